@@ -1,0 +1,14 @@
+// Crash dumps written next to the executable when an exception leaves a guarded call or an
+// assertion fails.
+#pragma once
+
+#include <cstdint>
+
+struct _EXCEPTION_POINTERS;
+
+namespace Morv {
+
+// Writes one dump named after name (a wide text, or null); true in every case.
+bool writeCrashDumpNamed(_EXCEPTION_POINTERS* exceptionPointers, const char16_t* name);
+
+}  // namespace Morv

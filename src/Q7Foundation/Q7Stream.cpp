@@ -1,0 +1,255 @@
+#include "Q7Foundation/Q7Stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "Q7Foundation/Q7Exception.h"
+
+namespace Morv {
+
+namespace {
+
+constexpr uint8_t hostByteOrder() {
+    return std::endian::native == std::endian::little ? Q7Stream::LittleEndian : Q7Stream::BigEndian;
+}
+
+template <typename T>
+void reverseBytes(T& value) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
+    std::reverse(bytes, bytes + sizeof(T));
+}
+
+}  // namespace
+
+Q7Stream::Q7Stream(uint8_t byteOrder) : m_byteOrder(byteOrder), m_swap(byteOrder != hostByteOrder()) {}
+
+Q7Stream::~Q7Stream() = default;
+
+uint32_t Q7Stream::available() const {
+    return size() - position();
+}
+
+void Q7Stream::swap(Q7Stream& other) {
+    std::swap(m_byteOrder, other.m_byteOrder);
+    std::swap(m_swap, other.m_swap);
+}
+
+template <typename T>
+T Q7Stream::readValue() {
+    T value;
+    readBytes(&value, sizeof(T));
+    if (m_swap) reverseBytes(value);
+    return value;
+}
+
+template <typename T>
+void Q7Stream::writeValue(T value) {
+    if (m_swap) reverseBytes(value);
+    writeBytes(&value, sizeof(T));
+}
+
+template <typename T>
+void Q7Stream::readArray(T* values, uint32_t count) {
+    readBytes(values, static_cast<uint32_t>(count * sizeof(T)));
+    if (m_swap)
+        for (uint32_t i = 0; i < count; ++i) reverseBytes(values[i]);
+}
+
+template <typename T>
+void Q7Stream::writeArray(const T* values, uint32_t count) {
+    if (!m_swap) {
+        writeBytes(values, static_cast<uint32_t>(count * sizeof(T)));
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) writeValue(values[i]);
+}
+
+int8_t Q7Stream::readInt8() { return readValue<int8_t>(); }
+int16_t Q7Stream::readInt16() { return readValue<int16_t>(); }
+int32_t Q7Stream::readInt32() { return readValue<int32_t>(); }
+int64_t Q7Stream::readInt64() { return readValue<int64_t>(); }
+float Q7Stream::readFloat32() { return readValue<float>(); }
+double Q7Stream::readFloat64() { return readValue<double>(); }
+void Q7Stream::writeInt8(int8_t value) { writeValue(value); }
+void Q7Stream::writeInt16(int16_t value) { writeValue(value); }
+void Q7Stream::writeInt32(int32_t value) { writeValue(value); }
+void Q7Stream::writeInt64(int64_t value) { writeValue(value); }
+void Q7Stream::writeFloat32(float value) { writeValue(value); }
+void Q7Stream::writeFloat64(double value) { writeValue(value); }
+
+void Q7Stream::readInt16Array(int16_t* values, uint32_t count) { readArray(values, count); }
+void Q7Stream::readInt32Array(int32_t* values, uint32_t count) { readArray(values, count); }
+void Q7Stream::readInt64Array(int64_t* values, uint32_t count) { readArray(values, count); }
+void Q7Stream::readFloat32Array(float* values, uint32_t count) { readArray(values, count); }
+void Q7Stream::readFloat64Array(double* values, uint32_t count) { readArray(values, count); }
+void Q7Stream::writeInt16Array(const int16_t* values, uint32_t count) { writeArray(values, count); }
+void Q7Stream::writeInt32Array(const int32_t* values, uint32_t count) { writeArray(values, count); }
+void Q7Stream::writeInt64Array(const int64_t* values, uint32_t count) { writeArray(values, count); }
+void Q7Stream::writeFloat32Array(const float* values, uint32_t count) { writeArray(values, count); }
+void Q7Stream::writeFloat64Array(const double* values, uint32_t count) { writeArray(values, count); }
+
+// ---------------------------------------------------------------------------------------
+
+Q7MemoryStream::Q7MemoryStream(uint8_t byteOrder) : Q7Stream(byteOrder) {}
+
+Q7MemoryStream::Q7MemoryStream(const Q7MemoryStream& other) : Q7Stream(other.byteOrder()) {
+    *this = other;
+}
+
+Q7MemoryStream& Q7MemoryStream::operator=(const Q7MemoryStream& other) {
+    if (this == &other) return *this;
+    release();
+    if (other.ownsBuffer()) {
+        init(other.m_capacity, other.m_growable, other.m_maxSize, other.m_zeroFill, other.m_growStep);
+        if (other.m_capacity != 0) std::memcpy(m_data, other.m_data, other.m_capacity);
+        m_initialSize = other.m_initialSize;
+    } else {
+        m_data = other.m_data;
+        m_capacity = other.m_capacity;
+    }
+    m_length = other.m_length;
+    m_position = 0;
+    return *this;
+}
+
+Q7MemoryStream::~Q7MemoryStream() {
+    release();
+}
+
+void Q7MemoryStream::init(uint32_t size, bool growable, uint32_t maxSize, bool zeroFill, uint32_t growStep) {
+    // A stream that still owns a buffer gives it back first instead of leaking it.
+    release();
+    uint8_t* data = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
+    if (data == nullptr) throw Q7BadAllocException(u"Q7MemoryStream::init()", size);
+    if (zeroFill) std::memset(data, 0, size);
+    m_data = data;
+    m_capacity = size;
+    m_length = 0;
+    m_position = 0;
+    m_growable = growable;
+    m_growStep = growStep;
+    m_zeroFill = zeroFill;
+    m_maxSize = maxSize;
+    m_initialSize = size;
+}
+
+void Q7MemoryStream::initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t length) {
+    release();
+    m_data = data;
+    m_capacity = capacity;
+    m_length = length;
+}
+
+void Q7MemoryStream::release() {
+    if (ownsBuffer()) delete[] m_data;
+    m_data = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+    m_position = 0;
+    m_initialSize = 0;
+    m_growable = false;
+    m_growStep = 0;
+    m_zeroFill = false;
+    m_maxSize = 0;
+}
+
+void Q7MemoryStream::swap(Q7MemoryStream& other) {
+    Q7Stream::swap(other);
+    std::swap(m_data, other.m_data);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_length, other.m_length);
+    std::swap(m_position, other.m_position);
+    std::swap(m_initialSize, other.m_initialSize);
+    std::swap(m_growable, other.m_growable);
+    std::swap(m_growStep, other.m_growStep);
+    std::swap(m_zeroFill, other.m_zeroFill);
+    std::swap(m_maxSize, other.m_maxSize);
+}
+
+void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
+    if (required <= m_capacity) return;
+    const auto rangeError = [required](uint32_t limit) {
+        return Q7RangeException(u"MemoryStream::reallocIfNeeded()",
+                                {0, static_cast<int32_t>(limit - 1), static_cast<int32_t>(required)});
+    };
+    if (!ownsBuffer() || !m_growable) throw rangeError(m_capacity);
+    const uint64_t step = m_growStep != 0 ? m_growStep : m_initialSize;
+    uint64_t newSize = (required / step + 1) * step;
+    if (m_maxSize != 0 && m_maxSize < newSize) {
+        if (m_maxSize < required) throw rangeError(m_maxSize);
+        newSize = m_maxSize;
+    }
+    // Beyond 32 bits the size cannot be represented: the allocation fails.
+    uint8_t* data = newSize > 0xFFFFFFFFu ? nullptr : new (std::nothrow) uint8_t[newSize];
+    if (data == nullptr)
+        throw Q7BadAllocException(u"Q7MemoryStream::reallocIfNeeded()", static_cast<uint32_t>(newSize));
+    if (m_zeroFill) std::memset(data, 0, newSize);
+    if (m_capacity != 0) std::memcpy(data, m_data, m_capacity);
+    delete[] m_data;
+    m_data = data;
+    m_capacity = static_cast<uint32_t>(newSize);
+}
+
+uint32_t Q7MemoryStream::readBytes(void* buffer, uint32_t count) {
+    // Computed in 64 bits so that a huge count from damaged data cannot wrap past the check.
+    const uint64_t end = static_cast<uint64_t>(m_position) + count;
+    if (end > m_capacity)
+        throw Q7RangeException(u"MemoryStream", {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    if (count != 0) std::memcpy(buffer, m_data + m_position, count);
+    m_position += count;
+    return count;
+}
+
+uint32_t Q7MemoryStream::writeBytes(const void* data, uint32_t count) {
+    const uint64_t end = static_cast<uint64_t>(m_position) + count;
+    if (end > 0xFFFFFFFFu)
+        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
+                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    reallocIfNeeded(static_cast<uint32_t>(end));
+    if (count != 0) std::memcpy(m_data + m_position, data, count);
+    advance(count);
+    return count;
+}
+
+void Q7MemoryStream::fill(uint8_t byte, uint32_t count) {
+    const uint64_t end = static_cast<uint64_t>(m_position) + count;
+    if (end > 0xFFFFFFFFu)
+        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
+                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    reallocIfNeeded(static_cast<uint32_t>(end));
+    if (count != 0) std::memset(m_data + m_position, byte, count);
+    m_position += count;
+    m_length = std::max(m_length, m_position);
+}
+
+void Q7MemoryStream::reset() {
+    m_length = 0;
+    m_position = 0;
+}
+
+void Q7MemoryStream::advance(uint32_t count) {
+    m_position += count;
+    m_length = std::max(m_length, m_position);
+}
+
+void Q7MemoryStream::write(Q7Stream& stream) const {
+    stream.writeInt32(static_cast<int32_t>(m_length));
+    if (m_length != 0) stream.writeBytes(m_data, m_length);
+}
+
+void Q7MemoryStream::read(Q7Stream& stream) {
+    const uint32_t n = static_cast<uint32_t>(stream.readInt32());
+    const uint64_t end = static_cast<uint64_t>(m_position) + n;
+    if (end > 0xFFFFFFFFu)
+        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
+                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    reallocIfNeeded(static_cast<uint32_t>(end));
+    if (n != 0) stream.readBytes(m_data, n);
+    m_position = 0;
+    m_length = n;
+}
+
+}  // namespace Morv

@@ -1,0 +1,117 @@
+// Typed byte streams: records write themselves field by field, and the keyed binary archive
+// lays its items out in one. Typed values are little-endian.
+#pragma once
+
+#include <cstdint>
+
+#include "Q7Foundation/Q7Object.h"
+
+namespace Morv {
+
+class Q7Stream : public Q7Object {
+public:
+    enum ByteOrder : uint8_t { LittleEndian = 0, BigEndian = 1 };
+
+    explicit Q7Stream(uint8_t byteOrder = LittleEndian);
+    ~Q7Stream() override;
+
+    // Slots 15 to 23.
+    virtual bool isOpen() const = 0;
+    virtual uint32_t available() const;
+    virtual uint32_t size() const = 0;
+    virtual uint32_t position() const = 0;
+    virtual void seek(uint32_t position) = 0;
+    virtual uint32_t readBytes(void* buffer, uint32_t count) = 0;
+    virtual uint32_t writeBytes(const void* data, uint32_t count) = 0;
+    virtual void fill(uint8_t byte, uint32_t count) = 0;
+    virtual void reset() = 0;
+
+    uint8_t byteOrder() const { return m_byteOrder; }
+    bool swapsBytes() const { return m_swap; }
+    void swap(Q7Stream& other);
+
+    int8_t readInt8();
+    int16_t readInt16();
+    int32_t readInt32();
+    int64_t readInt64();
+    float readFloat32();
+    double readFloat64();
+    void writeInt8(int8_t value);
+    void writeInt16(int16_t value);
+    void writeInt32(int32_t value);
+    void writeInt64(int64_t value);
+    void writeFloat32(float value);
+    void writeFloat64(double value);
+
+    void readInt16Array(int16_t* values, uint32_t count);
+    void readInt32Array(int32_t* values, uint32_t count);
+    void readInt64Array(int64_t* values, uint32_t count);
+    void readFloat32Array(float* values, uint32_t count);
+    void readFloat64Array(double* values, uint32_t count);
+    void writeInt16Array(const int16_t* values, uint32_t count);
+    void writeInt32Array(const int32_t* values, uint32_t count);
+    void writeInt64Array(const int64_t* values, uint32_t count);
+    void writeFloat32Array(const float* values, uint32_t count);
+    void writeFloat64Array(const double* values, uint32_t count);
+
+private:
+    template <typename T>
+    T readValue();
+    template <typename T>
+    void writeValue(T value);
+    template <typename T>
+    void readArray(T* values, uint32_t count);
+    template <typename T>
+    void writeArray(const T* values, uint32_t count);
+
+    uint8_t m_byteOrder;
+    bool m_swap;
+};
+
+class Q7MemoryStream : public Q7Stream {
+public:
+    explicit Q7MemoryStream(uint8_t byteOrder = LittleEndian);
+    Q7MemoryStream(const Q7MemoryStream& other);
+    Q7MemoryStream& operator=(const Q7MemoryStream& other);
+    ~Q7MemoryStream() override;
+
+    void write(Q7Stream& stream) const override;
+    void read(Q7Stream& stream) override;
+
+    bool isOpen() const override { return m_data != nullptr; }
+    uint32_t size() const override { return m_length; }
+    uint32_t position() const override { return m_position; }
+    void seek(uint32_t position) override { m_position = position; }
+    uint32_t readBytes(void* buffer, uint32_t count) override;
+    uint32_t writeBytes(const void* data, uint32_t count) override;
+    void fill(uint8_t byte, uint32_t count) override;
+    void reset() override;
+    // Slot 24.
+    virtual void advance(uint32_t count);
+
+    void init(uint32_t size, bool growable, uint32_t maxSize, bool zeroFill, uint32_t growStep);
+    void initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t length);
+    void release();
+    void swap(Q7MemoryStream& other);
+    void reallocIfNeeded(uint32_t required);
+
+    uint8_t* data() { return m_data; }
+    const uint8_t* data() const { return m_data; }
+    uint32_t capacity() const { return m_capacity; }
+    uint32_t length() const { return m_length; }
+    uint32_t initialSize() const { return m_initialSize; }
+    bool ownsBuffer() const { return m_initialSize != 0; }
+
+private:
+    uint8_t* m_data = nullptr;
+    uint32_t m_capacity = 0;
+    uint32_t m_length = 0;
+    uint32_t m_position = 0;
+    uint32_t m_initialSize = 0;
+    bool m_growable = false;
+    uint32_t m_growStep = 0;
+    bool m_zeroFill = false;
+    uint32_t m_maxSize = 0;
+};
+
+}  // namespace Morv

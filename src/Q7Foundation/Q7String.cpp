@@ -1,0 +1,287 @@
+#include "Q7Foundation/Q7String.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7Utf8.h"
+
+namespace Morv {
+
+namespace {
+
+const Q7WideCodec& codecOf(const std::locale& locale) {
+    static const Q7Utf8Codec fallback(1);
+    return std::has_facet<Q7WideCodec>(locale) ? std::use_facet<Q7WideCodec>(locale) : fallback;
+}
+
+const std::locale& utf8LocaleObject() {
+    static const std::locale locale = makeUtf8Locale();
+    return locale;
+}
+
+// Upper-cases one unit through the wide character classification of a locale.
+char16_t upperUnit(const std::ctype<wchar_t>& ctype, char16_t unit) {
+    return static_cast<char16_t>(ctype.toupper(static_cast<wchar_t>(unit)));
+}
+
+// The locale whose classification the case-insensitive operations use: the conversion
+// locale, or C.UTF-8 where the user's locale is the plain "C" one, whose wide tables only
+// know ASCII.
+const std::ctype<wchar_t>& caseTable() {
+    static const std::locale locale = [] {
+        const std::locale& conv = conversionLocale();
+        if (conv.name() != "C" && conv.name() != "POSIX") return conv;
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::exception&) {
+            return conv;
+        }
+    }();
+    return std::use_facet<std::ctype<wchar_t>>(locale);
+}
+
+[[noreturn]] void abortOnStdException() {
+    std::abort();
+}
+
+}  // namespace
+
+const std::locale* utf8Locale = &utf8LocaleObject();
+
+const std::locale& conversionLocale() {
+    static const std::locale locale = makeUtf8Locale();
+    return locale;
+}
+
+std::recursive_mutex& conversionLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+Q7String::Q7String(const Q7String& other) : Q7Object(other), m_text(other.m_text) {}
+
+Q7String::Q7String(Q7String&& other) noexcept : Q7Object(other), m_text(std::move(other.m_text)) {}
+
+Q7String& Q7String::operator=(const Q7String& other) {
+    if (this != &other) m_text = other.m_text;
+    return *this;
+}
+
+Q7String& Q7String::operator=(Q7String&& other) noexcept {
+    m_text = std::move(other.m_text);
+    return *this;
+}
+
+Q7String::Q7String(const char16_t* text) {
+    try {
+        m_text = text;
+    } catch (const std::exception&) {
+        abortOnStdException();
+    }
+}
+
+Q7String::Q7String(const char16_t* text, uint32_t length) : m_text(text, length) {}
+
+Q7String::Q7String(const char* text) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(conversionLock());
+        decode(text, static_cast<uint32_t>(std::char_traits<char>::length(text)), conversionLocale());
+    } catch (const std::exception&) {
+        abortOnStdException();
+    }
+}
+
+Q7String::Q7String(const char* text, const std::locale& locale) {
+    decode(text, static_cast<uint32_t>(std::char_traits<char>::length(text)), locale);
+}
+
+Q7String::~Q7String() = default;
+
+Q7Object* Q7String::clone() const {
+    return new Q7String(*this);
+}
+
+uint32_t Q7String::hash() const {
+    uint32_t h = 0x811C9DC5u;
+    for (char16_t unit : m_text) {
+        h = (h ^ (unit & 0xFF)) * 16777619u;
+        h = (h ^ (unit >> 8)) * 16777619u;
+    }
+    return h;
+}
+
+Q7String Q7String::toString() const {
+    return *this;
+}
+
+std::string Q7String::toStdString() const {
+    std::lock_guard<std::recursive_mutex> guard(conversionLock());
+    return encode(conversionLocale());
+}
+
+std::string Q7String::encode(const std::locale& locale) const {
+    std::string out;
+    out.reserve(m_text.size() * 3);
+    if (!codecOf(locale).encode(m_text.data(), m_text.size(), out)) return std::string();
+    return out;
+}
+
+void Q7String::decode(const char* bytes, uint32_t count, const std::locale& locale) {
+    // An invalid byte leaves the string empty; an incomplete sequence at the end is dropped
+    // and what came before it kept.
+    m_text.clear();
+    if (!codecOf(locale).decode(bytes, count, m_text)) m_text.clear();
+}
+
+char16_t Q7String::at(uint32_t index) const {
+    if (index >= length())
+        throw Q7RangeException(u"Q7String::at()", {0, static_cast<int32_t>(length() - 1), static_cast<int32_t>(index)});
+    return m_text[index];
+}
+
+Q7String Q7String::substring(uint32_t start, uint32_t count) const {
+    const uint32_t len = length();
+    if (start >= len)
+        throw Q7RangeException(u"Q7String::substring()", {0, static_cast<int32_t>(len - 1), static_cast<int32_t>(start)});
+    if (count != npos) {
+        const uint32_t end = start + count;  // modulo 2^32, as the bound check expects
+        if (end > len)
+            throw Q7RangeException(u"Q7String::substring()", {0, static_cast<int32_t>(len - 1), static_cast<int32_t>(end)});
+    }
+    return Q7String(m_text.substr(start, std::min(count, len - start)));
+}
+
+uint32_t Q7String::find(const Q7String& text, uint32_t start) const {
+    const size_t pos = m_text.find(text.m_text, start);
+    return pos == std::u16string::npos ? npos : static_cast<uint32_t>(pos);
+}
+
+uint32_t Q7String::findLast(const Q7String& text, uint32_t start) const {
+    const size_t from = start == npos ? std::u16string::npos : start;
+    const size_t pos = m_text.rfind(text.m_text, from);
+    return pos == std::u16string::npos ? npos : static_cast<uint32_t>(pos);
+}
+
+uint32_t Q7String::findFirstOf(const Q7String& set, uint32_t start) const {
+    if (set.m_text.empty() || start >= length()) return npos;
+    const size_t pos = m_text.find_first_of(set.m_text, start);
+    return pos == std::u16string::npos ? npos : static_cast<uint32_t>(pos);
+}
+
+uint32_t Q7String::findLastOf(const Q7String& set, uint32_t start) const {
+    if (set.m_text.empty() || m_text.empty()) return npos;
+    const size_t pos = m_text.find_last_of(set.m_text, std::min<size_t>(start, length() - 1));
+    return pos == std::u16string::npos ? npos : static_cast<uint32_t>(pos);
+}
+
+uint32_t Q7String::findIgnoreCase(const Q7String& text) const {
+    const std::ctype<wchar_t>& ctype = caseTable();
+    const auto equal = [&ctype](char16_t a, char16_t b) { return upperUnit(ctype, a) == upperUnit(ctype, b); };
+    const auto it = std::search(m_text.begin(), m_text.end(), text.m_text.begin(), text.m_text.end(), equal);
+    return it == m_text.end() && !text.m_text.empty() ? npos : static_cast<uint32_t>(it - m_text.begin());
+}
+
+bool Q7String::equalsIgnoreCase(const Q7String& text) const {
+    if (length() != text.length()) return false;
+    const std::ctype<wchar_t>& ctype = caseTable();
+    for (size_t i = 0; i < m_text.size(); ++i)
+        if (upperUnit(ctype, m_text[i]) != upperUnit(ctype, text.m_text[i])) return false;
+    return true;
+}
+
+uint32_t Q7String::count(char16_t unit) const {
+    return static_cast<uint32_t>(std::count(m_text.begin(), m_text.end(), unit));
+}
+
+Q7String& Q7String::append(const Q7String& text) {
+    m_text += text.m_text;
+    return *this;
+}
+
+Q7String& Q7String::append(const char16_t* text) {
+    m_text += text;
+    return *this;
+}
+
+Q7String Q7String::operator+(const Q7String& text) const {
+    Q7String result(*this);
+    result.m_text += text.m_text;
+    return result;
+}
+
+Q7String Q7String::operator+(const char16_t* text) const {
+    Q7String result(*this);
+    result.m_text += text;
+    return result;
+}
+
+Q7String operator+(const char16_t* left, const Q7String& right) {
+    return Q7String(left) + right;
+}
+
+Q7String& Q7String::replace(const Q7String& from, const Q7String& to, bool all) {
+    // An empty search text would be found everywhere; nothing is replaced then.
+    if (from.m_text.empty()) return *this;
+    size_t pos = 0;
+    while ((pos = m_text.find(from.m_text, pos)) != std::u16string::npos) {
+        m_text.replace(pos, from.m_text.size(), to.m_text);
+        pos += to.m_text.size();
+        if (!all) break;
+    }
+    return *this;
+}
+
+void Q7String::toLower(const std::locale& locale) {
+    const std::ctype<wchar_t>& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
+    for (char16_t& unit : m_text) unit = static_cast<char16_t>(ctype.tolower(static_cast<wchar_t>(unit)));
+}
+
+void Q7String::trimLeft() {
+    const std::locale global;
+    const std::ctype<wchar_t>& ctype = std::use_facet<std::ctype<wchar_t>>(global);
+    size_t i = 0;
+    while (i < m_text.size() && ctype.is(std::ctype_base::space, static_cast<wchar_t>(m_text[i]))) ++i;
+    m_text.erase(0, i);
+}
+
+void Q7String::trimRight() {
+    const std::locale global;
+    const std::ctype<wchar_t>& ctype = std::use_facet<std::ctype<wchar_t>>(global);
+    size_t n = m_text.size();
+    while (n > 0 && ctype.is(std::ctype_base::space, static_cast<wchar_t>(m_text[n - 1]))) --n;
+    m_text.erase(n);
+}
+
+}  // namespace Morv
+
+namespace Morv {
+
+void Q7String::write(Q7Stream& stream) const {
+    const std::string bytes = encode(*utf8Locale);
+    // The count is 16 bits; a longer text keeps its first 65,535 bytes so that the count is
+    // always followed by exactly that many bytes.
+    const uint16_t count = static_cast<uint16_t>(std::min<size_t>(bytes.size(), 0xFFFF));
+    stream.writeInt16(static_cast<int16_t>(count));
+    if (count != 0) stream.writeBytes(bytes.data(), count);
+}
+
+void Q7String::read(Q7Stream& stream) {
+    m_text.clear();
+    const uint16_t count = static_cast<uint16_t>(stream.readInt16());
+    if (count == 0) return;
+    char stackBuffer[2048];
+    std::vector<char> heapBuffer;
+    char* buffer = stackBuffer;
+    if (count > sizeof stackBuffer) {
+        heapBuffer.resize(count);
+        buffer = heapBuffer.data();
+    }
+    stream.readBytes(buffer, count);
+    decode(buffer, count, *utf8Locale);
+}
+
+}  // namespace Morv

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7String.h"
+#include "Q7Foundation/Q7Utf8.h"
+
+using namespace Morv;
+
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+template <typename F>
+Q7RangeException::Range rangeThrownBy(F f, const char16_t* where) {
+    try {
+        f();
+    } catch (const Q7RangeException& e) {
+        EXPECT_EQ(e.where(), Q7String(where));
+        EXPECT_EQ(e.code(), 0);
+        return e.range();
+    }
+    ADD_FAILURE() << "no Q7RangeException";
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+TEST(Q7StringHash, Fnv1aOverLittleEndianUnits) {
+    struct Case {
+        std::u16string text;
+        uint32_t hash;
+    } cases[] = {
+        {u"", 0x811C9DC5u},
+        // FNV-1a over the bytes 41 00.
+        {u"A", ((0x811C9DC5u ^ 0x41u) * 16777619u ^ 0x00u) * 16777619u},
+        {u"\u20AC", ((0x811C9DC5u ^ 0xACu) * 16777619u ^ 0x20u) * 16777619u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Q7String(c.text).hash(), c.hash);
+}
+
+TEST(Q7StringUtf8, EncodesEachUnitByItself) {
+    struct Case {
+        std::u16string text;
+        const char* hex;
+    } cases[] = {
+        {u"A", "41"},
+        {u"\u00E9", "C3A9"},
+        {u"\u20AC", "E282AC"},
+        {u"\uFFFF", "EFBFBF"},
+        // A surrogate pair becomes two three-byte sequences.
+        {u"\U0001F600", "EDA0BDEDB880"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hexOf(Q7String(c.text).toStdString()), c.hex);
+}
+
+TEST(Q7StringUtf8, DecodesValidAndRejectsInvalid) {
+    struct Case {
+        std::string bytes;
+        std::u16string expected;
+    } cases[] = {
+        {"abc", u"abc"},
+        {"\xC3\xA9", u"\u00E9"},
+        {"\xED\xA0\xBD\xED\xB8\x80", u"\U0001F600"},
+        // Four- to six-byte sequences yield one unit, the value modulo 65,536.
+        {"\xF0\x9F\x98\x80", std::u16string(1, char16_t(0x1F600 & 0xFFFF))},
+        // An incomplete sequence at the end is dropped.
+        {"ab\xE2\x82", u"ab"},
+        // Invalid bytes make the narrow constructor give an empty string.
+        {"a\x80" "b", u""},
+        {"a\xFE", u""},
+        {"\xC3" "A", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Q7String(c.bytes.c_str()).str(), c.expected) << hexOf(c.bytes);
+}
+
+TEST(Q7StringUtf8, DecodeErrorLeavesTheStringEmpty) {
+    std::u16string out;
+    EXPECT_FALSE(utf8DecodeUnits("ab\x80" "cd", 5, out));
+    EXPECT_EQ(out, u"ab");
+    Q7String s(u"old");
+    s.decode("xy\xFF", 3, *utf8Locale);
+    EXPECT_TRUE(s.isEmpty());
+    s.decode("xy\xE2\x82", 4, *utf8Locale);
+    EXPECT_EQ(s.str(), u"xy");
+}
+
+TEST(Q7StringRange, AtAndSubstringThrowWithTheirRanges) {
+    const Q7String five(u"abcde");
+    auto r = rangeThrownBy([&] { five.at(5); }, u"Q7String::at()");
+    EXPECT_EQ(r.minimum, 0);
+    EXPECT_EQ(r.maximum, 4);
+    EXPECT_EQ(r.value, 5);
+
+    r = rangeThrownBy([&] { five.substring(2, 4); }, u"Q7String::substring()");
+    EXPECT_EQ(r.maximum, 4);
+    EXPECT_EQ(r.value, 6);
+
+    r = rangeThrownBy([&] { five.substring(5); }, u"Q7String::substring()");
+    EXPECT_EQ(r.value, 5);
+
+    r = rangeThrownBy([] { Q7String().substring(0, Q7String::npos); }, u"Q7String::substring()");
+    EXPECT_EQ(r.maximum, -1);
+    EXPECT_EQ(r.value, 0);
+
+    // start + count is computed modulo 2^32.
+    r = rangeThrownBy([&] { five.substring(1, 0xFFFFFFFEu); }, u"Q7String::substring()");
+    EXPECT_EQ(static_cast<uint32_t>(r.value), 0xFFFFFFFFu);
+
+    EXPECT_EQ(five.substring(2, 3).str(), u"cde");
+    EXPECT_EQ(five.substring(1).str(), u"bcde");
+    EXPECT_EQ(five.at(4), u'e');
+}
+
+TEST(Q7StringSearch, FindFamily) {
+    const Q7String s(u"abcabc");
+    struct Case {
+        uint32_t actual, expected;
+    } cases[] = {
+        {s.find(u"bc"), 1},
+        {s.find(u"bc", 2), 4},
+        {s.find(u"x"), Q7String::npos},
+        {s.find(u"", 6), 6},
+        {s.find(u"", 7), Q7String::npos},
+        {s.findLast(u"bc"), 4},
+        {s.findLast(u"bc", 3), 1},
+        {s.findLast(u"", 100), 6},
+        {s.findFirstOf(u"cx"), 2},
+        {s.findFirstOf(u"", 0), Q7String::npos},
+        {s.findFirstOf(u"a", 6), Q7String::npos},
+        {s.findLastOf(u"a"), 3},
+        {s.findLastOf(u"a", 2), 0},
+        {Q7String().findLastOf(u"a"), Q7String::npos},
+        {s.findIgnoreCase(u"CA"), 2},
+        {s.findIgnoreCase(u"X"), Q7String::npos},
+        {s.count(u'b'), 2},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
+}
+
+TEST(Q7StringCompare, EqualityOrderAndCase) {
+    EXPECT_TRUE(Q7String(u"Hello").equalsIgnoreCase(u"hELLO"));
+    EXPECT_TRUE(Q7String(u"\u00C9t\u00E9").equalsIgnoreCase(u"\u00E9T\u00C9"));
+    EXPECT_FALSE(Q7String(u"abc").equalsIgnoreCase(u"abcd"));
+    EXPECT_TRUE(Q7String(u"ab") < Q7String(u"abc"));
+    EXPECT_TRUE(Q7String(u"abc") < Q7String(u"abd"));
+    EXPECT_FALSE(Q7String(u"abc") < Q7String(u"abc"));
+    // An embedded zero unit is an ordinary unit.
+    const Q7String withZero(u"a\0b", 3);
+    EXPECT_EQ(withZero.length(), 3u);
+    EXPECT_NE(withZero, Q7String(u"a"));
+}
+
+TEST(Q7StringEdit, ReplaceTrimLowerAppend) {
+    Q7String s(u"a-b-c");
+    EXPECT_EQ(Q7String(s).replace(u"-", u"+").str(), u"a+b-c");
+    EXPECT_EQ(Q7String(s).replace(u"-", u"--", true).str(), u"a--b--c");
+    EXPECT_EQ(Q7String(u"aaa").replace(u"a", u"aa", true).str(), u"aaaaaa");
+    Q7String t(u" \t padded \r\n");
+    t.trimLeft();
+    EXPECT_EQ(t.str(), u"padded \r\n");
+    t.trimRight();
+    EXPECT_EQ(t.str(), u"padded");
+    Q7String lower(u"MiXeD");
+    lower.toLower(std::locale::classic());
+    EXPECT_EQ(lower.str(), u"mixed");
+    EXPECT_EQ((u"x" + Q7String(u"y") + u"z").str(), u"xyz");
+}
+
+TEST(Q7StringObject, CloneToStringAndCopies) {
+    const Q7String s(u"text");
+    std::unique_ptr<Q7Object> copy(s.clone());
+    ASSERT_NE(dynamic_cast<Q7String*>(copy.get()), nullptr);
+    EXPECT_EQ(*dynamic_cast<Q7String*>(copy.get()), s);
+    EXPECT_EQ(s.toString(), s);
+    Q7String moved(std::move(Q7String(u"m")));
+    EXPECT_EQ(moved.str(), u"m");
+    Q7String& self = moved;
+    moved = self;
+    EXPECT_EQ(moved.str(), u"m");
+}
+
+TEST(Q7StringStream, LayoutIsCountThenUtf8) {
+    Q7MemoryStream stream;
+    stream.init(32, true, 0, false, 0);
+    Q7String(u"").write(stream);
+    Q7String(u"A\u00E9").write(stream);
+    Q7String(u"\U0001F600").write(stream);
+    const std::string bytes(reinterpret_cast<const char*>(stream.data()), stream.size());
+    EXPECT_EQ(hexOf(bytes), "0000" "0300" "41C3A9" "0600" "EDA0BDEDB880");
+
+    stream.seek(0);
+    Q7String a(u"junk"), b, c;
+    a.read(stream);
+    b.read(stream);
+    c.read(stream);
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_EQ(b.str(), u"A\u00E9");
+    EXPECT_EQ(c.str(), u"\U0001F600");
+}
+
+TEST(Q7StringStream, BigEndianCountAndLongText) {
+    Q7MemoryStream stream(Q7Stream::BigEndian);
+    stream.init(16, true, 0, false, 0);
+    const Q7String longText(std::u16string(3000, u'x'));
+    longText.write(stream);
+    EXPECT_EQ(stream.data()[0], 0x0B);
+    EXPECT_EQ(stream.data()[1], 0xB8);
+    stream.seek(0);
+    Q7String back;
+    back.read(stream);
+    EXPECT_EQ(back, longText);
+}
+
+TEST(Q7StringStream, TextBeyondTheCountIsCutToWhatTheCountCovers) {
+    Q7MemoryStream stream;
+    stream.init(64, true, 0, false, 0);
+    Q7String(std::u16string(70000, u'y')).write(stream);
+    Q7String(u"next").write(stream);
+    stream.seek(0);
+    Q7String first, second;
+    first.read(stream);
+    second.read(stream);
+    EXPECT_EQ(first.length(), 65535u);
+    EXPECT_EQ(second.str(), u"next");
+}
