@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Lock.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
 
@@ -57,8 +58,8 @@ const std::locale& conversionLocale() {
     return locale;
 }
 
-std::recursive_mutex& conversionLock() {
-    static std::recursive_mutex lock;
+Q7RecursiveMutex& conversionLock() {
+    static Q7RecursiveMutex lock;
     return lock;
 }
 
@@ -88,7 +89,7 @@ Q7String::Q7String(const char16_t* text, uint32_t length) : m_text(text, length)
 
 Q7String::Q7String(const char* text) {
     try {
-        std::lock_guard<std::recursive_mutex> guard(conversionLock());
+        Q7ScopedLock guard(&conversionLock());
         decode(text, static_cast<uint32_t>(std::char_traits<char>::length(text)), conversionLocale());
     } catch (const std::exception&) {
         abortOnStdException();
@@ -119,7 +120,7 @@ Q7String Q7String::toString() const {
 }
 
 std::string Q7String::toStdString() const {
-    std::lock_guard<std::recursive_mutex> guard(conversionLock());
+    Q7ScopedLock guard(&conversionLock());
     return encode(conversionLocale());
 }
 

@@ -12,6 +12,8 @@
 
 namespace Morv {
 
+class Q7RecursiveMutex;
+
 class Q7String : public Q7Object {
 public:
     // "Not found" and "up to the end": -1 as an unsigned position.
@@ -126,7 +128,7 @@ void _q7_wstring_vformat(Q7String& output, const char16_t* format, va_list args)
 
 // The locale for narrow construction and toStdString, used under conversionLock.
 const std::locale& conversionLocale();
-std::recursive_mutex& conversionLock();
+Q7RecursiveMutex& conversionLock();
 
 // The UTF-8 locale of the persistent forms, used without a lock.
 extern const std::locale* utf8Locale;

@@ -1,0 +1,34 @@
+// A condition on which one thread sleeps until another signals it or a time-out passes; while
+// it sleeps, the thread's own window messages keep being served.
+#pragma once
+
+#include <cstdint>
+
+#include "Q7Foundation/Q7Lock.h"
+#include "Q7Foundation/Q7SyncSeam.h"
+
+namespace Morv {
+
+class Q7Condition : public Q7Object {
+public:
+    Q7Condition();
+    Q7Condition(const Q7Condition&) = delete;
+    Q7Condition& operator=(const Q7Condition&) = delete;
+    ~Q7Condition() override;
+
+    // Releases the next wait, or the current one.
+    void signal();
+    // Takes back a signal that no wait has consumed yet.
+    void reset();
+    // Waits until signalled (true) or until timeout milliseconds pass without a signal (false);
+    // 0 waits without a time-out. A signal given before the call ends it at once. Every wait
+    // leaves the condition not signalled, so one signal releases at most one wait.
+    bool wait(uint32_t timeout);
+
+private:
+    SyncSeam::Event* m_event;
+    bool m_signalled = false;
+    Q7Lock m_lock;
+};
+
+}  // namespace Morv

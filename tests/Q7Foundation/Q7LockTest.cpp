@@ -1,0 +1,339 @@
+// Locks and the condition under real concurrent threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Q7Foundation/Q7Condition.h"
+#include "Q7Foundation/Q7Lock.h"
+#include "Q7Foundation/Q7SyncSeam.h"
+
+using namespace Morv;
+
+namespace {
+
+// A bound for waiting on another thread's progress: only reached when the code under test hangs.
+constexpr auto hangBound = std::chrono::seconds(20);
+
+// Runs f on a new thread and reports whether it finished within the hang bound.
+bool finishesOnAnotherThread(const std::function<void()>& f) {
+    std::packaged_task<void()> task(f);
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    const bool finished = done.wait_for(hangBound) == std::future_status::ready;
+    if (finished) {
+        thread.join();
+    } else {
+        thread.detach();
+    }
+    return finished;
+}
+
+// Each lockable kind through its family's interface.
+struct LockableKind {
+    const char* name;
+    std::function<std::unique_ptr<Q7Object>()> make;
+};
+
+void lockThrough(Q7Object& lockable) {
+    if (auto* m = dynamic_cast<Q7MutexLockable*>(&lockable)) {
+        m->lock();
+    } else {
+        dynamic_cast<Q7AutoLockable&>(lockable).lock();
+    }
+}
+
+void unlockThrough(Q7Object& lockable) {
+    if (auto* m = dynamic_cast<Q7MutexLockable*>(&lockable)) {
+        m->unlock();
+    } else {
+        dynamic_cast<Q7AutoLockable&>(lockable).unlock();
+    }
+}
+
+const LockableKind lockableKinds[] = {
+    {"Q7Mutex", [] { return std::make_unique<Q7Mutex>(); }},
+    {"Q7RecursiveMutex", [] { return std::make_unique<Q7RecursiveMutex>(); }},
+    {"Q7Lock", [] { return std::make_unique<Q7Lock>(); }},
+    {"Q7RecursiveLock", [] { return std::make_unique<Q7RecursiveLock>(); }},
+};
+
+TEST(Q7Locks, EveryKindExcludesOtherThreads) {
+    for (const LockableKind& kind : lockableKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::unique_ptr<Q7Object> lockable = kind.make();
+        // A plain counter: only the lock keeps the increments from racing.
+        int64_t counter = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 20000; ++i) {
+                    lockThrough(*lockable);
+                    ++counter;
+                    unlockThrough(*lockable);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(counter, 80000);
+    }
+}
+
+// Checks that another thread cannot take the lockable, which the calling thread holds, until
+// release has run; the other thread's lock must block, not throw.
+void expectHeldUntil(Q7Object& lockable, const std::function<void()>& release) {
+    std::atomic<bool> acquired{false};
+    std::promise<void> trying;
+    std::thread other([&] {
+        trying.set_value();
+        lockThrough(lockable);
+        acquired = true;
+        unlockThrough(lockable);
+    });
+    trying.get_future().wait();
+    EXPECT_FALSE(acquired);
+    release();
+    other.join();
+    EXPECT_TRUE(acquired);
+}
+
+TEST(Q7Locks, AnotherThreadWaitsUntilTheOwnerUnlocks) {
+    for (const LockableKind& kind : lockableKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::unique_ptr<Q7Object> lockable = kind.make();
+        lockThrough(*lockable);
+        expectHeldUntil(*lockable, [&] { unlockThrough(*lockable); });
+    }
+}
+
+TEST(Q7Locks, ReentrantKindsAreFreeAfterAsManyUnlocks) {
+    for (const LockableKind& kind : lockableKinds) {
+        if (std::string(kind.name) == "Q7Lock") continue;
+        SCOPED_TRACE(kind.name);
+        const std::unique_ptr<Q7Object> lockable = kind.make();
+        lockThrough(*lockable);
+        lockThrough(*lockable);
+        lockThrough(*lockable);
+        unlockThrough(*lockable);
+        unlockThrough(*lockable);
+        // Still held once.
+        expectHeldUntil(*lockable, [&] { unlockThrough(*lockable); });
+    }
+}
+
+TEST(Q7Locks, LockRefusesRelockByItsOwner) {
+    Q7Lock lock;
+    // On another thread, so that a relock that hangs instead of failing shows as a failure.
+    ASSERT_TRUE(finishesOnAnotherThread([&] {
+        lock.lock();
+        try {
+            lock.lock();
+            ADD_FAILURE() << "second lock by the owner did not fail";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), std::errc::resource_deadlock_would_occur);
+        }
+        // The failed relock left the first one in place: one unlock frees the lock.
+        lock.unlock();
+    }));
+    EXPECT_TRUE(finishesOnAnotherThread([&] {
+        lock.lock();
+        lock.unlock();
+    }));
+    // And the owner may lock again after its unlock.
+    EXPECT_NO_THROW(lock.lock());
+    lock.unlock();
+}
+
+TEST(Q7Locks, LockRelockFailsThroughTheInterfaceToo) {
+    Q7Lock lock;
+    Q7AutoLockable& lockable = lock;
+    Q7ScopedLock guard(&lockable);
+    EXPECT_THROW(Q7ScopedLock again(&lockable), std::system_error);
+}
+
+TEST(Q7ScopedLockTest, ReleasesWhenAnExceptionLeavesTheScope) {
+    Q7RecursiveLock recursiveLock;
+    Q7Mutex mutex;
+    try {
+        Q7ScopedLock outer(&recursiveLock);
+        Q7ScopedLock inner(&recursiveLock);
+        Q7ScopedLock other(&mutex);
+        throw std::runtime_error("leaving");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(finishesOnAnotherThread([&] {
+        recursiveLock.lock();
+        recursiveLock.unlock();
+        mutex.lock();
+        mutex.unlock();
+    }));
+}
+
+TEST(Q7ScopedLockTest, HoldsForItsScopeOnly) {
+    Q7Lock lock;
+    std::optional<Q7ScopedLock> guard;
+    guard.emplace(&lock);
+    expectHeldUntil(lock, [&] { guard.reset(); });
+}
+
+TEST(Q7ConditionTest, SignalsBeforeAWaitEndTheNextWaitOnly) {
+    for (int signals = 1; signals <= 2; ++signals) {
+        SCOPED_TRACE(signals);
+        Q7Condition condition;
+        for (int i = 0; i < signals; ++i) condition.signal();
+        EXPECT_TRUE(condition.wait(5000));
+        EXPECT_FALSE(condition.wait(1));
+    }
+}
+
+TEST(Q7ConditionTest, ResetTakesBackASignal) {
+    Q7Condition condition;
+    condition.signal();
+    condition.reset();
+    EXPECT_FALSE(condition.wait(1));
+    condition.signal();
+    EXPECT_TRUE(condition.wait(1));
+}
+
+TEST(Q7ConditionTest, TimedWaitWithoutSignalReturnsFalseAfterTheTimeout) {
+    Q7Condition condition;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(condition.wait(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    // The failed wait consumed nothing: a later signal still counts.
+    condition.signal();
+    EXPECT_TRUE(condition.wait(1));
+}
+
+// Window procedures of the test's messages: they run on the waiting thread, inside its wait.
+std::promise<void>* servingNotice = nullptr;
+void noteServing(uint32_t, uintptr_t, intptr_t) {
+    servingNotice->set_value();
+}
+
+TEST(Q7ConditionTest, WaitWithoutTimeoutLastsUntilAnotherThreadSignals) {
+    Q7Condition condition;
+    std::promise<void> serving;
+    servingNotice = &serving;
+    std::atomic<bool> returned{false};
+    std::promise<SyncSeam::ThreadId> waiterId;
+    std::future<bool> result = std::async(std::launch::async, [&] {
+        waiterId.set_value(SyncSeam::currentThreadId());
+        const bool r = condition.wait(0);
+        returned = true;
+        return r;
+    });
+    // A message that the waiter serves proves that it is inside its wait.
+    SyncSeam::postMessage(waiterId.get_future().get(), noteServing, 0x0400, 0, 0);
+    ASSERT_EQ(serving.get_future().wait_for(hangBound), std::future_status::ready);
+    EXPECT_FALSE(returned);
+    condition.signal();
+    ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+    // The signal was consumed by that wait.
+    EXPECT_FALSE(condition.wait(1));
+}
+
+std::atomic<int> messagesServed{0};
+Q7Condition* conditionToSignal = nullptr;
+constexpr int messagesToServe = 25;
+void countAndSignalAtTheLast(uint32_t, uintptr_t, intptr_t) {
+    if (++messagesServed == messagesToServe) conditionToSignal->signal();
+}
+
+TEST(Q7ConditionTest, WaitServesEveryMessageOfItsThread) {
+    Q7Condition condition;
+    conditionToSignal = &condition;
+    messagesServed = 0;
+    std::promise<SyncSeam::ThreadId> waiterId;
+    std::promise<void> posted;
+    std::future<bool> result = std::async(std::launch::async, [&] {
+        waiterId.set_value(SyncSeam::currentThreadId());
+        posted.get_future().wait();
+        return condition.wait(0);
+    });
+    const SyncSeam::ThreadId waiter = waiterId.get_future().get();
+    for (int i = 0; i < messagesToServe; ++i) SyncSeam::postMessage(waiter, countAndSignalAtTheLast, 0x0401, i, 0);
+    // A thread message, with no window procedure, is taken off the queue as well.
+    SyncSeam::postMessage(waiter, nullptr, 0x0402, 0, 0);
+    posted.set_value();
+    ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+    EXPECT_EQ(messagesServed, messagesToServe);
+}
+
+void ignoreMessage(uint32_t, uintptr_t, intptr_t) {}
+
+// Messages that keep arriving more often than the time-out keep the wait going: each one
+// starts the full time-out again, so only the signal ends it.
+TEST(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
+    Q7Condition condition;
+    std::atomic<bool> returned{false};
+    std::promise<SyncSeam::ThreadId> waiterId;
+    std::future<bool> result = std::async(std::launch::async, [&] {
+        waiterId.set_value(SyncSeam::currentThreadId());
+        const bool r = condition.wait(400);
+        returned = true;
+        return r;
+    });
+    const SyncSeam::ThreadId waiter = waiterId.get_future().get();
+    // 16 messages 50 ms apart span 800 ms, twice the time-out; the spacing is what is tested.
+    for (int i = 0; i < 16; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SyncSeam::postMessage(waiter, ignoreMessage, 0x0401, 0, 0);
+    }
+    EXPECT_FALSE(returned);
+    condition.signal();
+    ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+}
+
+// Many signalling threads and one waiter, as a looper uses it: no wake-up is lost, so the
+// waiter always sees the last item without a time-out.
+TEST(Q7ConditionTest, NoWakeUpIsLostBetweenManySignallersAndOneWaiter) {
+    Q7Condition condition;
+    Q7Lock queueLock;
+    int queued = 0;
+    constexpr int producers = 4;
+    constexpr int itemsEach = 2000;
+    std::future<int> consumer = std::async(std::launch::async, [&] {
+        int taken = 0;
+        int wakeUps = 0;
+        while (taken < producers * itemsEach) {
+            {
+                Q7ScopedLock guard(&queueLock);
+                taken += queued;
+                queued = 0;
+            }
+            if (taken < producers * itemsEach && condition.wait(0)) ++wakeUps;
+        }
+        return wakeUps;
+    });
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < itemsEach; ++i) {
+                {
+                    Q7ScopedLock guard(&queueLock);
+                    ++queued;
+                }
+                condition.signal();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(consumer.wait_for(hangBound), std::future_status::ready);
+    const int wakeUps = consumer.get();
+    EXPECT_GE(wakeUps, 1);
+    EXPECT_LE(wakeUps, producers * itemsEach);
+}
+
+}  // namespace
