@@ -90,6 +90,15 @@ TEST(StringTableData, UntranslatedEntriesShareTheStorageOfTheirBase) {
     }
     EXPECT_GT(shared, 0u);
     EXPECT_LT(shared, stringTableTextCount);
+    // An entry with the very text of its base is the base's storage, never a copy.
+    for (int32_t slot = 1; slot < slotCount; ++slot) {
+        const int32_t base = slot == 26 ? 5 : slot == 28 ? 6 : 0;
+        for (uint32_t id = 0; id < stringTableTextCount; ++id) {
+            if (text(stringTables[slot], id) == text(stringTables[base], id)) {
+                ASSERT_EQ(stringTables[slot][id], stringTables[base][id]) << "slot " << slot << " id " << id;
+            }
+        }
+    }
 }
 
 TEST(StringTableData, SecondWordingsDifferFromTheFirstOnlyInTheirOwnEntries) {

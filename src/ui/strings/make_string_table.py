@@ -126,6 +126,7 @@ def generate(folder):
     english = read_texts(os.path.join(folder, "en.tsv"), True)
     # entries[slot][id] -> symbol of the text's storage
     storage = []          # (symbol, text)
+    texts = {}            # symbol -> text
     entries = []
     for index, (code, base) in enumerate(SLOTS):
         if index == ALIAS_OF_ENGLISH:
@@ -140,13 +141,15 @@ def generate(folder):
         symbols = {}      # identical texts of one slot share storage
         slot = []
         for text_id in range(TEXT_COUNT):
-            if text_id in own:
+            # A "translation" that equals the base text is no translation of its own.
+            if text_id in own and (base is None or own[text_id] != texts[entries[base][text_id]]):
                 text = own[text_id]
                 symbol = symbols.get(text)
                 if symbol is None:
                     symbol = f"t_{code.replace('-', '_')}_{text_id}"
                     symbols[text] = symbol
                     storage.append((symbol, text))
+                    texts[symbol] = text
                 slot.append(symbol)
             else:
                 slot.append(entries[base][text_id])
