@@ -19,6 +19,9 @@ public:
     // Stream form: the where-text, then the code; the kind's own record is not stored.
     void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
+    // Archive form: key 1 the where-text as an object, key 2 the code (INT32).
+    void archive(Q7Archive& archive) const override;
+    void unarchive(Q7Archive& archive) override;
 
     const Q7String& where() const { return m_where; }
     int32_t code() const { return m_code; }

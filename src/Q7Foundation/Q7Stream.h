@@ -77,6 +77,9 @@ public:
 
     void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
+    // Archive form of the written bytes: key 1 the length (UINT32), key 2 the bytes.
+    void archive(Q7Archive& archive) const override;
+    void unarchive(Q7Archive& archive) override;
 
     bool isOpen() const override { return m_data != nullptr; }
     uint32_t size() const override { return m_length; }

@@ -40,6 +40,10 @@ public:
     // Stream form: u16 UTF-8 byte count, then the bytes.
     void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
+    // Archive form: key 1 the UTF-8 byte count (UINT16), key 2 the first 65,535 bytes, key 3
+    // the rest; in a tree archive the text is the element's value.
+    void archive(Q7Archive& archive) const override;
+    void unarchive(Q7Archive& archive) override;
 
     // Conversion to narrow text.
     std::string toStdString() const;

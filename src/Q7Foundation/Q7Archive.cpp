@@ -1,0 +1,574 @@
+#include "Q7Foundation/Q7Archive.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+
+namespace Morv {
+
+namespace {
+
+const char16_t* const headerWhere = u"Q7Archive::readHeader()";
+const char16_t* const findWhere = u"Q7Archive::findItem()";
+const char16_t* const corruptWhere = u"Q7Archive::findItem(), the archive may be corrupt";
+const char16_t* const arrayWhere = u"read...Array";
+
+[[noreturn]] void fail(const char16_t* where, int32_t code) {
+    throw Q7Exception(where, code);
+}
+
+// Header fields travel in the stream's byte order.
+void put32(uint8_t* bytes, uint32_t value, bool swap) {
+    if (swap) value = __builtin_bswap32(value);
+    std::memcpy(bytes, &value, 4);
+}
+
+uint32_t get32(const uint8_t* bytes, bool swap) {
+    uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return swap ? __builtin_bswap32(value) : value;
+}
+
+// The element count of an array or list, and an array's data size, must fit the 32-bit fields.
+uint32_t dataSize(uint32_t count, uint32_t width) {
+    const uint64_t size = static_cast<uint64_t>(count) * width;
+    if (size > 0xFFFFFFFFu) fail(findWhere, Q7Archive::WrongSize);
+    return static_cast<uint32_t>(size);
+}
+
+}  // namespace
+
+const Q7Archive::Options& Q7Archive::defaultOptions() {
+    static const Options options{true};
+    return options;
+}
+
+uint32_t Q7Archive::widthOf(uint8_t type) {
+    static const uint8_t widths[] = {0, 1, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 0};
+    return type < sizeof widths ? widths[type] : 0;
+}
+
+Q7Archive::Scanner::~Scanner() = default;
+void Q7Archive::Scanner::begin() {}
+void Q7Archive::Scanner::beginArchive(Q7Archive&) {}
+void Q7Archive::Scanner::visitItem(uint8_t, uint8_t, const void*) {}
+void Q7Archive::Scanner::end() {}
+
+Q7Archive::Q7Archive() = default;
+
+Q7Archive::~Q7Archive() = default;
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void Q7Archive::open(Q7Stream& stream, bool forWriting) {
+    m_stream = &stream;
+    m_basePosition = stream.position();
+    m_path.clear();
+    forgetLastLinked();
+    m_appendOnly = false;
+    if (forWriting) {
+        // Magic, version 1, fifteen reserved zeros and an empty root group.
+        uint8_t header[headerSize + itemHeaderSize] = {};
+        put32(header, magic, stream.swapsBytes());
+        header[4] = currentVersion;
+        stream.writeBytes(header, sizeof header);
+        Item root;
+        root.position = m_basePosition + headerSize;
+        m_path.push_back(root);
+    } else {
+        m_path.push_back(readHeader());
+    }
+}
+
+void Q7Archive::openWithOptions(Q7Stream& stream, const Options& options) {
+    open(stream, true);
+    m_writing = true;
+    m_appendOnly = options.appendOnly;
+}
+
+void Q7Archive::close() {
+    m_writing = false;
+}
+
+Q7Archive::Item Q7Archive::readHeader() {
+    // A stream that ends inside the header is read only as far as it goes, so that damaged
+    // input is reported by the checks below and never read past its end.
+    const uint32_t size = m_stream->size();
+    const uint32_t available = size > m_basePosition ? size - m_basePosition : 0;
+    uint8_t header[headerSize + itemHeaderSize] = {};
+    m_stream->seek(m_basePosition);
+    m_stream->readBytes(header, std::min<uint32_t>(available, sizeof header));
+    const bool swap = m_stream->swapsBytes();
+
+    if (available < 4 || get32(header, swap) != magic) fail(headerWhere, BadMagic);
+    if (available < 5) fail(headerWhere, Corrupt);
+    if (header[4] > currentVersion) fail(headerWhere, BadVersion);
+    m_version = header[4];
+    if (available < sizeof header) fail(headerWhere, Corrupt);
+    for (uint32_t i = 5; i < headerSize; ++i)
+        if (header[i] != 0) fail(headerWhere, Corrupt);
+    const uint8_t* rootHeader = header + headerSize;
+    if (rootHeader[0] != 0 || rootHeader[1] != Type::PATH) fail(headerWhere, Corrupt);
+
+    Item root;
+    root.position = m_basePosition + headerSize;
+    root.size = get32(rootHeader + 6, swap);
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------
+// Item headers, links and the checks that keep damaged input inside the stream
+
+Q7Archive::Item Q7Archive::readItemHeader(uint32_t position) const {
+    uint8_t bytes[itemHeaderSize];
+    m_stream->seek(position);
+    m_stream->readBytes(bytes, itemHeaderSize);
+    const bool swap = m_stream->swapsBytes();
+    Item item;
+    item.position = position;
+    item.key = bytes[0];
+    item.type = bytes[1];
+    item.next = get32(bytes + 2, swap);
+    item.size = get32(bytes + 6, swap);
+    return item;
+}
+
+void Q7Archive::writeItemHeader(const Item& item) {
+    uint8_t bytes[itemHeaderSize];
+    const bool swap = m_stream->swapsBytes();
+    bytes[0] = item.key;
+    bytes[1] = item.type;
+    put32(bytes + 2, item.next, swap);
+    put32(bytes + 6, item.size, swap);
+    m_stream->seek(item.position);
+    m_stream->writeBytes(bytes, itemHeaderSize);
+}
+
+void Q7Archive::rewriteLink(uint32_t fieldPosition, uint32_t target) {
+    m_stream->seek(fieldPosition);
+    m_stream->writeInt32(static_cast<int32_t>(target));
+}
+
+// Members lie behind the archive's header and root, and their headers inside the stream.
+void Q7Archive::checkMemberPosition(uint32_t position) const {
+    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    if (position < first || static_cast<uint64_t>(position) + itemHeaderSize > m_stream->size())
+        fail(corruptWhere, Corrupt);
+}
+
+void Q7Archive::checkDataExtent(const Item& item, uint32_t size) const {
+    if (static_cast<uint64_t>(item.position) + itemHeaderSize + size > m_stream->size()) fail(corruptWhere, Corrupt);
+}
+
+// The most items that fit behind the root without overlapping: a walk that meets more has
+// gone round a cycle.
+uint32_t Q7Archive::maxItems() const {
+    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    const uint32_t size = m_stream->size();
+    return size > first ? static_cast<uint32_t>((size - first) / itemHeaderSize) : 0;
+}
+
+Q7Archive::Item Q7Archive::lastMember(const Item& group) const {
+    const uint32_t limit = maxItems();
+    uint32_t position = group.size;
+    for (uint32_t walked = 1;; ++walked) {
+        if (walked > limit) fail(corruptWhere, Corrupt);
+        checkMemberPosition(position);
+        const Item member = readItemHeader(position);
+        if (member.next == 0) return member;
+        position = member.next;
+    }
+}
+
+bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
+    uint32_t position = group.size;
+    for (uint32_t visited = 0; position != 0; ++visited) {
+        if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
+        checkMemberPosition(position);
+        const Item candidate = readItemHeader(position);
+        if (candidate.key == key) {
+            member = candidate;
+            return true;
+        }
+        position = candidate.next;
+    }
+    return false;
+}
+
+Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
+    Item item;
+    item.position = m_stream->size();
+    item.key = key;
+    item.type = type;
+    item.size = size;
+    writeItemHeader(item);
+    return item;
+}
+
+void Q7Archive::linkItem(Item& item) {
+    Item& group = m_path.back();
+    if (group.size == 0) {
+        rewriteLink(group.position + 6, item.position);
+        group.size = item.position;
+    } else {
+        const Item last = m_lastLinkedValid ? m_lastLinked : lastMember(group);
+        rewriteLink(last.position + 2, item.position);
+    }
+    m_lastLinked = item;
+    m_lastLinkedValid = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Groups and paths
+
+void Q7Archive::enter(const Item& group) {
+    m_path.push_back(group);
+    forgetLastLinked();
+}
+
+void Q7Archive::pathInto(Name) {}
+
+void Q7Archive::pathInto(uint8_t key) {
+    Item group;
+    if (!findItemRaw(key, group)) fail(u"Q7Archive::pathInto", PathNotFound);
+    // A scalar's size field is no member link: entering it would walk its data as a chain.
+    if (group.type != Type::PATH) fail(findWhere, WrongType);
+    enter(group);
+}
+
+void Q7Archive::pathOut() {
+    if (m_path.size() > 1) m_path.pop_back();
+    forgetLastLinked();
+}
+
+void Q7Archive::pathFromRoot(const std::vector<uint8_t>& keys) {
+    m_path.resize(1);
+    forgetLastLinked();
+    for (uint8_t key : keys) pathInto(key);
+}
+
+void Q7Archive::pathFromRoot(int key, ...) {
+    std::vector<uint8_t> keys;
+    va_list args;
+    va_start(args, key);
+    for (int k = key; k != 0; k = va_arg(args, int)) keys.push_back(static_cast<uint8_t>(k));
+    va_end(args);
+    pathFromRoot(keys);
+}
+
+void Q7Archive::createGroup(uint8_t key) {
+    Item group = beginItem(key, Type::PATH, 0);
+    linkItem(group);
+}
+
+void Q7Archive::addGroup(uint8_t key) {
+    createGroup(key);
+}
+
+void Q7Archive::createArrayGroup(uint8_t key) {
+    createGroup(key);
+}
+
+void Q7Archive::createSubGroup(uint8_t key) {
+    createGroup(key);
+}
+
+Q7Archive::Item Q7Archive::findOrCreateGroup(uint8_t key, bool lookUp) {
+    Item group;
+    if (lookUp && findItemRaw(key, group)) {
+        if (group.type != Type::PATH) fail(findWhere, WrongType);
+        return group;
+    }
+    group = beginItem(key, Type::PATH, 0);
+    linkItem(group);
+    return group;
+}
+
+// ---------------------------------------------------------------------------------------
+// List hooks: the binary archive stores the count as an item and needs nothing else
+
+void Q7Archive::writeObjectCount(uint8_t key, uint32_t count) {
+    putValue(key, Type::UINT32, &count, !m_appendOnly);
+}
+
+bool Q7Archive::readObjectCount(uint8_t, uint32_t& count, Name) {
+    return readValue(1, Type::UINT32, &count, {});
+}
+
+void Q7Archive::prepareObjectGroups(uint8_t) {}
+
+uint8_t Q7Archive::resolveKey(uint8_t key, Name) {
+    return key;
+}
+
+void Q7Archive::finishObjectGroups(uint8_t, Name) {}
+
+// ---------------------------------------------------------------------------------------
+// Look-up
+
+bool Q7Archive::itemInfo(Name, uint8_t*, uint32_t*) {
+    return false;
+}
+
+bool Q7Archive::itemInfo(uint8_t key, uint8_t* type, uint32_t* size) {
+    Item item;
+    if (!findItemRaw(key, item)) return false;
+    if (type) *type = item.type;
+    if (size) *size = item.size;
+    return true;
+}
+
+bool Q7Archive::findItem(uint8_t key, uint8_t type, uint32_t size) {
+    Item item;
+    if (!findItemRaw(key, item)) return false;
+    if (item.type != type) fail(findWhere, WrongType);
+    if (type != Type::PATH) {
+        if (item.size != size) fail(findWhere, WrongSize);
+        checkDataExtent(item, size);
+        m_stream->seek(item.position + itemHeaderSize);
+    }
+    return true;
+}
+
+bool Q7Archive::findItemRaw(Name, Item&) {
+    return false;
+}
+
+bool Q7Archive::findItemRaw(uint8_t key, Item& item) {
+    return findMember(m_path.back(), key, item);
+}
+
+uint32_t Q7Archive::readDataSize(uint8_t key, Name) {
+    Item item;
+    if (!findItemRaw(key, item)) fail(u"readDataSize", MissingItem);
+    // Callers size buffers by this answer, so it must stay within the stream.
+    if (item.type != Type::PATH) checkDataExtent(item, item.size);
+    else if (item.size != 0) checkMemberPosition(item.size);
+    return item.size;
+}
+
+uint32_t Q7Archive::readDataPosition(uint8_t key) {
+    Item item;
+    if (!findItemRaw(key, item)) fail(u"readDataPosition", MissingItem);
+    return item.position - m_basePosition + itemHeaderSize;
+}
+
+uint32_t Q7Archive::readArrayCount(uint8_t key, Name) {
+    Item group;
+    if (!findItemRaw(key, group)) fail(u"readArrayCount", MissingItem);
+    if (group.type != Type::PATH) fail(findWhere, WrongType);
+    Item countItem;
+    if (!findMember(group, 1, countItem)) fail(u"readArrayCount", MissingItem);
+    if (countItem.type != Type::UINT32) fail(findWhere, WrongType);
+    if (countItem.size != 4) fail(findWhere, WrongSize);
+    checkDataExtent(countItem, 4);
+    m_stream->seek(countItem.position + itemHeaderSize);
+    const uint32_t count = static_cast<uint32_t>(m_stream->readInt32());
+    // Every element takes at least one byte of the stream; callers size their storage by
+    // this count, so a larger one is damage, not a reason to allocate.
+    if (count > m_stream->size()) fail(corruptWhere, Corrupt);
+    return count;
+}
+
+uint32_t Q7Archive::readArrayDataPosition(uint8_t key) {
+    Item group;
+    if (!findItemRaw(key, group)) fail(u"readArrayDataPosition", MissingItem);
+    return group.position - m_basePosition + 2 * itemHeaderSize + 4 + itemHeaderSize;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scalars and arrays
+
+void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
+    switch (type) {
+    case Type::BOOL: {
+        m_stream->readBytes(data, count);
+        // A stored byte other than 0 and 1 still means true, and a bool must hold 0 or 1.
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        for (uint32_t i = 0; i < count; ++i) bytes[i] = bytes[i] != 0;
+        break;
+    }
+    case Type::INT8:
+    case Type::UINT8: m_stream->readBytes(data, count); break;
+    case Type::INT16:
+    case Type::UINT16: m_stream->readInt16Array(static_cast<int16_t*>(data), count); break;
+    case Type::INT32:
+    case Type::UINT32: m_stream->readInt32Array(static_cast<int32_t*>(data), count); break;
+    case Type::INT64:
+    case Type::UINT64: m_stream->readInt64Array(static_cast<int64_t*>(data), count); break;
+    case Type::FLOAT32: m_stream->readFloat32Array(static_cast<float*>(data), count); break;
+    case Type::FLOAT64: m_stream->readFloat64Array(static_cast<double*>(data), count); break;
+    default: break;
+    }
+}
+
+void Q7Archive::writeElements(uint8_t type, const void* data, uint32_t count) {
+    switch (type) {
+    case Type::BOOL:
+    case Type::INT8:
+    case Type::UINT8: m_stream->writeBytes(data, count); break;
+    case Type::INT16:
+    case Type::UINT16: m_stream->writeInt16Array(static_cast<const int16_t*>(data), count); break;
+    case Type::INT32:
+    case Type::UINT32: m_stream->writeInt32Array(static_cast<const int32_t*>(data), count); break;
+    case Type::INT64:
+    case Type::UINT64: m_stream->writeInt64Array(static_cast<const int64_t*>(data), count); break;
+    case Type::FLOAT32: m_stream->writeFloat32Array(static_cast<const float*>(data), count); break;
+    case Type::FLOAT64: m_stream->writeFloat64Array(static_cast<const double*>(data), count); break;
+    default: break;
+    }
+}
+
+// True when an item of this key, type and size exists and the stream now stands at its data,
+// to be overwritten in place; otherwise a new item's header has been written and the caller
+// writes its data and links it.
+bool Q7Archive::overwriteOrBegin(uint8_t key, uint8_t type, uint32_t size, bool lookUp, Item& appended) {
+    if (lookUp && findItem(key, type, size)) return true;
+    appended = beginItem(key, type, size);
+    return false;
+}
+
+void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool lookUp) {
+    Item appended;
+    const bool inPlace = overwriteOrBegin(key, type, widthOf(type), lookUp, appended);
+    writeElements(type, value, 1);
+    if (!inPlace) linkItem(appended);
+}
+
+bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
+    if (!findItem(key, type, widthOf(type))) return false;
+    readElements(type, value, 1);
+    return true;
+}
+
+void Q7Archive::writeValue(uint8_t key, uint8_t type, const void* value, Name) {
+    putValue(key, type, value, !m_appendOnly);
+}
+
+uint32_t Q7Archive::readCount() {
+    uint32_t count = 0;
+    readValue(1, Type::UINT32, &count, {});
+    return count;
+}
+
+bool Q7Archive::readValues(uint8_t key, uint8_t type, void* data, uint32_t offset, uint32_t count, Name) {
+    Item group;
+    if (!findItemRaw(key, group)) return false;
+    if (group.type != Type::PATH) fail(findWhere, WrongType);
+    enter(group);
+    const uint32_t n = readCount();
+    uint32_t toRead = count;
+    if (count > 0) {
+        if (offset >= n)
+            throw Q7RangeException(arrayWhere, {0, static_cast<int32_t>(n - 1), static_cast<int32_t>(offset)});
+        if (static_cast<uint64_t>(offset) + count > n)
+            throw Q7RangeException(arrayWhere, {1, static_cast<int32_t>(n - offset), static_cast<int32_t>(count)});
+    } else {
+        if (offset > n)
+            throw Q7RangeException(arrayWhere, {0, static_cast<int32_t>(n - 1), static_cast<int32_t>(offset)});
+        toRead = n - offset;
+    }
+    const uint32_t width = widthOf(type);
+    if (findItem(2, Type::BINARY, dataSize(n, width))) {
+        m_stream->seek(m_stream->position() + offset * width);
+        readElements(type, data, toRead);
+    } else if (toRead != 0) {
+        // A count without its data: there is nothing to give the caller.
+        fail(arrayWhere, MissingItem);
+    }
+    pathOut();
+    return true;
+}
+
+void Q7Archive::writeValues(uint8_t key, uint8_t type, const void* data, uint32_t count, Name) {
+    const uint32_t size = dataSize(count, widthOf(type));
+    enter(findOrCreateGroup(key, !m_appendOnly));
+    putValue(1, Type::UINT32, &count, !m_appendOnly);
+    Item appended;
+    const bool inPlace = overwriteOrBegin(2, Type::BINARY, size, !m_appendOnly, appended);
+    writeElements(type, data, count);
+    if (!inPlace) linkItem(appended);
+    pathOut();
+}
+
+void Q7Archive::reserveValues(uint8_t key, uint8_t type, uint32_t count) {
+    const uint32_t size = dataSize(count, widthOf(type));
+    enter(findOrCreateGroup(key, true));
+    putValue(1, Type::UINT32, &count, true);
+    Item appended;
+    if (!overwriteOrBegin(2, Type::BINARY, size, true, appended)) {
+        // Zeros rather than whatever an earlier use left in the stream's buffer.
+        m_stream->fill(0, size);
+        linkItem(appended);
+    }
+    pathOut();
+}
+
+void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset) {
+    Item group;
+    if (!findItemRaw(key, group)) fail(u"updateArray", MissingItem);
+    if (group.type != Type::PATH) fail(u"updateArray", WrongType);
+    enter(group);
+    Item binary;
+    if (!findItemRaw(2, binary)) fail(u"updateArray", MissingItem);
+    if (binary.type != Type::BINARY) fail(u"updateArray", WrongType);
+    const uint32_t width = widthOf(type);
+    if ((static_cast<uint64_t>(offset) + count) * width > binary.size) fail(u"updateArray", WrongSize);
+    checkDataExtent(binary, binary.size);
+    m_stream->seek(binary.position + itemHeaderSize + offset * width);
+    writeElements(type, data, count);
+    pathOut();
+}
+
+// ---------------------------------------------------------------------------------------
+// Binary data and objects
+
+bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
+    if (!findItem(key, Type::BINARY, size)) return false;
+    if (size != 0) m_stream->readBytes(data, size);
+    return true;
+}
+
+void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) {
+    Item appended;
+    const bool inPlace = overwriteOrBegin(key, Type::BINARY, size, !m_appendOnly, appended);
+    if (size != 0) m_stream->writeBytes(data, size);
+    if (!inPlace) linkItem(appended);
+}
+
+bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
+    Item group;
+    if (!findItemRaw(key, group)) return false;
+    if (group.type != Type::PATH) fail(findWhere, WrongType);
+    enter(group);
+    object.unarchive(*this);
+    pathOut();
+    return true;
+}
+
+void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
+    enter(findOrCreateGroup(key, !m_appendOnly));
+    object.archive(*this);
+    pathOut();
+}
+
+// ---------------------------------------------------------------------------------------
+// Tree-archive hooks
+
+bool Q7Archive::isTreeArchive() const {
+    return false;
+}
+
+void Q7Archive::writeStringValue(const Q7String&) {}
+
+Q7String Q7Archive::readStringValue() {
+    return Q7String();
+}
+
+void Q7Archive::writeEmptyArray(uint8_t, Name) {}
+
+}  // namespace Morv

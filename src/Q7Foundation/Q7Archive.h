@@ -1,0 +1,269 @@
+// The keyed binary archive: records write their members as items under one-byte keys, in
+// groups that nest like folders, and read them back by the same keys. The tree archive offers
+// the same operations over an element tree, so records only ever see a Q7Archive reference.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+class Q7Stream;
+
+class Q7Archive : public Q7Object {
+public:
+    // Item type codes as they are stored.
+    struct Type {
+        enum Code : uint8_t {
+            PATH = 0,
+            BOOL = 1,
+            INT8 = 2,
+            UINT8 = 3,
+            INT16 = 4,
+            UINT16 = 5,
+            INT32 = 6,
+            UINT32 = 7,
+            INT64 = 8,
+            UINT64 = 9,
+            FLOAT32 = 10,
+            FLOAT64 = 11,
+            BINARY = 12,
+        };
+    };
+
+    // The codes of the format failures, thrown as Q7Exception.
+    enum Failure : int32_t {
+        BadMagic = 1,
+        BadVersion = 2,
+        Corrupt = 3,
+        PathNotFound = 4,
+        MissingItem = 5,
+        WrongType = 6,
+        WrongSize = 7,
+    };
+
+    static constexpr uint32_t magic = 0x63569147u;
+    static constexpr uint8_t currentVersion = 1;
+    static constexpr uint32_t headerSize = 20;
+    static constexpr uint32_t itemHeaderSize = 10;
+    // A key search gives up on a chain longer than this.
+    static constexpr uint32_t maxGroupMembers = 255;
+
+    // The name every write carries. Only the tree archive stores it; callers without a name
+    // pass the empty view.
+    using Name = std::u16string_view;
+
+    // One item: where its header lies and what the header says.
+    struct Item {
+        uint32_t position = 0;
+        uint8_t key = 0;
+        uint8_t type = Type::PATH;
+        uint32_t next = 0;
+        // The data size; for a group, the position of its first member (0 when empty).
+        uint32_t size = 0;
+    };
+
+    struct Options {
+        bool appendOnly = false;
+    };
+    // Append mode, which is how every caller that passes options opens an archive.
+    static const Options& defaultOptions();
+
+    // Visits every item of an archive in chain order, depth first.
+    class Scanner {
+    public:
+        virtual ~Scanner();
+        virtual void begin();
+        virtual void beginArchive(Q7Archive& archive);
+        // value is valueBuffer, filled for scalar items when a buffer large enough is set.
+        virtual void visitItem(uint8_t key, uint8_t type, const void* value);
+        virtual void end();
+
+        uint32_t depth = 0;
+        void* valueBuffer = nullptr;
+        uint32_t valueBufferSize = 0;
+    };
+
+    Q7Archive();
+    ~Q7Archive() override;
+    Q7Archive(const Q7Archive&) = delete;
+    Q7Archive& operator=(const Q7Archive&) = delete;
+
+    // The item dump: "{", one indented line per item, "}".
+    Q7String toString() const override;
+
+    // Opening and closing.
+    virtual void open(Q7Stream& stream, bool forWriting);
+    virtual void close();
+
+    // Hooks around lists of objects.
+    virtual void writeObjectCount(uint8_t key, uint32_t count);
+    virtual bool readObjectCount(uint8_t key, uint32_t& count, Name name = {});
+    virtual void prepareObjectGroups(uint8_t key);
+    virtual uint8_t resolveKey(uint8_t key, Name name = {});
+    virtual void createArrayGroup(uint8_t key);
+    virtual void createSubGroup(uint8_t key);
+    virtual void finishObjectGroups(uint8_t key, Name name = {});
+
+    // Groups and the path of entered groups.
+    virtual void pathInto(Name name);
+    virtual void pathInto(uint8_t key);
+    virtual void pathOut();
+    virtual void pathFromRoot(const std::vector<uint8_t>& keys);
+    // The keys as a list that ends with 0; enters them through the vector form.
+    void pathFromRoot(int key, ...);
+    virtual void createGroup(uint8_t key);
+    virtual void addGroup(uint8_t key);
+
+    // Item look-up.
+    virtual bool itemInfo(Name name, uint8_t* type, uint32_t* size);
+    virtual bool itemInfo(uint8_t key, uint8_t* type = nullptr, uint32_t* size = nullptr);
+    virtual bool findItem(uint8_t key, uint8_t type, uint32_t size);
+    virtual bool findItemRaw(Name name, Item& item);
+    virtual bool findItemRaw(uint8_t key, Item& item);
+    virtual void linkItem(Item& item);
+    virtual uint32_t readDataSize(uint8_t key, Name name = {});
+    virtual uint32_t readDataPosition(uint8_t key);
+    virtual uint32_t readArrayCount(uint8_t key, Name name = {});
+    virtual uint32_t readArrayDataPosition(uint8_t key);
+
+    // The scalar operations for one type code; the typed forms below forward here.
+    virtual bool readValue(uint8_t key, uint8_t type, void* value, Name name);
+    virtual void writeValue(uint8_t key, uint8_t type, const void* value, Name name);
+    virtual bool readValues(uint8_t key, uint8_t type, void* data, uint32_t offset, uint32_t count, Name name);
+    virtual void writeValues(uint8_t key, uint8_t type, const void* data, uint32_t count, Name name);
+
+    // Binary data and objects.
+    virtual bool readBinary(uint8_t key, void* data, uint32_t size, Name name = {});
+    virtual void writeBinary(uint8_t key, const void* data, uint32_t size, Name name = {});
+    virtual bool readObject(uint8_t key, Q7Object& object, Name name = {});
+    virtual void writeObject(uint8_t key, const Q7Object& object, Name name = {});
+
+    virtual void scan(Scanner& scanner);
+
+    // What only a tree archive does: a text becomes the value of the element being written,
+    // and an empty list still shows as an empty array group. The binary archive has no
+    // elements: it answers false and does nothing.
+    virtual bool isTreeArchive() const;
+    virtual void writeStringValue(const Q7String& text);
+    virtual Q7String readStringValue();
+    virtual void writeEmptyArray(uint8_t key, Name name = {});
+
+    // The eleven scalar types and their codes.
+    template <typename T>
+    static constexpr uint8_t typeOf() {
+        if constexpr (std::is_same_v<T, bool>) return Type::BOOL;
+        else if constexpr (std::is_same_v<T, int8_t>) return Type::INT8;
+        else if constexpr (std::is_same_v<T, uint8_t>) return Type::UINT8;
+        else if constexpr (std::is_same_v<T, int16_t>) return Type::INT16;
+        else if constexpr (std::is_same_v<T, uint16_t>) return Type::UINT16;
+        else if constexpr (std::is_same_v<T, int32_t>) return Type::INT32;
+        else if constexpr (std::is_same_v<T, uint32_t>) return Type::UINT32;
+        else if constexpr (std::is_same_v<T, int64_t>) return Type::INT64;
+        else if constexpr (std::is_same_v<T, uint64_t>) return Type::UINT64;
+        else if constexpr (std::is_same_v<T, float>) return Type::FLOAT32;
+        else if constexpr (std::is_same_v<T, double>) return Type::FLOAT64;
+        else return Type::PATH;
+    }
+    template <typename T>
+    static constexpr bool isScalar = typeOf<T>() != Type::PATH;
+    // The stored width of a scalar type code; 0 for PATH, BINARY and unknown codes.
+    static uint32_t widthOf(uint8_t type);
+
+    // Typed scalars and arrays. An absent item is no failure: the read returns false and
+    // leaves the output unchanged.
+    using Q7Object::read;
+    using Q7Object::write;
+    template <typename T>
+        requires isScalar<T>
+    bool read(uint8_t key, T& value, Name name = {}) {
+        return readValue(key, typeOf<T>(), &value, name);
+    }
+    template <typename T>
+        requires isScalar<T>
+    void write(uint8_t key, T value, Name name = {}) {
+        writeValue(key, typeOf<T>(), &value, name);
+    }
+    // All stored elements into data, which the caller has sized (readArrayCount).
+    template <typename T>
+        requires isScalar<T>
+    bool readArray(uint8_t key, T* data, Name name = {}) {
+        return readValues(key, typeOf<T>(), data, 0, 0, name);
+    }
+    // count elements from element offset; count 0 reads all from offset on.
+    template <typename T>
+        requires isScalar<T>
+    bool readArray(uint8_t key, T* data, uint32_t offset, uint32_t count, Name name = {}) {
+        return readValues(key, typeOf<T>(), data, offset, count, name);
+    }
+    template <typename T>
+        requires isScalar<T>
+    void writeArray(uint8_t key, const T* data, uint32_t count, Name name = {}) {
+        writeValues(key, typeOf<T>(), data, count, name);
+    }
+    // A data area for count elements, filled later with updateArray.
+    template <typename T>
+        requires isScalar<T>
+    void reserveArray(uint8_t key, uint32_t count) {
+        reserveValues(key, typeOf<T>(), count);
+    }
+    template <typename T>
+        requires isScalar<T>
+    void updateArray(uint8_t key, const T* data, uint32_t count, uint32_t offset) {
+        updateValues(key, typeOf<T>(), data, count, offset);
+    }
+
+    // Opens for writing and takes the options.
+    void openWithOptions(Q7Stream& stream, const Options& options);
+    // Checks the header at the base position, remembers its version and returns the root item.
+    Item readHeader();
+
+    Q7Stream* stream() const { return m_stream; }
+    uint32_t basePosition() const { return m_basePosition; }
+    uint8_t version() const { return m_version; }
+    bool isWriting() const { return m_writing; }
+    bool isAppendOnly() const { return m_appendOnly; }
+    // The entered groups, the root first; the last one is the current group.
+    const std::vector<Item>& path() const { return m_path; }
+
+protected:
+    void reserveValues(uint8_t key, uint8_t type, uint32_t count);
+    void updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset);
+
+    // Writes a new item's header at the end of the stream and leaves the stream at its data;
+    // the caller writes the data and then links the item.
+    Item beginItem(uint8_t key, uint8_t type, uint32_t size);
+    void enter(const Item& group);
+    void forgetLastLinked() { m_lastLinkedValid = false; }
+
+    Q7Stream* m_stream = nullptr;
+    uint32_t m_basePosition = 0;
+    uint8_t m_version = currentVersion;
+    std::vector<Item> m_path;
+    Item m_lastLinked;
+    bool m_lastLinkedValid = false;
+    bool m_writing = false;
+    bool m_appendOnly = false;
+
+private:
+    Item readItemHeader(uint32_t position) const;
+    void writeItemHeader(const Item& item);
+    void rewriteLink(uint32_t fieldPosition, uint32_t target);
+    void checkMemberPosition(uint32_t position) const;
+    void checkDataExtent(const Item& item, uint32_t size) const;
+    uint32_t maxItems() const;
+    Item lastMember(const Item& group) const;
+    bool findMember(const Item& group, uint8_t key, Item& member) const;
+    Item findOrCreateGroup(uint8_t key, bool lookUp);
+    bool overwriteOrBegin(uint8_t key, uint8_t type, uint32_t size, bool lookUp, Item& appended);
+    void putValue(uint8_t key, uint8_t type, const void* value, bool lookUp);
+    uint32_t readCount();
+    void readElements(uint8_t type, void* data, uint32_t count);
+    void writeElements(uint8_t type, const void* data, uint32_t count);
+};
+
+}  // namespace Morv
