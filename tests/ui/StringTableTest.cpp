@@ -79,9 +79,9 @@ TEST(StringTableData, EnglishTextsAsTheProgramShowsThem) {
 }
 
 TEST(StringTableData, UntranslatedEntriesShareTheStorageOfTheirBase) {
-    // Danish has no texts of its own: every entry is the English storage itself.
+    // Thai has no texts of its own yet: every entry is the English storage itself.
     for (uint32_t id = 0; id < stringTableTextCount; ++id) {
-        ASSERT_EQ(stringTables[9][id], stringTables[0][id]) << id;
+        ASSERT_EQ(stringTables[25][id], stringTables[0][id]) << id;
     }
     // A translated slot points at English storage wherever its text equals no translation.
     uint32_t shared = 0;
