@@ -1,0 +1,96 @@
+// The machine's process table: one record per process started through the stand-in or
+// declared by a fixture, in proc/<id>.ini. A process that runs on the host has its host pid
+// as its id; a declared process without a host process (winlogon.exe, explorer.exe) gets an
+// id above every host pid. Only processes of this table are ever signalled, and only after
+// the host process was checked to be the one recorded (start time and the nonce the stand-in
+// put into its environment).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wsi/types.h"
+
+namespace wsi {
+
+struct ProcessRecord {
+    DWORD id = 0;
+    uint64_t sequence = 0;         // order of creation, for snapshots
+    int32_t hostPid = 0;           // 0: no host process
+    uint64_t hostStart = 0;        // the host's start time of hostPid
+    std::string nonce;             // WSI_PROCESS_NONCE of the host process
+    std::u16string image;          // Windows path of the executable
+    std::u16string commandLine;
+    std::u16string currentDirectory;
+    DWORD parentId = 0;
+    DWORD session = 0;
+    std::u16string user;
+    std::string origin;            // "started" or "declared"
+    std::u16string tokenSource;    // "" for the parent's token, else "<exe> <pid>"
+    std::vector<std::u16string> enabledPrivileges;
+    std::u16string desktop;
+    DWORD showCommand = 1;
+    DWORD creationFlags = 0;
+    DWORD priorityClass = 0x20;
+    bool ended = false;
+    bool exitKnown = false;
+    DWORD exitCode = 0;
+    bool terminated = false;       // ended by TerminateProcess
+    bool stopRequested = false;    // a stop request reached it (fake programs)
+};
+
+std::vector<ProcessRecord> processRecords();
+std::optional<ProcessRecord> processRecord(DWORD id);
+void saveProcessRecord(const ProcessRecord& record);
+
+// Whether the process still runs; a process seen ended is marked so in its record.
+bool processRunning(DWORD id);
+// The exit code once the process ended.
+std::optional<DWORD> processExitCode(DWORD id);
+
+// A new id for a process without a host process.
+DWORD newVirtualProcessId();
+
+// What to start: the Windows image, its host file, and what the record keeps.
+struct SpawnRequest {
+    std::u16string image;
+    std::string hostImage;
+    std::u16string commandLine;
+    std::u16string currentDirectory;   // empty: the caller's
+    std::vector<std::string> environment;  // "NAME=value"; empty: the caller's
+    ProcessRecord record;              // session, user, token, desktop, flags, origin
+};
+
+// Starts the program and writes its record. Returns 0 or a Windows error code.
+DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started);
+
+// Ends a process of the table with a 32-bit exit code. Returns 0 or a Windows error code.
+DWORD endProcess(DWORD id, DWORD exitCode);
+
+// Records this process's own 32-bit exit code when it has a record.
+void recordOwnExit(DWORD exitCode);
+
+// The session, user and token of this process: its record, else the variables its parent
+// stand-in set, else the machine's user.
+DWORD ownSession();
+std::u16string ownUser();
+
+// The folder of the stand-in tools ("#!wsi-fake" scripts name their tool by its bare name).
+std::string toolsFolder();
+
+}  // namespace wsi
+
+namespace wsi {
+
+// The sessions of the machine (proc/sessions.ini). A fresh machine has session 0
+// ("Services", disconnected) and the user's session ("Console", active).
+struct SessionRecord {
+    DWORD id = 0;
+    std::u16string name;
+    int state = 0;  // a WTS_CONNECTSTATE_CLASS value
+};
+std::vector<SessionRecord> sessionRecords();
+void saveSessionRecords(const std::vector<SessionRecord>& sessions);
+
+}  // namespace wsi

@@ -1,0 +1,31 @@
+// Records of the simulated machine kept as small INI files (process table, services,
+// products): texts are stored quoted so that blanks at either end and line breaks survive.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "wsi/machine.h"
+
+namespace wsi {
+
+// "text" with \" \\ \n \r \t escaped; unquote accepts unquoted values as written.
+std::string quoteValue(std::u16string_view text);
+std::u16string unquoteValue(std::string_view stored);
+
+// The last component of a Windows path ("C:\a\b.exe" -> "b.exe").
+std::u16string fileNameOf(std::u16string_view path);
+
+// A record file name for a key that may hold any character (service names, product codes):
+// letters, digits, "-", "_", "{", "}" and "." stay, every other unit becomes "%XXXX".
+std::string recordFileName(std::u16string_view key);
+
+// The next number of a counter file in the machine's store folder (under the caller's lock).
+uint64_t nextCounter(const std::filesystem::path& counterFile, uint64_t first);
+
+// One line appended to the machine's tools.log: the stand-in tools' invocations.
+void appendToolLog(const std::string& tool, std::u16string_view commandLine);
+
+}  // namespace wsi

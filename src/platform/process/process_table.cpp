@@ -1,0 +1,467 @@
+// The machine's process table and the host processes behind it.
+#include "wsi/process_table.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "wsi/command_line.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
+#include "wsi/process_api.h"
+#include "wsi/records.h"
+
+extern char** environ;
+
+namespace wsi {
+
+namespace {
+
+std::filesystem::path procFolder() { return machine().store("proc"); }
+std::filesystem::path lockFile() { return procFolder() / ".lock"; }
+std::filesystem::path recordFile(DWORD id) { return procFolder() / (std::to_string(id) + ".ini"); }
+
+// Host pids never reach this (pid_max is at most 2^22): declared processes live above it.
+constexpr DWORD kFirstVirtualId = 0x00800000;
+
+std::string joinTexts(const std::vector<std::u16string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += (out.empty() ? "" : ",") + toUtf8(t);
+    return out;
+}
+
+std::vector<std::u16string> splitTexts(const std::string& text) {
+    std::vector<std::u16string> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty()) out.push_back(toUtf16(item));
+    return out;
+}
+
+std::optional<ProcessRecord> loadRecord(DWORD id) {
+    bool ok = false;
+    const std::string text = readWholeFile(recordFile(id), &ok);
+    if (!ok) return std::nullopt;
+    const Ini ini = Ini::parse(text);
+    const char* s = "process";
+    if (!ini.has(s, "id")) return std::nullopt;
+    ProcessRecord r;
+    r.id = static_cast<DWORD>(ini.getInt(s, "id", 0));
+    r.sequence = static_cast<uint64_t>(ini.getInt(s, "sequence", 0));
+    r.hostPid = static_cast<int32_t>(ini.getInt(s, "hostPid", 0));
+    r.hostStart = static_cast<uint64_t>(ini.getInt(s, "hostStart", 0));
+    r.nonce = ini.get(s, "nonce");
+    r.image = unquoteValue(ini.get(s, "image"));
+    r.commandLine = unquoteValue(ini.get(s, "commandLine"));
+    r.currentDirectory = unquoteValue(ini.get(s, "currentDirectory"));
+    r.parentId = static_cast<DWORD>(ini.getInt(s, "parentId", 0));
+    r.session = static_cast<DWORD>(ini.getInt(s, "session", 0));
+    r.user = unquoteValue(ini.get(s, "user"));
+    r.origin = ini.get(s, "origin");
+    r.tokenSource = unquoteValue(ini.get(s, "tokenSource"));
+    r.enabledPrivileges = splitTexts(ini.get(s, "enabledPrivileges"));
+    r.desktop = unquoteValue(ini.get(s, "desktop"));
+    r.showCommand = static_cast<DWORD>(ini.getInt(s, "showCommand", 1));
+    r.creationFlags = static_cast<DWORD>(ini.getInt(s, "creationFlags", 0));
+    r.priorityClass = static_cast<DWORD>(ini.getInt(s, "priorityClass", NORMAL_PRIORITY_CLASS));
+    r.ended = ini.getBool(s, "ended", false);
+    r.exitKnown = ini.getBool(s, "exitKnown", false);
+    r.exitCode = static_cast<DWORD>(ini.getInt(s, "exitCode", 0));
+    r.terminated = ini.getBool(s, "terminated", false);
+    r.stopRequested = ini.getBool(s, "stopRequested", false);
+    return r;
+}
+
+void storeRecord(const ProcessRecord& r) {
+    Ini ini;
+    const char* s = "process";
+    ini.set(s, "id", std::to_string(r.id));
+    ini.set(s, "sequence", std::to_string(r.sequence));
+    ini.set(s, "hostPid", std::to_string(r.hostPid));
+    ini.set(s, "hostStart", std::to_string(r.hostStart));
+    ini.set(s, "nonce", r.nonce);
+    ini.set(s, "image", quoteValue(r.image));
+    ini.set(s, "commandLine", quoteValue(r.commandLine));
+    ini.set(s, "currentDirectory", quoteValue(r.currentDirectory));
+    ini.set(s, "parentId", std::to_string(r.parentId));
+    ini.set(s, "session", std::to_string(r.session));
+    ini.set(s, "user", quoteValue(r.user));
+    ini.set(s, "origin", r.origin);
+    ini.set(s, "tokenSource", quoteValue(r.tokenSource));
+    ini.set(s, "enabledPrivileges", joinTexts(r.enabledPrivileges));
+    ini.set(s, "desktop", quoteValue(r.desktop));
+    ini.set(s, "showCommand", std::to_string(r.showCommand));
+    ini.set(s, "creationFlags", std::to_string(r.creationFlags));
+    ini.set(s, "priorityClass", std::to_string(r.priorityClass));
+    ini.set(s, "ended", r.ended ? "1" : "0");
+    ini.set(s, "exitKnown", r.exitKnown ? "1" : "0");
+    ini.set(s, "exitCode", std::to_string(r.exitCode));
+    ini.set(s, "terminated", r.terminated ? "1" : "0");
+    ini.set(s, "stopRequested", r.stopRequested ? "1" : "0");
+    writeFileAtomically(recordFile(r.id), ini.text());
+}
+
+// The host's view of a pid: its state letter and start time (in clock ticks since boot).
+struct HostStat {
+    char state = 0;
+    uint64_t start = 0;
+};
+
+std::optional<HostStat> hostStat(int32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!in || !std::getline(in, text)) return std::nullopt;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    std::vector<std::string> f;
+    std::string item;
+    while (fields >> item) f.push_back(item);
+    // After the name: state is field 3, the start time field 22.
+    if (f.size() < 20) return std::nullopt;
+    HostStat s;
+    s.state = f[0].empty() ? 0 : f[0][0];
+    try {
+        s.start = std::stoull(f[19]);
+    } catch (...) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+bool hostAlive(const ProcessRecord& r) {
+    const auto s = hostStat(r.hostPid);
+    return s && s->state != 'Z' && s->state != 'X' && s->start == r.hostStart;
+}
+
+bool environHasNonce(int32_t pid, const std::string& nonce) {
+    if (nonce.empty()) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string wanted = "WSI_PROCESS_NONCE=" + nonce;
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry == wanted) return true;
+    return false;
+}
+
+// The Windows exit code of a host status: the low 8 bits of an exit, or the code Windows
+// gives the matching fault.
+DWORD exitCodeOfStatus(int status) {
+    if (WIFEXITED(status)) return static_cast<DWORD>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        switch (WTERMSIG(status)) {
+            case SIGABRT: return 3;
+            case SIGSEGV:
+            case SIGBUS: return 0xC0000005u;
+            case SIGILL: return 0xC000001Du;
+            case SIGFPE: return 0xC0000094u;
+            default: return 1;
+        }
+    }
+    return 1;
+}
+
+// The host children this process started, and their statuses once collected.
+struct Children {
+    std::mutex lock;
+    std::map<int32_t, std::optional<int>> statuses;
+};
+Children& children() {
+    static Children* c = new Children;
+    return *c;
+}
+
+// For a child of this process: collects its status without blocking. Empty while it runs
+// or when it is not a child of this process.
+std::optional<int> collectChild(int32_t pid, bool* isChild) {
+    auto& c = children();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.statuses.find(pid);
+    *isChild = it != c.statuses.end();
+    if (!*isChild) return std::nullopt;
+    if (it->second) return it->second;
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) it->second = status;
+    return it->second;
+}
+
+void markEnded(DWORD id, std::optional<int> status) {
+    FileLock lock(lockFile(), true);
+    auto r = loadRecord(id);
+    if (!r) return;
+    bool changed = false;
+    if (!r->ended) {
+        r->ended = true;
+        changed = true;
+    }
+    if (!r->exitKnown && status) {
+        r->exitKnown = true;
+        r->exitCode = exitCodeOfStatus(*status);
+        changed = true;
+    }
+    if (changed) storeRecord(*r);
+}
+
+std::string randomNonce() {
+    unsigned char bytes[16] = {};
+    std::ifstream in("/dev/urandom", std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ProcessRecord> processRecords() {
+    std::vector<ProcessRecord> out;
+    FileLock lock(lockFile(), false);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(procFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".ini") continue;
+        try {
+            if (auto r = loadRecord(static_cast<DWORD>(std::stoul(name)))) out.push_back(*r);
+        } catch (...) {
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ProcessRecord& a, const ProcessRecord& b) { return a.sequence < b.sequence; });
+    return out;
+}
+
+std::optional<ProcessRecord> processRecord(DWORD id) {
+    FileLock lock(lockFile(), false);
+    return loadRecord(id);
+}
+
+void saveProcessRecord(const ProcessRecord& record) {
+    FileLock lock(lockFile(), true);
+    ProcessRecord r = record;
+    if (r.sequence == 0) r.sequence = nextCounter(procFolder() / "sequence", 1);
+    storeRecord(r);
+}
+
+DWORD newVirtualProcessId() {
+    FileLock lock(lockFile(), true);
+    return kFirstVirtualId + 4 * static_cast<DWORD>(nextCounter(procFolder() / "virtual-ids", 0));
+}
+
+bool processRunning(DWORD id) {
+    const auto r = processRecord(id);
+    if (!r || r->ended) return false;
+    if (r->hostPid == 0) return true;
+    bool isChild = false;
+    const auto status = collectChild(r->hostPid, &isChild);
+    const bool alive = isChild ? !status.has_value() && hostAlive(*r) : hostAlive(*r);
+    if (!alive) markEnded(id, status);
+    return alive;
+}
+
+std::optional<DWORD> processExitCode(DWORD id) {
+    if (processRunning(id)) return std::nullopt;
+    const auto r = processRecord(id);
+    if (!r) return std::nullopt;
+    return r->exitKnown ? r->exitCode : 0;
+}
+
+std::string toolsFolder() {
+    if (const char* env = std::getenv("WSI_TOOLS"); env != nullptr && *env != 0) return env;
+#ifdef WSI_DEFAULT_TOOLS_DIR
+    return WSI_DEFAULT_TOOLS_DIR;
+#else
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+#endif
+}
+
+DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
+    // What the host runs: an ELF executable itself, a "#!" script under its interpreter.
+    std::ifstream probe(request.hostImage, std::ios::binary);
+    if (!probe) return ERROR_FILE_NOT_FOUND;
+    std::string head(256, '\0');
+    probe.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(probe.gcount()));
+    std::vector<std::string> argv;
+    std::string program;
+    if (head.rfind("\x7f" "ELF", 0) == 0) {
+        program = request.hostImage;
+        const auto args = splitCommandLine(request.commandLine);
+        argv.push_back(program);
+        for (size_t i = 1; i < args.size(); ++i) argv.push_back(toUtf8(args[i]));
+    } else if (head.rfind("#!", 0) == 0) {
+        std::string line = head.substr(2, head.find('\n') == std::string::npos ? std::string::npos : head.find('\n') - 2);
+        std::istringstream words(line);
+        std::string interpreter;
+        words >> interpreter;
+        if (interpreter.empty()) return ERROR_BAD_EXE_FORMAT;
+        program = interpreter.find('/') == std::string::npos ? toolsFolder() + "/" + interpreter : interpreter;
+        argv = {program, request.hostImage};
+    } else {
+        return ERROR_BAD_EXE_FORMAT;
+    }
+
+    std::string hostCwd;
+    if (!request.currentDirectory.empty()) {
+        hostCwd = hostPath(request.currentDirectory);
+        struct stat st {};
+        if (::stat(hostCwd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_DIRECTORY;
+    }
+
+    FileLock lock(lockFile(), true);
+    ProcessRecord r = request.record;
+    r.nonce = randomNonce();
+    r.image = request.image;
+    r.commandLine = request.commandLine;
+    r.currentDirectory = request.currentDirectory.empty() ? currentFolder() : request.currentDirectory;
+
+    std::vector<std::string> env;
+    static const char* kOwn[] = {"WSI_MACHINE=", "WSI_COMMAND_LINE=", "WSI_IMAGE=", "WSI_SESSION=",
+                                 "WSI_USER=", "WSI_PROCESS_NONCE=", "WSI_TOOLS="};
+    auto own = [](const std::string& e) {
+        for (const char* p : kOwn)
+            if (e.rfind(p, 0) == 0) return true;
+        return false;
+    };
+    if (request.environment.empty()) {
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+            if (!own(*e)) env.push_back(*e);
+    } else {
+        for (const auto& e : request.environment)
+            if (!own(e)) env.push_back(e);
+    }
+    env.push_back("WSI_MACHINE=" + machine().root().string());
+    env.push_back("WSI_COMMAND_LINE=" + toUtf8(r.commandLine));
+    env.push_back("WSI_IMAGE=" + toUtf8(r.image));
+    env.push_back("WSI_SESSION=" + std::to_string(r.session));
+    env.push_back("WSI_USER=" + toUtf8(r.user));
+    env.push_back("WSI_PROCESS_NONCE=" + r.nonce);
+    env.push_back("WSI_TOOLS=" + toolsFolder());
+
+    std::vector<char*> argvPtrs, envPtrs;
+    for (auto& a : argv) argvPtrs.push_back(a.data());
+    argvPtrs.push_back(nullptr);
+    for (auto& e : env) envPtrs.push_back(e.data());
+    envPtrs.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!hostCwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostCwd.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPtrs.data(), envPtrs.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) {
+        switch (rc) {
+            case ENOENT: return ERROR_FILE_NOT_FOUND;
+            case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+            case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+            default: return ERROR_ACCESS_DENIED;
+        }
+    }
+    {
+        auto& c = children();
+        std::lock_guard<std::mutex> guard(c.lock);
+        c.statuses[pid] = std::nullopt;
+    }
+    r.id = static_cast<DWORD>(pid);
+    r.hostPid = pid;
+    // The child cannot be collected before this process waits for it, so its stat exists.
+    if (const auto s = hostStat(pid)) r.hostStart = s->start;
+    r.sequence = nextCounter(procFolder() / "sequence", 1);
+    r.ended = r.exitKnown = r.terminated = r.stopRequested = false;
+    storeRecord(r);
+    started = r;
+    return 0;
+}
+
+DWORD endProcess(DWORD id, DWORD exitCode) {
+    FileLock lock(lockFile(), true);
+    auto r = loadRecord(id);
+    if (!r) return ERROR_INVALID_PARAMETER;
+    if (r->ended) return ERROR_ACCESS_DENIED;
+    if (r->hostPid == 0) {
+        r->ended = r->exitKnown = r->terminated = true;
+        r->exitCode = exitCode;
+        storeRecord(*r);
+        return 0;
+    }
+    // The host process must be the one this table started: same start time, and the nonce
+    // the stand-in gave it. Anything else on the host is never signalled.
+    if (!hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
+        bool isChild = false;
+        const auto status = collectChild(r->hostPid, &isChild);
+        if (!hostAlive(*r)) {
+            r->ended = true;
+            if (!r->exitKnown && status) {
+                r->exitKnown = true;
+                r->exitCode = exitCodeOfStatus(*status);
+            }
+            storeRecord(*r);
+        }
+        return ERROR_ACCESS_DENIED;
+    }
+    r->exitKnown = r->terminated = true;
+    r->exitCode = exitCode;
+    storeRecord(*r);
+    if (::kill(r->hostPid, SIGKILL) != 0) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
+void recordOwnExit(DWORD exitCode) {
+    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
+    if (nonce == nullptr) return;
+    FileLock lock(lockFile(), true);
+    auto r = loadRecord(static_cast<DWORD>(::getpid()));
+    if (!r || r->nonce != nonce) return;
+    r->exitKnown = true;
+    r->exitCode = exitCode;
+    storeRecord(*r);
+}
+
+namespace {
+std::optional<ProcessRecord> ownRecord() {
+    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
+    if (nonce == nullptr) return std::nullopt;
+    auto r = processRecord(static_cast<DWORD>(::getpid()));
+    if (!r || r->nonce != nonce) return std::nullopt;
+    return r;
+}
+}  // namespace
+
+DWORD ownSession() {
+    if (const auto r = ownRecord()) return r->session;
+    if (const char* s = std::getenv("WSI_SESSION"); s != nullptr && *s != 0) return static_cast<DWORD>(std::strtoul(s, nullptr, 10));
+    return static_cast<DWORD>(machine().getInt("user", "session"));
+}
+
+std::u16string ownUser() {
+    if (const auto r = ownRecord()) return r->user;
+    if (const char* s = std::getenv("WSI_USER"); s != nullptr && *s != 0) return toUtf16(s);
+    return toUtf16(machine().get("user", "name"));
+}
+
+}  // namespace wsi

@@ -1,0 +1,89 @@
+// Helpers shared by the record stores of the simulated machine.
+#include "wsi/records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace wsi {
+
+std::string quoteValue(std::u16string_view text) {
+    std::string out = "\"";
+    for (char c : toUtf8(text)) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::u16string unquoteValue(std::string_view stored) {
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"') return toUtf16(stored);
+    std::string out;
+    for (size_t i = 1; i + 1 < stored.size(); ++i) {
+        char c = stored[i];
+        if (c == '\\' && i + 2 < stored.size()) {
+            const char e = stored[++i];
+            c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        }
+        out += c;
+    }
+    return toUtf16(out);
+}
+
+std::u16string fileNameOf(std::u16string_view path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string recordFileName(std::u16string_view key) {
+    std::string out;
+    for (char16_t c : key) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'{' ||
+                           c == u'}' || c == u'.';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "%%%04X", static_cast<unsigned>(c));
+            out += buffer;
+        }
+    }
+    // "." and ".." are no names for a record file.
+    if (out.empty() || out == "." || out == "..") out = "%" + out;
+    return out;
+}
+
+uint64_t nextCounter(const std::filesystem::path& counterFile, uint64_t first) {
+    uint64_t value = first;
+    const std::string text = readWholeFile(counterFile);
+    if (!text.empty()) {
+        try {
+            value = std::stoull(text);
+        } catch (...) {
+            value = first;
+        }
+    }
+    writeFileAtomically(counterFile, std::to_string(value + 1));
+    return value;
+}
+
+void appendToolLog(const std::string& tool, std::u16string_view commandLine) {
+    const auto file = machine().root() / "tools.log";
+    FileLock lock(machine().root() / "tools.log.lock", true);
+    const std::string line = tool + ": " + toUtf8(commandLine) + "\n";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;
+    ::close(fd);
+}
+
+}  // namespace wsi

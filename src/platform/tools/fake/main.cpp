@@ -1,0 +1,122 @@
+// wsi-fake: runs a fake program of the simulated machine. A fixture describes one of the
+// suite's programs as a script whose first line is "#!wsi-fake", followed by directives:
+//
+//   exit=<code>            exit code when the run time is over (default 0; 32 bits)
+//   run=<ms>|forever       virtual milliseconds the program runs (default 0)
+//   stop-argument=<text>   a start whose first argument is exactly this text is a stop
+//                          request to the running instances of the same program (default "stop")
+//   on-stop=exit|ignore    whether a running instance obeys a stop request (default exit)
+//   stop-delay=<ms>        virtual milliseconds between the request and the exit (default 0)
+//   stop-exit=<code>       exit code after a stop request (default 0)
+//   write=<path>|<text>    a file (Windows path) written with the text at start; may repeat
+//
+// Lines starting with "#" or ";" are comments. The instance that makes a stop request ends
+// at once with the exit code of "exit".
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wsi/base_api.h"
+#include "wsi/command_line.h"
+#include "wsi/kernel.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
+#include "wsi/process_api.h"
+#include "wsi/process_table.h"
+
+namespace {
+
+struct Directives {
+    DWORD exitCode = 0;
+    bool forever = false;
+    uint64_t runMs = 0;
+    std::u16string stopArgument = u"stop";
+    bool obeyStop = true;
+    uint64_t stopDelayMs = 0;
+    DWORD stopExitCode = 0;
+    std::vector<std::pair<std::u16string, std::string>> writes;
+};
+
+DWORD number(const std::string& text) {
+    return static_cast<DWORD>(std::strtoull(text.c_str(), nullptr, 0));
+}
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+Directives readDirectives(const char* script) {
+    Directives d;
+    std::ifstream in(script);
+    std::string line;
+    std::getline(in, line);  // the "#!" line
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = trim(line.substr(0, eq));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "exit") d.exitCode = number(value);
+        else if (key == "run" && value == "forever") d.forever = true;
+        else if (key == "run") d.runMs = number(value);
+        else if (key == "stop-argument") d.stopArgument = wsi::toUtf16(value);
+        else if (key == "on-stop") d.obeyStop = value != "ignore";
+        else if (key == "stop-delay") d.stopDelayMs = number(value);
+        else if (key == "stop-exit") d.stopExitCode = number(value);
+        else if (key == "write") {
+            const auto bar = value.find('|');
+            d.writes.emplace_back(wsi::toUtf16(value.substr(0, bar)),
+                                  bar == std::string::npos ? std::string() : value.substr(bar + 1));
+        }
+    }
+    return d;
+}
+
+bool stopRequested() {
+    const auto r = wsi::processRecord(GetCurrentProcessId());
+    return r && r->stopRequested;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "wsi-fake: a fake program script is needed\n";
+        return 2;
+    }
+    const Directives d = readDirectives(argv[1]);
+    for (const auto& [path, text] : d.writes) {
+        std::ofstream out(wsi::hostPath(path), std::ios::binary);
+        out << text;
+    }
+    const auto args = wsi::splitCommandLine(GetCommandLineW());
+    const char* imageText = std::getenv("WSI_IMAGE");
+    const std::u16string image = imageText != nullptr ? wsi::toUtf16(imageText) : std::u16string();
+    if (args.size() >= 2 && args[1] == d.stopArgument) {
+        // A stop request: every other running instance of this program is told to stop.
+        for (auto r : wsi::processRecords()) {
+            if (r.id == GetCurrentProcessId() || !wsi::equalNoCase(r.image, image)) continue;
+            if (!wsi::processRunning(r.id)) continue;
+            r.stopRequested = true;
+            wsi::saveProcessRecord(r);
+        }
+        ExitProcess(d.exitCode);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto runFor = wsi::realDuration(d.runMs);
+    for (;;) {
+        if (!d.forever && std::chrono::steady_clock::now() - start >= runFor) ExitProcess(d.exitCode);
+        if (d.obeyStop && stopRequested()) {
+            std::this_thread::sleep_for(wsi::realDuration(d.stopDelayMs));
+            ExitProcess(d.stopExitCode);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
