@@ -65,6 +65,7 @@ typedef const BYTE* LPCBYTE;
 typedef BOOL* LPBOOL;
 typedef BOOL* PBOOL;
 typedef LONG* PLONG;
+typedef LONG* LPLONG;
 typedef DWORD* PDWORD;
 typedef WORD* LPWORD;
 typedef ULONG* PULONG;
@@ -85,7 +86,9 @@ typedef struct HWND__* HWND;
 typedef struct HRSRC__* HRSRC;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
-typedef intptr_t (*FARPROC)();
+// Windows declares FARPROC as returning INT_PTR; void() is the one function type g++ lets
+// every function pointer be cast to and from without a warning.
+typedef void (*FARPROC)();
 
 typedef struct _FILETIME {
     DWORD dwLowDateTime;

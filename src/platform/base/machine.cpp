@@ -1,0 +1,433 @@
+// The simulated machine: its folder, machine.ini and the helpers every store uses.
+#include "wsi/machine.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+namespace wsi {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+Ini Ini::parse(const std::string& text) {
+    Ini ini;
+    std::istringstream in(text);
+    std::string line;
+    Section* current = nullptr;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            const std::string name = trim(line.substr(1, line.size() - 2));
+            current = const_cast<Section*>(ini.find(name));
+            if (current == nullptr) {
+                ini.sections_.push_back({name, {}});
+                current = &ini.sections_.back();
+            }
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || current == nullptr) continue;
+        ini.set(current->name, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+        current = const_cast<Section*>(ini.find(current->name));
+    }
+    return ini;
+}
+
+Ini Ini::load(const std::filesystem::path& file) { return parse(readWholeFile(file)); }
+
+std::string Ini::text() const {
+    std::string out;
+    for (const Section& s : sections_) {
+        out += "[" + s.name + "]\n";
+        for (const Entry& e : s.entries) out += e.key + "=" + e.value + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+const Ini::Section* Ini::find(const std::string& section) const {
+    const std::string wanted = lower(section);
+    for (const Section& s : sections_)
+        if (lower(s.name) == wanted) return &s;
+    return nullptr;
+}
+
+bool Ini::has(const std::string& section, const std::string& key) const {
+    const Section* s = find(section);
+    if (s == nullptr) return false;
+    const std::string wanted = lower(key);
+    return std::any_of(s->entries.begin(), s->entries.end(),
+                       [&](const Entry& e) { return lower(e.key) == wanted; });
+}
+
+std::string Ini::get(const std::string& section, const std::string& key,
+                     const std::string& fallback) const {
+    const Section* s = find(section);
+    if (s == nullptr) return fallback;
+    const std::string wanted = lower(key);
+    for (const Entry& e : s->entries)
+        if (lower(e.key) == wanted) return e.value;
+    return fallback;
+}
+
+int64_t Ini::getInt(const std::string& section, const std::string& key, int64_t fallback) const {
+    const std::string value = get(section, key);
+    if (value.empty()) return fallback;
+    try {
+        return static_cast<int64_t>(std::stoll(value, nullptr, 0));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+double Ini::getDouble(const std::string& section, const std::string& key, double fallback) const {
+    const std::string value = get(section, key);
+    if (value.empty()) return fallback;
+    std::istringstream in(value);
+    in.imbue(std::locale::classic());
+    double result = fallback;
+    if (!(in >> result)) return fallback;
+    return result;
+}
+
+bool Ini::getBool(const std::string& section, const std::string& key, bool fallback) const {
+    const std::string value = lower(get(section, key));
+    if (value.empty()) return fallback;
+    return value == "1" || value == "true" || value == "yes" || value == "on";
+}
+
+void Ini::set(const std::string& section, const std::string& key, const std::string& value) {
+    Section* s = const_cast<Section*>(find(section));
+    if (s == nullptr) {
+        sections_.push_back({section, {}});
+        s = &sections_.back();
+    }
+    const std::string wanted = lower(key);
+    for (Entry& e : s->entries)
+        if (lower(e.key) == wanted) {
+            e.value = value;
+            return;
+        }
+    s->entries.push_back({key, value});
+}
+
+std::vector<std::string> Ini::keys(const std::string& section) const {
+    std::vector<std::string> out;
+    if (const Section* s = find(section))
+        for (const Entry& e : s->entries) out.push_back(e.key);
+    return out;
+}
+
+std::vector<std::string> Ini::sections() const {
+    std::vector<std::string> out;
+    for (const Section& s : sections_) out.push_back(s.name);
+    return out;
+}
+
+// The settings of machine.ini and their defaults. Every key may be left out; the default
+// below then holds.
+std::string Machine::defaultIni() {
+    return "; The simulated Windows machine.\n"
+           "[windows]\n"
+           "major=10\n"
+           "minor=0\n"
+           "build=19045\n"
+           "platformId=2\n"
+           "; 1 workstation, 2 domain controller, 3 server\n"
+           "productType=1\n"
+           "suiteMask=0x100\n"
+           "servicePackMajor=0\n"
+           "servicePackMinor=0\n"
+           "csdVersion=\n"
+           "; the edition GetProductInfo reports (0x30: Professional)\n"
+           "productInfo=0x30\n"
+           "serverR2=0\n"
+           "\n"
+           "[system]\n"
+           "; x64 or x86\n"
+           "architecture=x64\n"
+           "; the bitness of this system's programs: 32 runs under WOW64 on x64\n"
+           "processBits=32\n"
+           "processors=4\n"
+           "computerName=MALVO-PC\n"
+           "\n"
+           "[user]\n"
+           "name=User\n"
+           "sid=S-1-5-21-1004336348-1177238915-682003330-1001\n"
+           "administrator=1\n"
+           "elevated=1\n"
+           "session=1\n"
+           "profile=C:\\Users\\User\n"
+           "\n"
+           "[locale]\n"
+           "uiLanguage=0x0409\n"
+           "systemUiLanguage=0x0409\n"
+           "userLocale=en-US\n"
+           "lcid=0x0409\n"
+           "ansiCodePage=1252\n"
+           "oemCodePage=437\n"
+           "; LOCALE_IMEASURE: 0 metric, 1 U.S.\n"
+           "measure=1\n"
+           "\n"
+           "[time]\n"
+           "; the zone local time follows (a tz database name) and its Windows key name\n"
+           "zone=UTC\n"
+           "windowsZone=UTC\n"
+           "\n"
+           "[clock]\n"
+           "; virtual milliseconds pass scale times faster in real time: 0.01 makes Sleep(1000) take 10 ms\n"
+           "scale=1\n"
+           "; added to the host's wall clock\n"
+           "wallOffsetMs=0\n"
+           "; the tick count at the process's first clock read; empty: the host's uptime\n"
+           "tickStart=\n"
+           "\n"
+           "[screen]\n"
+           "width=1920\n"
+           "height=1080\n"
+           "workArea=0,0,1920,1040\n";
+}
+
+namespace {
+
+std::mutex& machineMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<Machine>& currentMachine() {
+    static std::unique_ptr<Machine> m;
+    return m;
+}
+
+std::vector<std::function<void()>>& resetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+const Ini& defaults() {
+    static const Ini ini = Ini::parse(Machine::defaultIni());
+    return ini;
+}
+
+std::filesystem::path chooseRoot() {
+    if (const char* env = std::getenv("WSI_MACHINE"); env != nullptr && *env != 0)
+        return std::filesystem::absolute(env).lexically_normal();
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path base = (tmp != nullptr && *tmp != 0) ? tmp : "/tmp";
+    return base / ("wsi-machine-" + std::to_string(getuid()));
+}
+
+}  // namespace
+
+std::string Machine::get(const std::string& section, const std::string& key) const {
+    return ini_.get(section, key, defaults().get(section, key));
+}
+
+int64_t Machine::getInt(const std::string& section, const std::string& key) const {
+    return ini_.getInt(section, key, defaults().getInt(section, key, 0));
+}
+
+double Machine::getDouble(const std::string& section, const std::string& key) const {
+    return ini_.getDouble(section, key, defaults().getDouble(section, key, 0));
+}
+
+bool Machine::getBool(const std::string& section, const std::string& key) const {
+    return ini_.getBool(section, key, defaults().getBool(section, key, false));
+}
+
+std::filesystem::path Machine::store(const std::string& name) const {
+    std::filesystem::path folder = root_ / name;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+bool Machine::is64BitWindows() const { return lower(get("system", "architecture")) != "x86"; }
+bool Machine::isWow64Process() const { return is64BitWindows() && getInt("system", "processBits") == 32; }
+bool Machine::isAdministrator() const { return getBool("user", "administrator"); }
+bool Machine::isElevated() const { return isAdministrator() && getBool("user", "elevated"); }
+
+const Machine& machine() {
+    std::lock_guard<std::mutex> guard(machineMutex());
+    auto& m = currentMachine();
+    if (!m) {
+        m = std::make_unique<Machine>();
+        m->root_ = chooseRoot();
+        std::error_code ec;
+        std::filesystem::create_directories(m->root_ / "fs" / "C" / "Windows" / "System32", ec);
+        const auto iniFile = m->root_ / "machine.ini";
+        if (!std::filesystem::exists(iniFile, ec)) writeFileAtomically(iniFile, Machine::defaultIni());
+        m->ini_ = Ini::load(iniFile);
+        // Local time of the C run time follows the machine's zone, not the host's.
+        const std::string zone = m->get("time", "zone");
+        if (!zone.empty()) {
+            ::setenv("TZ", zone.c_str(), 1);
+            ::tzset();
+        }
+    }
+    return *m;
+}
+
+void reloadMachine() {
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard<std::mutex> guard(machineMutex());
+        currentMachine().reset();
+        hooks = resetHooks();
+    }
+    for (auto& hook : hooks) hook();
+}
+
+void onMachineReload(std::function<void()> reset) {
+    std::lock_guard<std::mutex> guard(machineMutex());
+    resetHooks().push_back(std::move(reset));
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
+    const std::filesystem::path temp =
+        file.string() + ".tmp." + std::to_string(getpid()) + "." + std::to_string(gettid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string readWholeFile(const std::filesystem::path& file, bool* ok) {
+    std::ifstream in(file, std::ios::binary);
+    if (ok != nullptr) *ok = static_cast<bool>(in);
+    if (!in) return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive) {
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string toUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string toUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        uint32_t c = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            c = b & 0x07;
+        }
+        bool good = len > 1 || b < 0x80;
+        if (len > 1) {
+            if (i + len > text.size()) {
+                good = false;
+            } else {
+                for (size_t k = 1; k < len; ++k) {
+                    const auto t = static_cast<unsigned char>(text[i + k]);
+                    if ((t & 0xC0) != 0x80) good = false;
+                    c = (c << 6) | (t & 0x3F);
+                }
+            }
+        }
+        if (!good) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace wsi

@@ -1,0 +1,361 @@
+// The C run time's descriptors and streams over the machine's drives.
+#include "wsi/crt_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "wsi/base_api.h"
+#include "wsi/file_api.h"
+#include "wsi/openfiles.h"
+#include "wsi/path.h"
+
+namespace {
+
+struct DescriptorTable {
+    std::mutex lock;
+    std::map<int, uint64_t> tokens;
+};
+
+DescriptorTable& descriptors() {
+    static DescriptorTable* t = new DescriptorTable;
+    return *t;
+}
+
+DWORD shareOf(int shareFlag) {
+    switch (shareFlag) {
+        case _SH_DENYRW: return 0;
+        case _SH_DENYWR: return FILE_SHARE_READ;
+        case _SH_DENYRD: return FILE_SHARE_WRITE;
+        default: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+}
+
+int errnoFromError(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return EEXIST;
+        case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+        case ERROR_INVALID_PARAMETER: return EINVAL;
+        default: return EACCES;
+    }
+}
+
+// Opens a host file with Windows rules: read-only files refuse writing, and the open is
+// recorded with its sharing. Returns the descriptor, or -1 with errno set.
+int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission, uint64_t& token) {
+    token = 0;
+    if (fileName == nullptr || *fileName == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string host = wsi::hostPath(fileName);
+    struct stat st {};
+    const bool exists = ::stat(host.c_str(), &st) == 0;
+    const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
+    if (exists && (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (!exists && (openFlag & _O_CREAT) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    const bool writes = accessMode != _O_RDONLY || (openFlag & _O_TRUNC) != 0;
+    if (exists && writes && (st.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    const DWORD access = accessMode == _O_RDWR ? (GENERIC_READ | GENERIC_WRITE)
+                         : accessMode == _O_WRONLY ? GENERIC_WRITE
+                                                   : GENERIC_READ;
+    wsi::FileIdentity id;
+    if (exists && wsi::identityOf(host, id) && wsi::registerOpen(id, access, shareOf(shareFlag), token) != 0) {
+        errno = EACCES;
+        return -1;
+    }
+    int flags = O_CLOEXEC;
+    flags |= accessMode == _O_RDWR ? O_RDWR : accessMode == _O_WRONLY ? O_WRONLY : O_RDONLY;
+    if ((openFlag & _O_APPEND) != 0) flags |= O_APPEND;
+    if ((openFlag & _O_CREAT) != 0) flags |= O_CREAT;
+    if ((openFlag & _O_TRUNC) != 0) flags |= O_TRUNC;
+    if ((openFlag & _O_EXCL) != 0) flags |= O_EXCL;
+    const int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) {
+        const int saved = errno;
+        if (token != 0) wsi::unregisterOpen(token);
+        token = 0;
+        errno = saved;
+        return -1;
+    }
+    if (!exists) {
+        if ((permission & _S_IWRITE) == 0) ::fchmod(fd, 0444);
+        if (wsi::identityOf(fd, id)) wsi::registerOpen(id, access, shareOf(shareFlag), token);
+    }
+    return fd;
+}
+
+}  // namespace
+
+errno_t _wsopen_s(int* fd, const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
+    if (fd == nullptr) return EINVAL;
+    uint64_t token = 0;
+    *fd = openShared(fileName, openFlag, shareFlag, permission, token);
+    if (*fd < 0) return errno;
+    std::lock_guard<std::mutex> guard(descriptors().lock);
+    descriptors().tokens[*fd] = token;
+    return 0;
+}
+
+int _wopen(const WCHAR* fileName, int openFlag, int permission) {
+    int fd = -1;
+    const errno_t error = _wsopen_s(&fd, fileName, openFlag, _SH_DENYNO, permission);
+    if (error != 0) errno = error;
+    return fd;
+}
+
+int _read(int fd, void* buffer, unsigned int count) {
+    const ssize_t n = ::read(fd, buffer, count);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int _write(int fd, const void* buffer, unsigned int count) {
+    const ssize_t n = ::write(fd, buffer, count);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int64_t _lseeki64(int fd, int64_t offset, int origin) {
+    const int whence = origin == SEEK_SET ? SEEK_SET : origin == SEEK_CUR ? SEEK_CUR : origin == SEEK_END ? SEEK_END : -1;
+    if (whence < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int64_t>(::lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+int64_t _telli64(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
+
+errno_t _chsize_s(int fd, int64_t size) {
+    if (size < 0) return EINVAL;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int _close(int fd) {
+    {
+        std::lock_guard<std::mutex> guard(descriptors().lock);
+        auto it = descriptors().tokens.find(fd);
+        if (it != descriptors().tokens.end()) {
+            wsi::unregisterOpen(it->second);
+            descriptors().tokens.erase(it);
+        }
+    }
+    return ::close(fd) == 0 ? 0 : -1;
+}
+
+int _commit(int fd) { return ::fsync(fd) == 0 ? 0 : -1; }
+
+// ---- Streams ----
+
+namespace {
+
+struct StreamCookie {
+    int fd = -1;
+    bool text = false;
+    uint64_t token = 0;
+    int pending = -1;  // a byte read ahead after a CR
+};
+
+ssize_t streamWrite(void* cookie, const char* data, size_t size) {
+    auto* s = static_cast<StreamCookie*>(cookie);
+    std::string translated;
+    const char* out = data;
+    size_t outSize = size;
+    if (s->text) {
+        translated.reserve(size + size / 8);
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n') translated.push_back('\r');
+            translated.push_back(data[i]);
+        }
+        out = translated.data();
+        outSize = translated.size();
+    }
+    size_t done = 0;
+    while (done < outSize) {
+        const ssize_t n = ::write(s->fd, out + done, outSize - done);
+        if (n <= 0) return done == 0 ? -1 : 0;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+ssize_t streamRead(void* cookie, char* buffer, size_t size) {
+    auto* s = static_cast<StreamCookie*>(cookie);
+    if (!s->text) return ::read(s->fd, buffer, size);
+    size_t got = 0;
+    while (got < size) {
+        int c;
+        if (s->pending >= 0) {
+            c = s->pending;
+            s->pending = -1;
+        } else {
+            unsigned char byte;
+            const ssize_t n = ::read(s->fd, &byte, 1);
+            if (n < 0) return got == 0 ? -1 : static_cast<ssize_t>(got);
+            if (n == 0) break;
+            c = byte;
+        }
+        if (c == '\r') {
+            unsigned char next;
+            const ssize_t n = ::read(s->fd, &next, 1);
+            if (n == 1 && next == '\n') {
+                c = '\n';
+            } else if (n == 1) {
+                s->pending = next;
+            }
+        }
+        buffer[got++] = static_cast<char>(c);
+        if (c == '\n') break;  // keeps reads of a line short
+    }
+    return static_cast<ssize_t>(got);
+}
+
+int streamSeek(void* cookie, off64_t* position, int whence) {
+    auto* s = static_cast<StreamCookie*>(cookie);
+    if (s->pending >= 0) {
+        ::lseek(s->fd, -1, SEEK_CUR);
+        s->pending = -1;
+    }
+    const off_t result = ::lseek(s->fd, static_cast<off_t>(*position), whence);
+    if (result < 0) return -1;
+    *position = result;
+    return 0;
+}
+
+int streamClose(void* cookie) {
+    auto* s = static_cast<StreamCookie*>(cookie);
+    if (s->token != 0) wsi::unregisterOpen(s->token);
+    const int rc = ::close(s->fd);
+    delete s;
+    return rc;
+}
+
+}  // namespace
+
+FILE* _wfsopen(const WCHAR* fileName, const WCHAR* mode, int shareFlag) {
+    if (mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int openFlag = 0;
+    bool text = true;
+    bool plus = false;
+    const char16_t kind = mode[0];
+    for (const WCHAR* m = mode + 1; *m != 0 && *m != u','; ++m) {
+        if (*m == u'+') plus = true;
+        if (*m == u'b') text = false;
+        if (*m == u't') text = true;
+    }
+    switch (kind) {
+        case u'r': openFlag = plus ? _O_RDWR : _O_RDONLY; break;
+        case u'w': openFlag = (plus ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_TRUNC; break;
+        case u'a': openFlag = (plus ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_APPEND; break;
+        default: errno = EINVAL; return nullptr;
+    }
+    uint64_t token = 0;
+    const int fd = openShared(fileName, openFlag, shareFlag, _S_IREAD | _S_IWRITE, token);
+    if (fd < 0) return nullptr;
+    auto* cookie = new StreamCookie{fd, text, token, -1};
+    cookie_io_functions_t functions{streamRead, streamWrite, streamSeek, streamClose};
+    std::string narrowMode(1, static_cast<char>(kind));
+    if (plus) narrowMode += '+';
+    FILE* stream = fopencookie(cookie, narrowMode.c_str(), functions);
+    if (stream == nullptr) {
+        streamClose(cookie);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return stream;
+}
+
+FILE* _wfopen(const WCHAR* fileName, const WCHAR* mode) { return _wfsopen(fileName, mode, _SH_DENYNO); }
+
+errno_t _wfopen_s(FILE** stream, const WCHAR* fileName, const WCHAR* mode) {
+    if (stream == nullptr) return EINVAL;
+    *stream = _wfopen(fileName, mode);
+    return *stream != nullptr ? 0 : errno;
+}
+
+int _wremove(const WCHAR* fileName) {
+    if (DeleteFileW(fileName)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+int _wunlink(const WCHAR* fileName) { return _wremove(fileName); }
+
+int _wrename(const WCHAR* oldName, const WCHAR* newName) {
+    if (MoveFileExW(oldName, newName, MOVEFILE_COPY_ALLOWED)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+int _wmkdir(const WCHAR* folder) {
+    if (CreateDirectoryW(folder, nullptr)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+int _wrmdir(const WCHAR* folder) {
+    if (RemoveDirectoryW(folder)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+int _wchdir(const WCHAR* folder) {
+    if (SetCurrentDirectoryW(folder)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+int _wstat64(const WCHAR* path, struct _stat64* buffer) {
+    if (path == nullptr || buffer == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::u16string text(path);
+    // A trailing separator is accepted only for folders, as on Windows.
+    bool wantsFolder = false;
+    while (text.size() > 3 && (text.back() == u'\\' || text.back() == u'/')) {
+        text.pop_back();
+        wantsFolder = true;
+    }
+    struct stat st {};
+    if (::stat(wsi::hostPath(text).c_str(), &st) != 0 || (wantsFolder && !S_ISDIR(st.st_mode))) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::memset(buffer, 0, sizeof(*buffer));
+    buffer->st_dev = static_cast<uint32_t>(st.st_dev);
+    buffer->st_ino = st.st_ino;
+    buffer->st_mode = static_cast<uint16_t>((S_ISDIR(st.st_mode) ? _S_IFDIR : _S_IFREG) | _S_IREAD |
+                                            ((st.st_mode & S_IWUSR) != 0 ? _S_IWRITE : 0));
+    buffer->st_nlink = static_cast<int16_t>(st.st_nlink);
+    buffer->st_size = st.st_size;
+    buffer->st_atim = st.st_atim;
+    buffer->st_mtim = st.st_mtim;
+    buffer->st_ctim = st.st_ctim;
+    return 0;
+}
+
+int _wstat(const WCHAR* path, struct _stat* buffer) { return _wstat64(path, buffer); }

@@ -1,0 +1,619 @@
+// kernel32's files and folders over the machine's drives, with the Windows rules the
+// system depends on (sharing, read-only files, running images, wildcard listings).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "wsi/base_api.h"
+#include "wsi/file_api.h"
+#include "wsi/kernel.h"
+#include "wsi/machine.h"
+#include "wsi/openfiles.h"
+#include "wsi/path.h"
+
+namespace {
+
+constexpr int64_t kEpochDifference = 116444736000000000LL;
+
+class FileObject : public wsi::KernelObject {
+public:
+    FileObject(int fd, uint64_t token, std::string deleteOnClose)
+        : fd_(fd), token_(token), deleteOnClose_(std::move(deleteOnClose)) {}
+    ~FileObject() override {
+        wsi::unregisterOpen(token_);
+        ::close(fd_);
+        if (!deleteOnClose_.empty()) ::unlink(deleteOnClose_.c_str());
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    uint64_t token_;
+    std::string deleteOnClose_;
+};
+
+BOOL fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+BOOL failErrno(const std::string& host) { return fail(wsi::errorFromErrno(errno, host)); }
+
+bool statPath(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
+
+FILETIME fileTimeOf(const struct timespec& ts) {
+    const int64_t value = static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100 + kEpochDifference;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(value) >> 32);
+    return ft;
+}
+
+DWORD attributesOf(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes;
+}
+
+std::shared_ptr<FileObject> fileOf(HANDLE handle) {
+    auto file = wsi::lookupHandleAs<FileObject>(handle);
+    if (!file) SetLastError(ERROR_INVALID_HANDLE);
+    return file;
+}
+
+bool copyContents(const std::string& from, const std::string& to, mode_t mode) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        errno = saved;
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 || ::write(out, buffer, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ::fchmod(out, mode & 07777);
+    ::close(in);
+    ::close(out);
+    return ok;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile) {
+    (void)security;
+    (void)templateFile;
+    if (fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string host = wsi::hostPath(fileName);
+    struct stat st {};
+    const bool exists = statPath(host, st);
+    if (exists && S_ISDIR(st.st_mode) && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    int flags = O_CLOEXEC;
+    switch (creationDisposition) {
+        case CREATE_NEW:
+            if (exists) {
+                SetLastError(ERROR_FILE_EXISTS);
+                return INVALID_HANDLE_VALUE;
+            }
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+        case OPEN_EXISTING: break;
+        case OPEN_ALWAYS: flags |= O_CREAT; break;
+        case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+    }
+    if (!exists && (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)) {
+        SetLastError(wsi::errorFromErrno(ENOENT, host));
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    if (exists && !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0 && (wantsWrite || truncates)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // The sharing check comes before the file is touched (a refused open truncates nothing).
+    uint64_t token = 0;
+    wsi::FileIdentity id;
+    const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
+    if (exists && wsi::identityOf(host, id)) {
+        const DWORD refused = wsi::registerOpen(id, checkedAccess, shareMode, token);
+        if (refused != 0) {
+            SetLastError(refused);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    flags |= S_ISDIR(st.st_mode) && exists ? O_RDONLY
+             : wantsWrite && wantsRead   ? O_RDWR
+             : wantsWrite                ? O_WRONLY
+                                         : O_RDONLY;
+    if ((flags & O_TRUNC) != 0 && (flags & O_ACCMODE) == O_RDONLY) flags = (flags & ~O_ACCMODE) | O_RDWR;
+    const int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) {
+        const DWORD code = wsi::errorFromErrno(errno, host);
+        if (token != 0) wsi::unregisterOpen(token);
+        SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!exists) {
+        if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, 0444);
+        if (wsi::identityOf(fd, id)) wsi::registerOpen(id, desiredAccess, shareMode, token);
+    }
+    const std::string deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? host : std::string();
+    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, token, deleteOnClose));
+    SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
+    (void)overlapped;
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    const ssize_t n = ::read(f->fd(), buffer, toRead);
+    if (n < 0) return fail(wsi::errorFromErrno(errno));
+    if (read != nullptr) *read = static_cast<DWORD>(n);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped) {
+    (void)overlapped;
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    size_t done = 0;
+    while (done < toWrite) {
+        const ssize_t n = ::write(f->fd(), static_cast<const char*>(buffer) + done, toWrite - done);
+        if (n <= 0) {
+            if (written != nullptr) *written = static_cast<DWORD>(done);
+            return fail(n < 0 ? wsi::errorFromErrno(errno) : ERROR_DISK_FULL);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (written != nullptr) *written = toWrite;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    ::fsync(f->fd());
+    return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    const off_t position = ::lseek(f->fd(), 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(f->fd(), position) != 0) return fail(wsi::errorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method) {
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    if (whence < 0) return fail(ERROR_INVALID_PARAMETER);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ::lseek(f->fd(), 0, SEEK_CUR) : ::lseek(f->fd(), 0, SEEK_END);
+    if (base + distance.QuadPart < 0) return fail(ERROR_NEGATIVE_SEEK);
+    const off_t position = ::lseek(f->fd(), static_cast<off_t>(base + distance.QuadPart), SEEK_SET);
+    if (position < 0) return fail(wsi::errorFromErrno(errno));
+    if (newPosition != nullptr) newPosition->QuadPart = position;
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
+    LARGE_INTEGER move;
+    move.QuadPart = distanceHigh != nullptr
+                        ? static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                                static_cast<uint32_t>(distance))
+                        : distance;
+    LARGE_INTEGER result;
+    if (!SetFilePointerEx(file, move, &result, method)) return INVALID_SET_FILE_POINTER;
+    if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(result.QuadPart >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(result.QuadPart & 0xFFFFFFFF);
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    struct stat st {};
+    if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
+    size->QuadPart = st.st_size;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return INVALID_FILE_SIZE;
+    if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size.QuadPart >> 32);
+    return static_cast<DWORD>(size.QuadPart & 0xFFFFFFFF);
+}
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+    if (fileName == nullptr || *fileName == 0) return fail(ERROR_PATH_NOT_FOUND);
+    const std::string host = wsi::hostPath(fileName);
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
+    if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
+    wsi::FileIdentity id;
+    if (wsi::identityOf(host, id)) {
+        if (const DWORD blocked = wsi::deleteBlockedBy(id)) return fail(blocked);
+    }
+    if (wsi::isRunningImage(host)) return fail(ERROR_ACCESS_DENIED);
+    if (::unlink(host.c_str()) != 0) return failErrno(host);
+    return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+    if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    const std::string from = wsi::hostPath(existingFileName);
+    const std::string to = wsi::hostPath(newFileName);
+    struct stat source {};
+    if (!statPath(from, source)) return failErrno(from);
+    if (S_ISDIR(source.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    struct stat target {};
+    const bool exists = statPath(to, target);
+    if (exists) {
+        if (failIfExists) return fail(ERROR_FILE_EXISTS);
+        if (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
+        if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return fail(ERROR_SHARING_VIOLATION);
+    }
+    // The copy reads the source and writes the target as Windows does, so opens that share
+    // neither refuse it.
+    wsi::FileIdentity sourceId{source.st_dev, source.st_ino};
+    uint64_t readToken = 0;
+    if (const DWORD refused = wsi::registerOpen(sourceId, GENERIC_READ, FILE_SHARE_READ, readToken)) return fail(refused);
+    uint64_t writeToken = 0;
+    if (exists) {
+        wsi::FileIdentity targetId{target.st_dev, target.st_ino};
+        if (const DWORD refused = wsi::registerOpen(targetId, GENERIC_WRITE, 0, writeToken)) {
+            wsi::unregisterOpen(readToken);
+            return fail(refused);
+        }
+    }
+    const bool ok = copyContents(from, to, source.st_mode);
+    const int saved = errno;
+    wsi::unregisterOpen(readToken);
+    if (writeToken != 0) wsi::unregisterOpen(writeToken);
+    if (!ok) return fail(wsi::errorFromErrno(saved, to));
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+    if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    const std::string from = wsi::hostPath(existingFileName);
+    const std::string to = wsi::hostPath(newFileName);
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) return failErrno(from);
+    wsi::FileIdentity sourceId{source.st_dev, source.st_ino};
+    if (const DWORD blocked = wsi::deleteBlockedBy(sourceId)) return fail(blocked);
+    struct stat target {};
+    const bool exists = ::lstat(to.c_str(), &target) == 0;
+    const bool sameEntry = exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
+    if (exists && !sameEntry) {
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return fail(ERROR_ALREADY_EXISTS);
+        if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || (target.st_mode & S_IWUSR) == 0)
+            return fail(ERROR_ACCESS_DENIED);
+        wsi::FileIdentity targetId{target.st_dev, target.st_ino};
+        if (const DWORD blocked = wsi::deleteBlockedBy(targetId)) return fail(blocked);
+        if (wsi::isRunningImage(to)) return fail(ERROR_ACCESS_DENIED);
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+    if (errno != EXDEV) return failErrno(to);
+    if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
+    // Across file systems: copy to a temporary name beside the target, then rename it.
+    const std::string temp = to + ".wsi-move." + std::to_string(::getpid());
+    if (!copyContents(from, temp, source.st_mode)) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        return fail(wsi::errorFromErrno(saved, to));
+    }
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        return fail(wsi::errorFromErrno(saved, to));
+    }
+    ::unlink(from.c_str());
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
+    return MoveFileExW(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
+    (void)security;
+    if (pathName == nullptr || *pathName == 0) return fail(ERROR_PATH_NOT_FOUND);
+    const std::string host = wsi::hostPath(pathName);
+    if (::mkdir(host.c_str(), 0777) != 0) {
+        if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
+        return failErrno(host);
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR pathName) {
+    if (pathName == nullptr || *pathName == 0) return fail(ERROR_PATH_NOT_FOUND);
+    const std::string host = wsi::hostPath(pathName);
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
+    if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
+    struct stat cwd {};
+    if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
+        return fail(ERROR_SHARING_VIOLATION);
+    if (::rmdir(host.c_str()) != 0) {
+        if (errno == EEXIST) return fail(ERROR_DIR_NOT_EMPTY);
+        return failErrno(host);
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+    if (fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string host = wsi::hostPath(fileName);
+    struct stat st {};
+    if (!statPath(host, st)) {
+        SetLastError(wsi::errorFromErrno(errno, host));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return attributesOf(st);
+}
+
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+    if (fileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    const std::string host = wsi::hostPath(fileName);
+    struct stat st {};
+    if (!statPath(host, st)) return failErrno(host);
+    if (S_ISDIR(st.st_mode)) return TRUE;
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
+    if (::chmod(host.c_str(), mode & 07777) != 0) return failErrno(host);
+    return TRUE;
+}
+
+// ---- Listings ----
+
+namespace {
+
+struct FoundEntry {
+    std::u16string name;
+    struct stat st;
+};
+
+class FindObject : public wsi::KernelObject {
+public:
+    std::vector<FoundEntry> entries;
+    size_t next = 0;
+};
+
+bool hasWildcards(std::u16string_view text) {
+    return text.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
+bool globMatch(std::u16string_view pattern, std::u16string_view name) {
+    size_t p = 0;
+    size_t n = 0;
+    size_t starP = std::u16string_view::npos;
+    size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+namespace wsi {
+
+// Windows' rules for a search pattern, both sides upper-cased: "*" and "*.*" match every
+// name; a pattern ending in "." matches names without an extension; "name.*" also matches
+// "name" alone.
+bool matchesWildcard(std::u16string_view patternText, std::u16string_view nameText) {
+    const std::u16string pattern = foldCase(patternText);
+    const std::u16string name = foldCase(nameText);
+    if (pattern == u"*" || pattern == u"*.*") return true;
+    if (!pattern.empty() && pattern.back() == u'.' && pattern != u"." && pattern != u"..") {
+        if (name.find(u'.') != std::u16string::npos && name != u"." && name != u"..") return false;
+        return globMatch(std::u16string_view(pattern).substr(0, pattern.size() - 1), name);
+    }
+    if (globMatch(pattern, name)) return true;
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, u".*") == 0 &&
+        name.find(u'.') == std::u16string::npos)
+        return globMatch(std::u16string_view(pattern).substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+}  // namespace wsi
+
+namespace {
+
+void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
+    std::memset(data, 0, sizeof(*data));
+    data->dwFileAttributes = attributesOf(entry.st);
+    data->ftCreationTime = fileTimeOf(entry.st.st_ctim);
+    data->ftLastAccessTime = fileTimeOf(entry.st.st_atim);
+    data->ftLastWriteTime = fileTimeOf(entry.st.st_mtim);
+    if (!S_ISDIR(entry.st.st_mode)) {
+        const uint64_t size = static_cast<uint64_t>(entry.st.st_size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+    }
+    const size_t n = std::min<size_t>(entry.name.size(), MAX_PATH - 1);
+    std::memcpy(data->cFileName, entry.name.data(), n * sizeof(WCHAR));
+}
+
+}  // namespace
+
+HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
+    if (fileName == nullptr || *fileName == 0 || findData == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string_view text(fileName);
+    const size_t cut = text.find_last_of(u"\\/");
+    std::u16string folder = cut == std::u16string_view::npos ? std::u16string(u".") : std::u16string(text.substr(0, cut + 1));
+    std::u16string pattern(cut == std::u16string_view::npos ? text : text.substr(cut + 1));
+    if (pattern.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::u16string fullFolder = wsi::fullWindowsPath(folder);
+    const std::string host = wsi::hostPath(fullFolder);
+    struct stat folderStat {};
+    if (!statPath(host, folderStat) || !S_ISDIR(folderStat.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto search = std::make_shared<FindObject>();
+    std::vector<FoundEntry> entries;
+    if (DIR* dir = ::opendir(host.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            FoundEntry entry;
+            entry.name = wsi::toUtf16(e->d_name);
+            if (::stat((host + "/" + e->d_name).c_str(), &entry.st) != 0 &&
+                ::lstat((host + "/" + e->d_name).c_str(), &entry.st) != 0)
+                continue;
+            entries.push_back(std::move(entry));
+        }
+        ::closedir(dir);
+    }
+    // NTFS keeps a folder's names sorted by their upper-case forms.
+    std::sort(entries.begin(), entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
+        return wsi::foldCase(a.name) < wsi::foldCase(b.name);
+    });
+    const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
+    if (!driveRoot && host != "/") {
+        FoundEntry dot{u".", folderStat};
+        FoundEntry dotDot{u"..", folderStat};
+        ::stat((host + "/..").c_str(), &dotDot.st);
+        entries.insert(entries.begin(), {dot, dotDot});
+    }
+    for (auto& entry : entries) {
+        const bool matches = hasWildcards(pattern) ? wsi::matchesWildcard(pattern, entry.name)
+                                                   : wsi::equalNoCase(pattern, entry.name);
+        if (matches) search->entries.push_back(std::move(entry));
+    }
+    if (search->entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    fillFindData(search->entries[0], findData);
+    search->next = 1;
+    SetLastError(ERROR_SUCCESS);
+    return wsi::insertHandle(search);
+}
+
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) {
+    auto search = wsi::lookupHandleAs<FindObject>(find);
+    if (!search) return fail(ERROR_INVALID_HANDLE);
+    if (search->next >= search->entries.size()) return fail(ERROR_NO_MORE_FILES);
+    fillFindData(search->entries[search->next++], findData);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    if (!wsi::lookupHandleAs<FindObject>(find)) return fail(ERROR_INVALID_HANDLE);
+    wsi::closeHandle(find);
+    return TRUE;
+}
+
+// ---- Folders of the system and the process ----
+
+namespace {
+
+// Copies a path into a caller's buffer: its length when it fits, else the size needed
+// with the terminator.
+DWORD giveText(const std::u16string& text, LPWSTR buffer, DWORD size) {
+    if (buffer == nullptr || size < text.size() + 1) return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return giveText(u"C:\\Windows", buffer, size); }
+UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) { return giveText(u"C:\\Windows", buffer, size); }
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return giveText(u"C:\\Windows\\System32", buffer, size); }
+
+DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
+    const std::u16string profile = wsi::toUtf16(wsi::machine().get("user", "profile"));
+    const std::u16string temp = profile + u"\\AppData\\Local\\Temp\\";
+    std::error_code ec;
+    std::filesystem::create_directories(wsi::hostPath(temp), ec);
+    return giveText(temp, buffer, size);
+}
+
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) { return giveText(wsi::currentFolder(), buffer, size); }
+
+BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
+    if (pathName == nullptr || *pathName == 0) return fail(ERROR_INVALID_PARAMETER);
+    const std::string host = wsi::hostPath(pathName);
+    struct stat st {};
+    if (!statPath(host, st)) return failErrno(host);
+    if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
+    if (!wsi::setCurrentFolder(pathName)) return failErrno(host);
+    return TRUE;
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart) {
+    if (fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::u16string full = wsi::fullWindowsPath(fileName);
+    const std::u16string_view given(fileName);
+    if (!given.empty() && (given.back() == u'\\' || given.back() == u'/') && full.back() != u'\\') full += u'\\';
+    const DWORD result = giveText(full, buffer, size);
+    if (filePart != nullptr && buffer != nullptr && result < size) {
+        const size_t slash = full.find_last_of(u'\\');
+        *filePart = (slash == std::u16string::npos || slash + 1 == full.size()) ? nullptr : buffer + slash + 1;
+    }
+    return result;
+}

@@ -1,0 +1,105 @@
+// The simulated machine: one folder named by WSI_MACHINE that every process of the stand-in
+// shares, and its settings file machine.ini.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wsi {
+
+// A parsed INI text: "[section]" lines, "key=value" lines, ";" or "#" comments. Section and
+// key names compare without regard to case; values are kept as written (UTF-8).
+class Ini {
+public:
+    static Ini parse(const std::string& text);
+    static Ini load(const std::filesystem::path& file);  // empty when the file is missing
+    std::string text() const;
+
+    bool has(const std::string& section, const std::string& key) const;
+    std::string get(const std::string& section, const std::string& key,
+                    const std::string& fallback = {}) const;
+    int64_t getInt(const std::string& section, const std::string& key, int64_t fallback) const;
+    double getDouble(const std::string& section, const std::string& key, double fallback) const;
+    bool getBool(const std::string& section, const std::string& key, bool fallback) const;
+    void set(const std::string& section, const std::string& key, const std::string& value);
+    std::vector<std::string> keys(const std::string& section) const;
+    std::vector<std::string> sections() const;
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    const Section* find(const std::string& section) const;
+    std::vector<Section> sections_;
+};
+
+// The machine's settings with the defaults of a fresh machine: Windows 10 x64, a 32-bit
+// process, an elevated administrator in session 1.
+class Machine {
+public:
+    const std::filesystem::path& root() const { return root_; }
+    const Ini& ini() const { return ini_; }
+    std::string get(const std::string& section, const std::string& key) const;
+    int64_t getInt(const std::string& section, const std::string& key) const;
+    double getDouble(const std::string& section, const std::string& key) const;
+    bool getBool(const std::string& section, const std::string& key) const;
+
+    // Folders of the machine's stores, created on first use.
+    std::filesystem::path store(const std::string& name) const;
+
+    bool is64BitWindows() const;
+    bool isWow64Process() const;  // a 32-bit process on 64-bit Windows
+    bool isAdministrator() const;
+    bool isElevated() const;
+
+    // The text of machine.ini that a fresh machine starts with.
+    static std::string defaultIni();
+
+private:
+    friend const Machine& machine();
+    friend void reloadMachine();
+    std::filesystem::path root_;
+    Ini ini_;
+};
+
+// The machine of this process: WSI_MACHINE, or a folder "wsi-machine-<uid>" in the temporary
+// folder when the variable is not set. Created with its defaults when missing.
+const Machine& machine();
+
+// Reads WSI_MACHINE and machine.ini again and drops every cached state of the previous
+// machine (the test kit calls it after making a fresh machine).
+void reloadMachine();
+
+// Registers a function that drops one module's state on reloadMachine.
+void onMachineReload(std::function<void()> reset);
+
+// Writes a file atomically: a temporary file beside it, flushed, then renamed over it.
+bool writeFileAtomically(const std::filesystem::path& file, const std::string& content);
+std::string readWholeFile(const std::filesystem::path& file, bool* ok = nullptr);
+
+// An exclusive or shared advisory lock on a lock file, held for the object's lifetime.
+class FileLock {
+public:
+    FileLock(const std::filesystem::path& lockFile, bool exclusive);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// UTF-8 <-> UTF-16 of the stand-in's own texts (paths, store files).
+std::string toUtf8(std::u16string_view text);
+std::u16string toUtf16(std::string_view text);
+
+}  // namespace wsi

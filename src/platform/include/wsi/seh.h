@@ -1,0 +1,23 @@
+// Structured exceptions without compiler support: the guarded call that stands where
+// Windows code has __try/__except.
+#pragma once
+
+#include <functional>
+
+#include "wsi/module_api.h"
+
+namespace wsi {
+
+// Runs body. A fault inside it (access violation, bus error, illegal instruction, division
+// by zero: the host's fatal signals), RaiseException, or a C++ exception leaving it is a
+// structured exception: filter sees its EXCEPTION_POINTERS (a C++ exception has the code
+// EXCEPTION_CPP_EXCEPTION and is seen after its unwinding, not before) and answers
+// EXCEPTION_EXECUTE_HANDLER, after which handler runs and the result is false, or
+// EXCEPTION_CONTINUE_SEARCH, after which the exception goes on to an enclosing guarded call;
+// a fault that no guarded call takes ends the process by its signal, and a C++ exception is
+// rethrown. True when body returned normally. Frames between the fault and the guarded
+// call are left without running their destructors, as on Windows without unwinding.
+bool guardedCall(const std::function<void()>& body, const std::function<int(EXCEPTION_POINTERS*)>& filter,
+                 const std::function<void()>& handler = {});
+
+}  // namespace wsi

@@ -1,0 +1,397 @@
+// advapi32's registry over the hive files: handles, views, access rights.
+//
+// Views: on 64-bit Windows a 32-bit program's HKLM\SOFTWARE is HKLM\SOFTWARE\WOW6432Node
+// unless it asks for KEY_WOW64_64KEY; HKCU and HKLM\SYSTEM are shared. A handle keeps the
+// view it was opened in, and keys opened below it stay in that view unless the call asks
+// for another. Rights: a user who is not elevated reads HKLM but cannot open it for
+// writing, create, change or delete anything in it (ERROR_ACCESS_DENIED).
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "shlwapi.h"
+#include "wsi/base_api.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
+#include "wsi/registry_api.h"
+#include "wsi/registry_store.h"
+
+namespace {
+
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000 /*DELETE*/ |
+                                0x00040000 /*WRITE_DAC*/ | 0x00080000 /*WRITE_OWNER*/;
+constexpr REGSAM kGenericRead = 0x80000000;
+constexpr REGSAM kGenericWrite = 0x40000000;
+constexpr REGSAM kGenericAll = 0x10000000;
+
+struct KeyHandle {
+    std::string hive;    // "HKLM", "HKCU", or "HKU" for the users' root
+    std::u16string path; // stored path inside the hive
+    REGSAM access = 0;
+    bool view32 = false;
+};
+
+struct HandleTable {
+    std::mutex lock;
+    std::map<uintptr_t, KeyHandle> keys;
+    uintptr_t next = 0x1000;
+};
+
+HandleTable& handles() {
+    static HandleTable* t = new HandleTable;
+    return *t;
+}
+
+bool defaultView32() { return wsi::machine().isWow64Process(); }
+
+REGSAM expand(REGSAM sam, const std::string& hive) {
+    REGSAM rights = sam & ~static_cast<REGSAM>(KEY_WOW64_RES);
+    if ((rights & kGenericRead) != 0) rights |= KEY_READ;
+    if ((rights & kGenericWrite) != 0) rights |= KEY_WRITE;
+    if ((rights & kGenericAll) != 0) rights |= KEY_ALL_ACCESS;
+    if ((rights & MAXIMUM_ALLOWED) != 0)
+        rights |= (hive == "HKLM" && !wsi::machine().isElevated()) ? KEY_READ : KEY_ALL_ACCESS;
+    return rights;
+}
+
+bool mayWrite(const std::string& hive) { return hive != "HKLM" || wsi::machine().isElevated(); }
+
+bool lookup(HKEY key, KeyHandle& out) {
+    const auto value = reinterpret_cast<uintptr_t>(key);
+    switch (static_cast<uint32_t>(value)) {
+        case 0x80000000u: out = {"HKLM", u"SOFTWARE\\Classes", KEY_ALL_ACCESS, defaultView32()}; return true;
+        case 0x80000001u: out = {"HKCU", u"", KEY_ALL_ACCESS, defaultView32()}; return true;
+        case 0x80000002u: out = {"HKLM", u"", KEY_ALL_ACCESS, defaultView32()}; return true;
+        case 0x80000003u: out = {"HKU", u"", KEY_ALL_ACCESS, defaultView32()}; return true;
+        default: break;
+    }
+    auto& t = handles();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.keys.find(value);
+    if (it == t.keys.end()) return false;
+    out = it->second;
+    return true;
+}
+
+std::u16string join(const std::u16string& base, LPCWSTR sub) {
+    std::u16string out = base;
+    if (sub != nullptr)
+        for (const auto& part : wsi::reg::splitPath(sub)) out += (out.empty() ? u"" : u"\\") + part;
+    return out;
+}
+
+// The hive and stored path a key name reaches, with the view applied. False when the name
+// leads nowhere (an unknown user under HKU).
+bool resolve(const KeyHandle& parent, LPCWSTR sub, REGSAM sam, KeyHandle& out) {
+    out = parent;
+    out.path = join(parent.path, sub);
+    if ((sam & KEY_WOW64_64KEY) != 0) out.view32 = false;
+    if ((sam & KEY_WOW64_32KEY) != 0) out.view32 = true;
+    if (!wsi::machine().is64BitWindows()) out.view32 = false;
+    if (out.hive == "HKU") {
+        auto parts = wsi::reg::splitPath(out.path);
+        if (parts.empty()) return true;
+        if (!wsi::equalNoCase(parts[0], wsi::toUtf16(wsi::machine().get("user", "sid")))) return false;
+        out.hive = "HKCU";
+        parts.erase(parts.begin());
+        out.path.clear();
+        for (const auto& part : parts) out.path += (out.path.empty() ? u"" : u"\\") + part;
+    }
+    if (out.hive == "HKLM" && out.view32) {
+        auto parts = wsi::reg::splitPath(out.path);
+        if (!parts.empty() && wsi::equalNoCase(parts[0], u"SOFTWARE") &&
+            (parts.size() < 2 || !wsi::equalNoCase(parts[1], u"WOW6432Node"))) {
+            parts.insert(parts.begin() + 1, u"WOW6432Node");
+            out.path.clear();
+            for (const auto& part : parts) out.path += (out.path.empty() ? u"" : u"\\") + part;
+        }
+    }
+    return true;
+}
+
+HKEY addHandle(const KeyHandle& key) {
+    auto& t = handles();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const uintptr_t value = t.next;
+    t.next += 4;
+    t.keys.emplace(value, key);
+    return reinterpret_cast<HKEY>(value);
+}
+
+std::shared_ptr<const wsi::reg::Hive> hiveOf(const KeyHandle& key, LSTATUS& error) {
+    bool corrupt = false;
+    auto hive = wsi::reg::readHive(key.hive, &corrupt);
+    error = corrupt ? ERROR_REGISTRY_CORRUPT : ERROR_SUCCESS;
+    return hive;
+}
+
+int64_t nowFileTime() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+LSTATUS copyOut(const std::string& data, LPBYTE buffer, LPDWORD size) {
+    if (size == nullptr) return buffer == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    const DWORD needed = static_cast<DWORD>(data.size());
+    if (buffer == nullptr) {
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(buffer, data.data(), data.size());
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS copyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
+    if (buffer == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (*size < name.size() + 1) return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    *size = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// Opens or creates (create true) a key.
+LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result, LPDWORD disposition) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    KeyHandle base;
+    if (!lookup(parent, base)) return ERROR_INVALID_HANDLE;
+    KeyHandle target;
+    if (!resolve(base, sub, sam, target)) return ERROR_FILE_NOT_FOUND;
+    target.access = expand(sam, target.hive);
+    if (target.hive == "HKU") {
+        if (!target.path.empty() || create) return ERROR_FILE_NOT_FOUND;
+        *result = addHandle(target);
+        return ERROR_SUCCESS;
+    }
+    if ((target.access & kWriteRights) != 0 && !mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
+    LSTATUS error = ERROR_SUCCESS;
+    auto hive = hiveOf(target, error);
+    if (error != ERROR_SUCCESS) return error;
+    const bool exists = hive->find(target.path) != nullptr;
+    if (!exists && !create) return ERROR_FILE_NOT_FOUND;
+    if (!exists) {
+        if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
+        const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+            bool created = false;
+            h.create(target.path, created, nowFileTime());
+            changed = created;
+            return ERROR_SUCCESS;
+        });
+        if (written != ERROR_SUCCESS) return written;
+    }
+    if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *result = addHandle(target);
+    return ERROR_SUCCESS;
+}
+
+// Checks a handle for an operation that needs the given rights.
+LSTATUS useKey(HKEY key, REGSAM needed, bool writes, KeyHandle& out) {
+    if (!lookup(key, out)) return ERROR_INVALID_HANDLE;
+    if (out.hive == "HKU") return writes ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    if ((out.access & needed) != needed) return ERROR_ACCESS_DENIED;
+    if (writes && !mayWrite(out.hive)) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+    (void)options;
+    return openKey(key, subKey, desired, false, result, nullptr);
+}
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM desired,
+                        const LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+    (void)reserved;
+    (void)keyClass;
+    (void)options;
+    (void)security;
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    return openKey(key, subKey, desired, true, result, disposition);
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    const auto value = reinterpret_cast<uintptr_t>(key);
+    if (static_cast<uint32_t>(value) >= 0x80000000u && static_cast<uint32_t>(value) <= 0x80000003u) return ERROR_SUCCESS;
+    auto& t = handles();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.keys.erase(value) > 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    (void)reserved;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
+    if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+    LSTATUS error = ERROR_SUCCESS;
+    auto hive = hiveOf(k, error);
+    if (error != ERROR_SUCCESS) return error;
+    const wsi::reg::Key* found = hive->find(k.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    const wsi::reg::Value* value = found->value(valueName != nullptr ? valueName : u"");
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr) *type = value->type;
+    return copyOut(value->data, data, dataSize);
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
+    (void)reserved;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_SET_VALUE, true, k)) return rc;
+    if (data == nullptr && dataSize > 0) return ERROR_NOACCESS;
+    const std::u16string name = valueName != nullptr ? valueName : u"";
+    const std::string bytes(reinterpret_cast<const char*>(data), data != nullptr ? dataSize : 0);
+    return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        wsi::reg::Key* found = h.find(k.path);
+        if (found == nullptr) return ERROR_KEY_DELETED;
+        if (wsi::reg::Value* existing = found->value(name)) {
+            existing->type = type;
+            existing->data = bytes;
+        } else {
+            found->values.push_back({name, type, bytes});
+        }
+        found->lastWrite = nowFileTime();
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_SET_VALUE, true, k)) return rc;
+    const std::u16string name = valueName != nullptr ? valueName : u"";
+    return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        wsi::reg::Key* found = h.find(k.path);
+        if (found == nullptr) return ERROR_KEY_DELETED;
+        for (auto it = found->values.begin(); it != found->values.end(); ++it) {
+            if (wsi::equalNoCase(it->name, name)) {
+                found->values.erase(it);
+                changed = true;
+                return ERROR_SUCCESS;
+            }
+        }
+        return ERROR_FILE_NOT_FOUND;
+    });
+}
+
+namespace {
+
+LSTATUS deleteKey(HKEY key, LPCWSTR subKey, REGSAM view, bool recursive) {
+    KeyHandle base;
+    if (!lookup(key, base)) return ERROR_INVALID_HANDLE;
+    KeyHandle target;
+    if (!resolve(base, subKey, view, target)) return ERROR_FILE_NOT_FOUND;
+    if (target.hive == "HKU") return ERROR_ACCESS_DENIED;
+    if (wsi::reg::splitPath(target.path).empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
+    if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
+    return wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        wsi::reg::Key* found = h.find(target.path);
+        if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (!recursive && !found->children.empty()) return ERROR_ACCESS_DENIED;
+        changed = h.remove(target.path);
+        return ERROR_SUCCESS;
+    });
+}
+
+}  // namespace
+
+LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    return deleteKey(key, subKey, 0, false);
+}
+
+LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM desired, DWORD reserved) {
+    (void)reserved;
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    return deleteKey(key, subKey, desired & KEY_WOW64_RES, false);
+}
+
+LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey) { return deleteKey(key, subKey, 0, true); }
+
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPWSTR keyClass,
+                      LPDWORD classSize, PFILETIME lastWriteTime) {
+    (void)reserved;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_ENUMERATE_SUB_KEYS, false, k)) return rc;
+    LSTATUS error = ERROR_SUCCESS;
+    auto hive = hiveOf(k, error);
+    if (error != ERROR_SUCCESS) return error;
+    const wsi::reg::Key* found = hive->find(k.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    if (index >= found->children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = found->children.begin();
+    std::advance(it, index);
+    const LSTATUS rc = copyName(it->second->name, name, nameSize);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (keyClass != nullptr && classSize != nullptr && *classSize > 0) keyClass[0] = 0;
+    if (classSize != nullptr) *classSize = 0;
+    if (lastWriteTime != nullptr) {
+        lastWriteTime->dwLowDateTime = static_cast<DWORD>(it->second->lastWrite & 0xFFFFFFFF);
+        lastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(it->second->lastWrite) >> 32);
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
+                      LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    (void)reserved;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
+    LSTATUS error = ERROR_SUCCESS;
+    auto hive = hiveOf(k, error);
+    if (error != ERROR_SUCCESS) return error;
+    const wsi::reg::Key* found = hive->find(k.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    if (index >= found->values.size()) return ERROR_NO_MORE_ITEMS;
+    const wsi::reg::Value& value = found->values[index];
+    if (LSTATUS rc = copyName(value.name, valueName, valueNameSize)) return rc;
+    if (type != nullptr) *type = value.type;
+    return copyOut(value.data, data, dataSize);
+}
+
+LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD reserved, LPDWORD subKeys,
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                         PFILETIME lastWriteTime) {
+    (void)reserved;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
+    LSTATUS error = ERROR_SUCCESS;
+    auto hive = hiveOf(k, error);
+    if (error != ERROR_SUCCESS) return error;
+    const wsi::reg::Key* found = hive->find(k.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    DWORD longestKey = 0;
+    for (const auto& [folded, child] : found->children) longestKey = std::max<DWORD>(longestKey, static_cast<DWORD>(child->name.size()));
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    for (const auto& v : found->values) {
+        longestName = std::max<DWORD>(longestName, static_cast<DWORD>(v.name.size()));
+        longestData = std::max<DWORD>(longestData, static_cast<DWORD>(v.data.size()));
+    }
+    if (keyClass != nullptr && classSize != nullptr && *classSize > 0) keyClass[0] = 0;
+    if (classSize != nullptr) *classSize = 0;
+    if (subKeys != nullptr) *subKeys = static_cast<DWORD>(found->children.size());
+    if (maxSubKeyLength != nullptr) *maxSubKeyLength = longestKey;
+    if (maxClassLength != nullptr) *maxClassLength = 0;
+    if (values != nullptr) *values = static_cast<DWORD>(found->values.size());
+    if (maxValueNameLength != nullptr) *maxValueNameLength = longestName;
+    if (maxValueLength != nullptr) *maxValueLength = longestData;
+    if (securityDescriptorSize != nullptr) *securityDescriptorSize = 0;
+    if (lastWriteTime != nullptr) {
+        lastWriteTime->dwLowDateTime = static_cast<DWORD>(found->lastWrite & 0xFFFFFFFF);
+        lastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(found->lastWrite) >> 32);
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegFlushKey(HKEY key) {
+    KeyHandle k;
+    return lookup(key, k) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}

@@ -1,0 +1,396 @@
+// The registry's hive files.
+//
+// Text form of a hive file (registry/HKLM.reg, registry/HKCU.reg), close to a .reg export:
+//
+//   WSI registry hive 1
+//   [SOFTWARE\WOW6432Node\MALVO]
+//   "Path"="C:\\Program Files\\MALVO"
+//   "ProgramTypes"=dword:00000081
+//   @="the key's default value"
+//   "Blob"=hex:01,02,ff
+//   "List"=hex(7):61,00,00,00,00,00
+//
+// Every key has a line "[path]" (also keys without values, so they persist), below the
+// key above it, sub-keys in the order of their upper-cased names. Value lines: a quoted
+// name ("\\" and "\"" escaped) or "@" for the default value, "=", then the data: a quoted
+// text for REG_SZ data that is a terminated UTF-16 text (escapes "\\", "\"", "\n", "\r"),
+// "dword:" and eight hex digits for a four-byte REG_DWORD, "hex:" and bytes for
+// REG_BINARY, "hex(t):" and bytes for any other type t or size. Texts are UTF-8 in the
+// file. Lines starting with ";" are comments. The file may be written by hand while no
+// program runs.
+#include "wsi/registry_store.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "wsi/base_api.h"
+#include "wsi/kernel.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
+
+namespace wsi::reg {
+
+namespace {
+const char* kHeader = "WSI registry hive 1";
+}
+
+Key* Key::child(std::u16string_view name) const {
+    auto it = children.find(foldCase(name));
+    return it == children.end() ? nullptr : it->second.get();
+}
+
+Value* Key::value(std::u16string_view name) {
+    for (Value& v : values)
+        if (equalNoCase(v.name, name)) return &v;
+    return nullptr;
+}
+
+const Value* Key::value(std::u16string_view name) const { return const_cast<Key*>(this)->value(name); }
+
+std::unique_ptr<Key> Key::clone() const {
+    auto copy = std::make_unique<Key>();
+    copy->name = name;
+    copy->values = values;
+    copy->lastWrite = lastWrite;
+    for (const auto& [folded, c] : children) copy->children.emplace(folded, c->clone());
+    return copy;
+}
+
+std::vector<std::u16string> splitPath(std::u16string_view path) {
+    std::vector<std::u16string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find(u'\\', i);
+        if (j == std::u16string_view::npos) j = path.size();
+        if (j > i) parts.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+Hive::Hive() : root_(std::make_unique<Key>()) {}
+Hive::Hive(const Hive& other) : root_(other.root_->clone()) {}
+Hive& Hive::operator=(const Hive& other) {
+    root_ = other.root_->clone();
+    return *this;
+}
+
+Key* Hive::find(std::u16string_view path) const {
+    Key* key = root_.get();
+    for (const auto& part : splitPath(path)) {
+        key = key->child(part);
+        if (key == nullptr) return nullptr;
+    }
+    return key;
+}
+
+Key* Hive::create(std::u16string_view path, bool& created, int64_t now) {
+    created = false;
+    Key* key = root_.get();
+    for (const auto& part : splitPath(path)) {
+        Key* next = key->child(part);
+        if (next == nullptr) {
+            auto fresh = std::make_unique<Key>();
+            fresh->name = part;
+            fresh->lastWrite = now;
+            next = fresh.get();
+            key->children.emplace(foldCase(part), std::move(fresh));
+            key->lastWrite = now;
+            created = true;
+        }
+        key = next;
+    }
+    return key;
+}
+
+bool Hive::remove(std::u16string_view path) {
+    auto parts = splitPath(path);
+    if (parts.empty()) return false;
+    const std::u16string last = parts.back();
+    parts.pop_back();
+    Key* parent = root_.get();
+    for (const auto& part : parts) {
+        parent = parent->child(part);
+        if (parent == nullptr) return false;
+    }
+    return parent->children.erase(foldCase(last)) > 0;
+}
+
+// ---- Text form ----
+
+namespace {
+
+std::string quote(std::u16string_view text) {
+    std::string out = "\"";
+    for (char c : toUtf8(text)) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A text read from a quoted form starting at text[pos] == '"'; pos ends after the quote.
+bool unquote(const std::string& text, size_t& pos, std::u16string& out) {
+    if (pos >= text.size() || text[pos] != '"') return false;
+    std::string bytes;
+    for (++pos; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            out = toUtf16(bytes);
+            return true;
+        }
+        if (c == '\\') {
+            if (++pos >= text.size()) return false;
+            c = text[pos];
+            if (c == 'n') c = '\n';
+            else if (c == 'r') c = '\r';
+            else if (c != '\\' && c != '"') return false;
+        }
+        bytes.push_back(c);
+    }
+    return false;
+}
+
+// True when the bytes are a UTF-16 text with one terminator at the end and no other zero.
+bool isCleanText(const std::string& data, std::u16string& text) {
+    if (data.size() < 2 || data.size() % 2 != 0) return false;
+    text.assign(data.size() / 2 - 1, u'\0');
+    std::memcpy(text.data(), data.data(), text.size() * 2);
+    if (data[data.size() - 1] != 0 || data[data.size() - 2] != 0) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == 0) return false;
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] >= 0xE000) return false;
+            ++i;
+        } else if (c >= 0xDC00 && c < 0xE000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string hexBytes(const std::string& data) {
+    std::string out;
+    char piece[4];
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(piece, sizeof piece, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(data[i]));
+        out += piece;
+    }
+    return out;
+}
+
+bool parseHexBytes(const std::string& text, std::string& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
+        if (i >= text.size()) break;
+        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+            return false;
+        out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return true;
+}
+
+void writeKey(const Key& key, const std::string& path, std::string& out) {
+    for (const auto& [folded, child] : key.children) {
+        const std::string childPath = path.empty() ? toUtf8(child->name) : path + "\\" + toUtf8(child->name);
+        out += "\n[" + childPath + "]\n";
+        for (const Value& v : child->values) {
+            out += v.name.empty() ? "@" : quote(v.name);
+            out += "=";
+            std::u16string text;
+            if (v.type == 1 && isCleanText(v.data, text)) {
+                out += quote(text);
+            } else if (v.type == 4 && v.data.size() == 4) {
+                uint32_t dword;
+                std::memcpy(&dword, v.data.data(), 4);
+                char piece[16];
+                std::snprintf(piece, sizeof piece, "dword:%08x", dword);
+                out += piece;
+            } else if (v.type == 3) {
+                out += "hex:" + hexBytes(v.data);
+            } else {
+                char piece[24];
+                std::snprintf(piece, sizeof piece, "hex(%x):", v.type);
+                out += piece + hexBytes(v.data);
+            }
+            out += "\n";
+        }
+        writeKey(*child, childPath, out);
+    }
+}
+
+}  // namespace
+
+std::string Hive::text() const {
+    std::string out = std::string(kHeader) + "\n";
+    writeKey(*root_, "", out);
+    return out;
+}
+
+bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
+    hive = Hive();
+    std::istringstream in(text);
+    std::string line;
+    Key* key = nullptr;
+    int number = 0;
+    bool headerSeen = false;
+    auto failAt = [&](const char* what) {
+        if (error != nullptr) *error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!headerSeen) {
+            if (line != kHeader) return failAt("not a hive file");
+            headerSeen = true;
+            continue;
+        }
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') return failAt("key line without ']'");
+            bool created = false;
+            key = hive.create(toUtf16(line.substr(1, line.size() - 2)), created, 0);
+            continue;
+        }
+        if (key == nullptr) return failAt("value outside a key");
+        Value v;
+        size_t pos = 0;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (!unquote(line, pos, v.name)) {
+            return failAt("bad value name");
+        }
+        if (pos >= line.size() || line[pos] != '=') return failAt("'=' expected");
+        ++pos;
+        const std::string data = line.substr(pos);
+        if (!data.empty() && data[0] == '"') {
+            std::u16string textValue;
+            size_t p = 0;
+            if (!unquote(data, p, textValue) || p != data.size()) return failAt("bad text");
+            v.type = 1;
+            v.data.assign(reinterpret_cast<const char*>(textValue.c_str()), (textValue.size() + 1) * 2);
+        } else if (data.rfind("dword:", 0) == 0) {
+            if (data.size() != 14) return failAt("bad dword");
+            const uint32_t dword = static_cast<uint32_t>(std::stoul(data.substr(6), nullptr, 16));
+            v.type = 4;
+            v.data.assign(reinterpret_cast<const char*>(&dword), 4);
+        } else if (data.rfind("hex:", 0) == 0) {
+            v.type = 3;
+            if (!parseHexBytes(data.substr(4), v.data)) return failAt("bad bytes");
+        } else if (data.rfind("hex(", 0) == 0) {
+            const size_t close = data.find("):");
+            if (close == std::string::npos) return failAt("bad hex(type)");
+            v.type = static_cast<uint32_t>(std::stoul(data.substr(4, close - 4), nullptr, 16));
+            if (!parseHexBytes(data.substr(close + 2), v.data)) return failAt("bad bytes");
+        } else {
+            return failAt("unknown value form");
+        }
+        if (Value* existing = key->value(v.name)) *existing = v; else key->values.push_back(std::move(v));
+    }
+    if (!headerSeen && !text.empty()) return failAt("not a hive file");
+    return true;
+}
+
+// ---- The store ----
+
+namespace {
+
+struct Cached {
+    ino_t inode = 0;
+    int64_t mtime = 0;
+    off_t size = -1;
+    std::shared_ptr<const Hive> hive;
+};
+
+struct Cache {
+    std::mutex lock;
+    std::map<std::string, Cached> hives;
+};
+
+Cache& cache() {
+    static Cache* c = [] {
+        auto* created = new Cache;
+        onMachineReload([created] {
+            std::lock_guard<std::mutex> guard(created->lock);
+            created->hives.clear();
+        });
+        return created;
+    }();
+    return *c;
+}
+
+std::filesystem::path hiveFile(const std::string& name) { return machine().store("registry") / (name + ".reg"); }
+std::filesystem::path lockFile(const std::string& name) { return machine().store("registry") / (name + ".lock"); }
+
+// Reads the file (the caller holds a lock); null and corrupt when it cannot be parsed.
+std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt) {
+    corrupt = false;
+    const auto file = hiveFile(name);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::make_shared<const Hive>();
+    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    Cache& c = cache();
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        auto it = c.hives.find(name);
+        if (it != c.hives.end() && it->second.inode == st.st_ino && it->second.mtime == mtime &&
+            it->second.size == st.st_size)
+            return it->second.hive;
+    }
+    auto hive = std::make_shared<Hive>();
+    std::string error;
+    if (!Hive::parse(readWholeFile(file), *hive, &error)) {
+        std::fprintf(stderr, "wsi: registry hive %s is not readable (%s)\n", file.c_str(), error.c_str());
+        corrupt = true;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.hives[name] = Cached{st.st_ino, mtime, st.st_size, hive};
+    return hive;
+}
+
+}  // namespace
+
+std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt) {
+    FileLock lock(lockFile(name), false);
+    bool bad = false;
+    auto hive = load(name, bad);
+    if (corrupt != nullptr) *corrupt = bad;
+    return hive;
+}
+
+long writeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change) {
+    FileLock lock(lockFile(name), true);
+    bool bad = false;
+    auto current = load(name, bad);
+    if (bad) return ERROR_REGISTRY_CORRUPT;
+    Hive copy(*current);
+    bool changed = false;
+    const long result = change(copy, changed);
+    if (!changed) return result;
+    // Temporary files left by a writer that was killed are of no use to anyone.
+    const auto folder = hiveFile(name).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind(name + ".reg.tmp.", 0) == 0) std::filesystem::remove(entry.path(), ec);
+    if (!writeFileAtomically(hiveFile(name), copy.text())) return ERROR_CANTWRITE;
+    return result;
+}
+
+}  // namespace wsi::reg

@@ -1,0 +1,97 @@
+// The test kit: a fresh simulated machine in a temporary folder, built in a few lines, and
+// readers for what a run left in its stores.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wsi/machine.h"
+
+namespace wsi::testkit {
+
+// A registry value as stored: its type and bytes.
+struct RegValue {
+    uint32_t type = 0;
+    std::string data;
+    uint32_t dword() const;
+    std::u16string text() const;  // REG_SZ / REG_EXPAND_SZ without the terminator
+};
+
+class TestMachine;
+
+class MachineBuilder {
+public:
+    MachineBuilder();
+    // machine.ini
+    MachineBuilder& set(const std::string& section, const std::string& key, const std::string& value);
+    MachineBuilder& windowsVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t productType = 1);
+    MachineBuilder& architecture(bool x64, int processBits = 32);
+    MachineBuilder& administrator(bool administrator, bool elevated = true);
+    MachineBuilder& clockScale(double scale);
+    MachineBuilder& wallClockOffsetMs(int64_t offset);
+    MachineBuilder& timeZone(const std::string& zone, const std::string& windowsZone);
+    MachineBuilder& ansiCodePage(uint32_t codePage);
+    // Files and folders, by Windows path (parents are created).
+    MachineBuilder& file(const std::u16string& path, const std::string& content = {}, bool readOnly = false);
+    MachineBuilder& folder(const std::u16string& path);
+    // Registry values, by hive ("HKLM", "HKCU") and the stored key path: HKLM SOFTWARE keys
+    // seen by 32-bit programs are written under "SOFTWARE\WOW6432Node\..." by the caller.
+    MachineBuilder& regValue(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                             uint32_t type, const std::string& data);
+    MachineBuilder& regDword(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                             uint32_t value);
+    MachineBuilder& regString(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                              const std::u16string& value);
+    MachineBuilder& regKey(const std::string& hive, const std::u16string& key);
+
+    // Writes the machine, points WSI_MACHINE at it and makes this process use it.
+    std::unique_ptr<TestMachine> build();
+
+private:
+    struct RegEntry {
+        std::string hive;
+        std::u16string key;
+        std::optional<std::u16string> name;
+        uint32_t type;
+        std::string data;
+    };
+    Ini ini_;
+    std::vector<std::pair<std::u16string, std::optional<std::pair<std::string, bool>>>> files_;
+    std::vector<RegEntry> registry_;
+};
+
+// A built machine. Its destructor removes the folder and returns the process to the
+// machine it used before.
+class TestMachine {
+public:
+    explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious);
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::string hostPath(const std::u16string& windowsPath) const;
+    bool exists(const std::u16string& windowsPath) const;
+    std::string readFile(const std::u16string& windowsPath) const;
+    void writeFile(const std::u16string& windowsPath, const std::string& content) const;
+    // Everything written to the debugger output.
+    std::string debugOutput() const;
+    // A registry value or key as stored in the hive files (no redirection applied).
+    std::optional<RegValue> regValue(const std::string& hive, const std::u16string& key, const std::u16string& name) const;
+    bool regKeyExists(const std::string& hive, const std::u16string& key) const;
+    std::vector<std::u16string> regSubKeys(const std::string& hive, const std::u16string& key) const;
+    // Changes machine.ini and makes the process read it again.
+    void setIni(const std::string& section, const std::string& key, const std::string& value) const;
+
+private:
+    std::filesystem::path root_;
+    std::string previous_;
+    bool hadPrevious_;
+};
+
+}  // namespace wsi::testkit

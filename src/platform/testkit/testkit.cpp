@@ -1,0 +1,201 @@
+// The test kit's machine builder and store readers.
+#include "wsi/testkit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "wsi/path.h"
+#include "wsi/registry_store.h"
+
+namespace wsi::testkit {
+
+uint32_t RegValue::dword() const {
+    uint32_t value = 0;
+    std::memcpy(&value, data.data(), std::min<size_t>(4, data.size()));
+    return value;
+}
+
+std::u16string RegValue::text() const {
+    std::u16string out(data.size() / 2, u'\0');
+    std::memcpy(out.data(), data.data(), out.size() * 2);
+    while (!out.empty() && out.back() == 0) out.pop_back();
+    return out;
+}
+
+MachineBuilder::MachineBuilder() : ini_(Ini::parse(Machine::defaultIni())) {}
+
+MachineBuilder& MachineBuilder::set(const std::string& section, const std::string& key, const std::string& value) {
+    ini_.set(section, key, value);
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::windowsVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t productType) {
+    set("windows", "major", std::to_string(major));
+    set("windows", "minor", std::to_string(minor));
+    set("windows", "build", std::to_string(build));
+    return set("windows", "productType", std::to_string(productType));
+}
+
+MachineBuilder& MachineBuilder::architecture(bool x64, int processBits) {
+    set("system", "architecture", x64 ? "x64" : "x86");
+    return set("system", "processBits", std::to_string(processBits));
+}
+
+MachineBuilder& MachineBuilder::administrator(bool administrator, bool elevated) {
+    set("user", "administrator", administrator ? "1" : "0");
+    return set("user", "elevated", elevated ? "1" : "0");
+}
+
+MachineBuilder& MachineBuilder::clockScale(double scale) { return set("clock", "scale", std::to_string(scale)); }
+
+MachineBuilder& MachineBuilder::wallClockOffsetMs(int64_t offset) { return set("clock", "wallOffsetMs", std::to_string(offset)); }
+
+MachineBuilder& MachineBuilder::timeZone(const std::string& zone, const std::string& windowsZone) {
+    set("time", "zone", zone);
+    return set("time", "windowsZone", windowsZone);
+}
+
+MachineBuilder& MachineBuilder::ansiCodePage(uint32_t codePage) { return set("locale", "ansiCodePage", std::to_string(codePage)); }
+
+MachineBuilder& MachineBuilder::file(const std::u16string& path, const std::string& content, bool readOnly) {
+    files_.push_back({path, std::make_pair(content, readOnly)});
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::folder(const std::u16string& path) {
+    files_.push_back({path, std::nullopt});
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::regValue(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                                         uint32_t type, const std::string& data) {
+    registry_.push_back({hive, key, name, type, data});
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::regDword(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                                         uint32_t value) {
+    return regValue(hive, key, name, 4, std::string(reinterpret_cast<const char*>(&value), 4));
+}
+
+MachineBuilder& MachineBuilder::regString(const std::string& hive, const std::u16string& key, const std::u16string& name,
+                                          const std::u16string& value) {
+    return regValue(hive, key, name, 1, std::string(reinterpret_cast<const char*>(value.c_str()), (value.size() + 1) * 2));
+}
+
+MachineBuilder& MachineBuilder::regKey(const std::string& hive, const std::u16string& key) {
+    registry_.push_back({hive, key, std::nullopt, 0, {}});
+    return *this;
+}
+
+std::unique_ptr<TestMachine> MachineBuilder::build() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a machine folder");
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "fs" / "C" / "Windows" / "System32");
+    writeFileAtomically(root / "machine.ini", ini_.text());
+    const char* previous = std::getenv("WSI_MACHINE");
+    auto machineHandle = std::make_unique<TestMachine>(root, previous != nullptr ? previous : "", previous != nullptr);
+    ::setenv("WSI_MACHINE", root.c_str(), 1);
+    reloadMachine();
+    for (const auto& [path, content] : files_) {
+        const std::string host = hostPath(path);
+        if (!content) {
+            std::filesystem::create_directories(host);
+            continue;
+        }
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream(host, std::ios::binary) << content->first;
+        if (content->second) ::chmod(host.c_str(), 0444);
+    }
+    for (const auto& entry : registry_) {
+        reg::writeHive(entry.hive, [&](reg::Hive& hive, bool& changed) -> long {
+            bool created = false;
+            reg::Key* key = hive.create(entry.key, created, 0);
+            if (entry.name) {
+                if (reg::Value* v = key->value(*entry.name)) {
+                    v->type = entry.type;
+                    v->data = entry.data;
+                } else {
+                    key->values.push_back({*entry.name, entry.type, entry.data});
+                }
+            }
+            changed = true;
+            return 0;
+        });
+    }
+    return machineHandle;
+}
+
+TestMachine::TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious)
+    : root_(std::move(root)), previous_(std::move(previous)), hadPrevious_(hadPrevious) {}
+
+TestMachine::~TestMachine() {
+    // Leave the machine's folders before removing them.
+    if (::chdir("/") != 0) {
+    }
+    std::error_code ec;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(root_, ec);
+    if (hadPrevious_) ::setenv("WSI_MACHINE", previous_.c_str(), 1); else ::unsetenv("WSI_MACHINE");
+    reloadMachine();
+}
+
+std::string TestMachine::hostPath(const std::u16string& windowsPath) const { return wsi::hostPath(windowsPath); }
+
+bool TestMachine::exists(const std::u16string& windowsPath) const {
+    struct stat st {};
+    return ::lstat(hostPath(windowsPath).c_str(), &st) == 0;
+}
+
+std::string TestMachine::readFile(const std::u16string& windowsPath) const { return readWholeFile(hostPath(windowsPath)); }
+
+void TestMachine::writeFile(const std::u16string& windowsPath, const std::string& content) const {
+    const std::string host = hostPath(windowsPath);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << content;
+}
+
+std::string TestMachine::debugOutput() const { return readWholeFile(root_ / "debug" / "debugger.log"); }
+
+std::optional<RegValue> TestMachine::regValue(const std::string& hive, const std::u16string& key,
+                                              const std::u16string& name) const {
+    auto h = reg::readHive(hive);
+    if (!h) return std::nullopt;
+    const reg::Key* k = h->find(key);
+    if (k == nullptr) return std::nullopt;
+    const reg::Value* v = k->value(name);
+    if (v == nullptr) return std::nullopt;
+    return RegValue{v->type, v->data};
+}
+
+bool TestMachine::regKeyExists(const std::string& hive, const std::u16string& key) const {
+    auto h = reg::readHive(hive);
+    return h && h->find(key) != nullptr;
+}
+
+std::vector<std::u16string> TestMachine::regSubKeys(const std::string& hive, const std::u16string& key) const {
+    std::vector<std::u16string> out;
+    auto h = reg::readHive(hive);
+    if (!h) return out;
+    if (const reg::Key* k = h->find(key))
+        for (const auto& [folded, child] : k->children) out.push_back(child->name);
+    return out;
+}
+
+void TestMachine::setIni(const std::string& section, const std::string& key, const std::string& value) const {
+    Ini ini = Ini::load(root_ / "machine.ini");
+    ini.set(section, key, value);
+    writeFileAtomically(root_ / "machine.ini", ini.text());
+    reloadMachine();
+}
+
+}  // namespace wsi::testkit

@@ -1,0 +1,280 @@
+// Paths and files on a fresh machine, with the Windows rules the system depends on.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "io.h"
+#include "share.h"
+#include "windows.h"
+#include "wsi/modules.h"
+#include "wsi/path.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+std::vector<std::u16string> listing(const std::u16string& pattern) {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.emplace_back(data.cFileName);
+    while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(find);
+    return names;
+}
+
+class Files : public ::testing::Test {
+protected:
+    std::unique_ptr<wsi::testkit::TestMachine> machine = MachineBuilder()
+                                                             .file(u"C:\\Logs\\a.txt", "a")
+                                                             .file(u"C:\\Logs\\b.TXT", "b")
+                                                             .file(u"C:\\Logs\\c.log", "c")
+                                                             .file(u"C:\\Logs\\README", "r")
+                                                             .file(u"C:\\Data\\locked.db", "x", true)
+                                                             .folder(u"C:\\Program Files\\MALVO\\Update")
+                                                             .build();
+    std::string root() const { return machine->root().string(); }
+};
+
+}  // namespace
+
+TEST_F(Files, WindowsPathsMapIntoTheMachine) {
+    struct Case {
+        const char16_t* windows;
+        std::string host;
+    } cases[] = {
+        {u"C:\\Logs\\a.txt", "/fs/C/Logs/a.txt"},
+        {u"c:/logs/A.TXT", "/fs/C/Logs/a.txt"},
+        {u"C:\\Windows\\..", "/fs/C"},
+        {u"C:\\Windows\\..\\..\\..\\Logs", "/fs/C/Logs"},
+        {u"C:\\program files\\malvo\\InstallUpdate\\..\\update\\.\\x.db", "/fs/C/Program Files/MALVO/Update/x.db"},
+        {u"D:\\new\\File.TXT", "/fs/D/new/File.TXT"},
+        {u"\\\\server\\share\\..\\..\\x", "/fs/UNC/server/share/x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wsi::hostPath(c.windows), root() + c.host) << wsi::toUtf8(c.windows);
+    EXPECT_EQ(wsi::hostPath(u"/tmp/some\\file"), "/tmp/some/file");
+    EXPECT_EQ(wsi::windowsPath(root() + "/fs/C/Logs/a.txt"), u"C:\\Logs\\a.txt");
+    EXPECT_EQ(wsi::windowsPath(root() + "/fs/C"), u"C:\\");
+    EXPECT_EQ(wsi::windowsPath("/usr/lib"), u"/usr/lib");
+}
+
+TEST_F(Files, CurrentFolderIsMirroredForRelativePaths) {
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Windows\\.."));
+    WCHAR buffer[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\");
+    EXPECT_EQ(GetCurrentDirectoryW(2, buffer), 4u);
+    // A relative path of a library that opens files itself lands in the same folder.
+    std::ofstream("./sqlite_last_error.txt") << "e";
+    EXPECT_TRUE(machine->exists(u"C:\\sqlite_last_error.txt"));
+    EXPECT_EQ(GetFileAttributesW(u"logs\\README"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_FALSE(SetCurrentDirectoryW(u"C:\\Logs\\a.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
+    HANDLE open = CreateFileW(u"C:\\Logs\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    HANDLE shared = CreateFileW(u"C:\\Logs\\b.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char16_t* path;
+        DWORD error;
+    } cases[] = {
+        {u"C:\\Logs\\a.txt", ERROR_SHARING_VIOLATION},
+        {u"C:\\Data\\locked.db", ERROR_ACCESS_DENIED},
+        {u"C:\\Logs", ERROR_ACCESS_DENIED},
+        {u"C:\\Logs\\missing.txt", ERROR_FILE_NOT_FOUND},
+        {u"C:\\Missing\\missing.txt", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(DeleteFileW(c.path)) << wsi::toUtf8(c.path);
+        EXPECT_EQ(GetLastError(), c.error) << wsi::toUtf8(c.path);
+    }
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\B.TXT"));  // opened with delete sharing
+    CloseHandle(shared);
+    CloseHandle(open);
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\a.txt"));
+    EXPECT_FALSE(machine->exists(u"C:\\Logs\\a.txt"));
+}
+
+TEST_F(Files, OpensThatConflictWithSharingAreRefused) {
+    HANDLE exclusive = CreateFileW(u"C:\\Logs\\c.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(u"C:\\Logs\\c.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // A refused CREATE_ALWAYS leaves the file as it was.
+    EXPECT_EQ(CreateFileW(u"C:\\Logs\\c.log", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    CloseHandle(exclusive);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "c");
+}
+
+TEST_F(Files, CreateFileDispositions) {
+    HANDLE h = CreateFileW(u"C:\\Logs\\c.log", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "dump", 4, &written, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "dump");
+    EXPECT_EQ(CreateFileW(u"C:\\Logs\\c.log", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(CreateFileW(u"C:\\Data\\locked.db", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CreateFileW(u"C:\\Nowhere\\x.dmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, TheRunningImageCannotBeDeleted) {
+    // A copy of a real program, running from inside the machine.
+    ASSERT_TRUE(CopyFileW(u"/bin/sleep", u"C:\\Program Files\\MALVO\\Update\\runner.exe", FALSE));
+    const std::string image = machine->hostPath(u"C:\\Program Files\\MALVO\\Update\\runner.exe");
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(image.c_str()), const_cast<char*>("30"), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, image.c_str(), nullptr, nullptr, argv, nullptr), 0);
+    for (int i = 0; i < 200 && !wsi::isRunningImage(image); ++i) usleep(5000);
+    EXPECT_FALSE(DeleteFileW(u"C:\\Program Files\\MALVO\\Update\\runner.exe"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(DeleteFileW(u"C:\\Program Files\\MALVO\\Update\\runner.exe"));
+}
+
+TEST_F(Files, ListingsFollowWindowsWildcardsAndOrder) {
+    EXPECT_EQ(listing(u"C:\\Logs\\*.txt"), (std::vector<std::u16string>{u"a.txt", u"b.TXT"}));
+    EXPECT_EQ(listing(u"C:\\Logs\\*"), (std::vector<std::u16string>{u".", u"..", u"a.txt", u"b.TXT", u"c.log", u"README"}));
+    EXPECT_EQ(listing(u"C:\\Logs\\*.*").size(), 6u);
+    EXPECT_EQ(listing(u"C:\\Logs\\*."), (std::vector<std::u16string>{u".", u"..", u"README"}));
+    EXPECT_EQ(listing(u"C:\\Logs\\?.LOG"), (std::vector<std::u16string>{u"c.log"}));
+    EXPECT_EQ(listing(u"C:\\Logs\\readme.*"), (std::vector<std::u16string>{u"README"}));
+    EXPECT_EQ(listing(u"C:\\Logs\\A.TXT"), (std::vector<std::u16string>{u"a.txt"}));
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(u"C:\\Logs\\*.dat", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"C:\\Nowhere\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // A drive's root has no "." and "..".
+    EXPECT_EQ(listing(u"C:\\*").front(), u"Data");
+}
+
+TEST_F(Files, FindDataDescribesEntries) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"C:\\Data\\*.db", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(data.nFileSizeLow, 1u);
+    FindClose(find);
+    find = FindFirstFileW(u"C:\\Program Files\\*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FindNextFileW(find, &data));
+    EXPECT_TRUE(FindNextFileW(find, &data));
+    EXPECT_EQ(std::u16string(data.cFileName), u"MALVO");
+    EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    FindClose(find);
+}
+
+TEST_F(Files, CopyMoveAndFolders) {
+    EXPECT_FALSE(CopyFileW(u"C:\\Logs\\a.txt", u"C:\\Logs\\c.log", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(CopyFileW(u"C:\\Logs\\a.txt", u"C:\\Logs\\c.log", FALSE));
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "a");
+    EXPECT_FALSE(MoveFileExW(u"C:\\Logs\\a.txt", u"C:\\Logs\\c.log", MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileExW(u"C:\\Logs\\b.txt", u"C:\\Logs\\c.log", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "b");
+    EXPECT_FALSE(machine->exists(u"C:\\Logs\\b.TXT"));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\Logs", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\A\\B", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Logs"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\Program Files\\MALVO\\Update"));
+    EXPECT_FALSE(SetFileAttributesW(u"C:\\Nowhere", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(SetFileAttributesW(u"C:\\Data\\locked.db", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileW(u"C:\\Data\\locked.db"));
+}
+
+TEST_F(Files, TextModeStreamsWriteCrLfAndReadLf) {
+    FILE* log = _wfopen(u"C:\\Logs\\day.txt", u"a");
+    ASSERT_NE(log, nullptr);
+    std::fprintf(log, "[10:00] first\n[10:01] second\n");
+    std::fflush(log);
+    // The open log cannot be deleted: the run time does not share deletion.
+    EXPECT_FALSE(DeleteFileW(u"C:\\Logs\\day.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    std::fclose(log);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\day.txt"), "[10:00] first\r\n[10:01] second\r\n");
+    FILE* in = _wfopen(u"C:\\Logs\\day.txt", u"r");
+    ASSERT_NE(in, nullptr);
+    char line[64];
+    ASSERT_NE(std::fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "[10:00] first\n");
+    std::fclose(in);
+    FILE* binary = _wfopen(u"C:\\Logs\\bin.dat", u"wb");
+    std::fwrite("a\nb", 1, 3, binary);
+    std::fclose(binary);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\bin.dat"), "a\nb");
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\day.txt"));
+    EXPECT_EQ(_wfopen(u"C:\\Nowhere\\x.txt", u"w"), nullptr);
+}
+
+TEST_F(Files, DescriptorsShareAndKeepSixtyFourBitPositions) {
+    int fd = -1;
+    ASSERT_EQ(_wsopen_s(&fd, u"C:\\Data\\list.bin", _O_CREAT | _O_TRUNC | _O_RDWR | _O_BINARY, _SH_DENYNO,
+                        _S_IREAD | _S_IWRITE),
+              0);
+    int second = -1;
+    ASSERT_EQ(_wsopen_s(&second, u"C:\\Data\\list.bin", _O_RDWR | _O_BINARY, _SH_DENYNO, 0), 0);
+    EXPECT_EQ(_write(fd, "abcdef", 6), 6);
+    EXPECT_EQ(_lseeki64(second, 0, SEEK_END), 6);
+    EXPECT_EQ(_lseeki64(fd, 5000000000LL, SEEK_SET), 5000000000LL);
+    EXPECT_EQ(_telli64(fd), 5000000000LL);
+    EXPECT_EQ(_chsize_s(fd, 3), 0);
+    EXPECT_FALSE(DeleteFileW(u"C:\\Data\\list.bin"));
+    EXPECT_EQ(_close(second), 0);
+    EXPECT_EQ(_close(fd), 0);
+    EXPECT_EQ(machine->readFile(u"C:\\Data\\list.bin"), "abc");
+    EXPECT_TRUE(DeleteFileW(u"C:\\Data\\list.bin"));
+    EXPECT_EQ(_wopen(u"C:\\Data\\missing.bin", _O_RDONLY), -1);
+    EXPECT_EQ(errno, ENOENT);
+    // Created without the write permission: read-only.
+    ASSERT_EQ(_wsopen_s(&fd, u"C:\\Data\\ro.bin", _O_CREAT | _O_WRONLY, _SH_DENYNO, _S_IREAD), 0);
+    _close(fd);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\ro.bin") & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+TEST_F(Files, StatSeesFilesAndFolders) {
+    struct _stat st;
+    EXPECT_EQ(_wstat(u"C:\\Logs", &st), 0);
+    EXPECT_EQ(st.st_mode & _S_IFDIR, _S_IFDIR);
+    EXPECT_EQ(_wstat(u"C:\\Logs\\", &st), 0);
+    EXPECT_EQ(_wstat(u"C:\\Logs\\a.txt", &st), 0);
+    EXPECT_EQ(st.st_size, 1);
+    EXPECT_EQ(_wstat(u"C:\\Logs\\a.txt\\", &st), -1);
+    EXPECT_EQ(_wstat(u"C:\\Logs\\none", &st), -1);
+}
+
+TEST_F(Files, ModuleFileNameIsTheWindowsPath) {
+    setenv("WSI_EXE_PATH", "C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe", 1);
+    WCHAR buffer[MAX_PATH];
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, MAX_PATH), 50u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe");
+    // A short buffer gets what fits, terminated, and the error.
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 10), 10u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\Progra");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    unsetenv("WSI_EXE_PATH");
+}

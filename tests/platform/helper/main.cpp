@@ -1,0 +1,61 @@
+// A second program on the machine named by WSI_MACHINE, driven by the platform tests:
+//   mutex <name>            creates the named mutex, prints "created" or "exists", then
+//                           holds it until a line arrives on standard input
+//   regset <key> <name> <v> writes a DWORD under HKLM (64-bit view) and exits
+//   regloop <key>           writes values 0, 1, 2, ... under HKLM\<key> until killed
+//   locale                  asks for the user's locale and prints "ok"
+#include <cstdio>
+#include <iostream>
+#include <locale>
+#include <string>
+
+#include "windows.h"
+#include "wsi/machine.h"
+
+namespace {
+std::u16string wide(const char* text) { return wsi::toUtf16(text); }
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string command = argv[1];
+    if (command == "mutex" && argc == 3) {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, wide(argv[2]).c_str());
+        std::printf("%s\n", GetLastError() == ERROR_ALREADY_EXISTS ? "exists" : "created");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        CloseHandle(mutex);
+        return 0;
+    }
+    if (command == "regset" && argc == 5) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(argv[2]).c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return 1;
+        const DWORD value = static_cast<DWORD>(std::stoul(argv[4]));
+        const LSTATUS rc = RegSetValueExW(key, wide(argv[3]).c_str(), 0, REG_DWORD,
+                                          reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "regloop" && argc == 3) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(argv[2]).c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return 1;
+        std::printf("writing\n");
+        std::fflush(stdout);
+        for (DWORD i = 0;; ++i) {
+            const std::u16string name = u"v" + wide(std::to_string(i % 50).c_str());
+            RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), sizeof i);
+        }
+    }
+    if (command == "locale") {
+        std::locale user("");
+        (void)user;
+        std::printf("ok\n");
+        return 0;
+    }
+    return 2;
+}
