@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, only those missing.
+# Usage: tools/install-deps.sh [fuzz]
 # apt-get update runs at most once, and only when something has to be installed.
 set -euo pipefail
 
@@ -9,6 +10,12 @@ packages=(
   libmariadb-dev unixodbc-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
+
+# With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset
+# links (the clang package only recommends it).
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -329,7 +329,6 @@ bool Q7Archive::findItem(uint8_t key, uint8_t type, uint32_t size) {
     if (type != Type::PATH) {
         if (item.size != size) fail(findWhere, WrongSize);
         checkDataExtent(item, size);
-        m_stream->seek(item.position + itemHeaderSize);
     }
     return true;
 }

@@ -13,13 +13,12 @@ const Bytes workedExample44 = {
     0x05, 0x00, 0x00, 0x00,                                                      // value at 40
 };
 
+// The tests of this file that start from a new archive.
+class Q7ArchiveFormat : public NewArchive {};
+
 }  // namespace
 
-TEST(Q7ArchiveFormat, WorkedExampleByteForByte) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveFormat, WorkedExampleByteForByte) {
     EXPECT_EQ(stream.size(), 30u);
     archive.write(1, uint32_t{5});
     EXPECT_EQ(bytesOf(stream), workedExample44);
@@ -33,17 +32,13 @@ TEST(Q7ArchiveFormat, WorkedExampleByteForByte) {
     EXPECT_EQ(stream.size(), 55u);
 }
 
-TEST(Q7ArchiveFormat, EmptyArchiveIsThirtyBytes) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveFormat, EmptyArchiveIsThirtyBytes) {
     EXPECT_EQ(bytesOf(stream), archiveHeader(0));
     EXPECT_EQ(archive.toString().str(), u"{\n}");
 }
 
 // Links are absolute stream positions; positions that callers see are relative to the archive.
-TEST(Q7ArchiveFormat, ArchiveAtAnOffsetUsesAbsoluteLinks) {
+TEST(Q7ArchiveLayout, ArchiveAtAnOffsetUsesAbsoluteLinks) {
     Q7MemoryStream stream;
     initGrowable(stream);
     stream.writeInt64(0x1122334455667788LL);
@@ -72,7 +67,7 @@ TEST(Q7ArchiveFormat, ArchiveAtAnOffsetUsesAbsoluteLinks) {
     EXPECT_EQ(back[1], 8u);
 }
 
-TEST(Q7ArchiveFormat, FirstItemPositionsDoNotDependOnTheBase) {
+TEST(Q7ArchiveLayout, FirstItemPositionsDoNotDependOnTheBase) {
     for (uint32_t base : {0u, 3u, 100u}) {
         Q7MemoryStream stream;
         initGrowable(stream);
@@ -89,11 +84,7 @@ TEST(Q7ArchiveFormat, FirstItemPositionsDoNotDependOnTheBase) {
     }
 }
 
-TEST(Q7ArchiveFormat, RewritingAScalarChangesOnlyItsData) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveFormat, RewritingAScalarChangesOnlyItsData) {
     archive.write(1, uint32_t{5});
     archive.write(2, true);
     Bytes expected = bytesOf(stream);
@@ -106,7 +97,7 @@ TEST(Q7ArchiveFormat, RewritingAScalarChangesOnlyItsData) {
 }
 
 // A stream in the other byte order reverses every multi-byte field, header and values alike.
-TEST(Q7ArchiveFormat, OtherByteOrderReversesEveryField) {
+TEST(Q7ArchiveLayout, OtherByteOrderReversesEveryField) {
     Q7MemoryStream stream(Q7Stream::BigEndian);
     initGrowable(stream);
     Q7Archive archive;
@@ -140,7 +131,7 @@ TEST(Q7ArchiveFormat, OtherByteOrderReversesEveryField) {
     EXPECT_EQ(s, -2);
 }
 
-TEST(Q7ArchiveFormat, HeaderCheck) {
+TEST(Q7ArchiveLayout, HeaderCheck) {
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -179,7 +170,7 @@ TEST(Q7ArchiveFormat, HeaderCheck) {
 }
 
 // The key search looks at 255 members at most.
-TEST(Q7ArchiveFormat, SearchBoundOf255Members) {
+TEST(Q7ArchiveLayout, SearchBoundOf255Members) {
     for (uint32_t members : {255u, 256u}) {
         Q7MemoryStream stream;
         initGrowable(stream, 4096);
@@ -199,11 +190,7 @@ TEST(Q7ArchiveFormat, SearchBoundOf255Members) {
     }
 }
 
-TEST(Q7ArchiveFormat, EmptyArrayIsACountAndAnEmptyBinary) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveFormat, EmptyArrayIsACountAndAnEmptyBinary) {
     archive.writeArray<int32_t>(4, nullptr, 0);
     Bytes expected = archiveHeader(30);
     appendHeader(expected, 4, 0, 0, 40);
@@ -216,11 +203,7 @@ TEST(Q7ArchiveFormat, EmptyArrayIsACountAndAnEmptyBinary) {
 
 // Items append at the end of the stream wherever their group lies; only the link that leads
 // to them is rewritten.
-TEST(Q7ArchiveFormat, ChainsSpreadOverTheStream) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveFormat, ChainsSpreadOverTheStream) {
     archive.createGroup(1);
     archive.write(2, uint8_t{0x22});
     archive.pathInto(1);

@@ -12,25 +12,7 @@ namespace {
 
 const char16_t* const findWhere = u"Q7Archive::findItem()";
 
-// An archive open for writing on its own growable stream.
-class Q7ArchiveOperations : public ::testing::Test {
-protected:
-    void SetUp() override {
-        initGrowable(stream);
-        archive.open(stream, true);
-    }
-
-    // A second archive reading what has been written.
-    Q7Archive& reopen() {
-        stream.seek(0);
-        reader.open(stream, false);
-        return reader;
-    }
-
-    Q7MemoryStream stream;
-    Q7Archive archive;
-    Q7Archive reader;
-};
+class Q7ArchiveOperations : public NewArchive {};
 
 // A record with a few members of its own.
 struct Point : Q7Object {
@@ -396,11 +378,7 @@ TEST_F(Q7ArchiveOperations, TextDump) {
     EXPECT_EQ(unopened.toString().str(), u"{\n}");
 }
 
-TEST(Q7ArchiveScan, VisitsInChainOrderDepthFirst) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
+TEST_F(Q7ArchiveOperations, ScanVisitsInChainOrderDepthFirst) {
     archive.createGroup(1);
     archive.write(2, uint8_t{9});
     archive.pathInto(1);

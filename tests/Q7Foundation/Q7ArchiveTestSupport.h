@@ -80,4 +80,24 @@ inline Q7RangeException::Range expectRange(const std::function<void()>& f, const
     return {};
 }
 
+// An archive open for writing at the start of its own growable stream, and a reader for it.
+class NewArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initGrowable(stream);
+        archive.open(stream, true);
+    }
+
+    // A second archive reading what has been written.
+    Q7Archive& reopen() {
+        stream.seek(0);
+        reader.open(stream, false);
+        return reader;
+    }
+
+    Q7MemoryStream stream;
+    Q7Archive archive;
+    Q7Archive reader;
+};
+
 }  // namespace Morv::testing
