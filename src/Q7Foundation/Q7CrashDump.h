@@ -11,4 +11,8 @@ namespace Morv {
 // Writes one dump named after name (a wide text, or null); true in every case.
 bool writeCrashDumpNamed(_EXCEPTION_POINTERS* exceptionPointers, const char16_t* name);
 
+class Q7String;
+// Writes one dump; at most four per thread when exception information is given.
+bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name);
+
 }  // namespace Morv

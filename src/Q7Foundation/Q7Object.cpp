@@ -1,6 +1,9 @@
 #include "Q7Foundation/Q7Object.h"
 
 #include <cxxabi.h>
+#include <windows.h>
+
+#include "wsi/seh.h"
 
 #include <cstdlib>
 #include <memory>
@@ -50,13 +53,13 @@ Q7String dynamicClassName(const Q7Object& object) {
 }
 
 void callGuardedWithCrashDump(Q7Object* object, Q7Object::Method method, const Q7String& name) {
-    try {
-        (object->*method)();
-    } catch (...) {
-        // The dump is written before any handler runs, while the failing state is still there.
-        writeCrashDumpNamed(nullptr, name.c_str());
-        throw;
-    }
+    // The filter writes the dump before any handler runs and never takes the exception, so a
+    // thrown exception goes on to the handlers of invokeSafely and a fault ends the process.
+    wsi::guardedCall([object, method] { (object->*method)(); },
+                     [&name](EXCEPTION_POINTERS* pointers) {
+                         writeCrashDumpNamed(pointers, name.c_str());
+                         return EXCEPTION_CONTINUE_SEARCH;
+                     });
 }
 
 bool Q7Object::invokeSafely(Method method) {

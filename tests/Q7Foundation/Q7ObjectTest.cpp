@@ -9,6 +9,7 @@
 #include "Q7Foundation/Q7Invocation.h"
 #include "Q7Foundation/Q7Object.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "DumpFiles.h"
 
 using namespace Morv;
 
@@ -84,6 +85,9 @@ TEST(Q7Object, InvokeSafelyReturnsTrueWhenTheCallReturns) {
 }
 
 TEST(Q7Object, InvokeSafelyRoutesEachKindToItsHandler) {
+    struct Cleanup {
+        ~Cleanup() { testing_dumps::removeDumpFiles(); }
+    } cleanup;
     struct Case {
         void (Recorder::*method)();
         std::string seen;

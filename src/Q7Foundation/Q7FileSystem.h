@@ -1,0 +1,21 @@
+// Free helpers over the Windows file system. None throws: failure is a false or 0 result.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+bool copyFile(const Q7String& destination, const Q7String& source, bool overwrite);
+bool deleteFile(const Q7String& path);
+bool pathExists(const Q7String& path);
+bool createDirectoryTree(const Q7String& path);
+bool deleteDirectoryTree(const Q7String& folder);
+int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list);
+// The executable's full path; the argument does not change the result.
+Q7String modulePath(bool realPath = false);
+uint32_t tickDifference(uint32_t start, uint32_t now);
+
+}  // namespace Morv

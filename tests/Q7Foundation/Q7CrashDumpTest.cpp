@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7CrashDump.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "DumpFiles.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Dumps land next to the executable; the test program lies outside the machine, so they
+// land beside it on the host. Each test removes what it made.
+class Q7CrashDumpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = wsi::testkit::MachineBuilder().build();
+        removeDumps();
+    }
+    void TearDown() override { removeDumps(); }
+
+    std::set<std::string> dumps() const { return testing_dumps::dumpFiles(); }
+    void removeDumps() const { testing_dumps::removeDumpFiles(); }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+EXCEPTION_POINTERS* somePointers() {
+    static EXCEPTION_RECORD record = {};
+    static EXCEPTION_POINTERS pointers = {&record, nullptr};
+    return &pointers;
+}
+
+}  // namespace
+
+TEST_F(Q7CrashDumpTest, NameIsMadeUsableAndCarriesTimeAndSequence) {
+    EXPECT_TRUE(writeCrashDumpNamed(nullptr, u"class a:b\\c/d*e?f\"g<h>i|j"));
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = *names.begin();
+    // "<name>.<14 digits>_<sequence>.dmp"
+    const std::string expectedName = "class a_b_c_d_e_f_g_h_i_j.";
+    ASSERT_EQ(name.substr(0, expectedName.size()), expectedName);
+    const std::string rest = name.substr(expectedName.size());
+    ASSERT_GE(rest.size(), 14u + 1u + 1u + 4u);
+    for (size_t i = 0; i < 14; ++i) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i]))) << rest;
+    EXPECT_EQ(rest[14], '_');
+}
+
+TEST_F(Q7CrashDumpTest, SequenceNumbersRiseAndTheWithExceptionLimitIsPerThread) {
+    std::thread([] {
+        for (int i = 0; i < 5; ++i) writeCrashDumpNamed(somePointers(), u"limited");
+    }).join();
+    EXPECT_EQ(dumps().size(), 4u);
+    std::thread([] { writeCrashDumpNamed(somePointers(), u"limited"); }).join();
+    EXPECT_EQ(dumps().size(), 5u);
+    // Dumps without exception information are not limited.
+    std::thread([] {
+        for (int i = 0; i < 6; ++i) writeCrashDumpNamed(nullptr, u"free");
+    }).join();
+    EXPECT_EQ(dumps().size(), 11u);
+    std::set<std::string> sequences;
+    for (const std::string& name : dumps()) sequences.insert(name.substr(name.rfind('_') + 1));
+    EXPECT_EQ(sequences.size(), 11u);
+}
+
+TEST_F(Q7CrashDumpTest, AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass) {
+    struct Thrower : Q7Object {
+        void step() { throw Q7Exception(u"Thrower::step()", 1); }
+        void handleException(const Q7Exception&) override {}
+    };
+    // On a thread of its own, so that no earlier dump counts against the thread's limit.
+    std::thread([] {
+        Thrower t;
+        EXPECT_FALSE(t.invokeSafely(&Thrower::step));
+    }).join();
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(names.begin()->find("Thrower"), std::string::npos) << *names.begin();
+}
+
+TEST_F(Q7CrashDumpTest, AGuardedCallThatReturnsWritesNoDump) {
+    struct Fine : Q7Object {
+        void step() {}
+    };
+    Fine f;
+    EXPECT_TRUE(f.invokeSafely(&Fine::step));
+    EXPECT_TRUE(dumps().empty());
+}
+
+TEST_F(Q7CrashDumpTest, AFailedAssertionReportsDumpsAndAborts) {
+    EXPECT_DEATH(Q7ASSERT(1 + 1 == 3, u"sum", u"Morv::Sum::check"), "");
+    // The child wrote to the debugger output and left its dump.
+    EXPECT_NE(machine->debugOutput().find("Q7ASSERT(1 + 1 == 3, sum) - Morv::Sum::check (Q7CrashDumpTest.cpp,"),
+              std::string::npos)
+        << machine->debugOutput();
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.begin()->rfind("Q7ASSERT(1 + 1 == 3, sum) - Morv__Sum__check (Q7CrashDumpTest.cpp,", 0), 0u)
+        << *names.begin();
+}
