@@ -199,6 +199,23 @@ LSTATUS useKey(HKEY key, REGSAM needed, bool writes, KeyHandle& out) {
     return ERROR_SUCCESS;
 }
 
+// The stored key behind a handle, for reading; the hive snapshot keeps it alive.
+LSTATUS readKey(HKEY key, REGSAM needed, std::shared_ptr<const wsi::reg::Hive>& hive, const wsi::reg::Key*& found) {
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, needed, false, k)) return rc;
+    LSTATUS error = ERROR_SUCCESS;
+    hive = hiveOf(k, error);
+    if (error != ERROR_SUCCESS) return error;
+    found = hive->find(k.path);
+    return found == nullptr ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+}
+
+void giveTime(int64_t value, PFILETIME time) {
+    if (time == nullptr) return;
+    time->dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFF);
+    time->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(value) >> 32);
+}
+
 }  // namespace
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
@@ -226,14 +243,10 @@ LSTATUS RegCloseKey(HKEY key) {
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     (void)reserved;
-    KeyHandle k;
-    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
     if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
-    LSTATUS error = ERROR_SUCCESS;
-    auto hive = hiveOf(k, error);
-    if (error != ERROR_SUCCESS) return error;
-    const wsi::reg::Key* found = hive->find(k.path);
-    if (found == nullptr) return ERROR_KEY_DELETED;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, KEY_QUERY_VALUE, hive, found)) return rc;
     const wsi::reg::Value* value = found->value(valueName != nullptr ? valueName : u"");
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     if (type != nullptr) *type = value->type;
@@ -317,13 +330,9 @@ LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey) { return deleteKey(key, subKey, 0
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPWSTR keyClass,
                       LPDWORD classSize, PFILETIME lastWriteTime) {
     (void)reserved;
-    KeyHandle k;
-    if (LSTATUS rc = useKey(key, KEY_ENUMERATE_SUB_KEYS, false, k)) return rc;
-    LSTATUS error = ERROR_SUCCESS;
-    auto hive = hiveOf(k, error);
-    if (error != ERROR_SUCCESS) return error;
-    const wsi::reg::Key* found = hive->find(k.path);
-    if (found == nullptr) return ERROR_KEY_DELETED;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, KEY_ENUMERATE_SUB_KEYS, hive, found)) return rc;
     if (index >= found->children.size()) return ERROR_NO_MORE_ITEMS;
     auto it = found->children.begin();
     std::advance(it, index);
@@ -331,23 +340,16 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
     if (rc != ERROR_SUCCESS) return rc;
     if (keyClass != nullptr && classSize != nullptr && *classSize > 0) keyClass[0] = 0;
     if (classSize != nullptr) *classSize = 0;
-    if (lastWriteTime != nullptr) {
-        lastWriteTime->dwLowDateTime = static_cast<DWORD>(it->second->lastWrite & 0xFFFFFFFF);
-        lastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(it->second->lastWrite) >> 32);
-    }
+    giveTime(it->second->lastWrite, lastWriteTime);
     return ERROR_SUCCESS;
 }
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     (void)reserved;
-    KeyHandle k;
-    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
-    LSTATUS error = ERROR_SUCCESS;
-    auto hive = hiveOf(k, error);
-    if (error != ERROR_SUCCESS) return error;
-    const wsi::reg::Key* found = hive->find(k.path);
-    if (found == nullptr) return ERROR_KEY_DELETED;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, KEY_QUERY_VALUE, hive, found)) return rc;
     if (index >= found->values.size()) return ERROR_NO_MORE_ITEMS;
     const wsi::reg::Value& value = found->values[index];
     if (LSTATUS rc = copyName(value.name, valueName, valueNameSize)) return rc;
@@ -360,13 +362,9 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD r
                          LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
                          PFILETIME lastWriteTime) {
     (void)reserved;
-    KeyHandle k;
-    if (LSTATUS rc = useKey(key, KEY_QUERY_VALUE, false, k)) return rc;
-    LSTATUS error = ERROR_SUCCESS;
-    auto hive = hiveOf(k, error);
-    if (error != ERROR_SUCCESS) return error;
-    const wsi::reg::Key* found = hive->find(k.path);
-    if (found == nullptr) return ERROR_KEY_DELETED;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, KEY_QUERY_VALUE, hive, found)) return rc;
     DWORD longestKey = 0;
     for (const auto& [folded, child] : found->children) longestKey = std::max<DWORD>(longestKey, static_cast<DWORD>(child->name.size()));
     DWORD longestName = 0;
@@ -384,10 +382,7 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD r
     if (maxValueNameLength != nullptr) *maxValueNameLength = longestName;
     if (maxValueLength != nullptr) *maxValueLength = longestData;
     if (securityDescriptorSize != nullptr) *securityDescriptorSize = 0;
-    if (lastWriteTime != nullptr) {
-        lastWriteTime->dwLowDateTime = static_cast<DWORD>(found->lastWrite & 0xFFFFFFFF);
-        lastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(found->lastWrite) >> 32);
-    }
+    giveTime(found->lastWrite, lastWriteTime);
     return ERROR_SUCCESS;
 }
 

@@ -51,10 +51,6 @@ void fillSystemInfo(LPSYSTEM_INFO info, bool native) {
     info->wProcessorLevel = 6;
 }
 
-struct UiLanguage {
-    std::mutex lock;
-    LANGID thread = 0;
-};
 thread_local LANGID threadUiLanguage = 0;
 
 int giveText(const std::u16string& text, LPWSTR data, int size) {
@@ -192,28 +188,27 @@ int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size) {
 UINT GetACP() { return setting("locale", "ansiCodePage"); }
 UINT GetOEMCP() { return setting("locale", "oemCodePage"); }
 
-BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
-    const std::u16string name = wsi::toUtf16(m().get("system", "computerName"));
+namespace {
+// Names of the machine: the size counts the terminator when the buffer is too small.
+BOOL giveName(const std::string& setting, LPWSTR buffer, LPDWORD size, DWORD tooSmall, bool countTerminator) {
+    const std::u16string name = wsi::toUtf16(setting);
     if (buffer == nullptr || *size < name.size() + 1) {
         *size = static_cast<DWORD>(name.size() + 1);
-        SetLastError(ERROR_BUFFER_OVERFLOW);
+        SetLastError(tooSmall);
         return FALSE;
     }
     std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-    *size = static_cast<DWORD>(name.size());
+    *size = static_cast<DWORD>(name.size() + (countTerminator ? 1 : 0));
     return TRUE;
+}
+}  // namespace
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
+    return giveName(m().get("system", "computerName"), buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
-    const std::u16string name = wsi::toUtf16(m().get("user", "name"));
-    if (buffer == nullptr || *size < name.size() + 1) {
-        *size = static_cast<DWORD>(name.size() + 1);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-    *size = static_cast<DWORD>(name.size() + 1);
-    return TRUE;
+    return giveName(m().get("user", "name"), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 // ---- The user's rights ----

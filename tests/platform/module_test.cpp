@@ -1,0 +1,137 @@
+// Modules, debugger output, crash records and the guarded call.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <stdexcept>
+
+#include "dbghelp.h"
+#include "windows.h"
+#include "wsi/path.h"
+#include "wsi/seh.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+TEST(Modules, SystemModulesAreCountedAndUnloaded) {
+    auto machine = MachineBuilder().build();
+    EXPECT_EQ(GetModuleHandleW(u"DWMAPI.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    HMODULE first = LoadLibraryW(u"DWMAPI.DLL");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LoadLibraryW(u"dwmapi"), first);
+    EXPECT_EQ(GetModuleHandleW(u"dwmapi.dll"), first);
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(GetModuleHandleW(u"dwmapi.dll"), first);
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(GetModuleHandleW(u"dwmapi.dll"), nullptr);
+    // ntdll is loaded in every process and stays.
+    HMODULE ntdll = GetModuleHandleW(u"ntdll.dll");
+    ASSERT_NE(ntdll, nullptr);
+    EXPECT_TRUE(FreeLibrary(ntdll));
+    EXPECT_EQ(GetModuleHandleW(u"NTDLL.DLL"), ntdll);
+    EXPECT_EQ(GetProcAddress(ntdll, "NoSuchExport"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(LoadLibraryW(u"missing.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    WCHAR path[MAX_PATH];
+    EXPECT_GT(GetModuleFileNameW(ntdll, path, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(path), u"C:\\Windows\\System32\\ntdll.dll");
+}
+
+TEST(Modules, AStubDllLoadsTheHostLibraryItNames) {
+    auto machine = MachineBuilder().file(u"C:\\Program Files\\MALVO\\zlib1.dll", "wsi-dll: libz.so.1\n").build();
+    HMODULE zlib = LoadLibraryW(u"C:\\Program Files\\MALVO\\zlib1.dll");
+    ASSERT_NE(zlib, nullptr);
+    typedef const char* (*Version)();
+    auto version = reinterpret_cast<Version>(GetProcAddress(zlib, "zlibVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version()[0], '1');
+    WCHAR path[MAX_PATH];
+    GetModuleFileNameW(zlib, path, MAX_PATH);
+    EXPECT_EQ(std::u16string(path), u"C:\\Program Files\\MALVO\\zlib1.dll");
+    EXPECT_TRUE(FreeLibrary(zlib));
+}
+
+TEST(Debug, DebuggerOutputGoesToTheMachinesLog) {
+    auto machine = MachineBuilder().build();
+    OutputDebugStringW(u"Q7ASSERT(file != nullptr, message) - Morv::Q7FileStream::init (Q7FileStream,14)\n");
+    OutputDebugStringA("plain\n");
+    EXPECT_EQ(machine->debugOutput(), "Q7ASSERT(file != nullptr, message) - Morv::Q7FileStream::init (Q7FileStream,14)\nplain\n");
+}
+
+namespace {
+
+std::string writeDump(EXCEPTION_POINTERS* pointers, const char16_t* path) {
+    HMODULE dbghelp = LoadLibraryW(u"dbghelp.dll");
+    auto write = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), pointers, FALSE};
+    write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, pointers != nullptr ? &info : nullptr, nullptr, nullptr);
+    CloseHandle(file);
+    FreeLibrary(dbghelp);
+    return wsi::readWholeFile(wsi::hostPath(path));
+}
+
+}  // namespace
+
+TEST(Debug, AFaultInAGuardedCallIsAStructuredException) {
+    auto machine = MachineBuilder().build();
+    DWORD code = 0;
+    std::string dump;
+    bool handled = false;
+    const bool completed = wsi::guardedCall(
+        [] {
+            // A page that may not be touched: the write faults.
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+        },
+        [&](EXCEPTION_POINTERS* pointers) {
+            code = pointers->ExceptionRecord->ExceptionCode;
+            dump = writeDump(pointers, u"C:\\crash.dmp");
+            return EXCEPTION_EXECUTE_HANDLER;
+        },
+        [&] { handled = true; });
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(code, EXCEPTION_ACCESS_VIOLATION);
+    EXPECT_NE(dump.find("WSI crash record\n"), std::string::npos);
+    EXPECT_NE(dump.find("exception code: 0xC0000005\n"), std::string::npos);
+    EXPECT_NE(dump.find("thread id: " + std::to_string(GetCurrentThreadId()) + "\n"), std::string::npos);
+    EXPECT_NE(dump.find("backtrace"), std::string::npos);
+    // The same thread can fault and recover again.
+    EXPECT_FALSE(wsi::guardedCall([] { RaiseException(0xE0000001, 0, 0, nullptr); },
+                                  [&](EXCEPTION_POINTERS* p) {
+                                      code = p->ExceptionRecord->ExceptionCode;
+                                      return EXCEPTION_EXECUTE_HANDLER;
+                                  }));
+    EXPECT_EQ(code, 0xE0000001u);
+}
+
+TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {
+    auto machine = MachineBuilder().build();
+    DWORD code = 0;
+    EXPECT_THROW(wsi::guardedCall([] { throw std::runtime_error("x"); },
+                                  [&](EXCEPTION_POINTERS* p) {
+                                      code = p->ExceptionRecord->ExceptionCode;
+                                      return EXCEPTION_CONTINUE_SEARCH;
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(code, EXCEPTION_CPP_EXCEPTION);
+    // An inner call that passes the fault on lets the outer one take it.
+    int outerSaw = 0;
+    EXPECT_FALSE(wsi::guardedCall(
+        [] { wsi::guardedCall([] { RaiseException(7, 0, 0, nullptr); }, [](EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }); },
+        [&](EXCEPTION_POINTERS* p) {
+            outerSaw = static_cast<int>(p->ExceptionRecord->ExceptionCode);
+            return EXCEPTION_EXECUTE_HANDLER;
+        }));
+    EXPECT_EQ(outerSaw, 7);
+    EXPECT_TRUE(wsi::guardedCall([] {}, [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }));
+}
+
+TEST(Debug, DumpWithoutExceptionInformation) {
+    auto machine = MachineBuilder().build();
+    const std::string dump = writeDump(nullptr, u"C:\\assert.dmp");
+    EXPECT_NE(dump.find("exception: none\n"), std::string::npos);
+}

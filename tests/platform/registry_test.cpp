@@ -1,0 +1,254 @@
+// The registry: values and their size rules, keys, views, rights, and the hive files.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "child_process.h"
+#include "shlwapi.h"
+#include "windows.h"
+#include "wsi/registry_store.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+LSTATUS setDword(HKEY root, const char16_t* path, const char16_t* name, DWORD value, REGSAM view = 0) {
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | view, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return rc;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    std::unique_ptr<wsi::testkit::TestMachine> machine =
+        MachineBuilder()
+            .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Path", u"C:\\Program Files\\MALVO")
+            .regDword("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes", 0x81)
+            .regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Odd", REG_BINARY, "\x01\x02\x03")
+            .regKey("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO\\MALVO_Launcher\\UI")
+            .regDword("HKLM", u"SOFTWARE\\MALVO", u"Native", 64)
+            .regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 3)
+            .build();
+};
+
+}  // namespace
+
+TEST_F(Registry, QueriesFollowTheWindowsSizeRules) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, 46u);  // 22 characters and the terminator
+    WCHAR small[4];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, reinterpret_cast<LPBYTE>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 46u);
+    WCHAR path[260];
+    size = sizeof path;
+    EXPECT_EQ(RegQueryValueExW(key, u"path", nullptr, &type, reinterpret_cast<LPBYTE>(path), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(path), u"C:\\Program Files\\MALVO");
+    // A DWORD read into four bytes whatever the stored type.
+    DWORD value = 0;
+    size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, u"Odd", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, reinterpret_cast<LPBYTE>(path), nullptr), ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    EXPECT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, nullptr, &size), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, ThirtyTwoBitProgramsSeeSoftwareThroughWow6432Node) {
+    struct Case {
+        HKEY root;
+        const char16_t* path;
+        REGSAM view;
+        const char* hive;
+        const char16_t* stored;
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Test", 0, "HKLM", u"SOFTWARE\\WOW6432Node\\Test"},
+        {HKEY_LOCAL_MACHINE, u"Software\\Test", KEY_WOW64_32KEY, "HKLM", u"SOFTWARE\\WOW6432Node\\Test"},
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Test", KEY_WOW64_64KEY, "HKLM", u"SOFTWARE\\Test"},
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\Direct", 0, "HKLM", u"SOFTWARE\\WOW6432Node\\Direct"},
+        {HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Test", 0, "HKLM", u"SYSTEM\\CurrentControlSet\\Test"},
+        {HKEY_CURRENT_USER, u"Software\\Test", 0, "HKCU", u"Software\\Test"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(setDword(c.root, c.path, u"V", 1, c.view), ERROR_SUCCESS) << wsi::toUtf8(c.path);
+        EXPECT_TRUE(machine->regValue(c.hive, c.stored, u"V").has_value()) << wsi::toUtf8(c.path);
+    }
+    HKEY key = nullptr;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"Native", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 64u);
+    RegCloseKey(key);
+}
+
+TEST(RegistryViews, SixtyFourBitProgramsAndThirtyTwoBitWindowsAreNotRedirected) {
+    {
+        auto machine = MachineBuilder().architecture(true, 64).build();
+        ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\T", u"V", 1), ERROR_SUCCESS);
+        EXPECT_TRUE(machine->regKeyExists("HKLM", u"SOFTWARE\\T"));
+        ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\T32", u"V", 1, KEY_WOW64_32KEY), ERROR_SUCCESS);
+        EXPECT_TRUE(machine->regKeyExists("HKLM", u"SOFTWARE\\WOW6432Node\\T32"));
+    }
+    auto machine = MachineBuilder().architecture(false, 32).build();
+    ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\T", u"V", 1, KEY_WOW64_32KEY), ERROR_SUCCESS);
+    EXPECT_TRUE(machine->regKeyExists("HKLM", u"SOFTWARE\\T"));
+}
+
+TEST_F(Registry, KeysAreCreatedDeletedAndEnumerated) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI", 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO\\b\\c", 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[512];
+        DWORD size = 512;
+        const LSTATUS rc = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        names.emplace_back(name, size);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"b", u"MALVO_Launcher"}));
+    WCHAR tiny[2];
+    DWORD tinySize = 2;
+    EXPECT_EQ(RegEnumKeyExW(key, 1, tiny, &tinySize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\MALVO\\b"), ERROR_ACCESS_DENIED);  // has sub-keys
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\MALVO\\b\\c"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\MALVO\\b\\c"), ERROR_FILE_NOT_FOUND);
+    // The whole tree goes with SHDeleteKeyW, in the default (32-bit) view; the open handle
+    // then refers to a deleted key.
+    EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO"), ERROR_SUCCESS);
+    EXPECT_FALSE(machine->regKeyExists("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO"));
+    EXPECT_TRUE(machine->regKeyExists("HKLM", u"SOFTWARE\\MALVO"));
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Path", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    RegCloseKey(key);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, ValuesAreDeletedAndEnumeratedInCreationOrder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ | KEY_WRITE, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"Odd"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"Odd"), ERROR_FILE_NOT_FOUND);
+    std::vector<std::u16string> names;
+    WCHAR name[64];
+    DWORD nameSize = 64;
+    for (DWORD i = 0; RegEnumValueW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i, nameSize = 64)
+        names.emplace_back(name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Path", u"ProgramTypes"}));
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(values, 2u);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, ANonElevatedUserReadsButCannotWriteTheMachineHive) {
+    machine->setIni("user", "elevated", "0");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    const DWORD value = 1;
+    EXPECT_EQ(RegSetValueExW(key, u"X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", u"V", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(machine->regKeyExists("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO"));
+    EXPECT_EQ(setDword(HKEY_CURRENT_USER, u"Software\\MALVO", u"V", 1), ERROR_SUCCESS);
+    // A handle opened for reading cannot write even for an elevated user.
+    machine->setIni("user", "elevated", "1");
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TheHiveFileIsReadableText) {
+    ASSERT_EQ(setDword(HKEY_CURRENT_USER, u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 7), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Text", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const char16_t text[] = u"say \"hi\"\\";
+    RegSetValueExW(key, u"Quote", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(u"d"), 4);
+    const char16_t multi[] = u"a\0b\0";
+    RegSetValueExW(key, u"Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
+    RegCloseKey(key);
+    EXPECT_EQ(machine->readFile(u"/" + wsi::toUtf16((machine->root() / "registry" / "HKCU.reg").string().substr(1))),
+              "WSI registry hive 1\n"
+              "\n[Software]\n"
+              "\n[Software\\MALVO]\n"
+              "\n[Software\\MALVO\\MALVO_Launcher]\n"
+              "\n[Software\\MALVO\\MALVO_Launcher\\UI]\n"
+              "\"LANGUAGE\"=dword:00000007\n"
+              "\n[Software\\Text]\n"
+              "\"Quote\"=\"say \\\"hi\\\"\\\\\"\n"
+              "@=\"d\"\n"
+              "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\n");
+    // Written by hand, read by the program.
+    wsi::writeFileAtomically(machine->root() / "registry" / "HKCU.reg",
+                             "WSI registry hive 1\n; by hand\n[Software\\Hand]\n\"N\"=dword:0000002a\n\"T\"=\"x\\\\y\"\n");
+    DWORD value = 0;
+    DWORD size = 4;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\hand", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u);
+    RegCloseKey(key);
+    EXPECT_EQ(machine->regValue("HKCU", u"Software\\Hand", u"T")->text(), u"x\\y");
+}
+
+TEST_F(Registry, AnotherProcessSeesTheWrites) {
+    ChildProcess writer({WSI_TEST_HELPER, "regset", "SOFTWARE\\Shared", "Count", "17"});
+    ASSERT_EQ(writer.wait(), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS);
+    DWORD value = 0;
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"Count", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 17u);
+    // This process's later write is seen by the next one too.
+    ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", u"Mine", 5, KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ChildProcess again({WSI_TEST_HELPER, "regset", "SOFTWARE\\Shared", "Count", "18"});
+    ASSERT_EQ(again.wait(), 0);
+    EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\Shared", u"Mine")->dword(), 5u);
+    EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\Shared", u"Count")->dword(), 18u);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AWriterKilledHalfwayNeverLeavesATornHive) {
+    for (int round = 0; round < 20; ++round) {
+        ChildProcess writer({WSI_TEST_HELPER, "regloop", "SOFTWARE\\Busy"});
+        ASSERT_EQ(writer.readLine(), "writing");
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 700));
+        writer.kill9();
+        writer.wait();
+        wsi::reg::Hive hive;
+        std::string error;
+        ASSERT_TRUE(wsi::reg::Hive::parse(wsi::readWholeFile(machine->root() / "registry" / "HKLM.reg"), hive, &error))
+            << "round " << round << ": " << error;
+        EXPECT_NE(hive.find(u"SOFTWARE\\WOW6432Node\\MALVO"), nullptr);
+    }
+    // The next writer works on and clears what the killed ones left.
+    ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After", u"V", 1), ERROR_SUCCESS);
+    for (const auto& entry : std::filesystem::directory_iterator(machine->root() / "registry"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+}

@@ -1,0 +1,295 @@
+// Synchronisation objects, threads and thread message queues.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "windows.h"
+#include "wsi/checked_mutex.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+TEST(CriticalSection, CountsRecursiveEntries) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EXPECT_EQ(section.RecursionCount, 2);
+    LeaveCriticalSection(&section);
+    std::atomic<bool> entered{false};
+    std::thread other([&] { entered = TryEnterCriticalSection(&section) != FALSE; });
+    other.join();
+    EXPECT_FALSE(entered);
+    LeaveCriticalSection(&section);
+    std::thread again([&] {
+        entered = TryEnterCriticalSection(&section) != FALSE;
+        if (entered) LeaveCriticalSection(&section);
+    });
+    again.join();
+    EXPECT_TRUE(entered);
+    DeleteCriticalSection(&section);
+}
+
+TEST(CheckedMutex, RelockByTheOwnerThrows) {
+    wsi::CheckedMutex mutex;
+    mutex.lock();
+    try {
+        mutex.lock();
+        FAIL() << "no exception";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::resource_deadlock_would_occur);
+    }
+    mutex.unlock();
+    EXPECT_TRUE(mutex.try_lock());
+    mutex.unlock();
+}
+
+TEST(SlimLocks, ReadersShareWritersExclude) {
+    static SRWLOCK lock = SRWLOCK_INIT;  // a static lock needs no initialisation
+    AcquireSRWLockShared(&lock);
+    EXPECT_TRUE(TryAcquireSRWLockShared(&lock));
+    EXPECT_FALSE(TryAcquireSRWLockExclusive(&lock));
+    ReleaseSRWLockShared(&lock);
+    ReleaseSRWLockShared(&lock);
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) {
+                AcquireSRWLockExclusive(&lock);
+                ++counter;
+                ReleaseSRWLockExclusive(&lock);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, 40000);
+}
+
+TEST(ConditionVariables, WakeAndTimeOut) {
+    auto machine = MachineBuilder().clockScale(0.01).build();
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
+    AcquireSRWLockExclusive(&lock);
+    EXPECT_FALSE(SleepConditionVariableSRW(&condition, &lock, 100, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    bool ready = false;
+    std::thread signaller([&] {
+        AcquireSRWLockExclusive(&lock);
+        ready = true;
+        ReleaseSRWLockExclusive(&lock);
+        WakeAllConditionVariable(&condition);
+    });
+    while (!ready) SleepConditionVariableSRW(&condition, &lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&lock);
+    signaller.join();
+    EXPECT_TRUE(ready);
+}
+
+TEST(Events, AutoResetReleasesOneWait) {
+    auto machine = MachineBuilder().clockScale(0.01).build();
+    HANDLE automatic = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(automatic, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(manual);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    HANDLE both[] = {automatic, manual};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    std::thread setter([&] { SetEvent(automatic); });
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    setter.join();
+    ResetEvent(manual);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(0x7777), 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(automatic);
+    CloseHandle(manual);
+}
+
+TEST(Mutexes, OwnershipRecursionAndAbandonment) {
+    auto machine = MachineBuilder().clockScale(0.01).build();
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_OBJECT_0));  // the owner enters again
+    DWORD otherResult = 0;
+    BOOL otherRelease = TRUE;
+    std::thread other([&] {
+        otherResult = WaitForSingleObject(mutex, 10);
+        otherRelease = ReleaseMutex(mutex);
+    });
+    other.join();
+    EXPECT_EQ(otherResult, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(otherRelease);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+    // A thread that ends while owning the mutex abandons it.
+    std::thread owner([&] { WaitForSingleObject(mutex, INFINITE); });
+    owner.join();
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_ABANDONED_0));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+TEST(Mutexes, NamedMutexIsSharedInTheProcess) {
+    auto machine = MachineBuilder().build();
+    HANDLE first = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), 0u);
+    HANDLE second = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(second);
+    CloseHandle(first);
+    HANDLE again = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), 0u);
+    CloseHandle(again);
+}
+
+TEST(Mutexes, NamedMutexIsSeenByAnotherProcessWhileItsHolderLives) {
+    auto machine = MachineBuilder().build();
+    {
+        ChildProcess first({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+        ASSERT_EQ(first.readLine(), "created");
+        HANDLE mine = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        // Initial ownership is not given to a second creator; the holder still owns it.
+        EXPECT_EQ(WaitForSingleObject(mine, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        CloseHandle(mine);
+        first.writeLine("done");
+        EXPECT_EQ(first.wait(), 0);
+    }
+    HANDLE after = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), 0u);
+    {
+        // A second program started while this one holds it exits at once.
+        ChildProcess second({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+        EXPECT_EQ(second.readLine(), "exists");
+    }
+    CloseHandle(after);
+    // A killed holder leaves no mutex behind.
+    ChildProcess killed({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+    ASSERT_EQ(killed.readLine(), "created");
+    killed.kill9();
+    killed.wait();
+    HANDLE last = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(WaitForSingleObject(last, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(last);
+}
+
+namespace {
+DWORD threadBody(LPVOID parameter) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    return *static_cast<DWORD*>(parameter);
+}
+}  // namespace
+
+TEST(Threads, ExitCodesAndRecordedPriorities) {
+    auto machine = MachineBuilder().build();
+    DWORD value = 42;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, threadBody, &value, CREATE_SUSPENDED, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, GetCurrentThreadId());
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST));
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_HIGHEST);
+    EXPECT_FALSE(SetThreadPriority(thread, 7));
+    EXPECT_EQ(SetThreadAffinityMask(thread, 1), 0xFu);
+    ResumeThread(thread);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 42u);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_BELOW_NORMAL);
+    CloseHandle(thread);
+    unsigned started = 0;
+    const uintptr_t crt = _beginthreadex(nullptr, 0, [](void*) -> unsigned { return 7; }, nullptr, 0, &started);
+    ASSERT_NE(crt, 0u);
+    WaitForSingleObject(reinterpret_cast<HANDLE>(crt), INFINITE);
+    GetExitCodeThread(reinterpret_cast<HANDLE>(crt), &code);
+    EXPECT_EQ(code, 7u);
+    CloseHandle(reinterpret_cast<HANDLE>(crt));
+}
+
+TEST(MessageQueues, PostedMessagesWakeAMessageWait) {
+    auto machine = MachineBuilder().clockScale(0.01).build();
+    EXPECT_FALSE(PostThreadMessageW(0x7FFFFFF0, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> waiter{0};
+    std::atomic<int> stage{0};
+    std::vector<DWORD> results;
+    std::vector<UINT> messages;
+    std::thread looper([&] {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+        waiter = GetCurrentThreadId();
+        for (;;) {
+            const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, 0x1CFF);
+            results.push_back(r);
+            if (r == WAIT_OBJECT_0) break;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) messages.push_back(msg.message);
+            stage = 1;
+        }
+    });
+    while (waiter == 0) std::this_thread::yield();
+    EXPECT_TRUE(PostThreadMessageW(waiter, WM_USER + 5, 1, 2));
+    while (stage == 0) std::this_thread::yield();
+    SetEvent(event);
+    looper.join();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    EXPECT_EQ(results[1], static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(messages, std::vector<UINT>{WM_USER + 5});
+    // An old message does not wake a later wait; only a new arrival does.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 10, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    CloseHandle(event);
+}
+
+TEST(MessageQueues, GetMessageEndsAtQuitAfterEarlierMessages) {
+    auto machine = MachineBuilder().build();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    PostQuitMessage(3);
+    PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 0, 0);
+    EXPECT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST(MessageQueues, WorkSentFromAnotherThreadRunsOnTheOwner) {
+    auto machine = MachineBuilder().build();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const DWORD self = GetCurrentThreadId();
+    DWORD ranOn = 0;
+    std::thread sender([&] {
+        auto queue = wsi::queueOf(self);
+        {
+            std::lock_guard<std::mutex> guard(wsi::waitLock());
+            queue->sent.push_back([&] { ranOn = GetCurrentThreadId(); });
+        }
+        wsi::notifyWaiters();
+    });
+    sender.join();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(ranOn, self);
+}

@@ -1,0 +1,115 @@
+// System facts and the administrator check, from the machine's settings.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "windows.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+typedef NTSTATUS (*RtlGetVersionFunction)(PRTL_OSVERSIONINFOW);
+
+bool isUserAdministrator() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
+        return false;
+    BOOL member = FALSE;
+    const bool ok = CheckTokenMembership(nullptr, administrators, &member) != FALSE;
+    FreeSid(administrators);
+    return ok && member;
+}
+
+}  // namespace
+
+TEST(SystemFacts, VersionThroughNtdllAndGetVersionEx) {
+    auto machine = MachineBuilder().windowsVersion(6, 1, 7601).set("windows", "csdVersion", "Service Pack 1").build();
+    HMODULE ntdll = GetModuleHandleW(u"NTDLL.DLL");
+    ASSERT_NE(ntdll, nullptr);
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(GetProcAddress(ntdll, "RtlGetVersion"));
+    ASSERT_NE(rtlGetVersion, nullptr);
+    RTL_OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_EQ(rtlGetVersion(reinterpret_cast<PRTL_OSVERSIONINFOW>(&info)), STATUS_SUCCESS);
+    EXPECT_EQ(info.dwMajorVersion, 6u);
+    EXPECT_EQ(info.dwMinorVersion, 1u);
+    EXPECT_EQ(info.dwBuildNumber, 7601u);
+    EXPECT_EQ(info.wProductType, VER_NT_WORKSTATION);
+    EXPECT_EQ(std::u16string(info.szCSDVersion), u"Service Pack 1");
+    OSVERSIONINFOW plain{};
+    EXPECT_FALSE(GetVersionExW(&plain));  // the size must be filled in
+    plain.dwOSVersionInfoSize = sizeof plain;
+    EXPECT_TRUE(GetVersionExW(&plain));
+    EXPECT_EQ(plain.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+    DWORD product = 0;
+    EXPECT_TRUE(GetProductInfo(6, 1, 0, 0, &product));
+    EXPECT_EQ(product, 0x30u);
+}
+
+TEST(SystemFacts, ArchitectureAndWow64) {
+    struct Case {
+        bool x64;
+        int bits;
+        WORD native;
+        WORD process;
+        BOOL wow64;
+    } cases[] = {
+        {true, 32, PROCESSOR_ARCHITECTURE_AMD64, PROCESSOR_ARCHITECTURE_INTEL, TRUE},
+        {true, 64, PROCESSOR_ARCHITECTURE_AMD64, PROCESSOR_ARCHITECTURE_AMD64, FALSE},
+        {false, 32, PROCESSOR_ARCHITECTURE_INTEL, PROCESSOR_ARCHITECTURE_INTEL, FALSE},
+    };
+    for (const auto& c : cases) {
+        auto machine = MachineBuilder().architecture(c.x64, c.bits).build();
+        SYSTEM_INFO native;
+        GetNativeSystemInfo(&native);
+        SYSTEM_INFO process;
+        GetSystemInfo(&process);
+        BOOL wow64 = 2;
+        EXPECT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+        EXPECT_EQ(native.wProcessorArchitecture, c.native);
+        EXPECT_EQ(process.wProcessorArchitecture, c.process);
+        EXPECT_EQ(wow64, c.wow64);
+    }
+}
+
+TEST(SystemFacts, AdministratorOnlyWhileElevated) {
+    struct Case {
+        bool administrator;
+        bool elevated;
+        bool expected;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        auto machine = MachineBuilder().administrator(c.administrator, c.elevated).build();
+        EXPECT_EQ(isUserAdministrator(), c.expected) << c.administrator << c.elevated;
+    }
+    BOOL member = TRUE;
+    EXPECT_FALSE(CheckTokenMembership(nullptr, nullptr, &member));
+}
+
+TEST(SystemFacts, LanguagesLocaleAndMetrics) {
+    auto machine = MachineBuilder().set("locale", "uiLanguage", "0x0412").set("locale", "measure", "0")
+                       .set("screen", "width", "1280").set("windows", "serverR2", "1").build();
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0412);
+    EXPECT_EQ(GetThreadUILanguage(), 0x0412);
+    SetThreadUILanguage(0x0409);
+    EXPECT_EQ(GetThreadUILanguage(), 0x0409);
+    SetThreadUILanguage(0);
+    WCHAR measure[4];
+    EXPECT_EQ(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 2);
+    EXPECT_EQ(std::u16string(measure), u"0");
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_SERVERR2), 1);
+    EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(SystemFacts, AnUnknownLocaleNeverStopsTheProgram) {
+    setenv("LANG", "xx_YY.UTF-8", 1);
+    setenv("LC_ALL", "xx_YY.UTF-8", 1);
+    ChildProcess child({WSI_TEST_HELPER, "locale"});
+    EXPECT_EQ(child.readLine(), "ok");
+    EXPECT_EQ(child.wait(), 0);
+    unsetenv("LC_ALL");
+    unsetenv("LANG");
+}
