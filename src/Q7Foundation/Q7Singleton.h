@@ -1,0 +1,105 @@
+// The start-up constants of the foundation and the two singleton mechanisms: lazily created
+// singletons behind a double-checked pointer and a slim reader/writer lock, and registered
+// singletons whose one object announces itself in a process-wide pointer.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+// A constant string placed fully formed in constant data: a wide literal and its length.
+class Q7ConstString : public Q7Object {
+public:
+    template <size_t N>
+    constexpr Q7ConstString(const char16_t (&text)[N]) : m_text(text), m_length(N - 1) {}
+    constexpr Q7ConstString(const char16_t* text, uint32_t length) : m_text(text), m_length(length) {}
+    ~Q7ConstString() override = default;
+
+    // A copy; the record itself never changes.
+    Q7String toString() const override { return Q7String(m_text, m_length); }
+    const char16_t* text() const { return m_text; }
+    uint32_t length() const { return m_length; }
+
+private:
+    const char16_t* m_text;
+    uint32_t m_length;
+};
+
+// "\" between the parts of every path the system builds.
+const Q7String& pathSeparator();
+// The empty string, for defaults and comparisons.
+const Q7String& emptyString();
+
+// One lazily created singleton: its creation function, the process-wide pointer and its lock.
+template <typename T>
+class Q7LazySingleton {
+public:
+    typedef T& (*Creator)();
+
+    explicit Q7LazySingleton(Creator creator) : m_creator(creator) { InitializeSRWLock(&m_lock); }
+    Q7LazySingleton(const Q7LazySingleton&) = delete;
+    Q7LazySingleton& operator=(const Q7LazySingleton&) = delete;
+
+    // The one object, created on the first call; a thread that finds it missing while another
+    // creates it waits on the lock.
+    T* get() {
+        T* object = m_pointer.load(std::memory_order_acquire);
+        if (object == nullptr) {
+            AcquireSRWLockExclusive(&m_lock);
+            object = m_pointer.load(std::memory_order_relaxed);
+            if (object == nullptr) {
+                object = &m_creator();
+                m_pointer.store(object, std::memory_order_release);
+            }
+            ReleaseSRWLockExclusive(&m_lock);
+        }
+        return object;
+    }
+
+private:
+    Creator m_creator;
+    std::atomic<T*> m_pointer{nullptr};
+    SRWLOCK m_lock;
+};
+
+// A place that uses a lazily created singleton keeps a cached pointer of its own.
+template <typename T>
+class Q7SingletonCache {
+public:
+    T& operator()(Q7LazySingleton<T>& singleton) {
+        T* object = m_cached.load(std::memory_order_acquire);
+        if (object == nullptr) {
+            object = singleton.get();
+            m_cached.store(object, std::memory_order_release);
+        }
+        return *object;
+    }
+
+private:
+    std::atomic<T*> m_cached{nullptr};
+};
+
+// Base of a class of which the program makes exactly one object itself: constructing it
+// stores its address in the process-wide pointer, destroying it clears the pointer.
+template <typename T>
+class Singleton {
+public:
+    virtual ~Singleton() { s_instance.store(nullptr, std::memory_order_release); }
+    // Null while no object exists.
+    static T* instance() { return s_instance.load(std::memory_order_acquire); }
+
+protected:
+    Singleton() { s_instance.store(static_cast<T*>(this), std::memory_order_release); }
+    Singleton(const Singleton&) = delete;
+    Singleton& operator=(const Singleton&) = delete;
+
+private:
+    static inline std::atomic<T*> s_instance{nullptr};
+};
+
+}  // namespace Morv
