@@ -338,8 +338,21 @@ TEST_F(Q7ArchiveOperations, FailureCodesAndWhereTexts) {
         {"array count type", [&] { archive.readArrayCount(1); }, 6, findWhere},
         {"object type", [&] { Point p; archive.writeObject(1, p); }, 6, findWhere},
         {"update type", [&] { archive.updateArray(4, i32, 1, 0); }, 6, u"updateArray"},
-        {"binary size", [&] { archive.read(3, u32); }, 6, findWhere},
+        {"scalar over binary", [&] { archive.read(3, u32); }, 6, findWhere},
+        {"corrupt chain", [&] {
+             Bytes b = archiveHeader(30);
+             appendHeader(b, 1, 3, 1000, 1);
+             b.push_back(0);
+             Q7MemoryStream s;
+             load(s, b);
+             Q7Archive a;
+             a.open(s, false);
+             a.itemInfo(2);
+         },
+         3, u"Q7Archive::findItem(), the archive may be corrupt"},
         {"size", [&] { uint8_t b[2]; archive.readBinary(3, b, 2); }, 7, findWhere},
+        {"update size", [&] { archive.reserveArray<int32_t>(5, 1); archive.updateArray(5, i32, 1, 1); },
+         7, u"updateArray"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
