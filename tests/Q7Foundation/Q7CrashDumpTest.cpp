@@ -110,3 +110,46 @@ TEST_F(Q7CrashDumpTest, AFailedAssertionReportsDumpsAndAborts) {
     EXPECT_EQ(names.begin()->rfind("Q7ASSERT(1 + 1 == 3, sum) - Morv__Sum__check (Q7CrashDumpTest.cpp,", 0), 0u)
         << *names.begin();
 }
+
+namespace {
+
+struct Crasher : Q7Object {
+    void fault() {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    void throwRange() { throw Q7RangeException(u"Crasher::throwRange()", {0, 4, 5}); }
+};
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The crash paths run in a child process; the dump it leaves is read here.
+TEST_F(Q7CrashDumpTest, AFaultInAGuardedStepLeavesADumpAndEndsTheProcess) {
+    EXPECT_DEATH(
+        {
+            Crasher c;
+            c.invokeSafely(&Crasher::fault);
+        },
+        "");
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.begin()->rfind("class (anonymous namespace)__Crasher.", 0), 0u) << *names.begin();
+    const fs::path exe(modulePath().toStdString());
+    const std::string record = readWhole((exe.parent_path() / (exe.filename().string() + "." + *names.begin())).string());
+    EXPECT_NE(record.find("exception code: 0xC0000005"), std::string::npos) << record;
+}
+
+TEST_F(Q7CrashDumpTest, AnEscapedExceptionLeavesADumpAndEndsTheProcess) {
+    EXPECT_DEATH(
+        {
+            Crasher c;
+            c.invokeSafely(&Crasher::throwRange);
+        },
+        "");
+    EXPECT_EQ(dumps().size(), 1u);
+}
