@@ -1,0 +1,67 @@
+// The machine's services: one record per service in services/<name>.ini with its
+// configuration, its state and the behaviour a fixture gave it. States move on the virtual
+// clock when they are looked at: a stop request makes a running service stop-pending, and it
+// reports stopped once its stop delay has passed (never, for a service that never stops) or
+// once its process has ended. A stopped service ends its process; a service marked for
+// deletion disappears when it has stopped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wsi/types.h"
+
+namespace wsi {
+
+struct ServiceRecord {
+    std::u16string name;
+    std::u16string displayName;
+    std::u16string imagePath;        // the command line of the service's program
+    std::u16string description;
+    std::u16string dependencies;     // names separated by "/"
+    std::u16string account = u"LocalSystem";
+    DWORD type = 0x10;               // SERVICE_WIN32_OWN_PROCESS
+    DWORD startType = 2;             // SERVICE_AUTO_START
+    DWORD errorControl = 1;
+    bool delayedStart = false;
+    std::u16string failureActions;   // "<reset s>;<type>/<delay ms>,..."
+    DWORD state = 1;                 // SERVICE_STOPPED
+    int64_t stateSinceMs = 0;        // host wall clock, when the pending state began
+    int64_t stopDelayMs = 0;         // virtual ms from stop request to stopped; -1 never
+    int64_t startDelayMs = 0;        // virtual ms from start to running
+    DWORD waitHint = 0;
+    int64_t checkpointStepMs = 0;    // virtual ms per check point while pending; 0: always 1
+    DWORD processId = 0;             // the service's process in the process table
+    DWORD exitCode = 0;
+    bool deletePending = false;
+    int stopRequests = 0;            // how many stop controls reached it
+    bool deleted = false;            // only in the log of removed services
+};
+
+// The record after its state moved on to now; empty when the service does not exist.
+std::optional<ServiceRecord> serviceRecord(std::u16string_view name);
+std::vector<ServiceRecord> serviceRecords();
+void saveServiceRecord(const ServiceRecord& record);
+// Removes the record (its process is ended first). False when it does not exist.
+bool removeServiceRecord(std::u16string_view name);
+// Names of the services removed from this machine, in order (services/deleted.txt).
+std::vector<std::u16string> deletedServices();
+
+// The status of the record as the SCM reports it (check point from the virtual clock).
+struct ServiceStatus {
+    DWORD state;
+    DWORD checkPoint;
+    DWORD waitHint;
+    DWORD processId;
+    DWORD controlsAccepted;
+};
+ServiceStatus serviceStatus(const ServiceRecord& record);
+
+// Applies one change to a record under the store's lock: the function sees the current
+// record (state moved on) and returns a Windows error code; 0 keeps its changes.
+DWORD updateService(std::u16string_view name, DWORD (*change)(ServiceRecord&, void*), void* context);
+
+int64_t wallClockMs();
+
+}  // namespace wsi

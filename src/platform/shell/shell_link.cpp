@@ -1,0 +1,189 @@
+// The shell link object: IShellLinkW and IPersistFile over a shortcut file of the machine.
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "shobjidl.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
+#include "wsi/shell_link.h"
+
+namespace wsi {
+
+namespace {
+
+// Copies text into a buffer of size units, cut to size-1 and terminated.
+void copyOut(const std::u16string& text, LPWSTR buffer, int size) {
+    if (buffer == nullptr || size <= 0) return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
+    buffer[n] = 0;
+}
+
+class ShellLink final : public IShellLinkW, public IPersistFile {
+public:
+    // IUnknown, reached through either interface.
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IShellLinkW) {
+            *object = static_cast<IShellLinkW*>(this);
+        } else if (iid == IID_IPersistFile || iid == IID_IPersist) {
+            *object = static_cast<IPersistFile*>(this);
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ++references_;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // IShellLinkW
+    HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override {
+        if (file == nullptr || size <= 0) return E_INVALIDARG;
+        copyOut(link_.target, file, size);
+        if (findData != nullptr) {
+            std::memset(findData, 0, sizeof *findData);
+            copyOut(link_.target.substr(link_.target.find_last_of(u'\\') + 1), findData->cFileName, MAX_PATH);
+        }
+        return link_.target.empty() ? S_FALSE : S_OK;
+    }
+    HRESULT GetIDList(PIDLIST_ABSOLUTE* list) override {
+        if (list != nullptr) *list = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT SetIDList(PCIDLIST_ABSOLUTE) override { return E_NOTIMPL; }
+    HRESULT GetDescription(LPWSTR name, int size) override { return get(link_.description, name, size); }
+    HRESULT SetDescription(LPCWSTR name) override { return set(link_.description, name); }
+    HRESULT GetWorkingDirectory(LPWSTR folder, int size) override { return get(link_.workingDirectory, folder, size); }
+    HRESULT SetWorkingDirectory(LPCWSTR folder) override { return set(link_.workingDirectory, folder); }
+    HRESULT GetArguments(LPWSTR arguments, int size) override { return get(link_.arguments, arguments, size); }
+    HRESULT SetArguments(LPCWSTR arguments) override { return set(link_.arguments, arguments); }
+    HRESULT GetHotkey(WORD* hotkey) override {
+        if (hotkey == nullptr) return E_POINTER;
+        *hotkey = link_.hotkey;
+        return S_OK;
+    }
+    HRESULT SetHotkey(WORD hotkey) override {
+        link_.hotkey = hotkey;
+        dirty_ = true;
+        return S_OK;
+    }
+    HRESULT GetShowCmd(int* showCommand) override {
+        if (showCommand == nullptr) return E_POINTER;
+        *showCommand = static_cast<int>(link_.showCommand);
+        return S_OK;
+    }
+    HRESULT SetShowCmd(int showCommand) override {
+        // The file keeps normal, maximised or minimised; anything else reads as normal.
+        link_.showCommand = showCommand == 3 || showCommand == 7 ? static_cast<uint32_t>(showCommand) : 1u;
+        dirty_ = true;
+        return S_OK;
+    }
+    HRESULT GetIconLocation(LPWSTR iconPath, int size, int* index) override {
+        if (index != nullptr) *index = link_.iconIndex;
+        return get(link_.iconLocation, iconPath, size);
+    }
+    HRESULT SetIconLocation(LPCWSTR iconPath, int index) override {
+        link_.iconIndex = index;
+        return set(link_.iconLocation, iconPath);
+    }
+    HRESULT SetRelativePath(LPCWSTR path, DWORD) override { return set(link_.relativePath, path); }
+    HRESULT Resolve(HWND, DWORD) override { return S_OK; }
+    HRESULT SetPath(LPCWSTR file) override {
+        if (file == nullptr) return E_INVALIDARG;
+        link_.target = file;
+        dirty_ = true;
+        return S_OK;
+    }
+
+    // IPersistFile
+    HRESULT GetClassID(CLSID* classId) override {
+        if (classId == nullptr) return E_POINTER;
+        *classId = CLSID_ShellLink;
+        return S_OK;
+    }
+    HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+    HRESULT Load(LPCOLESTR fileName, DWORD) override {
+        if (fileName == nullptr || *fileName == 0) return E_INVALIDARG;
+        std::ifstream in(hostPath(fileName), std::ios::binary);
+        if (!in) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const auto link = decodeShellLink(bytes.str());
+        if (!link) return E_FAIL;
+        link_ = *link;
+        file_ = fileName;
+        dirty_ = false;
+        return S_OK;
+    }
+    HRESULT Save(LPCOLESTR fileName, BOOL remember) override {
+        const std::u16string name = fileName != nullptr ? std::u16string(fileName) : file_;
+        if (name.empty()) return E_INVALIDARG;
+        const std::string host = hostPath(name);
+        ShellLinkData data = link_;
+        // The header carries the target's attributes and size, as the shell found them.
+        struct stat st {};
+        if (!data.target.empty() && ::stat(hostPath(data.target).c_str(), &st) == 0) {
+            data.fileAttributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+            data.fileSize = static_cast<uint32_t>(st.st_size);
+        }
+        struct stat folder {};
+        const std::string parent = host.substr(0, host.find_last_of('/'));
+        if (::stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+            return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        if (!writeFileAtomically(host, encodeShellLink(data))) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+        if (remember || fileName == nullptr) {
+            file_ = name;
+            dirty_ = false;
+        }
+        return S_OK;
+    }
+    HRESULT SaveCompleted(LPCOLESTR) override { return S_OK; }
+    HRESULT GetCurFile(LPOLESTR* fileName) override {
+        if (fileName == nullptr) return E_POINTER;
+        auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((file_.size() + 1) * sizeof(WCHAR)));
+        if (copy == nullptr) return E_OUTOFMEMORY;
+        std::memcpy(copy, file_.c_str(), (file_.size() + 1) * sizeof(WCHAR));
+        *fileName = copy;
+        return file_.empty() ? S_FALSE : S_OK;
+    }
+
+private:
+    ~ShellLink() = default;
+
+    HRESULT get(const std::u16string& text, LPWSTR buffer, int size) {
+        if (buffer == nullptr || size <= 0) return E_INVALIDARG;
+        copyOut(text, buffer, size);
+        return S_OK;
+    }
+    HRESULT set(std::u16string& field, LPCWSTR text) {
+        field = text != nullptr ? text : u"";
+        dirty_ = true;
+        return S_OK;
+    }
+
+    std::atomic<ULONG> references_{0};
+    ShellLinkData link_;
+    std::u16string file_;
+    bool dirty_ = false;
+};
+
+}  // namespace
+
+HRESULT createShellLink(REFIID iid, void** object) {
+    auto* link = new ShellLink;
+    link->AddRef();
+    const HRESULT result = static_cast<IShellLinkW*>(link)->QueryInterface(iid, object);
+    static_cast<IShellLinkW*>(link)->Release();
+    return result;
+}
+
+}  // namespace wsi

@@ -1,0 +1,53 @@
+// The test kit's programs, processes, sessions, services, products and firewall rules:
+// declare them on the machine a TestMachine made current, and read back what a run did.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wsi/install_store.h"
+#include "wsi/process_table.h"
+#include "wsi/service_store.h"
+#include "wsi/testkit.h"
+
+namespace wsi::testkit {
+
+// A fake program: "#!wsi-fake" and the directives of the wsi-fake tool (exit, run,
+// stop-argument, on-stop, stop-delay, stop-exit, write).
+void fakeProgram(const TestMachine& machine, const std::u16string& path, const std::string& directives);
+// sc.exe, msiexec.exe and netsh.exe in C:\Windows\System32, run by the stand-in tools.
+void systemTools(const TestMachine& machine);
+
+// A running process without a host process (winlogon.exe, explorer.exe of a session).
+DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user = u"SYSTEM");
+// Starts a program of the machine as a running program of the fixture (a real host process).
+DWORD startProgram(const std::u16string& commandLine, DWORD session = 1, const std::u16string& user = u"User");
+void declareSessions(const std::vector<SessionRecord>& sessions);
+// Runs a command line through CreateProcessW and waits for it: its 32-bit exit code, or
+// 0xFFFFFFFF when it could not be started.
+DWORD runAndWait(const std::u16string& commandLine);
+
+void declareService(const ServiceRecord& service);
+// A running service whose process is a fake program started for it.
+DWORD declareRunningService(ServiceRecord service, const std::u16string& programCommandLine);
+void declareProduct(const ProductRecord& product);
+void declareFirewallRule(const FirewallRule& rule);
+
+// Readers.
+std::vector<ProcessRecord> processes();
+// Processes whose executable has this file name (ignoring case), in start order.
+std::vector<ProcessRecord> processesNamed(const std::u16string& fileName);
+bool running(DWORD processId);
+std::optional<ServiceRecord> service(const std::u16string& name);
+
+// Ends every host process of the machine's table that still runs (for a test's end).
+void endStartedPrograms();
+
+// Polls the condition (every few milliseconds of real time) until it holds or the time is up.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+}  // namespace wsi::testkit

@@ -1,0 +1,123 @@
+// The test kit's processes, services, products and firewall rules.
+#include "wsi/testkit_programs.h"
+
+#include <thread>
+
+#include "wsi/base_api.h"
+#include "wsi/sync_api.h"
+#include "wsi/path.h"
+#include "wsi/process_api.h"
+#include "wsi/records.h"
+
+namespace wsi::testkit {
+
+void fakeProgram(const TestMachine& machine, const std::u16string& path, const std::string& directives) {
+    machine.writeFile(path, "#!wsi-fake\n" + directives);
+}
+
+void systemTools(const TestMachine& machine) {
+    machine.writeFile(u"C:\\Windows\\System32\\sc.exe", "#!wsi-sc\n");
+    machine.writeFile(u"C:\\Windows\\System32\\msiexec.exe", "#!wsi-msiexec\n");
+    machine.writeFile(u"C:\\Windows\\System32\\netsh.exe", "#!wsi-netsh\n");
+}
+
+DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user) {
+    ProcessRecord r;
+    r.id = newVirtualProcessId();
+    r.image = image;
+    r.commandLine = image;
+    r.session = session;
+    r.user = user;
+    r.origin = "declared";
+    saveProcessRecord(r);
+    return r.id;
+}
+
+DWORD startProgram(const std::u16string& commandLine, DWORD session, const std::u16string& user) {
+    // Started through the stand-in, then recorded as the fixture's and moved to its session.
+    std::u16string line = commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (auto r = processRecord(pi.dwProcessId)) {
+        r->origin = "declared";
+        r->session = session;
+        r->user = user;
+        r->parentId = 0;
+        saveProcessRecord(*r);
+    }
+    return pi.dwProcessId;
+}
+
+DWORD runAndWait(const std::u16string& commandLine) {
+    std::u16string line = commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+void declareSessions(const std::vector<SessionRecord>& sessions) { saveSessionRecords(sessions); }
+
+void declareService(const ServiceRecord& service) {
+    ServiceRecord r = service;
+    if (r.displayName.empty()) r.displayName = r.name;
+    if (r.stateSinceMs == 0) r.stateSinceMs = wallClockMs();
+    saveServiceRecord(r);
+}
+
+DWORD declareRunningService(ServiceRecord service, const std::u16string& programCommandLine) {
+    service.state = 4;  // SERVICE_RUNNING
+    service.processId = startProgram(programCommandLine, 0, u"SYSTEM");
+    if (service.imagePath.empty()) service.imagePath = programCommandLine;
+    declareService(service);
+    return service.processId;
+}
+
+void declareProduct(const ProductRecord& product) { saveProductRecord(product); }
+void declareFirewallRule(const FirewallRule& rule) { addFirewallRule(rule); }
+
+std::vector<ProcessRecord> processes() { return processRecords(); }
+
+std::vector<ProcessRecord> processesNamed(const std::u16string& fileName) {
+    std::vector<ProcessRecord> out;
+    for (const auto& r : processRecords())
+        if (equalNoCase(fileNameOf(r.image), fileName)) out.push_back(r);
+    return out;
+}
+
+bool running(DWORD processId) { return processRunning(processId); }
+
+std::optional<ServiceRecord> service(const std::u16string& name) { return serviceRecord(name); }
+
+void endStartedPrograms() {
+    // Every host process of this machine's table was started through the stand-in for the
+    // test; endProcess checks each one before it signals it.
+    for (const auto& r : processRecords())
+        if (r.hostPid != 0 && !r.ended && processRunning(r.id)) endProcess(r.id, 1);
+    eventually([] {
+        for (const auto& r : processRecords())
+            if (r.hostPid != 0 && !r.ended && processRunning(r.id)) return false;
+        return true;
+    }, std::chrono::milliseconds(2000));
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return condition();
+}
+
+}  // namespace wsi::testkit

@@ -1,0 +1,105 @@
+// The firewall's rule table and the netsh tool; arguments with misplaced quotes or other
+// unsafe characters are refused as a whole.
+#include <gtest/gtest.h>
+
+#include "shellapi.h"
+#include "windows.h"
+#include "wsi/testkit_programs.h"
+
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+TEST(ToolArguments, QuotesOnlyAroundAWholeValue) {
+    struct Case {
+        const char16_t* line;
+        bool safe;
+        std::vector<std::u16string> arguments;
+    };
+    const Case cases[] = {
+        {u"netsh.exe advfirewall firewall delete rule name=\"Q7 Server.exe\"", true,
+         {u"advfirewall", u"firewall", u"delete", u"rule", u"name=Q7 Server.exe"}},
+        {u"\"C:\\Windows\\System32\\netsh.exe\" a \"b c\"", true, {u"a", u"b c"}},
+        {u"netsh.exe name=\"a\"b\"", false, {}},
+        {u"netsh.exe name=\"a\" dir=out\"", false, {}},
+        {u"netsh.exe name=a\"b", false, {}},
+        {u"netsh.exe name=\"unclosed", false, {}},
+        {u"netsh.exe name=a|Action=Block", false, {}},
+        {u"netsh.exe name=a\x01", false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u16string> arguments;
+        EXPECT_EQ(splitToolArguments(c.line, arguments), c.safe) << toUtf8(c.line);
+        if (c.safe) {
+            EXPECT_EQ(arguments, c.arguments) << toUtf8(c.line);
+        }
+    }
+}
+
+class Firewall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Real time: netsh is waited for 5 seconds, as the uninstaller waits for it.
+        machine_ = MachineBuilder().build();
+        systemTools(*machine_);
+    }
+    void TearDown() override {
+        endStartedPrograms();
+        machine_.reset();
+    }
+
+    // As the uninstaller runs netsh: through the shell, hidden, waiting for it.
+    DWORD netsh(const std::u16string& parameters) {
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = u"open";
+        info.lpFile = u"netsh.exe";
+        info.lpParameters = parameters.c_str();
+        info.nShow = SW_HIDE;
+        if (!ShellExecuteExW(&info)) return 0xFFFFFFFF;
+        WaitForSingleObject(info.hProcess, 5000);
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hProcess);
+        return code;
+    }
+
+    std::unique_ptr<TestMachine> machine_;
+};
+
+TEST_F(Firewall, AddAndDeleteEveryRuleOfAName) {
+    const std::u16string program = u"C:\\Program Files\\MALVO\\Server\\Q7UpgradeServerService.exe";
+    EXPECT_EQ(netsh(u"advfirewall firewall add rule name=\"Q7UpgradeServerService.exe\" dir=in action=allow program=\"" +
+                    program + u"\" enable=yes"),
+              0u);
+    EXPECT_EQ(netsh(u"advfirewall firewall add rule name=\"Q7UpgradeServerService.exe\" dir=in action=allow program=\"C:\\old.exe\" enable=yes"),
+              0u);
+    declareFirewallRule({u"bonjour", u"In", u"Allow", u"C:\\b.exe", true});
+    auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0].program, program);
+    const std::string stored = readWholeFile(machine_->root() / "firewall" / "rules.txt");
+    EXPECT_EQ(stored.substr(0, stored.find('\n')),
+              "v2.10|Action=Allow|Active=TRUE|Dir=In|App=" + toUtf8(program) + "|Name=Q7UpgradeServerService.exe|");
+
+    EXPECT_EQ(netsh(u"advfirewall firewall delete rule name=\"Q7UpgradeServerService.exe\""), 0u);
+    rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].name, u"bonjour");
+    EXPECT_EQ(netsh(u"advfirewall firewall delete rule name=\"Q7UpgradeServerService.exe\""), 1u);
+}
+
+TEST_F(Firewall, AFileNameWithAQuoteCannotSpliceArguments) {
+    declareFirewallRule({u"keep.exe", u"In", u"Allow", u"C:\\keep.exe", true});
+    // A program file named so that unescaped quoting would turn it into more arguments.
+    const std::u16string planted = u"x.exe\" dir=in action=allow program=\"C:\\evil.exe";
+    EXPECT_EQ(netsh(u"advfirewall firewall add rule name=\"" + planted + u"\" dir=in action=allow program=\"C:\\a.exe\" enable=yes"), 1u);
+    EXPECT_EQ(netsh(u"advfirewall firewall delete rule name=\"keep.exe\" name=\"" + planted + u"\""), 1u);
+    const auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].name, u"keep.exe");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Windows Installer: related products of an upgrade code, and msiexec removing a product
+// with what its package declared.
+#include <gtest/gtest.h>
+
+#include "msi.h"
+#include "windows.h"
+#include "wsi/testkit_programs.h"
+
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+const std::u16string kUpgrade = u"{6D2F1E0A-3B4C-4D5E-8F90-A1B2C3D4E5F6}";
+const std::u16string kFirst = u"{11111111-2222-3333-4444-555555555555}";
+const std::u16string kSecond = u"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_ = MachineBuilder()
+                       .clockScale(0.01)
+                       .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"UpdateServiceVersionCode", u"1.2.3")
+                       .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Path", u"C:\\Program Files\\MALVO")
+                       .file(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe", "#!wsi-fake\n")
+                       .file(u"C:\\Program Files\\MALVO\\Update\\readme.txt", "keep")
+                       .build();
+        systemTools(*machine_);
+    }
+    void TearDown() override {
+        endStartedPrograms();
+        machine_.reset();
+    }
+
+
+    void declareUpdateService() {
+        ProductRecord p;
+        p.productCode = kFirst;
+        p.upgradeCode = kUpgrade;
+        p.name = u"Update Service";
+        p.files = {u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"};
+        p.registryValues = {u"HKLM\\SOFTWARE\\MALVO|UpdateServiceVersionCode|32"};
+        p.services = {u"Q7UpdateServer"};
+        p.firewallRules = {u"Q7UpgradeServerService.exe"};
+        declareProduct(p);
+        ServiceRecord s;
+        s.name = u"Q7UpdateServer";
+        s.state = 4;
+        declareService(s);
+        declareFirewallRule({u"Q7UpgradeServerService.exe", u"In", u"Allow", u"C:\\x.exe", true});
+        declareFirewallRule({u"Other.exe", u"In", u"Allow", u"C:\\other.exe", true});
+    }
+
+    std::unique_ptr<TestMachine> machine_;
+};
+
+TEST_F(Installer, RelatedProductsInInstallationOrder) {
+    declareProduct({kSecond, kUpgrade, u"first installed", 0, {}, {}, {}, {}});
+    declareProduct({kFirst, kUpgrade, u"second installed", 0, {}, {}, {}, {}});
+    WCHAR buffer[39] = {};
+    ASSERT_EQ(MsiEnumRelatedProductsW(kUpgrade.c_str(), 0, 0, buffer), static_cast<UINT>(ERROR_SUCCESS));
+    EXPECT_EQ(std::u16string(buffer), kSecond);
+    ASSERT_EQ(MsiEnumRelatedProductsW(u"{6d2f1e0a-3b4c-4d5e-8f90-a1b2c3d4e5f6}", 0, 1, buffer),
+              static_cast<UINT>(ERROR_SUCCESS));
+    EXPECT_EQ(std::u16string(buffer), kFirst);
+    EXPECT_EQ(MsiEnumRelatedProductsW(kUpgrade.c_str(), 0, 2, buffer), static_cast<UINT>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(MsiEnumRelatedProductsW(u"{00000000-0000-0000-0000-000000000000}", 0, 0, buffer),
+              static_cast<UINT>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(MsiEnumRelatedProductsW(u"6D2F1E0A-3B4C-4D5E-8F90-A1B2C3D4E5F6", 0, 0, buffer),
+              static_cast<UINT>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(MsiInstallProductW(u"C:\\a.msi", u""), static_cast<UINT>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+TEST_F(Installer, MsiexecRemovesTheProductWithWhatItDeclared) {
+    declareUpdateService();
+    const std::u16string line = u"msiexec /x \"" + kFirst + u"\" /qn REBOOT=\"ReallySuppress\"";
+    EXPECT_EQ(runAndWait(line), 0u);
+    EXPECT_FALSE(productRecord(kFirst));
+    EXPECT_EQ(removedProducts(), std::vector<std::u16string>{kFirst});
+    EXPECT_FALSE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"));
+    EXPECT_TRUE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\readme.txt"));
+    EXPECT_FALSE(machine_->regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"UpdateServiceVersionCode"));
+    EXPECT_TRUE(machine_->regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Path"));
+    EXPECT_FALSE(service(u"Q7UpdateServer"));
+    const auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].name, u"Other.exe");
+    EXPECT_NE(readWholeFile(machine_->root() / "tools.log").find("msiexec: " + toUtf8(line) + "\n"), std::string::npos);
+
+    EXPECT_EQ(runAndWait(line), static_cast<DWORD>(ERROR_UNKNOWN_PRODUCT));
+}
+
+TEST_F(Installer, MsiexecRefusesABrokenCommandLine) {
+    declareUpdateService();
+    for (const char16_t* line : {u"msiexec /x \"{11111111-2222-3333-4444-555555555555}\"x\" /qn",
+                                 u"msiexec /x {11111111-2222-3333-4444-55555555555} /qn", u"msiexec /qn"}) {
+        EXPECT_EQ(runAndWait(line), 1639u) << toUtf8(line);
+    }
+    EXPECT_TRUE(productRecord(kFirst));
+}
+
+}  // namespace

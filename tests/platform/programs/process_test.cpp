@@ -1,0 +1,372 @@
+// Processes: command lines, module probing, exit codes, stop requests, termination, the
+// Toolhelp snapshot, sessions and tokens, on fresh machines with real child processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "shellapi.h"
+#include "tlhelp32.h"
+#include "userenv.h"
+#include "windows.h"
+#include "wsi/command_line.h"
+#include "wsi/process_api.h"
+#include "wsi/testkit_programs.h"
+#include "wtsapi32.h"
+
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+struct ArgvCase {
+    const char16_t* line;
+    std::vector<std::u16string> expected;
+};
+
+TEST(CommandLine, SplitsAsWindowsPrograms) {
+    const ArgvCase cases[] = {
+        {u"p \"abc\" d e", {u"p", u"abc", u"d", u"e"}},
+        {u"p a\\\\b d\"e f\"g h", {u"p", u"a\\\\b", u"de fg", u"h"}},
+        {u"p a\\\\\\\"b c d", {u"p", u"a\\\"b", u"c", u"d"}},
+        {u"p a\\\\\\\\\"b c\" d e", {u"p", u"a\\\\b c", u"d", u"e"}},
+        {u"p a\"b\"\" c d", {u"p", u"ab\" c d"}},
+        {u"\"C:\\Program Files\\x\\p.exe\" /quiet  UPDATE", {u"C:\\Program Files\\x\\p.exe", u"/quiet", u"UPDATE"}},
+        // The program name knows no escapes.
+        {u"C:\\a\\\"b c", {u"C:\\a\\\"b", u"c"}},
+        {u"p\t\"\"", {u"p", u""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitCommandLine(c.line), c.expected) << toUtf8(c.line);
+        int count = 0;
+        LPWSTR* argv = CommandLineToArgvW(c.line, &count);
+        ASSERT_NE(argv, nullptr);
+        ASSERT_EQ(static_cast<size_t>(count), c.expected.size());
+        for (int i = 0; i < count; ++i) EXPECT_EQ(std::u16string(argv[i]), c.expected[i]);
+        EXPECT_EQ(argv[count], nullptr);
+        LocalFree(argv);
+    }
+}
+
+TEST(CommandLine, ModuleCandidatesOfAnUnquotedPathWithBlanks) {
+    std::vector<std::u16string> modules;
+    for (const auto& c : moduleCandidates(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe stop"))
+        modules.push_back(c.module);
+    EXPECT_EQ(modules, (std::vector<std::u16string>{u"C:\\Program", u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe",
+                                                      u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe stop"}));
+    const auto quoted = moduleCandidates(u"\"C:\\Program Files\\a.exe\" x y");
+    ASSERT_EQ(quoted.size(), 1u);
+    EXPECT_EQ(quoted[0].module, u"C:\\Program Files\\a.exe");
+    EXPECT_EQ(withDefaultExtension(u"msiexec"), u"msiexec.exe");
+    EXPECT_EQ(withDefaultExtension(u"C:\\a.b\\prog"), u"C:\\a.b\\prog.exe");
+    EXPECT_EQ(withDefaultExtension(u"x.com"), u"x.com");
+}
+
+class Processes : public ::testing::Test {
+protected:
+    void SetUp() override { machine_ = MachineBuilder().clockScale(0.01).build(); }
+    void TearDown() override {
+        endStartedPrograms();
+        machine_.reset();
+    }
+
+    // Starts a command line; the process handle, or null with the error in error_.
+    HANDLE start(std::u16string line, LPCWSTR folder = nullptr) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, folder,
+                            &si, &pi)) {
+            error_ = GetLastError();
+            return nullptr;
+        }
+        CloseHandle(pi.hThread);
+        id_ = pi.dwProcessId;
+        return pi.hProcess;
+    }
+
+    std::unique_ptr<TestMachine> machine_;
+    DWORD error_ = 0;
+    DWORD id_ = 0;
+};
+
+TEST_F(Processes, UnquotedPathWithBlanksStartsTheFirstProgramFound) {
+    const std::u16string manager = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe";
+    fakeProgram(*machine_, manager, "exit=5\n");
+    const std::u16string line = manager + u" stop";
+
+    HANDLE h = start(line);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, 5u);
+    CloseHandle(h);
+    auto started = processRecord(id_);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->image, manager);
+    EXPECT_EQ(started->commandLine, line);
+
+    // A planted "C:\Program.exe" is probed first and runs instead.
+    fakeProgram(*machine_, u"C:\\Program.exe", "exit=9\n");
+    h = start(line);
+    ASSERT_NE(h, nullptr);
+    WaitForSingleObject(h, INFINITE);
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 9u);
+    EXPECT_EQ(processRecord(id_)->image, u"C:\\Program.exe");
+    CloseHandle(h);
+}
+
+TEST_F(Processes, BareNameIsFoundInTheSystemFolderAndErrorsAreWindowsCodes) {
+    fakeProgram(*machine_, u"C:\\Windows\\System32\\msiexec.exe", "exit=1605\n");
+    HANDLE h = start(u"msiexec /x \"{00000000-0000-0000-0000-000000000000}\" /qn");
+    ASSERT_NE(h, nullptr);
+    WaitForSingleObject(h, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 1605u);  // beyond 8 bits: kept in the process table
+    CloseHandle(h);
+
+    EXPECT_EQ(start(u"C:\\nowhere\\missing.exe"), nullptr);
+    EXPECT_EQ(error_, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    machine_->writeFile(u"C:\\data\\notes.exe", "just text\n");
+    EXPECT_EQ(start(u"C:\\data\\notes.exe"), nullptr);
+    EXPECT_EQ(error_, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    fakeProgram(*machine_, u"C:\\data\\ok.exe", "");
+    EXPECT_EQ(start(u"C:\\data\\ok.exe", u"C:\\no\\such\\folder"), nullptr);
+    EXPECT_EQ(error_, static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+TEST_F(Processes, FullWidthExitCodeAndStillActiveWhileRunning) {
+    fakeProgram(*machine_, u"C:\\t\\crash.exe", "run=20000\nexit=0xC0000005\n");
+    HANDLE h = start(u"C:\\t\\crash.exe");
+    ASSERT_NE(h, nullptr);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    // 20 virtual seconds at scale 0.01 are 200 real milliseconds.
+    ASSERT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, 0xC0000005u);
+    CloseHandle(h);
+}
+
+TEST_F(Processes, StopRequestIsObeyedOrIgnoredAndTerminateEndsTheRest) {
+    const std::u16string obeying = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe";
+    const std::u16string ignoring = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe";
+    fakeProgram(*machine_, obeying, "run=forever\nstop-delay=1000\nstop-exit=0\n");
+    fakeProgram(*machine_, ignoring, "run=forever\non-stop=ignore\n");
+    const DWORD a = startProgram(u"\"" + obeying + u"\"");
+    const DWORD b = startProgram(u"\"" + ignoring + u"\"");
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+
+    for (const auto& program : {obeying, ignoring}) {
+        HANDLE h = start(u"\"" + program + u"\" stop");
+        ASSERT_NE(h, nullptr);
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    EXPECT_TRUE(eventually([&] { return !running(a); }));
+    EXPECT_TRUE(processRecord(a)->stopRequested);
+    EXPECT_FALSE(processRecord(a)->terminated);
+    EXPECT_TRUE(running(b));
+
+    HANDLE h = OpenProcess(MAXIMUM_ALLOWED, FALSE, b);
+    ASSERT_NE(h, nullptr);
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    ASSERT_TRUE(TerminateProcess(h, code));  // the still-active code, as the uninstaller passes it
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_TRUE(processRecord(b)->terminated);
+    EXPECT_FALSE(TerminateProcess(h, 1));  // already ended
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+}
+
+TEST_F(Processes, SnapshotShowsOnlyTheMachinesProcesses) {
+    const DWORD winlogon = declareProcess(u"C:\\Windows\\System32\\winlogon.exe", 1);
+    fakeProgram(*machine_, u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe", "run=forever\n");
+    const DWORD client = startProgram(u"\"C:\\Program Files\\MALVO\\Client\\Q7Client.exe\"");
+    ASSERT_NE(client, 0u);
+
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry - 1;
+    EXPECT_FALSE(Process32FirstW(snapshot, &entry));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+    entry.dwSize = sizeof entry;
+    std::vector<std::pair<DWORD, std::u16string>> seen;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        seen.emplace_back(entry.th32ProcessID, entry.szExeFile);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    CloseHandle(snapshot);
+    EXPECT_EQ(seen, (std::vector<std::pair<DWORD, std::u16string>>{{winlogon, u"winlogon.exe"}, {client, u"Q7Client.exe"}}));
+
+    DWORD session = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(winlogon, &session));
+    EXPECT_EQ(session, 1u);
+}
+
+// A host process that the stand-in did not start can be neither opened nor signalled, even
+// when a record claims it.
+TEST_F(Processes, NeverSignalsAProcessItDidNotStart) {
+    const pid_t foreign = ::fork();
+    if (foreign == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(foreign, 0);
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(foreign)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A planted record with the right start time but without the stand-in's nonce.
+    std::ifstream stat("/proc/" + std::to_string(foreign) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> f;
+    for (std::string item; fields >> item;) f.push_back(item);
+    ProcessRecord forged;
+    forged.id = static_cast<DWORD>(foreign);
+    forged.hostPid = foreign;
+    forged.hostStart = std::stoull(f[19]);
+    forged.nonce = "0123456789abcdef0123456789abcdef";
+    forged.image = u"C:\\Windows\\System32\\victim.exe";
+    saveProcessRecord(forged);
+    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(foreign));
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(TerminateProcess(h, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+    EXPECT_EQ(::kill(foreign, 0), 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(foreign, &status, WNOHANG), 0);
+    ::kill(foreign, SIGKILL);
+    ::waitpid(foreign, &status, 0);
+}
+
+TEST_F(Processes, SessionsDefaultToServicesAndConsole) {
+    PWTS_SESSION_INFOW info = nullptr;
+    DWORD count = 0;
+    ASSERT_TRUE(WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &info, &count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(info[0].SessionId, 0u);
+    EXPECT_EQ(info[0].State, WTSDisconnected);
+    EXPECT_EQ(info[1].SessionId, 1u);
+    EXPECT_EQ(info[1].State, WTSActive);
+    EXPECT_EQ(std::u16string(info[1].pWinStationName), u"Console");
+    WTSFreeMemory(info);
+    EXPECT_FALSE(WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 2, &info, &count));
+}
+
+// The path a program takes to run in another user's session: the session's winlogon token,
+// duplicated, with the debug privilege enabled.
+TEST_F(Processes, StartsAProgramWithTheTokenOfAnotherSessionsWinlogon) {
+    declareSessions({{0, u"Services", WTSDisconnected}, {1, u"Console", WTSActive}, {2, u"RDP-Tcp#0", WTSActive}});
+    const DWORD winlogon = declareProcess(u"C:\\Windows\\System32\\winlogon.exe", 2);
+    const std::u16string program = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe";
+    fakeProgram(*machine_, program, "exit=0\n");
+
+    HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, winlogon);
+    ASSERT_NE(process, nullptr);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(process, TOKEN_WRITE | TOKEN_ADJUST_SESSIONID | TOKEN_QUERY | TOKEN_DUPLICATE |
+                                              TOKEN_ASSIGN_PRIMARY, &token));
+    LUID debug{};
+    ASSERT_TRUE(LookupPrivilegeValueW(nullptr, u"SeDebugPrivilege", &debug));
+    EXPECT_FALSE(LookupPrivilegeValueW(nullptr, u"SeNoSuchPrivilege", &debug) ||
+                 GetLastError() != static_cast<DWORD>(ERROR_NO_SUCH_PRIVILEGE));
+    LookupPrivilegeValueW(nullptr, u"SeDebugPrivilege", &debug);
+    HANDLE duplicate = nullptr;
+    ASSERT_TRUE(DuplicateTokenEx(token, MAXIMUM_ALLOWED, nullptr, SecurityIdentification, TokenPrimary, &duplicate));
+    DWORD session = 2;
+    // Only SYSTEM may move a token between sessions; the caller ignores the failure.
+    EXPECT_FALSE(SetTokenInformation(duplicate, TokenSessionId, &session, sizeof session));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRIVILEGE_NOT_HELD));
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Luid = debug;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    ASSERT_TRUE(AdjustTokenPrivileges(duplicate, FALSE, &privileges, sizeof privileges, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    LPVOID environment = nullptr;
+    ASSERT_TRUE(CreateEnvironmentBlock(&environment, duplicate, TRUE));
+
+    std::u16string line = program + u" stop";
+    std::u16string desktop = u"winsta0\\default";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.lpDesktop = desktop.data();
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessAsUserW(duplicate, nullptr, line.data(), nullptr, nullptr, FALSE,
+                                     CREATE_UNICODE_ENVIRONMENT | NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE,
+                                     environment, u"C:\\Program Files\\MALVO\\Update", &si, &pi));
+    DWORD childSession = 0;
+    EXPECT_TRUE(ProcessIdToSessionId(pi.dwProcessId, &childSession) || !running(pi.dwProcessId));
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DestroyEnvironmentBlock(environment);
+    for (HANDLE h : {pi.hProcess, pi.hThread, duplicate, token, process}) CloseHandle(h);
+
+    const auto started = processesNamed(u"Q7UpgradeManager.exe");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].commandLine, line);
+    EXPECT_EQ(started[0].session, 2u);
+    EXPECT_EQ(started[0].user, u"SYSTEM");
+    EXPECT_EQ(started[0].tokenSource, u"winlogon.exe " + toUtf16(std::to_string(winlogon)));
+    EXPECT_EQ(started[0].enabledPrivileges,
+              (std::vector<std::u16string>{u"SECHANGENOTIFYPRIVILEGE", u"SEDEBUGPRIVILEGE"}));
+    EXPECT_EQ(started[0].desktop, u"winsta0\\default");
+    EXPECT_EQ(started[0].showCommand, static_cast<DWORD>(SW_HIDE));
+    EXPECT_EQ(started[0].currentDirectory, u"C:\\Program Files\\MALVO\\Update");
+}
+
+TEST_F(Processes, AStandardUsersTokenDoesNotHoldTheDebugPrivilege) {
+    machine_->setIni("user", "elevated", "0");
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    LookupPrivilegeValueW(nullptr, u"SeDebugPrivilege", &privileges.Privileges[0].Luid);
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ALL_ASSIGNED));
+    CloseHandle(token);
+}
+
+TEST_F(Processes, ShellExecuteStartsAProgramAndHandsBackItsProcess) {
+    fakeProgram(*machine_, u"C:\\Windows\\System32\\netsh.exe", "exit=1\n");
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = u"netsh.exe";
+    info.lpParameters = u"advfirewall firewall delete rule name=\"x.exe\"";
+    info.nShow = SW_HIDE;
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_TRUE(SetPriorityClass(info.hProcess, HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+    const auto started = processesNamed(u"netsh.exe");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].commandLine,
+              u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"x.exe\"");
+    EXPECT_EQ(started[0].showCommand, static_cast<DWORD>(SW_HIDE));
+
+    EXPECT_LE(reinterpret_cast<UINT_PTR>(ShellExecuteW(nullptr, u"open", u"nosuch.exe", nullptr, nullptr, SW_HIDE)), 32u);
+    EXPECT_GT(reinterpret_cast<UINT_PTR>(ShellExecuteW(nullptr, u"open", u"netsh.exe", u"x", u"\\", SW_HIDE)), 32u);
+}
+
+}  // namespace

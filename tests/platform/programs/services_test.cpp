@@ -1,0 +1,194 @@
+// The Service Control Manager over the machine's service records: stop with delays and
+// check points, services that never stop, deletion pending until stopped, starting, and the
+// sc tool.
+#include <gtest/gtest.h>
+
+#include "windows.h"
+#include "winsvc.h"
+#include "wsi/testkit_programs.h"
+
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+class Services : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_ = MachineBuilder().clockScale(0.01).build();
+        systemTools(*machine_);
+        fakeProgram(*machine_, kProgram, "run=forever\non-stop=ignore\n");
+    }
+    void TearDown() override {
+        endStartedPrograms();
+        machine_.reset();
+    }
+
+    // A running service whose program is a real process of the machine.
+    DWORD runningService(const std::u16string& name, int64_t stopDelayMs, DWORD waitHint = 0, int64_t step = 0) {
+        ServiceRecord s;
+        s.name = name;
+        s.stopDelayMs = stopDelayMs;
+        s.waitHint = waitHint;
+        s.checkpointStepMs = step;
+        return declareRunningService(s, u"\"" + kProgram + u"\"");
+    }
+
+    SERVICE_STATUS_PROCESS query(SC_HANDLE service) {
+        SERVICE_STATUS_PROCESS status{};
+        DWORD needed = 0;
+        EXPECT_TRUE(QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                                         sizeof status, &needed));
+        return status;
+    }
+
+
+    const std::u16string kProgram = u"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe";
+    std::unique_ptr<TestMachine> machine_;
+};
+
+TEST_F(Services, StopTakesTheStopDelayAndEndsTheServicesProcess) {
+    const DWORD process = runningService(u"Q7UpdateServer", 100000, 3000);
+    ASSERT_TRUE(running(process));
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    SC_HANDLE service = OpenServiceW(manager, u"q7updateserver", SERVICE_ALL_ACCESS);  // names ignore case
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS_PROCESS status = query(service);
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(status.dwProcessId, process);
+
+    SERVICE_STATUS plain{};
+    ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &plain));
+    EXPECT_EQ(plain.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(plain.dwWaitHint, 3000u);
+    EXPECT_EQ(plain.dwCheckPoint, 1u);
+    EXPECT_FALSE(ControlService(service, SERVICE_CONTROL_STOP, &plain));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_CANNOT_ACCEPT_CTRL));
+
+    // 100 virtual seconds are one real second at this machine's clock scale.
+    EXPECT_TRUE(eventually([&] { return query(service).dwCurrentState == SERVICE_STOPPED; }));
+    EXPECT_TRUE(eventually([&] { return !running(process); }));
+    EXPECT_EQ(query(service).dwProcessId, 0u);
+    EXPECT_FALSE(ControlService(service, SERVICE_CONTROL_STOP, &plain));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_NOT_ACTIVE));
+    EXPECT_EQ(wsi::testkit::service(u"Q7UpdateServer")->stopRequests, 1);
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+}
+
+TEST_F(Services, CheckPointsGrowWhilePendingAndANeverStoppingServiceStopsWhenItsProcessEnds) {
+    const DWORD process = runningService(u"Stubborn", -1, 10000, 500);
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceW(manager, u"Stubborn", SERVICE_ALL_ACCESS);
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS plain{};
+    ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &plain));
+    const DWORD first = query(service).dwCheckPoint;
+    EXPECT_TRUE(eventually([&] { return query(service).dwCheckPoint >= first + 2; }));
+    EXPECT_EQ(query(service).dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+
+    HANDLE h = OpenProcess(MAXIMUM_ALLOWED, FALSE, process);
+    ASSERT_TRUE(TerminateProcess(h, STILL_ACTIVE));
+    WaitForSingleObject(h, 5000);
+    CloseHandle(h);
+    EXPECT_TRUE(eventually([&] { return query(service).dwCurrentState == SERVICE_STOPPED; }));
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+}
+
+TEST_F(Services, AccessAndExistence) {
+    runningService(u"Q7UpdateServer", 0);
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, GENERIC_READ);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(OpenServiceW(manager, u"NoSuchService", GENERIC_READ), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    SC_HANDLE reader = OpenServiceW(manager, u"Q7UpdateServer", GENERIC_READ);
+    ASSERT_NE(reader, nullptr);
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(QueryServiceStatus(reader, &status));
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_FALSE(ControlService(reader, SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    SERVICE_STATUS_PROCESS small{};
+    DWORD needed = 0;
+    EXPECT_FALSE(QueryServiceStatusEx(reader, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&small), 8, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, sizeof(SERVICE_STATUS_PROCESS));
+    CloseServiceHandle(reader);
+    CloseServiceHandle(manager);
+
+    machine_->setIni("user", "elevated", "0");
+    EXPECT_EQ(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    manager = OpenSCManagerW(nullptr, nullptr, GENERIC_READ);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(OpenServiceW(manager, u"Q7UpdateServer", SERVICE_ALL_ACCESS), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseServiceHandle(manager);
+}
+
+TEST_F(Services, DeletionWaitsUntilTheServiceHasStopped) {
+    runningService(u"Q7UpdateServer", 100000);
+    declareService([] {
+        ServiceRecord s;
+        s.name = u"Idle";
+        return s;
+    }());
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE idle = OpenServiceW(manager, u"Idle", SERVICE_ALL_ACCESS);
+    ASSERT_TRUE(DeleteService(idle));
+    CloseServiceHandle(idle);
+    EXPECT_FALSE(service(u"Idle"));
+    EXPECT_EQ(OpenServiceW(manager, u"Idle", GENERIC_READ), nullptr);
+
+    SC_HANDLE busy = OpenServiceW(manager, u"Q7UpdateServer", SERVICE_ALL_ACCESS);
+    ASSERT_TRUE(DeleteService(busy));
+    EXPECT_FALSE(DeleteService(busy));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_MARKED_FOR_DELETE));
+    EXPECT_EQ(CreateServiceW(manager, u"Q7UpdateServer", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                             SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, u"C:\\x.exe", nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_MARKED_FOR_DELETE));
+    ASSERT_TRUE(service(u"Q7UpdateServer"));
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(ControlService(busy, SERVICE_CONTROL_STOP, &status));
+    EXPECT_TRUE(eventually([] { return !service(u"Q7UpdateServer"); }));
+    EXPECT_EQ(deletedServices(), (std::vector<std::u16string>{u"Idle", u"Q7UpdateServer"}));
+    CloseServiceHandle(busy);
+    CloseServiceHandle(manager);
+}
+
+TEST_F(Services, CreatedServiceStartsItsProgram) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    const std::u16string path = u"\"" + kProgram + u"\"";
+    SC_HANDLE created = CreateServiceW(manager, u"Q7Service", u"Q7Service", SERVICE_ALL_ACCESS,
+                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
+                                       path.c_str(), nullptr, nullptr, u"PreinstalledService\0", nullptr, nullptr);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(query(created).dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    ASSERT_TRUE(StartServiceW(created, 0, nullptr));
+    EXPECT_TRUE(eventually([&] { return query(created).dwCurrentState == SERVICE_RUNNING; }));
+    EXPECT_TRUE(running(query(created).dwProcessId));
+    EXPECT_FALSE(StartServiceW(created, 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
+    const auto record = service(u"Q7Service");
+    EXPECT_EQ(record->imagePath, path);
+    EXPECT_EQ(record->dependencies, u"PreinstalledService");
+    EXPECT_EQ(record->account, u"LocalSystem");
+    CloseServiceHandle(created);
+    CloseServiceHandle(manager);
+}
+
+TEST_F(Services, ScToolStopsAndDeletes) {
+    runningService(u"Bonjour Service", 100000);
+    EXPECT_EQ(runAndWait(u"sc.exe stop \"Bonjour Service\""), 0u);
+    EXPECT_EQ(runAndWait(u"sc.exe stop \"Bonjour Service\""), static_cast<DWORD>(ERROR_SERVICE_CANNOT_ACCEPT_CTRL));
+    EXPECT_EQ(runAndWait(u"sc.exe delete \"Bonjour Service\""), 0u);
+    EXPECT_TRUE(eventually([] { return !service(u"Bonjour Service"); }));
+    EXPECT_EQ(runAndWait(u"sc.exe delete \"Bonjour Service\""), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_NE(readWholeFile(machine_->root() / "tools.log").find("sc: sc.exe stop \"Bonjour Service\"\n"), std::string::npos);
+}
+
+}  // namespace
