@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "ui/ProductIdentity.h"
+#include "wsi/testkit.h"
 
 namespace Morv {
 namespace {
@@ -315,10 +320,78 @@ TEST(ChooseUiLanguage, StoredLanguageWhenOfferedElseTheOemDefault) {
     }
 }
 
-TEST(SelectUiLanguage, WithoutAStoredSettingTheOemDefault) {
-    EXPECT_EQ(selectUiLanguage(0, 0), 0);
-    EXPECT_EQ(selectUiLanguage(50, 0), 6);
-    EXPECT_EQ(selectUiLanguage(1016, 0), 5);
+// The user's setting as the registry holds it, on a fresh machine per case.
+class StoredUiLanguage : public ::testing::Test {
+protected:
+    static constexpr const char16_t* userKey = u"Software\\MALVO\\MALVO_Launcher\\UI";
+    // HKLM's software keys that a 32-bit program reads lie under WOW6432Node.
+    static constexpr const char16_t* machineKey = u"SOFTWARE\\WOW6432Node\\MALVO\\MALVO_Launcher\\UI";
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+TEST_F(StoredUiLanguage, ReadsAFourByteDwordAndNothingElse) {
+    struct Case {
+        const char* what;
+        const char* hive;
+        uint32_t type;
+        std::string data;
+        int32_t selector;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"user dword", "HKCU", REG_DWORD, std::string("\x05\0\0\0", 4), 0, 5},
+        {"user dword 28", "HKCU", REG_DWORD, std::string("\x1c\0\0\0", 4), 0, 28},
+        {"user dword, machine asked", "HKCU", REG_DWORD, std::string("\x05\0\0\0", 4), 1, -1},
+        {"machine dword", "HKLM", REG_DWORD, std::string("\x06\0\0\0", 4), 1, 6},
+        {"string", "HKCU", REG_SZ, std::string("5\0\0\0", 4), 0, -1},
+        {"binary of four bytes", "HKCU", REG_BINARY, std::string("\x05\0\0\0", 4), 0, -1},
+        {"short dword", "HKCU", REG_DWORD, std::string("\x05\0", 2), 0, -1},
+        {"unknown selector", "HKCU", REG_DWORD, std::string("\x05\0\0\0", 4), 2, -1},
+    };
+    for (const Case& c : cases) {
+        machine.reset();
+        machine = wsi::testkit::MachineBuilder()
+                      .regValue(c.hive, std::string(c.hive) == "HKLM" ? machineKey : userKey, u"LANGUAGE",
+                                c.type, c.data)
+                      .build();
+        EXPECT_EQ(readUiLanguageSetting(c.selector), c.expected) << c.what;
+    }
+}
+
+TEST_F(StoredUiLanguage, MissingKeyOrValueIsNoSetting) {
+    machine = wsi::testkit::MachineBuilder().build();
+    EXPECT_EQ(readUiLanguageSetting(0), -1);
+    EXPECT_EQ(readUiLanguageSetting(1), -1);
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().regDword("HKCU", userKey, u"OTHER", 5).build();
+    EXPECT_EQ(readUiLanguageSetting(0), -1);
+}
+
+TEST_F(StoredUiLanguage, SelectsTheStoredLanguageOnlyWhenTheOemOffersIt) {
+    struct Case {
+        int32_t oemCode;
+        std::optional<uint32_t> stored;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {22, 5u, 0},            // OEM 22 offers no Korean: its default, English
+        {22, 2u, 2},
+        {48, std::nullopt, 5},  // no setting: the default Korean
+        {0, 0xFFFFFFFFu, 0},
+        {1016, 5u, 5},
+        {50, 7u, 7},
+    };
+    for (const Case& c : cases) {
+        machine.reset();
+        wsi::testkit::MachineBuilder builder;
+        if (c.stored) builder.regDword("HKCU", userKey, u"LANGUAGE", *c.stored);
+        machine = builder.build();
+        EXPECT_EQ(selectUiLanguage(c.oemCode, 0), c.chosen) << c.oemCode;
+    }
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().regString("HKCU", userKey, u"LANGUAGE", u"1").build();
+    EXPECT_EQ(selectUiLanguage(41, 0), 0);   // not a number of the registry's own kind
 }
 
 }  // namespace
