@@ -166,6 +166,8 @@ void copyName(WCHAR (&target)[32], const std::string& name) {
 
 }  // namespace
 
+// The zone comes from machine.ini; the registry's "Time Zones" key is not generated (only
+// the install side scans it), nor is network information (IP helper) simulated yet.
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION info) {
     const wsi::Machine& m = wsi::machine();
     std::memset(info, 0, sizeof(*info));

@@ -108,6 +108,9 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
 
 }  // namespace
 
+// A file created for writing only (_O_WRONLY) or for reading and writing (_O_RDWR) is
+// opened as asked; both forms of the library's file creation (with or without a write-only
+// choice) map onto these flags, read-write being the default.
 errno_t _wsopen_s(int* fd, const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
     if (fd == nullptr) return EINVAL;
     uint64_t token = 0;

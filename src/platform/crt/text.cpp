@@ -177,6 +177,11 @@ int rand_s(unsigned int* value) {
 }
 
 // ---- Code pages ----
+//
+// Narrow text is UTF-8 until the program makes the user's default locale its conversion
+// locale; from then on it is in the user's ANSI code page, as on Windows. The machine names
+// that code page (machine.ini [locale] ansiCodePage, 1252 by default); GetACP and the
+// CP_ACP conversions below are the codec the program's own conversion facet uses.
 
 namespace {
 

@@ -260,6 +260,10 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     return static_cast<DWORD>(size.QuadPart & 0xFFFFFFFF);
 }
 
+// Deleting a folder tree that holds the running program: listings come in NTFS order and
+// the running image refuses deletion, both as on Windows, so a tree deletion that stops at
+// its first failure stops at the running executable (or at the first entry before it that
+// cannot go) exactly where Windows would; entries listed before it are gone.
 BOOL DeleteFileW(LPCWSTR fileName) {
     if (fileName == nullptr || *fileName == 0) return fail(ERROR_PATH_NOT_FOUND);
     const std::string host = wsi::hostPath(fileName);

@@ -42,6 +42,10 @@ void appendDebugText(const std::string& text) {
 
 }  // namespace
 
+// Where a thread that cannot be started reports: on standard output with printf, as the
+// thread library itself says; the debugger output carries the assertion texts and traces.
+// Both are observable on the stand-in (the process's standard output, debug/debugger.log),
+// so a test can tell which one a message took.
 void OutputDebugStringW(LPCWSTR text) {
     if (text != nullptr) appendDebugText(wsi::toUtf8(text));
 }
