@@ -91,15 +91,16 @@ class Singleton {
 public:
     virtual ~Singleton() { s_instance.store(nullptr, std::memory_order_release); }
     // Null while no object exists.
-    static T* instance() { return s_instance.load(std::memory_order_acquire); }
+    static T* instance() { return static_cast<T*>(s_instance.load(std::memory_order_acquire)); }
 
 protected:
-    Singleton() { s_instance.store(static_cast<T*>(this), std::memory_order_release); }
+    // The base's own address is stored: the derived object is not complete yet.
+    Singleton() { s_instance.store(this, std::memory_order_release); }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
 private:
-    static inline std::atomic<T*> s_instance{nullptr};
+    static inline std::atomic<Singleton*> s_instance{nullptr};
 };
 
 }  // namespace Morv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -115,8 +116,9 @@ namespace {
 
 struct Crasher : Q7Object {
     void fault() {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page that may not be touched: the write faults.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     }
     void throwRange() { throw Q7RangeException(u"Crasher::throwRange()", {0, 4, 5}); }
 };
