@@ -5,3 +5,13 @@
 
 // Deletes a key with all its sub-keys and values.
 LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey);
+
+// The version record a module's exported "DllGetVersion" fills.
+typedef struct _DllVersionInfo {
+    DWORD cbSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformID;
+} DLLVERSIONINFO;
+typedef HRESULT (*DLLGETVERSIONPROC)(DLLVERSIONINFO*);
