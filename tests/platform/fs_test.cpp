@@ -229,6 +229,18 @@ TEST_F(Files, TextModeStreamsWriteCrLfAndReadLf) {
     EXPECT_EQ(machine->readFile(u"C:\\Logs\\bin.dat"), "a\nb");
     EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\day.txt"));
     EXPECT_EQ(_wfopen(u"C:\\Nowhere\\x.txt", u"w"), nullptr);
+    // Only CR LF pairs become LF; a lone CR stays, also across a long file.
+    std::string raw(70000, 'x');
+    raw += "a\r\r\nb\rc";
+    machine->writeFile(u"C:\\Logs\\raw.txt", raw);
+    FILE* text = _wfopen(u"C:\\Logs\\raw.txt", u"rt");
+    ASSERT_NE(text, nullptr);
+    std::string read;
+    char chunk[1000];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, text)) > 0) read.append(chunk, n);
+    std::fclose(text);
+    EXPECT_EQ(read, std::string(70000, 'x') + "a\r\nb\rc");
 }
 
 TEST_F(Files, DescriptorsShareAndKeepSixtyFourBitPositions) {

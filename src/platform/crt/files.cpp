@@ -176,7 +176,8 @@ struct StreamCookie {
     int fd = -1;
     bool text = false;
     uint64_t token = 0;
-    int pending = -1;  // a byte read ahead after a CR
+    std::string pending;  // bytes read from the file, not yet given to the stream
+    size_t next = 0;
 };
 
 ssize_t streamWrite(void* cookie, const char* data, size_t size) {
@@ -202,43 +203,47 @@ ssize_t streamWrite(void* cookie, const char* data, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
+// Makes at least want bytes available in pending when the file has them; false on an error.
+bool fill(StreamCookie* s, size_t want) {
+    if (s->next > 0) {
+        s->pending.erase(0, s->next);
+        s->next = 0;
+    }
+    while (s->pending.size() < want) {
+        char chunk[65536];
+        const ssize_t n = ::read(s->fd, chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) break;
+        s->pending.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Text mode reads CR LF as LF; a CR that is not followed by LF stays.
 ssize_t streamRead(void* cookie, char* buffer, size_t size) {
     auto* s = static_cast<StreamCookie*>(cookie);
     if (!s->text) return ::read(s->fd, buffer, size);
     size_t got = 0;
     while (got < size) {
-        int c;
-        if (s->pending >= 0) {
-            c = s->pending;
-            s->pending = -1;
-        } else {
-            unsigned char byte;
-            const ssize_t n = ::read(s->fd, &byte, 1);
-            if (n < 0) return got == 0 ? -1 : static_cast<ssize_t>(got);
-            if (n == 0) break;
-            c = byte;
+        if (s->next + 2 > s->pending.size() && !fill(s, 2)) return got == 0 ? -1 : static_cast<ssize_t>(got);
+        if (s->next >= s->pending.size()) break;
+        char c = s->pending[s->next++];
+        if (c == '\r' && s->next < s->pending.size() && s->pending[s->next] == '\n') {
+            c = '\n';
+            ++s->next;
         }
-        if (c == '\r') {
-            unsigned char next;
-            const ssize_t n = ::read(s->fd, &next, 1);
-            if (n == 1 && next == '\n') {
-                c = '\n';
-            } else if (n == 1) {
-                s->pending = next;
-            }
-        }
-        buffer[got++] = static_cast<char>(c);
-        if (c == '\n') break;  // keeps reads of a line short
+        buffer[got++] = c;
     }
     return static_cast<ssize_t>(got);
 }
 
 int streamSeek(void* cookie, off64_t* position, int whence) {
     auto* s = static_cast<StreamCookie*>(cookie);
-    if (s->pending >= 0) {
-        ::lseek(s->fd, -1, SEEK_CUR);
-        s->pending = -1;
-    }
+    // The file is ahead of the stream by what was read but not given yet.
+    const size_t ahead = s->pending.size() - s->next;
+    if (ahead > 0) ::lseek(s->fd, -static_cast<off_t>(ahead), SEEK_CUR);
+    s->pending.clear();
+    s->next = 0;
     const off_t result = ::lseek(s->fd, static_cast<off_t>(*position), whence);
     if (result < 0) return -1;
     *position = result;
@@ -278,7 +283,7 @@ FILE* _wfsopen(const WCHAR* fileName, const WCHAR* mode, int shareFlag) {
     uint64_t token = 0;
     const int fd = openShared(fileName, openFlag, shareFlag, _S_IREAD | _S_IWRITE, token);
     if (fd < 0) return nullptr;
-    auto* cookie = new StreamCookie{fd, text, token, -1};
+    auto* cookie = new StreamCookie{fd, text, token, {}, 0};
     cookie_io_functions_t functions{streamRead, streamWrite, streamSeek, streamClose};
     std::string narrowMode(1, static_cast<char>(kind));
     if (plus) narrowMode += '+';
