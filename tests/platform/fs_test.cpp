@@ -58,6 +58,8 @@ TEST_F(Files, WindowsPathsMapIntoTheMachine) {
         {u"C:\\program files\\malvo\\InstallUpdate\\..\\update\\.\\x.db", "/fs/C/Program Files/MALVO/Update/x.db"},
         {u"D:\\new\\File.TXT", "/fs/D/new/File.TXT"},
         {u"\\\\server\\share\\..\\..\\x", "/fs/UNC/server/share/x"},
+        {u"\\\\?\\C:\\Logs\\A.txt", "/fs/C/Logs/a.txt"},
+        {u"\\\\?\\UNC\\server\\share\\y", "/fs/UNC/server/share/y"},
     };
     for (const auto& c : cases) EXPECT_EQ(wsi::hostPath(c.windows), root() + c.host) << wsi::toUtf8(c.windows);
     EXPECT_EQ(wsi::hostPath(u"/tmp/some\\file"), "/tmp/some/file");

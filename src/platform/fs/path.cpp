@@ -84,6 +84,19 @@ bool isHostPath(std::u16string_view path) {
 
 Parsed parse(std::u16string_view path) {
     Parsed p;
+    // "\\?\C:\..." and "\\.\C:\..." are the same paths without length limits;
+    // "\\?\UNC\server\share" is a network path.
+    if (path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+        isSeparator(path[3])) {
+        std::u16string_view rest = path.substr(4);
+        if (rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') && (rest[1] == u'N' || rest[1] == u'n') &&
+            (rest[2] == u'C' || rest[2] == u'c') && isSeparator(rest[3])) {
+            p.kind = Parsed::Unc;
+            appendComponents(p, rest.substr(4));
+            return p;
+        }
+        return parse(rest);
+    }
     if (isHostPath(path)) {
         p.kind = Parsed::Host;
         appendComponents(p, path);
