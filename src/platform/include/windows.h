@@ -13,3 +13,4 @@
 #include "wsi/crt_wide.h"
 #include "wsi/crt_files.h"
 #include "wsi/crt_text.h"
+#include "winuser.h"

@@ -1,0 +1,40 @@
+// The presenter of the stand-in's dialogs: it shows every dialog that becomes visible in a
+// terminal when one is attached (a person answers with the keyboard), answers it from the
+// script that WSI_UI_SCRIPT names, or presses its default button; and it writes what was
+// shown into the machine's ui/transcript.txt.
+//
+// Script lines, "<selector>: <action>", are used once each, first match first:
+//   selectors: dialog <resource id> | title "<text>" | text "<text>" | any
+//              ("every <selector>" keeps the line for all later dialogs too)
+//   actions:   press <control id | IDOK | IDCANCEL | IDYES | IDNO | "<button text>">
+//              key enter|esc|space|tab|left|right | close | default | none
+//              "after <ms>" before an action waits that many virtual milliseconds.
+// Blank lines and lines starting with "#" are ignored.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "wsi/types.h"
+
+namespace wsi::presenter {
+
+enum class Mode {
+    Automatic,      // a script when WSI_UI_SCRIPT is set, else the terminal when attached, else default
+    Off,            // dialogs are left alone (tests that drive dialogs through messages)
+    DefaultButton,  // the default button answers
+    Script,
+    Terminal,
+};
+
+// Chooses how dialogs are answered from now on (Automatic reads the environment again).
+void setMode(Mode mode);
+Mode mode();
+
+// The transcript file of the current machine.
+std::filesystem::path transcriptPath();
+
+// A plain-text picture of a window and its controls, as the transcript shows it.
+std::string describe(HWND window);
+
+}  // namespace wsi::presenter
