@@ -2,6 +2,18 @@
 
 namespace Morv {
 
+Q7Object* Q7ConstString::clone() const {
+    return new Q7String(m_text, m_length);
+}
+
+void Q7ConstString::archive(Q7Archive& archive) const {
+    Q7String(m_text, m_length).archive(archive);
+}
+
+void Q7ConstString::write(Q7Stream& stream) const {
+    Q7String(m_text, m_length).write(stream);
+}
+
 const Q7String& pathSeparator() {
     static const Q7String separator(u"\\");
     return separator;

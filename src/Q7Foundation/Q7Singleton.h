@@ -22,6 +22,11 @@ public:
 
     // A copy; the record itself never changes.
     Q7String toString() const override { return Q7String(m_text, m_length); }
+    // A Q7String holding a copy of the text.
+    Q7Object* clone() const override;
+    // Stored as a Q7String; a constant reads nothing back.
+    void archive(Q7Archive& archive) const override;
+    void write(Q7Stream& stream) const override;
     const char16_t* text() const { return m_text; }
     uint32_t length() const { return m_length; }
 
