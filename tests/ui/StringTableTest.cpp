@@ -84,11 +84,14 @@ TEST(StringTableData, EnglishTextsAsTheProgramShowsThem) {
 }
 
 TEST(StringTableData, UntranslatedEntriesShareTheStorageOfTheirBase) {
-    // Thai has no texts of its own yet: every entry is the English storage itself.
-    for (uint32_t id = 0; id < stringTableTextCount; ++id) {
-        ASSERT_EQ(stringTables[25][id], stringTables[0][id]) << id;
+    // Names that no language translates, and an id without wording, are the English storage
+    // itself in every slot.
+    for (int32_t slot = 1; slot < slotCount; ++slot) {
+        for (uint32_t id : {0u, 113u, 3575u, 3734u, 4582u}) {
+            EXPECT_EQ(stringTables[slot][id], stringTables[0][id]) << "slot " << slot << " id " << id;
+        }
     }
-    // A translated slot points at English storage wherever its text equals no translation.
+    // A translated slot points at English storage wherever it has no translation of its own.
     uint32_t shared = 0;
     for (uint32_t id = 0; id < stringTableTextCount; ++id) {
         if (stringTables[1][id] == stringTables[0][id]) ++shared;
