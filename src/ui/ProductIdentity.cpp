@@ -16,7 +16,7 @@ constexpr const char16_t* defaultSuiteName = u"Zelbo";
 constexpr const char16_t* mobilePlayerName = u"MORV MobilePlayer";
 constexpr const char16_t* plainMobilePlayerName = u"MobilePlayer";
 constexpr const char16_t* makerSuiteName = u"MORV Solution Suite";
-constexpr const char16_t* oem1016Name = u"Mirae Guard";   // OEM 1016, every type but 9
+constexpr const char16_t* oem1016Name = u"Mirhan Guard";   // OEM 1016, every type but 9
 
 struct EditionWord {
     uint32_t productType;
@@ -48,14 +48,14 @@ bool isMakerCode(int32_t oemCode) {
 // The name of the remote-access client (product type 7).
 const char16_t* clientName(int32_t oemCode) {
     switch (oemCode) {
-    case 6: return u"Kairo Viewer";
+    case 6: return u"Kaivo Viewer";
     case 11: return u"Nordvik Client";
     case 17: return u"Aster Client";
     case 20: return u"Telvane Client";
     case 22: return u"Ostrel Monitor";
     case 23: return u"Corvan Viewer";
     case 26: return u"Vexa View";
-    case 29: return u"Pelion Client";
+    case 29: return u"Pelvar Client";
     case 34: return u"Onestop Viewer";
     case 36: return u"Pardel Watch";
     case 41: case 52: return u"MORV Center";
@@ -64,14 +64,14 @@ const char16_t* clientName(int32_t oemCode) {
     case 50: return u"Sakuma Viewer";
     case 51: return u"Quenta Viewer";
     case 53: return u"Lumiro Client";
-    case 1007: case 1014: case 1015: return u"Segye Client";
+    case 1007: case 1014: case 1015: return u"Segwon Client";
     case 1009: return u"Hanvel Viewer";
     case 1010: return u"Jinwoo Client";
     case 1011: return u"Garam Viewer";
     case 1013: return u"Daeso Client";
-    case 1017: return u"Dasan Viewer";
+    case 1017: return u"Dasol Viewer";
     case 1018: return u"Orvane Client";
-    case 1019: return u"Sejin Client";
+    case 1019: return u"Sevin Client";
     case 1020: return u"Bora Client";
     case 1021: return u"Yeoul Viewer";
     default: return defaultClientName;
@@ -84,19 +84,19 @@ const char16_t* suiteName(int32_t oemCode, uint32_t certFlags) {
     case 11: return u"Nordvik Server";
     case 17: return u"Aster Station";
     case 23: return u"Corvan Suite";
-    case 29: return u"Pelion Center";
+    case 29: return u"Pelvar Center";
     case 33: return u"Tessaro Suite";
     case 41: case 47: case 52: return makerSuiteName;
     case 43: return u"Ambro Manager";
     case 48: return u"Hyeon Station";
     case 50: return u"Sakuma Recorder Suite";
     case 1002: return u"HALVIK";
-    case 1007: case 1014: case 1015: return u"Segye Server";
+    case 1007: case 1014: case 1015: return u"Segwon Server";
     case 1010: return u"Jinwoo Server";
     case 1011: return u"Garam Center";
-    case 1017: return (certFlags & certSecondSuiteName40) ? u"Dasan Server Plus" : u"Dasan Server";
+    case 1017: return (certFlags & certSecondSuiteName40) ? u"Dasol Server Plus" : u"Dasol Server";
     case 1018: return u"Orvane Server";
-    case 1019: return (certFlags & certSecondSuiteName80) ? u"Sejin Server Enterprise" : u"Sejin Server";
+    case 1019: return (certFlags & certSecondSuiteName80) ? u"Sevin Server Enterprise" : u"Sevin Server";
     case 1020: return (certFlags & certSecondSuiteName40) ? u"Bora Center Pro" : u"Bora Center";
     case 1021: return (certFlags & certSecondSuiteName80) ? u"Yeoul Station Cert" : u"Yeoul Station";
     default: return defaultSuiteName;
@@ -139,7 +139,7 @@ Q7String clientProgramName(const ProductIdentity& identity) {
     }
     switch (oem) {
     case 23: return Q7String(u"Corvan Workstation");
-    case 29: return Q7String(u"Pelion Workstation");
+    case 29: return Q7String(u"Pelvar Workstation");
     case 50: return Q7String(u"Sakuma Manager");
     case 1019:
     case 1021:
@@ -186,7 +186,7 @@ Q7String rmsProgramName(const ProductIdentity& identity) {
     const int32_t oem = identity.oemCode;
     if (identity.productType == productTypeClient) {
         switch (oem) {
-        case 6: return Q7String(u"Kairo RMS");
+        case 6: return Q7String(u"Kaivo RMS");
         case 50: return Q7String(u"Sakuma RMS");
         case 51: return Q7String(u"Quenta RMS");
         case 53: return Q7String(u"Lumiro RMS");
@@ -269,13 +269,13 @@ void nameServiceDefaultServer(int32_t oemCode, Q7String& host, uint16_t& port) {
     case 34: host = u"onestop.example"; port = 11001; break;
     case 12: host = u"ns.halden.example"; break;
     case 22: host = u"ns.ostrel.example"; break;
-    case 29: host = u"ns.pelion.example"; break;
+    case 29: host = u"ns.pelvar.example"; break;
     case 32: host = u"ns.varda.example"; break;
     case 35: host = u"ns.keplo.example"; break;
     case 36: host = u"ns.pardel.example"; break;
     case 43: host = u"ddns.ambro.example"; break;
     case 51: host = u"ns.quenta.example"; break;
-    case 1007: case 1008: case 1014: case 1015: host = u"ns.segye.example"; break;
+    case 1007: case 1008: case 1014: case 1015: host = u"ns.segwon.example"; break;
     case 1013: host = u"ns2.nemlo.example"; break;
     case 41: case 52: host = u"netservice.morv.example"; break;
     default: break;
