@@ -1,8 +1,12 @@
-// The firewall's rule table: one rule a line in firewall/rules.txt, in the text form Windows
-// keeps its rules in, so "|" may never appear inside a value.
-#include <sstream>
+// The firewall's rule table, kept where Windows keeps it: one text value per rule in the
+// firewall policy's registry key, in the rule text form, so "|" may never appear inside a value.
+#include <cstring>
+#include <fstream>
 
 #include "wsi/install_store.h"
+#include "wsi/kernel.h"
+#include "wsi/records.h"
+#include "wsi/registry_store.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 
@@ -10,8 +14,23 @@ namespace wsi {
 
 namespace {
 
-std::filesystem::path folder() { return machine().store("firewall"); }
-std::filesystem::path lockFile() { return folder() / ".lock"; }
+// Where Windows keeps the rules: one text value per rule, named by the rule's id.
+const std::u16string kRulesKey =
+    u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\FirewallRules";
+
+std::u16string newRuleId() {
+    unsigned char bytes[16] = {};
+    std::ifstream in("/dev/urandom", std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char16_t* digits = u"0123456789ABCDEF";
+    std::u16string id = u"{";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) id += u'-';
+        id += digits[bytes[i] >> 4];
+        id += digits[bytes[i] & 15];
+    }
+    return id + u"}";
+}
 
 std::u16string ruleText(const FirewallRule& r) {
     std::u16string text = u"v2.10|Action=" + r.action + u"|Active=" + (r.enabled ? u"TRUE" : u"FALSE") +
@@ -42,19 +61,12 @@ std::optional<FirewallRule> parseRule(const std::u16string& line) {
     return r;
 }
 
-std::vector<FirewallRule> load() {
+std::vector<FirewallRule> load(const reg::Key* rules) {
     std::vector<FirewallRule> out;
-    std::istringstream in(readWholeFile(folder() / "rules.txt"));
-    std::string line;
-    while (std::getline(in, line))
-        if (auto r = parseRule(toUtf16(line))) out.push_back(*r);
+    if (rules == nullptr) return out;
+    for (const auto& v : rules->values)
+        if (auto r = parseRule(textOfRegistryData(v.data))) out.push_back(*r);
     return out;
-}
-
-void store(const std::vector<FirewallRule>& rules) {
-    std::string text;
-    for (const auto& r : rules) text += toUtf8(ruleText(r)) + "\n";
-    writeFileAtomically(folder() / "rules.txt", text);
 }
 
 }  // namespace
@@ -66,29 +78,35 @@ bool safeToolValue(std::u16string_view value) {
 }
 
 std::vector<FirewallRule> firewallRules() {
-    FileLock lock(lockFile(), false);
-    return load();
+    const auto hive = reg::readHive("HKLM");
+    return hive ? load(hive->find(kRulesKey)) : std::vector<FirewallRule>{};
 }
 
 void addFirewallRule(const FirewallRule& rule) {
     if (!safeToolValue(rule.name) || !safeToolValue(rule.program) || !safeToolValue(rule.direction) ||
         !safeToolValue(rule.action))
         return;
-    FileLock lock(lockFile(), true);
-    auto rules = load();
-    rules.push_back(rule);
-    store(rules);
+    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+        bool created = false;
+        reg::Key* rules = hive.create(kRulesKey, created, wallClockFileTime());
+        rules->values.push_back({newRuleId(), 1, registryTextData(ruleText(rule))});
+        changed = true;
+        return 0;
+    });
 }
 
 size_t deleteFirewallRules(std::u16string_view name, std::u16string_view program) {
-    FileLock lock(lockFile(), true);
-    auto rules = load();
-    const size_t before = rules.size();
-    std::erase_if(rules, [&](const FirewallRule& r) {
-        return equalNoCase(r.name, name) && (program.empty() || equalNoCase(r.program, program));
+    size_t removed = 0;
+    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+        reg::Key* rules = hive.find(kRulesKey);
+        if (rules == nullptr) return 0;
+        removed = std::erase_if(rules->values, [&](const reg::Value& v) {
+            const auto r = parseRule(textOfRegistryData(v.data));
+            return r && equalNoCase(r->name, name) && (program.empty() || equalNoCase(r->program, program));
+        });
+        changed = removed != 0;
+        return 0;
     });
-    const size_t removed = before - rules.size();
-    if (removed != 0) store(rules);
     return removed;
 }
 

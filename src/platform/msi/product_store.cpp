@@ -1,5 +1,7 @@
-// Installed products of the machine and their removal.
+// Installed products of the machine: their registration, their removal, and the related
+// products of an upgrade code.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "msi.h"
@@ -7,8 +9,10 @@
 #include "wsi/install_store.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
+#include "wsi/kernel.h"
 #include "wsi/records.h"
 #include "wsi/registry_api.h"
+#include "wsi/registry_store.h"
 #include "wsi/service_store.h"
 
 namespace wsi {
@@ -22,7 +26,10 @@ std::filesystem::path productsFolder() {
     return folder() / "products";
 }
 std::filesystem::path lockFile() { return folder() / ".lock"; }
-std::filesystem::path fileOf(std::u16string_view code) { return productsFolder() / (recordFileName(code) + ".ini"); }
+std::filesystem::path manifestOf(std::u16string_view code) { return productsFolder() / (recordFileName(code) + ".ini"); }
+
+const std::u16string kProducts = u"SOFTWARE\\Classes\\Installer\\Products";
+const std::u16string kUpgradeCodes = u"SOFTWARE\\Classes\\Installer\\UpgradeCodes";
 
 const char* kLists[] = {"files", "registry", "services", "firewall"};
 
@@ -35,33 +42,31 @@ std::vector<std::u16string>& listOf(ProductRecord& r, int i) {
     }
 }
 
-std::optional<ProductRecord> load(const std::filesystem::path& file) {
-    bool ok = false;
-    const std::string text = readWholeFile(file, &ok);
-    if (!ok) return std::nullopt;
-    const Ini ini = Ini::parse(text);
-    if (!ini.has("product", "code")) return std::nullopt;
-    ProductRecord r;
-    r.productCode = unquoteValue(ini.get("product", "code"));
-    r.upgradeCode = unquoteValue(ini.get("product", "upgradeCode"));
-    r.name = unquoteValue(ini.get("product", "name"));
-    r.sequence = static_cast<uint64_t>(ini.getInt("product", "sequence", 0));
+void readManifest(ProductRecord& r) {
+    const Ini ini = Ini::load(manifestOf(r.productCode));
     for (int i = 0; i < 4; ++i)
         for (const auto& key : ini.keys(kLists[i])) listOf(r, i).push_back(unquoteValue(ini.get(kLists[i], key)));
-    return r;
 }
 
-void store(ProductRecord r) {
+void writeManifest(ProductRecord r) {
     Ini ini;
     ini.set("product", "code", quoteValue(r.productCode));
-    ini.set("product", "upgradeCode", quoteValue(r.upgradeCode));
-    ini.set("product", "name", quoteValue(r.name));
-    ini.set("product", "sequence", std::to_string(r.sequence));
     for (int i = 0; i < 4; ++i) {
         const auto& list = listOf(r, i);
         for (size_t k = 0; k < list.size(); ++k) ini.set(kLists[i], std::to_string(k + 1), quoteValue(list[k]));
     }
-    writeFileAtomically(fileOf(r.productCode), ini.text());
+    writeFileAtomically(manifestOf(r.productCode), ini.text());
+}
+
+std::u16string textOf(const reg::Value* v) { return v == nullptr ? std::u16string() : textOfRegistryData(v->data); }
+
+// The upgrade code a product is registered under; empty when none.
+std::u16string upgradeCodeOf(const reg::Hive& hive, const std::u16string& packedProduct) {
+    const reg::Key* codes = hive.find(kUpgradeCodes);
+    if (codes == nullptr) return {};
+    for (const auto& [folded, key] : codes->children)
+        if (key->value(packedProduct) != nullptr) return unpackedGuid(key->name);
+    return {};
 }
 
 // Deletes one declared registry value: "<root>\<key>|<value>[|32|64]".
@@ -108,24 +113,59 @@ std::u16string canonicalGuid(std::u16string_view text) {
     return out;
 }
 
+std::u16string packedGuid(std::u16string_view canonical) {
+    std::u16string digits;
+    for (char16_t c : canonical)
+        if (c != u'{' && c != u'}' && c != u'-') digits += c;
+    if (digits.size() != 32) return {};
+    std::u16string out;
+    out.append(digits.rbegin() + 24, digits.rbegin() + 32);  // first group, reversed
+    out.append(digits.rbegin() + 20, digits.rbegin() + 24);
+    out.append(digits.rbegin() + 16, digits.rbegin() + 20);
+    for (size_t i = 16; i < 32; i += 2) {
+        out += digits[i + 1];
+        out += digits[i];
+    }
+    return out;
+}
+
+std::u16string unpackedGuid(std::u16string_view packed) {
+    if (packed.size() != 32) return {};
+    // Packing is its own inverse on the 32 digits.
+    const std::u16string digits = packedGuid(std::u16string(packed.substr(0, 8)) + u"-" +
+                                             std::u16string(packed.substr(8, 4)) + u"-" +
+                                             std::u16string(packed.substr(12, 4)) + u"-" +
+                                             std::u16string(packed.substr(16)));
+    if (digits.size() != 32) return {};
+    return canonicalGuid(u"{" + digits.substr(0, 8) + u"-" + digits.substr(8, 4) + u"-" + digits.substr(12, 4) +
+                         u"-" + digits.substr(16, 4) + u"-" + digits.substr(20) + u"}");
+}
+
 std::vector<ProductRecord> productRecords() {
-    FileLock lock(lockFile(), false);
     std::vector<ProductRecord> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(productsFolder(), ec))
-        if (entry.path().extension() == ".ini")
-            if (auto r = load(entry.path())) out.push_back(*r);
-    std::sort(out.begin(), out.end(), [](const ProductRecord& a, const ProductRecord& b) {
-        return a.sequence != b.sequence ? a.sequence < b.sequence : a.productCode < b.productCode;
-    });
+    const auto hive = reg::readHive("HKLM");
+    if (!hive) return out;
+    const reg::Key* products = hive->find(kProducts);
+    if (products == nullptr) return out;
+    FileLock lock(lockFile(), false);
+    for (const auto& [folded, key] : products->children) {
+        ProductRecord r;
+        r.productCode = unpackedGuid(key->name);
+        if (r.productCode.empty()) continue;
+        r.name = textOf(key->value(u"ProductName"));
+        r.upgradeCode = upgradeCodeOf(*hive, key->name);
+        readManifest(r);
+        out.push_back(std::move(r));
+    }
     return out;
 }
 
 std::optional<ProductRecord> productRecord(std::u16string_view productCode) {
     const std::u16string code = canonicalGuid(productCode);
     if (code.empty()) return std::nullopt;
-    FileLock lock(lockFile(), false);
-    return load(fileOf(code));
+    for (auto& r : productRecords())
+        if (r.productCode == code) return r;
+    return std::nullopt;
 }
 
 void saveProductRecord(const ProductRecord& record) {
@@ -134,8 +174,20 @@ void saveProductRecord(const ProductRecord& record) {
     r.upgradeCode = canonicalGuid(r.upgradeCode);
     if (r.productCode.empty()) return;
     FileLock lock(lockFile(), true);
-    if (r.sequence == 0) r.sequence = nextCounter(folder() / "sequence", 1);
-    store(r);
+    writeManifest(r);
+    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+        bool created = false;
+        const std::u16string packed = packedGuid(r.productCode);
+        reg::Key* product = hive.create(kProducts + u"\\" + packed, created, wallClockFileTime());
+        if (reg::Value* v = product->value(u"ProductName")) v->data = registryTextData(r.name);
+        else product->values.push_back({u"ProductName", 1, registryTextData(r.name)});
+        if (!r.upgradeCode.empty()) {
+            reg::Key* related = hive.create(kUpgradeCodes + u"\\" + packedGuid(r.upgradeCode), created, wallClockFileTime());
+            if (related->value(packed) == nullptr) related->values.push_back({packed, 1, registryTextData(u"")});
+        }
+        changed = true;
+        return 0;
+    });
 }
 
 DWORD removeProduct(std::u16string_view productCode) {
@@ -152,8 +204,20 @@ DWORD removeProduct(std::u16string_view productCode) {
         std::filesystem::remove(hostPath(file), ec);
     }
     FileLock lock(lockFile(), true);
+    const std::u16string packed = packedGuid(r->productCode);
+    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+        changed = hive.remove(kProducts + u"\\" + packed);
+        if (!r->upgradeCode.empty()) {
+            const std::u16string relatedPath = kUpgradeCodes + u"\\" + packedGuid(r->upgradeCode);
+            if (reg::Key* related = hive.find(relatedPath)) {
+                changed |= std::erase_if(related->values, [&](const reg::Value& v) { return equalNoCase(v.name, packed); }) != 0;
+                if (related->values.empty() && related->children.empty()) hive.remove(relatedPath);
+            }
+        }
+        return 0;
+    });
     std::error_code ec;
-    std::filesystem::remove(fileOf(r->productCode), ec);
+    std::filesystem::remove(manifestOf(r->productCode), ec);
     std::ofstream out(folder() / "removed.txt", std::ios::app | std::ios::binary);
     out << toUtf8(r->productCode) << "\n";
     return 0;
@@ -176,15 +240,14 @@ UINT MsiEnumRelatedProductsW(LPCWSTR upgradeCode, DWORD reserved, DWORD productI
     if (upgradeCode == nullptr || reserved != 0 || productBuffer == nullptr) return ERROR_INVALID_PARAMETER;
     const std::u16string code = canonicalGuid(upgradeCode);
     if (code.empty()) return ERROR_INVALID_PARAMETER;
-    DWORD index = 0;
-    for (const auto& p : productRecords()) {
-        if (p.upgradeCode != code) continue;
-        if (index++ == productIndex) {
-            std::char_traits<char16_t>::copy(productBuffer, p.productCode.c_str(), p.productCode.size() + 1);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_NO_MORE_ITEMS;
+    // The related products are the values of the upgrade code's key, in the order installed.
+    const auto hive = reg::readHive("HKLM");
+    const reg::Key* related = hive ? hive->find(u"SOFTWARE\\Classes\\Installer\\UpgradeCodes\\" + packedGuid(code)) : nullptr;
+    if (related == nullptr || productIndex >= related->values.size()) return ERROR_NO_MORE_ITEMS;
+    const std::u16string product = unpackedGuid(related->values[productIndex].name);
+    if (product.empty()) return ERROR_BAD_CONFIGURATION;
+    std::char_traits<char16_t>::copy(productBuffer, product.c_str(), product.size() + 1);
+    return ERROR_SUCCESS;
 }
 
 // The install side is not built yet.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace wsi {
 
@@ -58,6 +59,19 @@ std::string recordFileName(std::u16string_view key) {
     }
     // "." and ".." are no names for a record file.
     if (out.empty() || out == "." || out == "..") out = "%" + out;
+    return out;
+}
+
+std::string registryTextData(std::u16string_view text) {
+    std::u16string terminated(text);
+    terminated += u'\0';
+    return std::string(reinterpret_cast<const char*>(terminated.data()), terminated.size() * 2);
+}
+
+std::u16string textOfRegistryData(const std::string& data) {
+    std::u16string out(data.size() / 2, u'\0');
+    std::memcpy(out.data(), data.data(), out.size() * 2);
+    while (!out.empty() && out.back() == 0) out.pop_back();
     return out;
 }
 

@@ -75,6 +75,14 @@ void fillStatus(const ServiceRecord& r, SERVICE_STATUS& out) {
     out.dwWaitHint = s.waitHint;
 }
 
+// A double-terminated list of names.
+std::vector<std::u16string> multiString(LPCWSTR list) {
+    std::vector<std::u16string> out;
+    if (list == nullptr) return out;
+    for (const char16_t* p = list; *p != 0; p += std::char_traits<char16_t>::length(p) + 1) out.emplace_back(p);
+    return out;
+}
+
 SC_HANDLE toHandle(std::shared_ptr<ScObject> o) { return reinterpret_cast<SC_HANDLE>(insertHandle(std::move(o))); }
 
 }  // namespace
@@ -310,9 +318,7 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR display
     r.startType = startType;
     r.errorControl = errorControl;
     // Dependencies come as a double-terminated list of names.
-    if (dependencies != nullptr)
-        for (const char16_t* p = dependencies; *p != 0; p += std::char_traits<char16_t>::length(p) + 1)
-            r.dependencies += (r.dependencies.empty() ? u"" : u"/") + std::u16string(p);
+    r.dependencies = multiString(dependencies);
     if (serviceStartName != nullptr && *serviceStartName != 0) r.account = serviceStartName;
     r.stateSinceMs = wallClockMs();
     saveServiceRecord(r);
@@ -337,11 +343,7 @@ BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType,
         if (c.start != SERVICE_NO_CHANGE) r.startType = c.start;
         if (c.error != SERVICE_NO_CHANGE) r.errorControl = c.error;
         if (c.path != nullptr) r.imagePath = c.path;
-        if (c.deps != nullptr) {
-            r.dependencies.clear();
-            for (const char16_t* p = c.deps; *p != 0; p += std::char_traits<char16_t>::length(p) + 1)
-                r.dependencies += (r.dependencies.empty() ? u"" : u"/") + std::u16string(p);
-        }
+        if (c.deps != nullptr) r.dependencies = multiString(c.deps);
         if (c.account != nullptr) r.account = c.account;
         if (c.display != nullptr) r.displayName = c.display;
         return 0;
@@ -373,11 +375,10 @@ BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
             r.delayedStart = static_cast<SERVICE_DELAYED_AUTO_START_INFO*>(c.info)->fDelayedAutostart != 0;
         } else if (c.level == SERVICE_CONFIG_FAILURE_ACTIONS) {
             const auto* f = static_cast<SERVICE_FAILURE_ACTIONSW*>(c.info);
-            std::u16string text = toUtf16(std::to_string(f->dwResetPeriod)) + u";";
+            r.failureResetSeconds = f->dwResetPeriod;
+            r.failureActions.clear();
             for (DWORD i = 0; i < f->cActions && f->lpsaActions != nullptr; ++i)
-                text += (i == 0 ? u"" : u",") + toUtf16(std::to_string(f->lpsaActions[i].Type)) + u"/" +
-                        toUtf16(std::to_string(f->lpsaActions[i].Delay));
-            r.failureActions = text;
+                r.failureActions.emplace_back(f->lpsaActions[i].Type, f->lpsaActions[i].Delay);
         } else {
             return ERROR_INVALID_LEVEL;
         }

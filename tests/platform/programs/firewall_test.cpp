@@ -80,9 +80,22 @@ TEST_F(Firewall, AddAndDeleteEveryRuleOfAName) {
     auto rules = firewallRules();
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[0].program, program);
-    const std::string stored = readWholeFile(machine_->root() / "firewall" / "rules.txt");
-    EXPECT_EQ(stored.substr(0, stored.find('\n')),
-              "v2.10|Action=Allow|Active=TRUE|Dir=In|App=" + toUtf8(program) + "|Name=Q7UpgradeServerService.exe|");
+    // Stored where Windows keeps rules, in its rule text form, under an id of its own.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\FirewallRules",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    WCHAR id[64] = {};
+    DWORD idSize = 64, type = 0;
+    BYTE data[1024] = {};
+    DWORD dataSize = sizeof data;
+    ASSERT_EQ(RegEnumValueW(key, 0, id, &idSize, nullptr, &type, data, &dataSize), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(idSize, 38u);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data)),
+              u"v2.10|Action=Allow|Active=TRUE|Dir=In|App=" + program + u"|Name=Q7UpgradeServerService.exe|");
 
     EXPECT_EQ(netsh(u"advfirewall firewall delete rule name=\"Q7UpgradeServerService.exe\""), 0u);
     rules = firewallRules();

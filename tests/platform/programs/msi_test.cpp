@@ -12,7 +12,7 @@ using namespace wsi::testkit;
 namespace {
 
 const std::u16string kUpgrade = u"{6D2F1E0A-3B4C-4D5E-8F90-A1B2C3D4E5F6}";
-const std::u16string kFirst = u"{11111111-2222-3333-4444-555555555555}";
+const std::u16string kFirst = u"{12345678-9ABC-DEF0-1234-56789ABCDEF0}";
 const std::u16string kSecond = u"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 
 class Installer : public ::testing::Test {
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(Installer, RelatedProductsInInstallationOrder) {
-    declareProduct({kSecond, kUpgrade, u"first installed", 0, {}, {}, {}, {}});
-    declareProduct({kFirst, kUpgrade, u"second installed", 0, {}, {}, {}, {}});
+    declareProduct({kSecond, kUpgrade, u"first installed", {}, {}, {}, {}});
+    declareProduct({kFirst, kUpgrade, u"second installed", {}, {}, {}, {}});
     WCHAR buffer[39] = {};
     ASSERT_EQ(MsiEnumRelatedProductsW(kUpgrade.c_str(), 0, 0, buffer), static_cast<UINT>(ERROR_SUCCESS));
     EXPECT_EQ(std::u16string(buffer), kSecond);
@@ -69,6 +69,9 @@ TEST_F(Installer, RelatedProductsInInstallationOrder) {
     EXPECT_EQ(MsiEnumRelatedProductsW(u"6D2F1E0A-3B4C-4D5E-8F90-A1B2C3D4E5F6", 0, 0, buffer),
               static_cast<UINT>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(MsiInstallProductW(u"C:\\a.msi", u""), static_cast<UINT>(ERROR_CALL_NOT_IMPLEMENTED));
+    // Registered where the installer keeps related products: packed codes.
+    EXPECT_TRUE(machine_->regValue("HKLM", u"SOFTWARE\\Classes\\Installer\\UpgradeCodes\\A0E1F2D6C4B3E5D4F8091A2B3C4D5E6F",
+                                   u"87654321CBA90FED21436587A9CBED0F"));
 }
 
 TEST_F(Installer, MsiexecRemovesTheProductWithWhatItDeclared) {
@@ -76,6 +79,8 @@ TEST_F(Installer, MsiexecRemovesTheProductWithWhatItDeclared) {
     const std::u16string line = u"msiexec /x \"" + kFirst + u"\" /qn REBOOT=\"ReallySuppress\"";
     EXPECT_EQ(runAndWait(line), 0u);
     EXPECT_FALSE(productRecord(kFirst));
+    EXPECT_FALSE(machine_->regKeyExists("HKLM", u"SOFTWARE\\Classes\\Installer\\Products\\87654321CBA90FED21436587A9CBED0F"));
+    EXPECT_FALSE(machine_->regKeyExists("HKLM", u"SOFTWARE\\Classes\\Installer\\UpgradeCodes\\A0E1F2D6C4B3E5D4F8091A2B3C4D5E6F"));
     EXPECT_EQ(removedProducts(), std::vector<std::u16string>{kFirst});
     EXPECT_FALSE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"));
     EXPECT_TRUE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\readme.txt"));
@@ -92,8 +97,8 @@ TEST_F(Installer, MsiexecRemovesTheProductWithWhatItDeclared) {
 
 TEST_F(Installer, MsiexecRefusesABrokenCommandLine) {
     declareUpdateService();
-    for (const char16_t* line : {u"msiexec /x \"{11111111-2222-3333-4444-555555555555}\"x\" /qn",
-                                 u"msiexec /x {11111111-2222-3333-4444-55555555555} /qn", u"msiexec /qn"}) {
+    for (const char16_t* line : {u"msiexec /x \"{12345678-9ABC-DEF0-1234-56789ABCDEF0}\"x\" /qn",
+                                 u"msiexec /x {12345678-9ABC-DEF0-1234-56789ABCDEF} /qn", u"msiexec /qn"}) {
         EXPECT_EQ(runAndWait(line), 1639u) << toUtf8(line);
     }
     EXPECT_TRUE(productRecord(kFirst));

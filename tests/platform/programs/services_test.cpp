@@ -146,6 +146,8 @@ TEST_F(Services, DeletionWaitsUntilTheServiceHasStopped) {
     ASSERT_TRUE(DeleteService(busy));
     EXPECT_FALSE(DeleteService(busy));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_MARKED_FOR_DELETE));
+    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Services\\Q7UpdateServer";
+    EXPECT_EQ(machine_->regValue("HKLM", key, u"DeleteFlag")->dword(), 1u);
     EXPECT_EQ(CreateServiceW(manager, u"Q7UpdateServer", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
                              SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, u"C:\\x.exe", nullptr, nullptr, nullptr,
                              nullptr, nullptr),
@@ -155,6 +157,7 @@ TEST_F(Services, DeletionWaitsUntilTheServiceHasStopped) {
     SERVICE_STATUS status{};
     ASSERT_TRUE(ControlService(busy, SERVICE_CONTROL_STOP, &status));
     EXPECT_TRUE(eventually([] { return !service(u"Q7UpdateServer"); }));
+    EXPECT_FALSE(machine_->regKeyExists("HKLM", key));
     EXPECT_EQ(deletedServices(), (std::vector<std::u16string>{u"Idle", u"Q7UpdateServer"}));
     CloseServiceHandle(busy);
     CloseServiceHandle(manager);
@@ -175,7 +178,11 @@ TEST_F(Services, CreatedServiceStartsItsProgram) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
     const auto record = service(u"Q7Service");
     EXPECT_EQ(record->imagePath, path);
-    EXPECT_EQ(record->dependencies, u"PreinstalledService");
+    EXPECT_EQ(record->dependencies, std::vector<std::u16string>{u"PreinstalledService"});
+    const auto image = machine_->regValue("HKLM", u"SYSTEM\\CurrentControlSet\\Services\\Q7Service", u"ImagePath");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->type, 2u);
+    EXPECT_EQ(image->text(), path);
     EXPECT_EQ(record->account, u"LocalSystem");
     CloseServiceHandle(created);
     CloseServiceHandle(manager);

@@ -1,5 +1,9 @@
-// Installed products (msi/products/<code>.ini) and firewall rules (firewall/rules.txt) of
-// the machine, and what removing a product takes away.
+// Installed products and firewall rules of the machine, registered where Windows registers
+// them: products under HKLM "SOFTWARE\Classes\Installer" ("Products\<packed code>" with its
+// "ProductName", and "UpgradeCodes\<packed upgrade code>" with one value per related product,
+// in installation order); rules as values of the firewall policy's key "FirewallRules". What a
+// product's removal takes away, which Windows reads from the cached package, is in
+// msi/products/<code>.ini.
 #pragma once
 
 #include <optional>
@@ -15,7 +19,6 @@ struct ProductRecord {
     std::u16string productCode;   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case
     std::u16string upgradeCode;
     std::u16string name;
-    uint64_t sequence = 0;        // installation order
     std::vector<std::u16string> files;          // Windows paths deleted by the removal
     // Registry values deleted: "<root>\<key>|<value>[|32|64]", root HKLM or HKCU.
     std::vector<std::u16string> registryValues;
@@ -23,7 +26,7 @@ struct ProductRecord {
     std::vector<std::u16string> firewallRules;  // rule names deleted
 };
 
-std::vector<ProductRecord> productRecords();  // in installation order
+std::vector<ProductRecord> productRecords();
 std::optional<ProductRecord> productRecord(std::u16string_view productCode);
 void saveProductRecord(const ProductRecord& record);
 // Removes the product with what it declared; ERROR_UNKNOWN_PRODUCT when it is not installed.
@@ -33,6 +36,10 @@ std::vector<std::u16string> removedProducts();
 
 // "{8-4-4-4-12}" of hexadecimal digits, upper-cased; empty when the text is no GUID.
 std::u16string canonicalGuid(std::u16string_view text);
+// The installer's packed form of a canonical GUID (32 digits: the first three groups
+// reversed, every following byte's digits swapped), and back.
+std::u16string packedGuid(std::u16string_view canonical);
+std::u16string unpackedGuid(std::u16string_view packed);
 
 // One rule of the firewall, stored as the Windows rule text
 // "v2.10|Action=Allow|Active=TRUE|Dir=In|App=<program>|Name=<name>|".

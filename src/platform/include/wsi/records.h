@@ -22,6 +22,11 @@ std::u16string fileNameOf(std::u16string_view path);
 // letters, digits, "-", "_", "{", "}" and "." stay, every other unit becomes "%XXXX".
 std::string recordFileName(std::u16string_view key);
 
+// Registry data as Windows stores a text: terminated UTF-16; and back, without the
+// terminators at its end.
+std::string registryTextData(std::u16string_view text);
+std::u16string textOfRegistryData(const std::string& data);
+
 // The next number of a counter file in the machine's store folder (under the caller's lock).
 uint64_t nextCounter(const std::filesystem::path& counterFile, uint64_t first);
 

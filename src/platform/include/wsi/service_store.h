@@ -1,5 +1,9 @@
-// The machine's services: one record per service in services/<name>.ini with its
-// configuration, its state and the behaviour a fixture gave it. States move on the virtual
+// The machine's services. A service's configuration lives where Windows keeps it, in the
+// key HKLM\SYSTEM\CurrentControlSet\Services\<name> (Type, Start, ErrorControl, ImagePath,
+// DisplayName, ObjectName, Description, DependOnService, DelayedAutostart, FailureActions,
+// and DeleteFlag once it is marked for deletion); what the SCM holds in memory on Windows,
+// its state, its process and the behaviour a fixture gave it, is in services/<NAME>.ini
+// (the name upper-cased). States move on the virtual
 // clock when they are looked at: a stop request makes a running service stop-pending, and it
 // reports stopped once its stop delay has passed (never, for a service that never stops) or
 // once its process has ended. A stopped service ends its process; a service marked for
@@ -19,13 +23,14 @@ struct ServiceRecord {
     std::u16string displayName;
     std::u16string imagePath;        // the command line of the service's program
     std::u16string description;
-    std::u16string dependencies;     // names separated by "/"
+    std::vector<std::u16string> dependencies;
     std::u16string account = u"LocalSystem";
     DWORD type = 0x10;               // SERVICE_WIN32_OWN_PROCESS
     DWORD startType = 2;             // SERVICE_AUTO_START
     DWORD errorControl = 1;
     bool delayedStart = false;
-    std::u16string failureActions;   // "<reset s>;<type>/<delay ms>,..."
+    uint32_t failureResetSeconds = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> failureActions;  // (SC_ACTION_TYPE, delay ms)
     DWORD state = 1;                 // SERVICE_STOPPED
     int64_t stateSinceMs = 0;        // host wall clock, when the pending state began
     int64_t stopDelayMs = 0;         // virtual ms from stop request to stopped; -1 never
@@ -36,7 +41,6 @@ struct ServiceRecord {
     DWORD exitCode = 0;
     bool deletePending = false;
     int stopRequests = 0;            // how many stop controls reached it
-    bool deleted = false;            // only in the log of removed services
 };
 
 // The record after its state moved on to now; empty when the service does not exist.
