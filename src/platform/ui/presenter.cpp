@@ -431,6 +431,16 @@ void onDestroyed(HWND window) {
     }
     s.dirty = true;
     if (!presented || !w || !w->dialog) return;
+    bool last = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        last = s.active == Mode::Terminal && s.shownDialogs.empty();
+    }
+    if (last) {
+        // The program may end right after its last dialog: leave a clean screen behind.
+        const char* clear = "\x1b[2J\x1b[H\x1b[?25h";
+        (void)!write(STDOUT_FILENO, clear, std::strlen(clear));
+    }
     std::string line = "--- closed " + heading(window);
     if (w->dialog->ended) line += ": result " + std::to_string(static_cast<long long>(w->dialog->result));
     appendTranscript(line + "\n");
@@ -542,7 +552,11 @@ void render(HWND dialog) {
     std::string icon;
     std::vector<std::string> buttons;
     HWND focus = focusOfThread(w->thread);
-    const int defId = defaultIdOf(dialog);
+    // Enter presses the focused push button, else the default one: mark that one.
+    int defId = defaultIdOf(dialog);
+    if (auto f = find(focus); f && f->parent == dialog && equalNoCase(f->cls->name, u"Button") &&
+                              ((f->style & BS_TYPEMASK) == BS_PUSHBUTTON || (f->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON))
+        defId = static_cast<int>(f->id);
     for (const Item& item : itemsOf(dialog)) {
         const Window& c = *item.window;
         const bool disabled = (c.style & WS_DISABLED) != 0;
@@ -579,7 +593,7 @@ void render(HWND dialog) {
         } else if (item.kind == "button") {
             std::string label = withMnemonic(c.text);
             const bool isDefault = static_cast<int>(c.id) == defId;
-            std::string b = (isDefault ? "< " : "[ ") + label + (isDefault ? " >" : " ]");
+            std::string b = (isDefault ? "[[ " : "[ ") + label + (isDefault ? " ]]" : " ]");
             if (disabled) b = "\x1b[2m" + b + "\x1b[22m";
             if (item.handle == focus) b = "\x1b[7m" + b + "\x1b[27m";
             buttons.push_back(b);
@@ -617,7 +631,7 @@ void render(HWND dialog) {
     std::string bottom = "  \u2514";
     for (size_t i = 0; i < inner + 2; ++i) bottom += "\u2500";
     out += bottom + "\u2518\n\n";
-    out += "  \x1b[2mTab/arrows: move   Enter: default button   Space: press   Esc: cancel   underlined letter: that button\x1b[22m\n";
+    out += "  \x1b[2mTab/arrows move  Enter presses [[ ]]  Space presses the highlighted  Esc cancels\x1b[22m\n";
     (void)!write(STDOUT_FILENO, out.data(), out.size());
 }
 
@@ -731,7 +745,9 @@ std::string describe(HWND dialog) {
     const int defId = defaultIdOf(dialog);
     for (const Item& item : itemsOf(dialog)) {
         const Window& c = *item.window;
-        std::string line = "  " + item.kind + " " + std::to_string(static_cast<int>(c.id)) + ":";
+        // Controls without an id of their own (IDC_STATIC) show -1.
+        const long long id = c.id == 0xFFFF || c.id == static_cast<UINT_PTR>(-1) ? -1 : static_cast<long long>(c.id);
+        std::string line = "  " + item.kind + " " + std::to_string(id) + ":";
         if (item.kind == "icon") line += " " + iconName(c.control.image);
         else if (item.kind == "progress")
             line += " " + std::to_string(c.control.pos) + " of " + std::to_string(c.control.rangeLow) + ".." +

@@ -1,0 +1,108 @@
+// The presenter: scripted answers, the default button, and the transcript.
+#include <fstream>
+#include <thread>
+
+#include "ui_resources.h"
+#include "ui_test_support.h"
+#include "wsi/machine.h"
+
+namespace {
+
+INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
+                            reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The wait dialog ends itself once a worker has moved its bar to 100.
+INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        std::thread([dialog, bar] {
+            for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+            PostMessageW(dialog, WM_USER + 1, 0, 0);
+        }).detach();
+        return TRUE;
+    }
+    if (message == WM_USER + 1) {
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class Presenter : public uitest::Machine {
+protected:
+    void TearDown() override {
+        unsetenv("WSI_UI_SCRIPT");
+        wsi::presenter::setMode(wsi::presenter::Mode::Off);
+        uitest::Machine::TearDown();
+    }
+    void script(const std::string& text) {
+        const std::string path = (machine_->root() / "ui-script.txt").string();
+        std::ofstream(path) << text;
+        setenv("WSI_UI_SCRIPT", path.c_str(), 1);
+        wsi::presenter::setMode(wsi::presenter::Mode::Automatic);
+    }
+    std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }
+    INT_PTR confirm() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, 0); }
+};
+
+TEST_F(Presenter, ScriptLinesAnswerTheirDialogsInOrder) {
+    script("# answers of one run\n"
+           "dialog 140: press IDOK\n"
+           "title \"uninstall\": press \"No\"\n"
+           "text \"sure\": close\n");
+    EXPECT_EQ(wsi::presenter::mode(), wsi::presenter::Mode::Script);
+    EXPECT_EQ(confirm(), IDOK);
+    EXPECT_EQ(confirm(), IDCANCEL);
+    EXPECT_EQ(confirm(), IDCANCEL);  // the close box
+    // Lines are used once: the fourth dialog gets its default button ("No").
+    EXPECT_EQ(confirm(), IDCANCEL);
+    const std::string t = transcript();
+    EXPECT_NE(t.find("--- dialog 140 \"Uninstall\"\n"), std::string::npos);
+    EXPECT_NE(t.find("  icon 1007: information\n"), std::string::npos);
+    EXPECT_NE(t.find("  text 1000: \"Are you sure you want to uninstall this product?\"\n"), std::string::npos);
+    EXPECT_NE(t.find("  button 1: \"&Yes\" [focus]\n  button 2: \"&No\" [default]\n"), std::string::npos);
+    EXPECT_NE(t.find("  answer: press 1 (script line 2)\n"), std::string::npos);
+    EXPECT_NE(t.find("  answer: press 2 (script line 3)\n"), std::string::npos);
+    EXPECT_NE(t.find("  answer: close box (script line 4)\n"), std::string::npos);
+    EXPECT_NE(t.find("  answer: press 2 (default) (no script line)\n"), std::string::npos);
+    EXPECT_NE(t.find("--- closed dialog 140 \"Uninstall\": result 1\n"), std::string::npos);
+}
+
+TEST_F(Presenter, EveryLinesStayAndDisabledButtonsAreNotPressed) {
+    script("every any: press IDOK\n");
+    // The wait dialog's only button is disabled: it closes itself when its work is done.
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_EQ(confirm(), IDOK);
+    EXPECT_EQ(confirm(), IDOK);
+    const std::string t = transcript();
+    EXPECT_NE(t.find("  answer: button 1 is disabled (script line 1)\n"), std::string::npos);
+    EXPECT_NE(t.find("  progress 1006: 0 of 0..100\n"), std::string::npos);
+    EXPECT_NE(t.find("  line -1:\n"), std::string::npos);
+}
+
+TEST_F(Presenter, WithoutScriptOrTerminalTheDefaultButtonAnswers) {
+    wsi::presenter::setMode(wsi::presenter::Mode::Automatic);  // tests run without a terminal
+    EXPECT_EQ(wsi::presenter::mode(), wsi::presenter::Mode::DefaultButton);
+    EXPECT_EQ(confirm(), IDCANCEL);
+    EXPECT_NE(transcript().find("  answer: press 2 (default)\n"), std::string::npos);
+}
+
+TEST_F(Presenter, ActionsCanWaitOnTheVirtualClock) {
+    script("dialog 140: after 2000 press IDOK\n");
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(confirm(), IDOK);
+    EXPECT_GE(GetTickCount() - start, 2000u);
+}
+
+}  // namespace
