@@ -142,6 +142,18 @@ TEST_F(Processes, BareNameIsFoundInTheSystemFolderAndErrorsAreWindowsCodes) {
     EXPECT_EQ(error_, static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
+TEST_F(Processes, FakeProgramWritesItsFilesAndIsIdleAtOnce) {
+    machine_->writeFile(u"C:\\out\\keep", "");
+    fakeProgram(*machine_, u"C:\\t\\writer.exe", "write=C:\\out\\a.txt|hello\nwrite=C:\\out\\b.txt|\n");
+    HANDLE h = start(u"C:\\t\\writer.exe");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForInputIdle(h, INFINITE), 0u);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    EXPECT_EQ(machine_->readFile(u"C:\\out\\a.txt"), "hello");
+    EXPECT_TRUE(machine_->exists(u"C:\\out\\b.txt"));
+}
+
 TEST_F(Processes, FullWidthExitCodeAndStillActiveWhileRunning) {
     fakeProgram(*machine_, u"C:\\t\\crash.exe", "run=20000\nexit=0xC0000005\n");
     HANDLE h = start(u"C:\\t\\crash.exe");

@@ -3,6 +3,11 @@
 // sc tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tlhelp32.h"
+#include "wsi/path.h"
+
 #include "windows.h"
 #include "winsvc.h"
 #include "wsi/testkit_programs.h"
@@ -196,6 +201,94 @@ TEST_F(Services, ScToolStopsAndDeletes) {
     EXPECT_TRUE(eventually([] { return !service(u"Bonjour Service"); }));
     EXPECT_EQ(runAndWait(u"sc.exe delete \"Bonjour Service\""), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
     EXPECT_NE(readWholeFile(machine_->root() / "tools.log").find("sc: sc.exe stop \"Bonjour Service\"\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The uninstaller's way of ending every process of a name: snapshot, open, terminate with
+// the current exit code, wait; again until none is left.
+DWORD terminateByName(const std::u16string& name, DWORD timeout) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD id = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (equalNoCase(entry.szExeFile, name)) {
+            id = entry.th32ProcessID;
+            break;
+        }
+    CloseHandle(snapshot);
+    if (id == 0) return ERROR_FILE_NOT_FOUND;
+    HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, id);
+    DWORD code = 0;
+    if (process == nullptr || !GetExitCodeProcess(process, &code) || !TerminateProcess(process, code)) return GetLastError();
+    const DWORD waited = WaitForSingleObject(process, timeout);
+    CloseHandle(process);
+    if (waited == WAIT_TIMEOUT) return WAIT_TIMEOUT;
+    while (terminateByName(name, timeout) == 0) {
+    }
+    return 0;
+}
+
+// The uninstaller's service stop: poll at a tenth of the wait hint (1 to 10 s), and after
+// 180 s also end the service's program by name.
+DWORD stopServiceAsTheUninstaller(const std::u16string& name) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceW(manager, name.c_str(), SERVICE_ALL_ACCESS);
+    if (service == nullptr) return ERROR_FILE_NOT_FOUND;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status, &needed);
+    SERVICE_STATUS plain{};
+    if (status.dwCurrentState != SERVICE_STOPPED) {
+        ControlService(service, SERVICE_CONTROL_STOP, &plain);
+        const DWORD start = GetTickCount();
+        while (status.dwCurrentState != SERVICE_STOPPED) {
+            Sleep(std::clamp<DWORD>(status.dwWaitHint / 10, 1000, 10000));
+            if (GetTickCount() - start >= 180000) terminateByName(name + u".exe", 60000);
+            if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status,
+                                      &needed))
+                break;
+        }
+    }
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return status.dwCurrentState == SERVICE_STOPPED ? 0 : 5;
+}
+
+TEST_F(Services, UninstallerStopWaitsForASlowServiceAndEndsOneThatNeverStops) {
+    const DWORD slow = runningService(u"Q7UpdateServer", 2000, 3000);
+    const DWORD slowStart = GetTickCount();
+    EXPECT_EQ(stopServiceAsTheUninstaller(u"Q7UpdateServer"), 0u);
+    EXPECT_GE(GetTickCount() - slowStart, 1000u);  // at least one poll of a second
+    EXPECT_FALSE(running(slow));
+
+    // A service that never reports stopped: after 180 virtual seconds its program, found by
+    // the service's name, is ended, and then the service is stopped.
+    fakeProgram(*machine_, u"C:\\Program Files\\MALVO\\Update\\Stubborn.exe", "run=forever\non-stop=ignore\n");
+    ServiceRecord s;
+    s.name = u"Stubborn";
+    s.stopDelayMs = -1;
+    const DWORD stubborn = declareRunningService(s, u"\"C:\\Program Files\\MALVO\\Update\\Stubborn.exe\"");
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(stopServiceAsTheUninstaller(u"Stubborn"), 0u);
+    EXPECT_GE(GetTickCount() - start, 180000u);
+    EXPECT_FALSE(running(stubborn));
+    EXPECT_TRUE(processRecord(stubborn)->terminated);
+}
+
+TEST_F(Services, TerminatingByNameEndsEveryInstance) {
+    fakeProgram(*machine_, u"C:\\Program Files\\MALVO\\Client\\LanguageSelector.exe", "run=forever\n");
+    std::vector<DWORD> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(startProgram(u"\"C:\\Program Files\\MALVO\\Client\\LanguageSelector.exe\""));
+    EXPECT_EQ(terminateByName(u"languageselector.exe", 60000), 0u);
+    for (DWORD id : ids) {
+        EXPECT_FALSE(running(id));
+        EXPECT_EQ(processRecord(id)->exitCode, static_cast<DWORD>(STILL_ACTIVE));
+    }
+    EXPECT_EQ(terminateByName(u"LanguageSelector.exe", 60000), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace
