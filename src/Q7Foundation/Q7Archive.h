@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -217,6 +218,26 @@ public:
         updateValues(key, typeOf<T>(), data, count, offset);
     }
 
+    // Lists of objects: the count at key 1 and the elements at keys 2 to n+1; from 255
+    // elements in sub-groups of 255, from 64,771 in three levels.
+    template <typename T>
+    bool readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name = {});
+    template <typename T>
+    void readVector(uint8_t key, std::vector<T>& vector);
+    // A range of objects, or of pointers to objects, of n elements.
+    template <typename Iterator>
+    void writeObjects(uint8_t key, Iterator first, Iterator last, uint32_t n);
+    // A named array of count objects; at most 64,770 of them.
+    template <typename T>
+    void writeObjects(uint8_t key, const T* first, uint32_t count, Name name);
+    template <typename Iterator>
+    void writeObjectRange(uint8_t key, Iterator first, Iterator last, Name name = {});
+    // Sets: nothing is written for an empty set; reading replaces the set's contents.
+    template <typename T, typename Compare>
+    void writeObjects(uint8_t key, const std::set<T, Compare>& set);
+    template <typename T, typename Compare>
+    void readObjects(uint8_t key, std::set<T, Compare>& set);
+
     // Opens for writing and takes the options.
     void openWithOptions(Q7Stream& stream, const Options& options);
     // Checks the header at the base position, remembers its version and returns the root item.
@@ -267,3 +288,5 @@ private:
 };
 
 }  // namespace Morv
+
+#include "Q7Foundation/Q7ArchiveLists.h"

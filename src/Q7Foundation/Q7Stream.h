@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "Q7Foundation/Q7Object.h"
 
@@ -53,6 +55,15 @@ public:
     void writeInt64Array(const int64_t* values, uint32_t count);
     void writeFloat32Array(const float* values, uint32_t count);
     void writeFloat64Array(const double* values, uint32_t count);
+
+    // Collections of objects: a uint32 count, then each element's own stream form.
+    template <typename Collection>
+    static void writeObjects(Q7Stream& stream, const Collection& collection);
+    // Reading empties the target first; a set drops duplicates.
+    template <typename T, typename Compare>
+    static void readObjects(Q7Stream* stream, std::set<T, Compare>& set);
+    template <typename T>
+    static void readObjects(Q7Stream* stream, std::vector<T>& vector);
 
 private:
     template <typename T>
@@ -116,5 +127,41 @@ private:
     bool m_zeroFill = false;
     uint32_t m_maxSize = 0;
 };
+
+}  // namespace Morv
+
+namespace Morv {
+
+namespace stream_lists {
+// Every element takes at least one byte, so a count beyond what is left is damage: it is
+// refused before anything is allocated for it.
+uint32_t readCount(Q7Stream& stream);
+}  // namespace stream_lists
+
+template <typename Collection>
+void Q7Stream::writeObjects(Q7Stream& stream, const Collection& collection) {
+    stream.writeInt32(static_cast<int32_t>(collection.size()));
+    for (const auto& element : collection) element.write(stream);
+}
+
+template <typename T, typename Compare>
+void Q7Stream::readObjects(Q7Stream* stream, std::set<T, Compare>& set) {
+    set.clear();
+    if (stream == nullptr) return;
+    const uint32_t n = stream_lists::readCount(*stream);
+    for (uint32_t i = 0; i < n; ++i) {
+        T element;
+        element.read(*stream);
+        set.insert(std::move(element));
+    }
+}
+
+template <typename T>
+void Q7Stream::readObjects(Q7Stream* stream, std::vector<T>& vector) {
+    vector.clear();
+    if (stream == nullptr) return;
+    vector.resize(stream_lists::readCount(*stream));
+    for (T& element : vector) element.read(*stream);
+}
 
 }  // namespace Morv

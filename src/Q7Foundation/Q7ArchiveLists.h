@@ -1,0 +1,182 @@
+// The list layout of the keyed archive, for any element type that is a Q7Object.
+#pragma once
+
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
+
+namespace Morv {
+
+namespace archive_lists {
+
+// Elements are objects or pointers to objects.
+template <typename T>
+const Q7Object& objectOf(const T& element) {
+    return element;
+}
+template <typename T>
+const Q7Object& objectOf(T* const& element) {
+    return *element;
+}
+
+constexpr uint32_t flatLimit = 254;
+constexpr uint32_t twoLevelLimit = 254u * 255u;           // 64,770
+constexpr uint32_t threeLevelLimit = 254u * 255u * 255u;  // 16,516,350
+
+}  // namespace archive_lists
+
+template <typename T>
+bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name) {
+    const uint8_t k = resolveKey(key, name);
+    if (k == 0) return false;
+    if (!findItem(k, Type::PATH, 0)) return false;
+    pathInto(k);
+    uint32_t n = 0;
+    readObjectCount(k, n, name);
+    uint32_t m;
+    const auto rangeError = [](int32_t minimum, int32_t maximum, int32_t value) {
+        return Q7RangeException(u"Q7Archive::readObjects", {minimum, maximum, value});
+    };
+    if (count > 0) {
+        if (offset >= n) throw rangeError(0, static_cast<int32_t>(n - 1), static_cast<int32_t>(offset));
+        if (static_cast<uint64_t>(offset) + count > n)
+            throw rangeError(1, static_cast<int32_t>(n - offset), static_cast<int32_t>(count));
+        m = count;
+    } else {
+        if (offset > n) throw rangeError(0, static_cast<int32_t>(n - 1), static_cast<int32_t>(offset));
+        m = n - offset;
+    }
+    if (n <= archive_lists::flatLimit) {
+        for (uint32_t i = 0; i < m; ++i)
+            readObject(static_cast<uint8_t>(offset + i + 2), elements[i], name);
+    } else {
+        prepareObjectGroups(k);
+        uint32_t entered = 0;
+        for (uint32_t e = offset; e < offset + m; ++e) {
+            const uint32_t group = 2 + e / 255;
+            if (group != entered) {
+                if (entered != 0) pathOut();
+                pathInto(static_cast<uint8_t>(group));
+                entered = group;
+            }
+            readObject(static_cast<uint8_t>(e % 255 + 1), elements[e - offset], name);
+        }
+        if (entered != 0) pathOut();
+    }
+    pathOut();
+    return true;
+}
+
+template <typename T>
+void Q7Archive::readVector(uint8_t key, std::vector<T>& vector) {
+    const uint32_t n = itemInfo(key) ? readArrayCount(key, {}) : 0;
+    vector.resize(n);
+    if (n == 0) return;
+    if (n <= archive_lists::twoLevelLimit) {
+        readObjects(key, vector.data(), 0, 0, {});
+        return;
+    }
+    pathInto(key);
+    uint32_t read = 0;
+    for (uint32_t first = 2; first <= 255 && read < n; ++first) {
+        pathInto(static_cast<uint8_t>(first));
+        for (uint32_t second = 1; second <= 255 && read < n; ++second) {
+            pathInto(static_cast<uint8_t>(second));
+            for (uint32_t element = 1; element <= 255 && read < n; ++element)
+                readObject(static_cast<uint8_t>(element), vector[read++], {});
+            pathOut();
+        }
+        pathOut();
+    }
+    pathOut();
+}
+
+template <typename Iterator>
+void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_t n) {
+    if (n <= archive_lists::twoLevelLimit) {
+        writeObjectRange(key, first, last, {});
+        return;
+    }
+    addGroup(key);
+    pathInto(key);
+    write<uint32_t>(1, n);
+    Iterator it = first;
+    uint32_t written = 0;
+    const uint32_t total = n < archive_lists::threeLevelLimit ? n : archive_lists::threeLevelLimit;
+    for (uint32_t level1 = 2; level1 <= 255 && written < total; ++level1) {
+        addGroup(static_cast<uint8_t>(level1));
+        pathInto(static_cast<uint8_t>(level1));
+        for (uint32_t level2 = 1; level2 <= 255 && written < total; ++level2) {
+            addGroup(static_cast<uint8_t>(level2));
+            pathInto(static_cast<uint8_t>(level2));
+            for (uint32_t element = 1; element <= 255 && written < total && it != last; ++element, ++it, ++written)
+                writeObject(static_cast<uint8_t>(element), archive_lists::objectOf(*it), {});
+            pathOut();
+        }
+        pathOut();
+    }
+    pathOut();
+}
+
+template <typename T>
+void Q7Archive::writeObjects(uint8_t key, const T* first, uint32_t count, Name name) {
+    if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
+    pathInto(key);
+    writeObjectCount(1, count);
+    if (count <= archive_lists::flatLimit) {
+        for (uint32_t i = 0; i < count; ++i) writeObject(static_cast<uint8_t>(i + 2), first[i], name);
+    } else {
+        for (uint32_t start = 0, group = 2; start < count; start += 255, ++group) {
+            createSubGroup(static_cast<uint8_t>(group));
+            pathInto(static_cast<uint8_t>(group));
+            for (uint32_t i = start; i < count && i < start + 255; ++i)
+                writeObject(static_cast<uint8_t>(i - start + 1), first[i], name);
+            pathOut();
+        }
+    }
+    finishObjectGroups(key, name);
+    pathOut();
+}
+
+template <typename Iterator>
+void Q7Archive::writeObjectRange(uint8_t key, Iterator first, Iterator last, Name name) {
+    const uint32_t n = static_cast<uint32_t>(std::distance(first, last));
+    if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
+    pathInto(key);
+    writeObjectCount(1, n);
+    Iterator it = first;
+    if (n <= archive_lists::flatLimit) {
+        for (uint32_t i = 0; it != last; ++i, ++it)
+            writeObject(static_cast<uint8_t>(i + 2), archive_lists::objectOf(*it), name);
+    } else {
+        for (uint32_t group = 2; it != last; ++group) {
+            createSubGroup(static_cast<uint8_t>(group));
+            pathInto(static_cast<uint8_t>(group));
+            for (uint32_t element = 1; element <= 255 && it != last; ++element, ++it)
+                writeObject(static_cast<uint8_t>(element), archive_lists::objectOf(*it), name);
+            pathOut();
+        }
+    }
+    finishObjectGroups(key, name);
+    pathOut();
+}
+
+template <typename T, typename Compare>
+void Q7Archive::writeObjects(uint8_t key, const std::set<T, Compare>& set) {
+    if (set.empty()) return;
+    writeObjects(key, set.begin(), set.end(), static_cast<uint32_t>(set.size()));
+}
+
+template <typename T, typename Compare>
+void Q7Archive::readObjects(uint8_t key, std::set<T, Compare>& set) {
+    std::vector<T> elements;
+    readVector(key, elements);
+    std::set<T, Compare> result;
+    for (T& element : elements) result.insert(std::move(element));
+    set.swap(result);
+}
+
+}  // namespace Morv

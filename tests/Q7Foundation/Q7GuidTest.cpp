@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Guid.h"
+#include "Q7Foundation/Q7Stream.h"
+
+using namespace Morv;
+
+namespace {
+
+GUID guidOf(const char16_t* text) {
+    GUIDWrapper w;
+    w.fromString(Q7String(text));
+    return w.guid();
+}
+
+// Writes with one function, reads back with another, through a fresh archive.
+template <typename Write, typename Read>
+void throughArchive(Write write, Read read) {
+    Q7MemoryStream stream;
+    stream.init(64, true, 0, false, 0);
+    Q7Archive out;
+    out.open(stream, true);
+    write(out);
+    out.close();
+    stream.seek(0);
+    Q7Archive in;
+    in.open(stream, false);
+    read(in);
+}
+
+}  // namespace
+
+TEST(GUIDWrapper, HashTextAndParse) {
+    const GUIDWrapper g(guidOf(u"01234567-89ab-cdef-00112233-44556677"));
+    const uint8_t expectedBytes[16] = {0x67, 0x45, 0x23, 0x01, 0xab, 0x89, 0xef, 0xcd,
+                                       0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    EXPECT_EQ(0, std::memcmp(&g.guid(), expectedBytes, 16));
+    EXPECT_EQ(g.hash(), 0xef73e74fu);
+    EXPECT_EQ(g.toString().str(), u"01234567-89ab-cdef-00112233-44556677");
+    EXPECT_EQ(MORVGUID::nullGuid().hash(), 0xd48509afu);
+
+    GUIDWrapper partial(guidOf(u"01234567-89ab-cdef-00112233-44556677"));
+    partial.fromString(Q7String(u"000000ff-0001"));
+    EXPECT_EQ(partial.toString().str(), u"000000ff-0001-cdef-00000000-00000000");
+    partial.fromString(Q7String(u"zz"));
+    EXPECT_EQ(partial, GUIDWrapper());
+}
+
+TEST(GUIDWrapper, ArchiveKeepsOrRecomputesTheCachedHash) {
+    const GUIDWrapper g(guidOf(u"01234567-89ab-cdef-00112233-44556677"));
+    struct Case {
+        bool writeHash;
+        uint32_t storedHash;
+        uint32_t expected;
+    } cases[] = {{false, 0, 0xef73e74fu}, {true, 0, 0xef73e74fu}, {true, 1234, 1234}};
+    for (const Case& c : cases) {
+        GUIDWrapper back;
+        throughArchive(
+            [&](Q7Archive& a) {
+                a.write<uint32_t>(1, g.guid().Data1);
+                a.write<uint16_t>(2, g.guid().Data2);
+                a.write<uint16_t>(3, g.guid().Data3);
+                a.writeArray<uint8_t>(4, g.guid().Data4, 8);
+                if (c.writeHash) a.write<uint32_t>(254, c.storedHash);
+            },
+            [&](Q7Archive& a) { back.unarchive(a); });
+        EXPECT_EQ(back, g);
+        EXPECT_EQ(back.hash(), c.expected);
+    }
+}
+
+TEST(MORVGUID, NullValueForms) {
+    const MORVGUID& null = MORVGUID::nullGuid();
+    EXPECT_EQ(null.toString().str(), u"00000000-00000000-0000-0000-00000000-00000000");
+    EXPECT_EQ(MORVGUID(), null);
+    EXPECT_FALSE(hasValue(null));
+
+    uint32_t level = 99;
+    bool flag = true;
+    bool hasGuidGroup = false;
+    MORVGUID back(7, GUIDWrapper(guidOf(u"1-2-3-04050607-08090a0b")));
+    throughArchive([&](Q7Archive& a) { null.archive(a); },
+                   [&](Q7Archive& a) {
+                       a.read<uint32_t>(1, level);
+                       a.read<bool>(128, flag);
+                       hasGuidGroup = a.itemInfo(2);
+                       back.unarchive(a);
+                   });
+    EXPECT_EQ(level, 0u);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(hasGuidGroup);
+    EXPECT_EQ(back, null);
+
+    Q7MemoryStream s;
+    s.init(8, true, 0, false, 0);
+    null.write(s);
+    EXPECT_EQ(s.size(), 1u);
+    EXPECT_EQ(s.data()[0], 0);
+}
+
+TEST(MORVGUID, ParseCompareAndOrder) {
+    MORVGUID m;
+    m.fromString(Q7String(u"00000003-0000abcd-0001-0002-00000000-00000000"));
+    EXPECT_EQ(m.level(), 3u);
+    EXPECT_EQ(m.guid().toString().str(), u"0000abcd-0001-0002-00000000-00000000");
+    m.fromString(Q7String(u"zz"));
+    EXPECT_EQ(m, MORVGUID::nullGuid());
+    m.fromString(Q7String(u"00000005-" + std::u16string(40, u'1')));
+    EXPECT_EQ(m.level(), 5u);
+    EXPECT_EQ(m.guid(), GUIDWrapper());
+
+    const GUIDWrapper g(guidOf(u"01234567-89ab-cdef-00112233-44556677"));
+    const MORVGUID one(1, g), two(2, g);
+    EXPECT_NE(one, two);
+    EXPECT_TRUE(one < two);
+    EXPECT_EQ(one.hash(), two.hash());
+    const MORVGUID big(0x80000000u, g);
+    EXPECT_TRUE(two < big);  // kinds compare as unsigned numbers
+}
+
+TEST(MORVGUID, ArchiveWithoutTheFlagAndStreamRoundTrip) {
+    const MORVGUID value(3, GUIDWrapper(guidOf(u"0000abcd-0001-0002-00000000-00000001")));
+    MORVGUID back;
+    throughArchive(
+        [&](Q7Archive& a) {
+            a.write<uint32_t>(1, 3u);
+            a.writeObject(2, value.guid());
+        },
+        [&](Q7Archive& a) { back.unarchive(a); });
+    EXPECT_EQ(back, value);
+
+    Q7MemoryStream s;
+    s.init(8, true, 0, false, 0);
+    value.write(s);
+    EXPECT_EQ(s.size(), 1u + 4u + 20u);
+    s.seek(0);
+    MORVGUID streamed;
+    streamed.read(s);
+    EXPECT_EQ(streamed, value);
+}
+
+TEST(MORVGUID, SetsThroughArchiveAndStream) {
+    std::set<MORVGUID> set;
+    for (uint32_t i = 0; i < 300; ++i) {
+        GUID g{};
+        g.Data1 = 1000 - i;
+        set.insert(MORVGUID(i % 3, GUIDWrapper(g)));
+    }
+    std::set<MORVGUID> back = {MORVGUID(9, GUIDWrapper())};
+    throughArchive([&](Q7Archive& a) { a.writeObjects(5, set); }, [&](Q7Archive& a) { a.readObjects(5, back); });
+    EXPECT_EQ(back, set);
+
+    std::set<MORVGUID> empty, emptyBack = {MORVGUID(9, GUIDWrapper())};
+    bool present = true;
+    throughArchive([&](Q7Archive& a) { a.writeObjects(5, empty); },
+                   [&](Q7Archive& a) {
+                       present = a.itemInfo(5);
+                       a.readObjects(5, emptyBack);
+                   });
+    EXPECT_FALSE(present);
+    EXPECT_TRUE(emptyBack.empty());
+
+    Q7MemoryStream s;
+    s.init(64, true, 0, false, 0);
+    Q7Stream::writeObjects(s, set);
+    s.seek(0);
+    std::set<MORVGUID> streamed;
+    Q7Stream::readObjects(&s, streamed);
+    EXPECT_EQ(streamed, set);
+}
+
+TEST(Q7Uuid, TextHashAndForms) {
+    EXPECT_EQ(Q7Uuid().hash(), 0u);
+    Q7Uuid u;
+    ASSERT_TRUE(u.fromString(Q7String(u"123E4567-e89b-12d3-a456-426614174000")));
+    EXPECT_EQ(u.toString().str(), u"123e4567-e89b-12d3-a456-426614174000");
+    EXPECT_EQ(u.bytes()[0], 0x12);
+    EXPECT_FALSE(u.fromString(Q7String(u"123e4567e89b12d3a456426614174000")));
+    EXPECT_EQ(u.bytes()[0], 0x12);
+
+    Q7Uuid back;
+    throughArchive([&](Q7Archive& a) { u.archive(a); }, [&](Q7Archive& a) { back.unarchive(a); });
+    EXPECT_EQ(back, u);
+    Q7MemoryStream s;
+    s.init(8, true, 0, false, 0);
+    u.write(s);
+    EXPECT_EQ(s.size(), 16u);
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveOptional.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7VariableType.h"
+
+using namespace Morv;
+
+namespace {
+
+// A small record: one INT32 at key 1.
+struct Number : Q7Object {
+    Number(int32_t v = -1) : value(v) {}
+    void archive(Q7Archive& a) const override { a.write<int32_t>(1, value); }
+    void unarchive(Q7Archive& a) override { a.read<int32_t>(1, value); }
+    void write(Q7Stream& s) const override { s.writeInt32(value); }
+    void read(Q7Stream& s) override { value = s.readInt32(); }
+    int32_t value;
+};
+
+std::vector<Number> numbers(uint32_t n) {
+    std::vector<Number> v;
+    v.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) v.emplace_back(static_cast<int32_t>(i));
+    return v;
+}
+
+struct Archived {
+    Q7MemoryStream stream;
+    Archived() { stream.init(1024, true, 0, false, 0); }
+    template <typename Write>
+    Archived& write(Write w) {
+        Q7Archive a;
+        a.open(stream, true);
+        w(a);
+        a.close();
+        return *this;
+    }
+    template <typename Read>
+    void read(Read r) {
+        stream.seek(0);
+        Q7Archive a;
+        a.open(stream, false);
+        r(a);
+    }
+};
+
+// The members of the list group at key 7: (key, type) in chain order.
+std::vector<std::pair<uint8_t, uint8_t>> membersOf(Archived& archived, std::vector<uint8_t> path) {
+    std::vector<std::pair<uint8_t, uint8_t>> members;
+    archived.read([&](Q7Archive& a) {
+        for (uint8_t k : path) a.pathInto(k);
+        for (uint32_t key = 1; key <= 255; ++key) {
+            uint8_t type = 0;
+            if (a.itemInfo(static_cast<uint8_t>(key), &type)) members.emplace_back(static_cast<uint8_t>(key), type);
+        }
+    });
+    return members;
+}
+
+}  // namespace
+
+TEST(Q7ArchiveLists, LayoutAtTheBoundaries) {
+    struct Case {
+        uint32_t n;
+        uint32_t topMembers;  // count item plus elements or sub-groups
+        uint32_t lastGroupMembers;
+    } cases[] = {{0, 1, 0}, {1, 2, 0}, {254, 255, 0}, {255, 2, 255}, {256, 3, 1}, {64770, 255, 255}};
+    for (const Case& c : cases) {
+        const auto v = numbers(c.n);
+        Archived archived;
+        archived.write([&](Q7Archive& a) { a.writeObjects(7, v.begin(), v.end(), c.n); });
+        const auto top = membersOf(archived, {7});
+        ASSERT_EQ(top.size(), c.topMembers) << c.n;
+        EXPECT_EQ(top[0].second, Q7Archive::Type::UINT32);
+        if (c.lastGroupMembers != 0) {
+            const auto last = membersOf(archived, {7, top.back().first});
+            EXPECT_EQ(last.size(), c.lastGroupMembers) << c.n;
+        }
+        std::vector<Number> back;
+        archived.read([&](Q7Archive& a) { a.readVector(7, back); });
+        ASSERT_EQ(back.size(), c.n);
+        for (uint32_t i = 0; i < c.n; ++i) ASSERT_EQ(back[i].value, static_cast<int32_t>(i));
+    }
+}
+
+TEST(Q7ArchiveLists, ThreeLevelsFrom64771) {
+    const uint32_t n = 64771;
+    const auto v = numbers(n);
+    Archived archived;
+    archived.write([&](Q7Archive& a) { a.writeObjects(7, v.begin(), v.end(), n); });
+    // 254 x 255 + 1 elements: level-1 group 2 holds 254 full level-2 groups and one with a
+    // single element.
+    EXPECT_EQ(membersOf(archived, {7}).size(), 1u + 1u);
+    EXPECT_EQ(membersOf(archived, {7, 2}).size(), 255u);
+    EXPECT_EQ(membersOf(archived, {7, 2, 1}).size(), 255u);
+    EXPECT_EQ(membersOf(archived, {7, 2, 255}).size(), 1u);
+    std::vector<Number> back;
+    archived.read([&](Q7Archive& a) { a.readVector(7, back); });
+    ASSERT_EQ(back.size(), n);
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(back[i].value, static_cast<int32_t>(i));
+}
+
+TEST(Q7ArchiveLists, ReadObjectsFromAnOffset) {
+    const auto v = numbers(600);
+    Archived archived;
+    archived.write([&](Q7Archive& a) { a.writeObjects(7, v.data(), 600, u"Item"); });
+    Number two[2];
+    archived.read([&](Q7Archive& a) { EXPECT_TRUE(a.readObjects(7, two, 300, 2)); });
+    EXPECT_EQ(two[0].value, 300);
+    EXPECT_EQ(two[1].value, 301);
+    // Element 300 lies in sub-group 3 at key 46.
+    Number direct;
+    archived.read([&](Q7Archive& a) {
+        a.pathInto(7);
+        a.pathInto(3);
+        a.readObject(46, direct);
+    });
+    EXPECT_EQ(direct.value, 300);
+
+    archived.read([&](Q7Archive& a) {
+        Number one[1];
+        EXPECT_FALSE(a.readObjects(0, one, 0, 1));
+        EXPECT_FALSE(a.readObjects(9, one, 0, 1));
+        try {
+            a.readObjects(7, one, 600, 1);
+            ADD_FAILURE();
+        } catch (const Q7RangeException& e) {
+            EXPECT_EQ(e.where().str(), u"Q7Archive::readObjects");
+            EXPECT_EQ(e.range().maximum, 599);
+            EXPECT_EQ(e.range().value, 600);
+        }
+    });
+    archived.read([&](Q7Archive& a) {
+        Number three[3];
+        try {
+            a.readObjects(7, three, 598, 3);
+            ADD_FAILURE();
+        } catch (const Q7RangeException& e) {
+            EXPECT_EQ(e.range().minimum, 1);
+            EXPECT_EQ(e.range().maximum, 2);
+            EXPECT_EQ(e.range().value, 3);
+        }
+    });
+}
+
+TEST(Q7ArchiveLists, RewritingAShorterListLeavesTheNewCount) {
+    const auto ten = numbers(10), five = numbers(5);
+    Archived archived;
+    archived.write([&](Q7Archive& a) {
+        a.writeObjects(7, ten.begin(), ten.end(), 10);
+        a.writeObjects(7, five.begin(), five.end(), 5);
+    });
+    std::vector<Number> back;
+    archived.read([&](Q7Archive& a) { a.readVector(7, back); });
+    EXPECT_EQ(back.size(), 5u);
+}
+
+TEST(Q7ArchiveLists, PointersAndStreamForm) {
+    Number a(1), b(2);
+    std::vector<const Number*> pointers = {&a, &b};
+    Archived archived;
+    archived.write([&](Q7Archive& ar) { ar.writeObjects(3, pointers.begin(), pointers.end(), 2); });
+    std::vector<Number> back;
+    archived.read([&](Q7Archive& ar) { ar.readVector(3, back); });
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].value, 2);
+
+    Q7MemoryStream s;
+    s.init(16, true, 0, false, 0);
+    Q7Stream::writeObjects(s, std::vector<Number>{Number(5), Number(6)});
+    EXPECT_EQ(s.size(), 4u + 8u);
+    s.seek(0);
+    std::vector<Number> streamed;
+    Q7Stream::readObjects(&s, streamed);
+    ASSERT_EQ(streamed.size(), 2u);
+    EXPECT_EQ(streamed[0].value, 5);
+
+    // A count larger than the stream could hold is refused before anything is made for it.
+    Q7MemoryStream hostile;
+    hostile.init(8, true, 0, false, 0);
+    hostile.writeInt32(0x7FFFFFFF);
+    hostile.seek(0);
+    EXPECT_THROW(Q7Stream::readObjects(&hostile, streamed), Q7RangeException);
+}
+
+TEST(Q7ArchiveOptional, DefaultsAreNotWrittenAndAreReadBack) {
+    Archived archived;
+    archived.write([&](Q7Archive& a) {
+        ArchiveWriter::writeInt32(a, 1, 5, 5);
+        ArchiveWriter::writeInt32(a, 2, 6, 5);
+        ArchiveWriter::writeBool(a, 3, false, false);
+        ArchiveWriter::writeInt8(a, 4, -1, 0);
+    });
+    archived.read([&](Q7Archive& a) {
+        int32_t x = 0, y = 0;
+        bool b = true;
+        int8_t c = 0;
+        EXPECT_FALSE(ArchiveReader::readInt32(a, 1, x, 5));
+        EXPECT_EQ(x, 5);
+        EXPECT_TRUE(ArchiveReader::readInt32(a, 2, y, 5));
+        EXPECT_EQ(y, 6);
+        EXPECT_FALSE(ArchiveReader::readBool(a, 3, b, false));
+        EXPECT_FALSE(b);
+        EXPECT_TRUE(ArchiveReader::readInt8(a, 4, c, 0));
+        EXPECT_EQ(c, -1);
+    });
+    Q7String text(u"x");
+    EXPECT_TRUE(hasValue(text));
+    resetValue(text);
+    EXPECT_FALSE(hasValue(text));
+    Q7Time time(2024, 1, 1, 0, 0, 0, 0);
+    EXPECT_TRUE(hasValue(time));
+    resetValue(time);
+    EXPECT_FALSE(hasValue(time));
+}
+
+TEST(VariableType, HoldsAnObjectsArchive) {
+    struct Empty : Q7Object {};
+    const VariableType empty{Empty()};
+    EXPECT_EQ(empty.size(), 40u);
+
+    const VariableType seven{Number(7)};
+    Number back;
+    EXPECT_TRUE(seven.getObject(back));
+    EXPECT_EQ(back.value, 7);
+    EXPECT_EQ(VariableType(Number(7)), seven);
+    EXPECT_NE(VariableType(Number(8)), seven);
+    EXPECT_NE(empty, seven);
+
+    VariableType source{Number(1)};
+    const VariableType copy = source;
+    source.setObject(Number(2));
+    Number fromCopy;
+    copy.getObject(fromCopy);
+    EXPECT_EQ(fromCopy.value, 1);
+
+    Number untouched(55);
+    EXPECT_TRUE(VariableType().getObject(untouched));
+    EXPECT_EQ(untouched.value, 55);
+}
+
+TEST(VariableType, DamagedBytesGiveFalse) {
+    const VariableType seven{Number(7)};
+    Q7MemoryStream s;
+    s.init(64, true, 0, false, 0);
+    seven.write(s);
+    s.data()[4] ^= 0xFF;  // the first byte of the archive's magic
+    s.seek(0);
+    VariableType damaged;
+    damaged.read(s);
+    Number n(55);
+    EXPECT_FALSE(damaged.getObject(n));
+    EXPECT_EQ(n.value, 55);
+}
+
+TEST(VariableType, StoredForms) {
+    const VariableType empty;
+    Q7MemoryStream s;
+    s.init(8, true, 0, false, 0);
+    empty.write(s);
+    EXPECT_EQ(s.size(), 4u);
+
+    const VariableType seven{Number(7)};
+    VariableType back;
+    Archived archived;
+    bool emptyHasItem = true;
+    archived.write([&](Q7Archive& a) {
+        seven.archive(a);
+    });
+    archived.read([&](Q7Archive& a) { back.unarchive(a); });
+    EXPECT_EQ(back, seven);
+    Archived none;
+    none.write([&](Q7Archive& a) { empty.archive(a); });
+    none.read([&](Q7Archive& a) {
+        emptyHasItem = a.itemInfo(1);
+        back.unarchive(a);
+    });
+    EXPECT_FALSE(emptyHasItem);
+    EXPECT_EQ(back.size(), 0u);
+
+    std::vector<VariableType> values = {seven, empty};
+    Q7MemoryStream vs;
+    vs.init(64, true, 0, false, 0);
+    Q7Stream::writeObjects(vs, values);
+    vs.seek(0);
+    std::vector<VariableType> valuesBack;
+    Q7Stream::readObjects(&vs, valuesBack);
+    ASSERT_EQ(valuesBack.size(), 2u);
+    EXPECT_EQ(valuesBack[0], seven);
+}
