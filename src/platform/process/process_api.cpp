@@ -166,6 +166,22 @@ BOOL createProcess(const TokenObject* token, LPCWSTR applicationName, LPWSTR com
     return TRUE;
 }
 
+DWORD startProcessAs(const std::u16string& commandLine, DWORD session, const std::u16string& user,
+                     DWORD& processId) {
+    TokenObject token;
+    token.user = user;
+    token.session = session;
+    std::u16string line = commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!createProcess(&token, nullptr, line.data(), 0, nullptr, nullptr, &si, &pi)) return GetLastError();
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    processId = pi.dwProcessId;
+    return 0;
+}
+
 }  // namespace wsi
 
 using namespace wsi;
@@ -254,11 +270,9 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto record = processRecord(object->id());
-    if (record && !record->ended) {
-        record->priorityClass = priorityClass;
-        saveProcessRecord(*record);
-    }
+    updateProcessRecord(object->id(), [&](ProcessRecord& r) {
+        if (!r.ended) r.priorityClass = priorityClass;
+    });
     return TRUE;
 }
 

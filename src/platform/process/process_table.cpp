@@ -257,6 +257,15 @@ void saveProcessRecord(const ProcessRecord& record) {
     storeRecord(r);
 }
 
+bool updateProcessRecord(DWORD id, const std::function<void(ProcessRecord&)>& change) {
+    FileLock lock(lockFile(), true);
+    auto r = loadRecord(id);
+    if (!r) return false;
+    change(*r);
+    storeRecord(*r);
+    return true;
+}
+
 DWORD newVirtualProcessId() {
     FileLock lock(lockFile(), true);
     return kFirstVirtualId + 4 * static_cast<DWORD>(nextCounter(procFolder() / "virtual-ids", 0));

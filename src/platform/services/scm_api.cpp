@@ -7,6 +7,7 @@
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
+#include "wsi/process_table.h"
 #include "wsi/service_store.h"
 
 namespace {
@@ -264,18 +265,15 @@ BOOL StartServiceW(SC_HANDLE service, DWORD, LPCWSTR*) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return FALSE;
     }
-    // The service's program runs as a process of the table, in session 0.
-    std::u16string line = r->imagePath;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return FALSE;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // The service's program runs as a process of the table, in session 0, as its account.
     struct Start {
         DWORD processId;
-    } start{pi.dwProcessId};
+    } start{0};
+    const std::u16string user = equalNoCase(r->account, u"LocalSystem") ? u"SYSTEM" : r->account;
+    if (const DWORD error = startProcessAs(r->imagePath, 0, user, start.processId); error != 0) {
+        SetLastError(error);
+        return FALSE;
+    }
     const DWORD error = updateService(o->name, [](ServiceRecord& rec, void* context) -> DWORD {
         rec.state = SERVICE_START_PENDING;
         rec.stateSinceMs = wallClockMs();

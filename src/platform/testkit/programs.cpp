@@ -34,22 +34,13 @@ DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16s
 }
 
 DWORD startProgram(const std::u16string& commandLine, DWORD session, const std::u16string& user) {
-    // Started through the stand-in, then recorded as the fixture's and moved to its session.
-    std::u16string line = commandLine;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    if (auto r = processRecord(pi.dwProcessId)) {
-        r->origin = "declared";
-        r->session = session;
-        r->user = user;
-        r->parentId = 0;
-        saveProcessRecord(*r);
-    }
-    return pi.dwProcessId;
+    DWORD id = 0;
+    if (startProcessAs(commandLine, session, user, id) != 0) return 0;
+    updateProcessRecord(id, [](ProcessRecord& r) {
+        r.origin = "declared";
+        r.parentId = 0;
+    });
+    return id;
 }
 
 DWORD runAndWait(const std::u16string& commandLine) {

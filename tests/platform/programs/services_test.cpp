@@ -178,7 +178,10 @@ TEST_F(Services, CreatedServiceStartsItsProgram) {
     EXPECT_EQ(query(created).dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
     ASSERT_TRUE(StartServiceW(created, 0, nullptr));
     EXPECT_TRUE(eventually([&] { return query(created).dwCurrentState == SERVICE_RUNNING; }));
-    EXPECT_TRUE(running(query(created).dwProcessId));
+    const DWORD process = query(created).dwProcessId;
+    EXPECT_TRUE(running(process));
+    EXPECT_EQ(processRecord(process)->session, 0u);
+    EXPECT_EQ(processRecord(process)->user, u"SYSTEM");
     EXPECT_FALSE(StartServiceW(created, 0, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
     const auto record = service(u"Q7Service");

@@ -6,6 +6,7 @@
 // put into its environment).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct ProcessRecord {
 std::vector<ProcessRecord> processRecords();
 std::optional<ProcessRecord> processRecord(DWORD id);
 void saveProcessRecord(const ProcessRecord& record);
+// Changes a record under the table's lock, on its current content. False when it is missing.
+bool updateProcessRecord(DWORD id, const std::function<void(ProcessRecord&)>& change);
 
 // Whether the process still runs; a process seen ended is marked so in its record.
 bool processRunning(DWORD id);
@@ -64,6 +67,11 @@ struct SpawnRequest {
 
 // Starts the program and writes its record. Returns 0 or a Windows error code.
 DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started);
+
+// Starts a command line as CreateProcessW does, as the given user in the given session (a
+// service's program, a fixture's running program). Returns 0 or a Windows error code.
+DWORD startProcessAs(const std::u16string& commandLine, DWORD session, const std::u16string& user,
+                     DWORD& processId);
 
 // Ends a process of the table with a 32-bit exit code. Returns 0 or a Windows error code.
 DWORD endProcess(DWORD id, DWORD exitCode);

@@ -101,11 +101,10 @@ int main(int argc, char** argv) {
     const std::u16string image = imageText != nullptr ? wsi::toUtf16(imageText) : std::u16string();
     if (args.size() >= 2 && args[1] == d.stopArgument) {
         // A stop request: every other running instance of this program is told to stop.
-        for (auto r : wsi::processRecords()) {
+        for (const auto& r : wsi::processRecords()) {
             if (r.id == GetCurrentProcessId() || !wsi::equalNoCase(r.image, image)) continue;
             if (!wsi::processRunning(r.id)) continue;
-            r.stopRequested = true;
-            wsi::saveProcessRecord(r);
+            wsi::updateProcessRecord(r.id, [](wsi::ProcessRecord& current) { current.stopRequested = true; });
         }
         ExitProcess(d.exitCode);
     }
