@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "shellapi.h"
 #include "tlhelp32.h"
@@ -229,6 +230,42 @@ TEST_F(Processes, SnapshotShowsOnlyTheMachinesProcesses) {
     EXPECT_EQ(session, 1u);
 }
 
+uint64_t hostStartOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> f;
+    for (std::string item; fields >> item;) f.push_back(item);
+    return std::stoull(f[19]);
+}
+
+// The skin watchdog's way out: the host sees 255, the process table the whole code.
+TEST_F(Processes, TerminatingItselfKeepsTheFullExitCode) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("WSI_PROCESS_NONCE", "00112233445566778899aabbccddeeff", 1);
+        ProcessRecord self;
+        self.id = static_cast<DWORD>(::getpid());
+        self.hostPid = ::getpid();
+        self.hostStart = hostStartOf(::getpid());
+        self.nonce = "00112233445566778899aabbccddeeff";
+        self.image = u"C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe";
+        saveProcessRecord(self);
+        TerminateProcess(GetCurrentProcess(), 0xFFFFFFFF);
+        ::_exit(7);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    const auto record = processRecord(static_cast<DWORD>(child));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->exitKnown);
+    EXPECT_EQ(record->exitCode, 0xFFFFFFFFu);
+}
+
 // A host process that the stand-in did not start can be neither opened nor signalled, even
 // when a record claims it.
 TEST_F(Processes, NeverSignalsAProcessItDidNotStart) {
@@ -242,16 +279,10 @@ TEST_F(Processes, NeverSignalsAProcessItDidNotStart) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // A planted record with the right start time but without the stand-in's nonce.
-    std::ifstream stat("/proc/" + std::to_string(foreign) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::vector<std::string> f;
-    for (std::string item; fields >> item;) f.push_back(item);
     ProcessRecord forged;
     forged.id = static_cast<DWORD>(foreign);
     forged.hostPid = foreign;
-    forged.hostStart = std::stoull(f[19]);
+    forged.hostStart = hostStartOf(foreign);
     forged.nonce = "0123456789abcdef0123456789abcdef";
     forged.image = u"C:\\Windows\\System32\\victim.exe";
     saveProcessRecord(forged);

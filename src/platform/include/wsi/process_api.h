@@ -139,7 +139,8 @@ typedef struct _PROCESS_INFORMATION {
 // a quoted first token as it stands; otherwise each prefix that ends before a blank is tried
 // in turn ("C:\Program Files\A\b.exe x" probes "C:\Program.exe" first), ".exe" is added to a
 // name without extension, and a bare name is searched for in the program's folder, the
-// current folder, the system folder, "C:\Windows\System" and the Windows folder.
+// current folder, the system folder, "C:\Windows\System" and the Windows folder (the
+// host's PATH names host folders and is not searched).
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
                     BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
