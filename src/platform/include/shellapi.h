@@ -1,6 +1,7 @@
 // shell32's program start, command-line splitting and the app-bar message.
 #pragma once
 
+#include "wingdi.h"
 #include "wsi/process_api.h"
 #include "wsi/types.h"
 
@@ -64,19 +65,12 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 #define ABS_AUTOHIDE 0x0000001
 #define ABS_ALWAYSONTOP 0x0000002
 
-typedef struct _RECT_APPBAR {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-} APPBAR_RECT;
-
 typedef struct _AppBarData {
     DWORD cbSize;
     HWND hWnd;
     UINT uCallbackMessage;
     UINT uEdge;
-    APPBAR_RECT rc;
+    RECT rc;
     LPARAM lParam;
 } APPBARDATA, *PAPPBARDATA;
 

@@ -70,12 +70,12 @@ std::u16string upgradeCodeOf(const reg::Hive& hive, const std::u16string& packed
 }
 
 // Deletes one declared registry value: "<root>\<key>|<value>[|32|64]".
-void deleteRegistryValue(const std::u16string& spec) {
+void deleteRegistryValue(const std::u16string& declared) {
     std::vector<std::u16string> parts;
     size_t start = 0;
     for (;;) {
-        const size_t bar = spec.find(u'|', start);
-        parts.push_back(spec.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start));
+        const size_t bar = declared.find(u'|', start);
+        parts.push_back(declared.substr(start, bar == std::u16string::npos ? std::u16string::npos : bar - start));
         if (bar == std::u16string::npos) break;
         start = bar + 1;
     }
