@@ -281,8 +281,9 @@ TEST_F(Files, StatSeesFilesAndFolders) {
     EXPECT_EQ(_wstat(u"C:\\Logs\\none", &st), -1);
 }
 
-TEST_F(Files, ModuleFileNameIsTheWindowsPath) {
-    setenv("WSI_EXE_PATH", "C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe", 1);
+TEST(ModuleFileName, IsTheWindowsPathOfTheProgram) {
+    auto machine = MachineBuilder().program(u"C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe").build();
+    EXPECT_TRUE(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate"));
     WCHAR buffer[MAX_PATH];
     EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, MAX_PATH), 50u);
     EXPECT_EQ(std::u16string(buffer), u"C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe");
@@ -290,5 +291,6 @@ TEST_F(Files, ModuleFileNameIsTheWindowsPath) {
     EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 10), 10u);
     EXPECT_EQ(std::u16string(buffer), u"C:\\Progra");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    unsetenv("WSI_EXE_PATH");
+    machine.reset();
+    EXPECT_EQ(getenv("WSI_EXE_PATH"), nullptr);
 }

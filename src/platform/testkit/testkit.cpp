@@ -93,6 +93,11 @@ MachineBuilder& MachineBuilder::regKey(const std::string& hive, const std::u16st
     return *this;
 }
 
+MachineBuilder& MachineBuilder::program(const std::u16string& windowsPath) {
+    program_ = windowsPath;
+    return *this;
+}
+
 std::unique_ptr<TestMachine> MachineBuilder::build() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-test-XXXXXX";
@@ -113,6 +118,11 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
         std::filesystem::create_directories(std::filesystem::path(host).parent_path());
         std::ofstream(host, std::ios::binary) << content->first;
         if (content->second) ::chmod(host.c_str(), 0444);
+    }
+    if (!program_.empty()) {
+        machineHandle->restoreOnExit("WSI_EXE_PATH");
+        ::setenv("WSI_EXE_PATH", toUtf8(program_).c_str(), 1);
+        std::filesystem::create_directories(std::filesystem::path(hostPath(program_)).parent_path());
     }
     for (const auto& entry : registry_) {
         reg::writeHive(entry.hive, [&](reg::Hive& hive, bool& changed) -> long {
@@ -136,7 +146,15 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
 TestMachine::TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious)
     : root_(std::move(root)), previous_(std::move(previous)), hadPrevious_(hadPrevious) {}
 
+void TestMachine::restoreOnExit(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    restore_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+}
+
 TestMachine::~TestMachine() {
+    for (const auto& [name, value] : restore_) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+    }
     // Leave the machine's folders before removing them.
     if (::chdir("/") != 0) {
     }

@@ -49,6 +49,10 @@ public:
                               const std::u16string& value);
     MachineBuilder& regKey(const std::string& hive, const std::u16string& key);
 
+    // The Windows path this process reports as its executable (GetModuleFileNameW) while the
+    // machine lives, so that files the program puts beside itself land in the machine.
+    MachineBuilder& program(const std::u16string& windowsPath);
+
     // Writes the machine, points WSI_MACHINE at it and makes this process use it.
     std::unique_ptr<TestMachine> build();
 
@@ -63,6 +67,7 @@ private:
     Ini ini_;
     std::vector<std::pair<std::u16string, std::optional<std::pair<std::string, bool>>>> files_;
     std::vector<RegEntry> registry_;
+    std::u16string program_;
 };
 
 // A built machine. Its destructor removes the folder and returns the process to the
@@ -70,6 +75,8 @@ private:
 class TestMachine {
 public:
     explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious);
+    // Environment variables to put back when the machine goes.
+    void restoreOnExit(const std::string& name);
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;
     TestMachine& operator=(const TestMachine&) = delete;
@@ -92,6 +99,7 @@ private:
     std::filesystem::path root_;
     std::string previous_;
     bool hadPrevious_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> restore_;
 };
 
 }  // namespace wsi::testkit
