@@ -9,24 +9,26 @@
 
 namespace testing_dumps {
 
-// Names of the dump files, without the "<executable>." prefix.
-inline std::set<std::string> dumpFiles() {
+// Names of the dump files whose name holds tag, without the "<executable>." prefix. Tests
+// run side by side in one folder, so each looks only at the dumps named after its own tag.
+inline std::set<std::string> dumpFiles(const std::string& tag) {
     namespace fs = std::filesystem;
     const fs::path exe(Morv::modulePath().toStdString());
     const std::string prefix = exe.filename().string() + ".";
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(exe.parent_path())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 && name.substr(name.size() - 4) == ".dmp")
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 && name.substr(name.size() - 4) == ".dmp" &&
+            name.find(tag, prefix.size()) != std::string::npos)
             names.insert(name.substr(prefix.size()));
     }
     return names;
 }
 
-inline void removeDumpFiles() {
+inline void removeDumpFiles(const std::string& tag) {
     namespace fs = std::filesystem;
     const fs::path exe(Morv::modulePath().toStdString());
-    for (const std::string& name : dumpFiles()) fs::remove(exe.parent_path() / (exe.filename().string() + "." + name));
+    for (const std::string& name : dumpFiles(tag)) fs::remove(exe.parent_path() / (exe.filename().string() + "." + name));
 }
 
 }  // namespace testing_dumps

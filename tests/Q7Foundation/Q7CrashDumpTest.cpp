@@ -31,8 +31,10 @@ protected:
     }
     void TearDown() override { removeDumps(); }
 
-    std::set<std::string> dumps() const { return testing_dumps::dumpFiles(); }
-    void removeDumps() const { testing_dumps::removeDumpFiles(); }
+    // Every dump a test makes carries the test's name.
+    static std::string tag() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    std::set<std::string> dumps() const { return testing_dumps::dumpFiles(tag()); }
+    void removeDumps() const { testing_dumps::removeDumpFiles(tag()); }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
 };
@@ -46,12 +48,13 @@ EXCEPTION_POINTERS* somePointers() {
 }  // namespace
 
 TEST_F(Q7CrashDumpTest, NameIsMadeUsableAndCarriesTimeAndSequence) {
-    EXPECT_TRUE(writeCrashDumpNamed(nullptr, u"class a:b\\c/d*e?f\"g<h>i|j"));
+    const Q7String name16 = Q7String(u"class a:b\\c/d*e?f\"g<h>i|j ") + Q7String(tag().c_str());
+    EXPECT_TRUE(writeCrashDumpNamed(nullptr, name16.c_str()));
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
     const std::string name = *names.begin();
     // "<name>.<14 digits>_<sequence>.dmp"
-    const std::string expectedName = "class a_b_c_d_e_f_g_h_i_j.";
+    const std::string expectedName = "class a_b_c_d_e_f_g_h_i_j " + tag() + ".";
     ASSERT_EQ(name.substr(0, expectedName.size()), expectedName);
     const std::string rest = name.substr(expectedName.size());
     ASSERT_GE(rest.size(), 14u + 1u + 1u + 4u);
@@ -60,15 +63,16 @@ TEST_F(Q7CrashDumpTest, NameIsMadeUsableAndCarriesTimeAndSequence) {
 }
 
 TEST_F(Q7CrashDumpTest, SequenceNumbersRiseAndTheWithExceptionLimitIsPerThread) {
-    std::thread([] {
-        for (int i = 0; i < 5; ++i) writeCrashDumpNamed(somePointers(), u"limited");
+    const Q7String name(tag().c_str());
+    std::thread([&name] {
+        for (int i = 0; i < 5; ++i) writeCrashDumpNamed(somePointers(), name.c_str());
     }).join();
     EXPECT_EQ(dumps().size(), 4u);
-    std::thread([] { writeCrashDumpNamed(somePointers(), u"limited"); }).join();
+    std::thread([&name] { writeCrashDumpNamed(somePointers(), name.c_str()); }).join();
     EXPECT_EQ(dumps().size(), 5u);
     // Dumps without exception information are not limited.
-    std::thread([] {
-        for (int i = 0; i < 6; ++i) writeCrashDumpNamed(nullptr, u"free");
+    std::thread([&name] {
+        for (int i = 0; i < 6; ++i) writeCrashDumpNamed(nullptr, name.c_str());
     }).join();
     EXPECT_EQ(dumps().size(), 11u);
     std::set<std::string> sequences;
@@ -77,49 +81,53 @@ TEST_F(Q7CrashDumpTest, SequenceNumbersRiseAndTheWithExceptionLimitIsPerThread) 
 }
 
 TEST_F(Q7CrashDumpTest, AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass) {
-    struct Thrower : Q7Object {
+    struct AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass : Q7Object {
         void step() { throw Q7Exception(u"Thrower::step()", 1); }
         void handleException(const Q7Exception&) override {}
     };
     // On a thread of its own, so that no earlier dump counts against the thread's limit.
     std::thread([] {
-        Thrower t;
-        EXPECT_FALSE(t.invokeSafely(&Thrower::step));
+        AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass t;
+        EXPECT_FALSE(t.invokeSafely(&AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass::step));
     }).join();
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_NE(names.begin()->find("Thrower"), std::string::npos) << *names.begin();
+    EXPECT_EQ(names.begin()->rfind("class Q7CrashDumpTest_", 0), 0u) << *names.begin();
 }
 
 TEST_F(Q7CrashDumpTest, AGuardedCallThatReturnsWritesNoDump) {
-    struct Fine : Q7Object {
+    struct AGuardedCallThatReturnsWritesNoDump : Q7Object {
         void step() {}
     };
-    Fine f;
-    EXPECT_TRUE(f.invokeSafely(&Fine::step));
+    AGuardedCallThatReturnsWritesNoDump f;
+    EXPECT_TRUE(f.invokeSafely(&AGuardedCallThatReturnsWritesNoDump::step));
     EXPECT_TRUE(dumps().empty());
 }
 
 TEST_F(Q7CrashDumpTest, AFailedAssertionReportsDumpsAndAborts) {
-    EXPECT_DEATH(Q7ASSERT(1 + 1 == 3, u"sum", u"Morv::Sum::check"), "");
+    EXPECT_DEATH(Q7ASSERT(1 + 1 == 3, u"AFailedAssertionReportsDumpsAndAborts", u"Morv::Sum::check"), "");
     // The child wrote to the debugger output and left its dump.
-    EXPECT_NE(machine->debugOutput().find("Q7ASSERT(1 + 1 == 3, sum) - Morv::Sum::check (Q7CrashDumpTest.cpp,"),
-              std::string::npos)
-        << machine->debugOutput();
+    const std::string text = "Q7ASSERT(1 + 1 == 3, AFailedAssertionReportsDumpsAndAborts) - Morv::Sum::check (Q7CrashDumpTest.cpp,";
+    EXPECT_NE(machine->debugOutput().find(text), std::string::npos) << machine->debugOutput();
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names.begin()->rfind("Q7ASSERT(1 + 1 == 3, sum) - Morv__Sum__check (Q7CrashDumpTest.cpp,", 0), 0u)
+    EXPECT_EQ(names.begin()->rfind(
+                  "Q7ASSERT(1 + 1 == 3, AFailedAssertionReportsDumpsAndAborts) - Morv__Sum__check (Q7CrashDumpTest.cpp,", 0),
+              0u)
         << *names.begin();
 }
 
 namespace {
 
-struct Crasher : Q7Object {
+struct AFaultInAGuardedStepLeavesADumpAndEndsTheProcess : Q7Object {
     void fault() {
         // A page that may not be touched: the write faults.
         void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         *static_cast<volatile int*>(page) = 1;
     }
+};
+
+struct AnEscapedExceptionLeavesADumpAndEndsTheProcess : Q7Object {
     void throwRange() { throw Q7RangeException(u"Crasher::throwRange()", {0, 4, 5}); }
 };
 
@@ -134,13 +142,13 @@ std::string readWhole(const std::string& path) {
 TEST_F(Q7CrashDumpTest, AFaultInAGuardedStepLeavesADumpAndEndsTheProcess) {
     EXPECT_DEATH(
         {
-            Crasher c;
-            c.invokeSafely(&Crasher::fault);
+            AFaultInAGuardedStepLeavesADumpAndEndsTheProcess c;
+            c.invokeSafely(&AFaultInAGuardedStepLeavesADumpAndEndsTheProcess::fault);
         },
         "");
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names.begin()->rfind("class (anonymous namespace)__Crasher.", 0), 0u) << *names.begin();
+    EXPECT_EQ(names.begin()->rfind("class (anonymous namespace)__AFaultInAGuardedStepLeavesADumpAndEndsTheProcess.", 0), 0u) << *names.begin();
     const fs::path exe(modulePath().toStdString());
     const std::string record = readWhole((exe.parent_path() / (exe.filename().string() + "." + *names.begin())).string());
     EXPECT_NE(record.find("exception code: 0xC0000005"), std::string::npos) << record;
@@ -149,8 +157,8 @@ TEST_F(Q7CrashDumpTest, AFaultInAGuardedStepLeavesADumpAndEndsTheProcess) {
 TEST_F(Q7CrashDumpTest, AnEscapedExceptionLeavesADumpAndEndsTheProcess) {
     EXPECT_DEATH(
         {
-            Crasher c;
-            c.invokeSafely(&Crasher::throwRange);
+            AnEscapedExceptionLeavesADumpAndEndsTheProcess c;
+            c.invokeSafely(&AnEscapedExceptionLeavesADumpAndEndsTheProcess::throwRange);
         },
         "");
     EXPECT_EQ(dumps().size(), 1u);

@@ -86,7 +86,7 @@ TEST(Q7Object, InvokeSafelyReturnsTrueWhenTheCallReturns) {
 
 TEST(Q7Object, InvokeSafelyRoutesEachKindToItsHandler) {
     struct Cleanup {
-        ~Cleanup() { testing_dumps::removeDumpFiles(); }
+        ~Cleanup() { testing_dumps::removeDumpFiles("Recorder"); }
     } cleanup;
     struct Case {
         void (Recorder::*method)();
