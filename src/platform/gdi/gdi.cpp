@@ -404,13 +404,13 @@ using namespace wsi::gdi;
 namespace {
 
 HDC newDc(std::unique_ptr<Dc> dc) {
+    dc->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    dc->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     uintptr_t value = t.next;
     t.next += 4;
-    dc->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    dc->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     t.dcs.emplace(value, std::move(dc));
     return reinterpret_cast<HDC>(value);
 }
