@@ -10,6 +10,7 @@
 #include "wsi/registry_api.h"
 #include "wsi/sysinfo_api.h"
 #include "wsi/module_api.h"
+#include "wsi/process_api.h"
 #include "wsi/crt_wide.h"
 #include "wsi/crt_files.h"
 #include "wsi/crt_text.h"
