@@ -228,6 +228,18 @@ TEST_F(Processes, SnapshotShowsOnlyTheMachinesProcesses) {
     DWORD session = 0;
     ASSERT_TRUE(ProcessIdToSessionId(winlogon, &session));
     EXPECT_EQ(session, 1u);
+
+    // A declared process without a host process ends as a record.
+    HANDLE h = OpenProcess(MAXIMUM_ALLOWED, FALSE, winlogon);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(TerminateProcess(h, 42));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 42u);
+    CloseHandle(h);
+    EXPECT_EQ(OpenProcess(MAXIMUM_ALLOWED, FALSE, winlogon), nullptr);
+    EXPECT_FALSE(ProcessIdToSessionId(winlogon, &session));
 }
 
 uint64_t hostStartOf(pid_t pid) {
