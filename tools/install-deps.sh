@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang
   libboost-all-dev libssl-dev libsqlcipher-dev zlib1g-dev libminizip-dev liblzma-dev
-  libmariadb-dev unixodbc-dev
+  libmariadb-dev unixodbc-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
