@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include <windows.h>
+
 #include "Q7Foundation/Q7Lock.h"
-#include "Q7Foundation/Q7SyncSeam.h"
 
 namespace Morv {
 
@@ -26,7 +27,7 @@ public:
     bool wait(uint32_t timeout);
 
 private:
-    SyncSeam::Event* m_event;
+    HANDLE m_event;
     bool m_signalled = false;
     Q7Lock m_lock;
 };

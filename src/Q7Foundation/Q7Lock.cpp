@@ -8,28 +8,36 @@ Q7MutexLockable::~Q7MutexLockable() = default;
 
 Q7AutoLockable::~Q7AutoLockable() = default;
 
-Q7Mutex::Q7Mutex() = default;
+Q7Mutex::Q7Mutex() {
+    InitializeCriticalSection(&m_section);
+}
 
-Q7Mutex::~Q7Mutex() = default;
+Q7Mutex::~Q7Mutex() {
+    DeleteCriticalSection(&m_section);
+}
 
 void Q7Mutex::lock() {
-    m_section.enter();
+    EnterCriticalSection(&m_section);
 }
 
 void Q7Mutex::unlock() {
-    m_section.leave();
+    LeaveCriticalSection(&m_section);
 }
 
-Q7RecursiveMutex::Q7RecursiveMutex() = default;
+Q7RecursiveMutex::Q7RecursiveMutex() {
+    InitializeCriticalSection(&m_section);
+}
 
-Q7RecursiveMutex::~Q7RecursiveMutex() = default;
+Q7RecursiveMutex::~Q7RecursiveMutex() {
+    DeleteCriticalSection(&m_section);
+}
 
 void Q7RecursiveMutex::lock() {
-    m_section.enter();
+    EnterCriticalSection(&m_section);
 }
 
 void Q7RecursiveMutex::unlock() {
-    m_section.leave();
+    LeaveCriticalSection(&m_section);
 }
 
 Q7Lock::Q7Lock() = default;

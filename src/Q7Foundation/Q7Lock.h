@@ -6,8 +6,9 @@
 #include <mutex>
 #include <thread>
 
+#include <windows.h>
+
 #include "Q7Foundation/Q7Object.h"
-#include "Q7Foundation/Q7SyncSeam.h"
 
 namespace Morv {
 
@@ -45,7 +46,7 @@ public:
     void unlock() override;
 
 private:
-    SyncSeam::CriticalSection m_section;
+    CRITICAL_SECTION m_section;
 };
 
 // The same critical section as Q7Mutex; the name tells readers that re-entry is meant.
@@ -58,7 +59,7 @@ public:
     void unlock() override;
 
 private:
-    SyncSeam::CriticalSection m_section;
+    CRITICAL_SECTION m_section;
 };
 
 // Not re-entrant: a second lock by the owning thread throws std::system_error with

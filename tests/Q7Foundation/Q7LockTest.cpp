@@ -1,6 +1,8 @@
 // Locks and the condition under real concurrent threads.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,11 +12,13 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Q7Foundation/Q7Condition.h"
 #include "Q7Foundation/Q7Lock.h"
-#include "Q7Foundation/Q7SyncSeam.h"
+#include "wsi/testkit.h"
 
 using namespace Morv;
 
@@ -184,7 +188,61 @@ TEST(Q7ScopedLockTest, HoldsForItsScopeOnly) {
     expectHeldUntil(lock, [&] { guard.reset(); });
 }
 
-TEST(Q7ConditionTest, SignalsBeforeAWaitEndTheNextWaitOnly) {
+// The condition waits on the machine's clock and serves the waiting thread's windows: each
+// test runs on a fresh machine, with a window class whose procedure reports what it served.
+constexpr UINT acknowledgeMessage = WM_USER + 1;
+constexpr UINT ignoredMessage = WM_USER + 2;
+std::vector<std::promise<void>>* servedMessages = nullptr;
+
+LRESULT reportingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == acknowledgeMessage) {
+        (*servedMessages)[wParam].set_value();
+        return 0;
+    }
+    if (message == ignoredMessage) return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Q7ConditionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = wsi::testkit::MachineBuilder().build();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = reportingProcedure;
+        windowClass.lpszClassName = className;
+        ASSERT_NE(RegisterClassW(&windowClass), 0);
+    }
+    void TearDown() override {
+        UnregisterClassW(className, nullptr);
+        machine.reset();
+    }
+
+    // Waits on the condition on a thread of its own that owns a window; the window and the
+    // thread's id are known once the wait is about to begin.
+    std::future<bool> waitOnAnotherThread(Q7Condition& condition, uint32_t timeout) {
+        std::promise<std::pair<HWND, DWORD>> started;
+        std::future<std::pair<HWND, DWORD>> startedFuture = started.get_future();
+        std::future<bool> result = std::async(std::launch::async, [&condition, timeout, this,
+                                                                   started = std::move(started)]() mutable {
+            HWND own = CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            started.set_value({own, GetCurrentThreadId()});
+            const bool r = condition.wait(timeout);
+            returned = true;
+            DestroyWindow(own);
+            return r;
+        });
+        std::tie(window, waiterThread) = startedFuture.get();
+        return result;
+    }
+
+    static constexpr const char16_t* className = u"Q7ConditionTestWindow";
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    HWND window = nullptr;
+    DWORD waiterThread = 0;
+    std::atomic<bool> returned{false};
+};
+
+TEST_F(Q7ConditionTest, SignalsBeforeAWaitEndTheNextWaitOnly) {
     for (int signals = 1; signals <= 2; ++signals) {
         SCOPED_TRACE(signals);
         Q7Condition condition;
@@ -194,7 +252,7 @@ TEST(Q7ConditionTest, SignalsBeforeAWaitEndTheNextWaitOnly) {
     }
 }
 
-TEST(Q7ConditionTest, ResetTakesBackASignal) {
+TEST_F(Q7ConditionTest, ResetTakesBackASignal) {
     Q7Condition condition;
     condition.signal();
     condition.reset();
@@ -203,37 +261,39 @@ TEST(Q7ConditionTest, ResetTakesBackASignal) {
     EXPECT_TRUE(condition.wait(1));
 }
 
-TEST(Q7ConditionTest, TimedWaitWithoutSignalReturnsFalseAfterTheTimeout) {
+TEST_F(Q7ConditionTest, TimedWaitWithoutSignalReturnsFalseAfterTheTimeout) {
     Q7Condition condition;
-    const auto start = std::chrono::steady_clock::now();
+    const DWORD start = GetTickCount();
     EXPECT_FALSE(condition.wait(30));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_GE(GetTickCount() - start, 30u);
     // The failed wait consumed nothing: a later signal still counts.
     condition.signal();
     EXPECT_TRUE(condition.wait(1));
 }
 
-// Window procedures of the test's messages: they run on the waiting thread, inside its wait.
-std::promise<void>* servingNotice = nullptr;
-void noteServing(uint32_t, uintptr_t, intptr_t) {
-    servingNotice->set_value();
-}
-
-TEST(Q7ConditionTest, WaitWithoutTimeoutLastsUntilAnotherThreadSignals) {
+// A wait without time-out serves its thread's messages and returns only when another thread
+// signals. Messages are posted two or three at a time, the next batch once the last message of
+// the batch before has been served, so some wait behind others in the queue.
+TEST_F(Q7ConditionTest, WaitWithoutTimeoutServesMessagesUntilAnotherThreadSignals) {
     Q7Condition condition;
-    std::promise<void> serving;
-    servingNotice = &serving;
-    std::atomic<bool> returned{false};
-    std::promise<SyncSeam::ThreadId> waiterId;
-    std::future<bool> result = std::async(std::launch::async, [&] {
-        waiterId.set_value(SyncSeam::currentThreadId());
-        const bool r = condition.wait(0);
-        returned = true;
-        return r;
-    });
-    // A message that the waiter serves proves that it is inside its wait.
-    SyncSeam::postMessage(waiterId.get_future().get(), noteServing, 0x0400, 0, 0);
-    ASSERT_EQ(serving.get_future().wait_for(hangBound), std::future_status::ready);
+    constexpr int batches = 10;
+    std::vector<std::promise<void>> served(batches);
+    servedMessages = &served;
+    std::future<bool> result = waitOnAnotherThread(condition, 0);
+    // Should the wait stop serving messages, the waiter still ends with the test.
+    struct SignalAtTheEnd {
+        Q7Condition& condition;
+        ~SignalAtTheEnd() { condition.signal(); }
+    } signalAtTheEnd{condition};
+    for (int i = 0; i < batches; ++i) {
+        EXPECT_TRUE(PostMessageW(window, ignoredMessage, 0, 0));
+        // A thread message, which no window procedure sees, is taken off the queue as well.
+        if (i % 2 == 0) {
+            EXPECT_TRUE(PostThreadMessageW(waiterThread, ignoredMessage, 0, 0));
+        }
+        EXPECT_TRUE(PostMessageW(window, acknowledgeMessage, static_cast<WPARAM>(i), 0));
+        ASSERT_EQ(served[i].get_future().wait_for(hangBound), std::future_status::ready) << i;
+    }
     EXPECT_FALSE(returned);
     condition.signal();
     ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
@@ -242,53 +302,15 @@ TEST(Q7ConditionTest, WaitWithoutTimeoutLastsUntilAnotherThreadSignals) {
     EXPECT_FALSE(condition.wait(1));
 }
 
-std::atomic<int> messagesServed{0};
-Q7Condition* conditionToSignal = nullptr;
-constexpr int messagesToServe = 25;
-void countAndSignalAtTheLast(uint32_t, uintptr_t, intptr_t) {
-    if (++messagesServed == messagesToServe) conditionToSignal->signal();
-}
-
-TEST(Q7ConditionTest, WaitServesEveryMessageOfItsThread) {
-    Q7Condition condition;
-    conditionToSignal = &condition;
-    messagesServed = 0;
-    std::promise<SyncSeam::ThreadId> waiterId;
-    std::promise<void> posted;
-    std::future<bool> result = std::async(std::launch::async, [&] {
-        waiterId.set_value(SyncSeam::currentThreadId());
-        posted.get_future().wait();
-        return condition.wait(0);
-    });
-    const SyncSeam::ThreadId waiter = waiterId.get_future().get();
-    for (int i = 0; i < messagesToServe; ++i) SyncSeam::postMessage(waiter, countAndSignalAtTheLast, 0x0401, i, 0);
-    // A thread message, with no window procedure, is taken off the queue as well.
-    SyncSeam::postMessage(waiter, nullptr, 0x0402, 0, 0);
-    posted.set_value();
-    ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
-    EXPECT_TRUE(result.get());
-    EXPECT_EQ(messagesServed, messagesToServe);
-}
-
-void ignoreMessage(uint32_t, uintptr_t, intptr_t) {}
-
 // Messages that keep arriving more often than the time-out keep the wait going: each one
 // starts the full time-out again, so only the signal ends it.
-TEST(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
+TEST_F(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
     Q7Condition condition;
-    std::atomic<bool> returned{false};
-    std::promise<SyncSeam::ThreadId> waiterId;
-    std::future<bool> result = std::async(std::launch::async, [&] {
-        waiterId.set_value(SyncSeam::currentThreadId());
-        const bool r = condition.wait(400);
-        returned = true;
-        return r;
-    });
-    const SyncSeam::ThreadId waiter = waiterId.get_future().get();
+    std::future<bool> result = waitOnAnotherThread(condition, 400);
     // 16 messages 50 ms apart span 800 ms, twice the time-out; the spacing is what is tested.
     for (int i = 0; i < 16; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        SyncSeam::postMessage(waiter, ignoreMessage, 0x0401, 0, 0);
+        Sleep(50);
+        EXPECT_TRUE(PostMessageW(window, ignoredMessage, 0, 0));
     }
     EXPECT_FALSE(returned);
     condition.signal();
@@ -298,7 +320,7 @@ TEST(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
 
 // Many signalling threads and one waiter, as a looper uses it: no wake-up is lost, so the
 // waiter always sees the last item without a time-out.
-TEST(Q7ConditionTest, NoWakeUpIsLostBetweenManySignallersAndOneWaiter) {
+TEST_F(Q7ConditionTest, NoWakeUpIsLostBetweenManySignallersAndOneWaiter) {
     Q7Condition condition;
     Q7Lock queueLock;
     int queued = 0;
