@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "Q7Foundation/Q7Notification.h"
+#include "Q7Foundation/Q7Thread.h"
+#include "Q7Foundation/Q7ThreadManager.h"
+#include "Q7ThreadTestSupport.h"
+
+using namespace Morv;
+using Morv::testing::NotificationRecorder;
+using Morv::testing::Received;
+
+namespace {
+
+class Named : public Q7Object {
+public:
+    explicit Named(const char16_t* name) : m_name(name) {}
+    Q7String toString() const override { return m_name; }
+
+private:
+    Q7String m_name;
+};
+
+// A thread object that is never started, for the manager's list.
+class Idle : public Q7Thread {
+public:
+    using Q7Thread::Q7Thread;
+
+protected:
+    void main() override {}
+};
+
+}  // namespace
+
+TEST(Q7Notification, TextFormShowsNameSenderAndObject) {
+    Named sender(u"camera");
+    EXPECT_EQ(Q7Notification(Q7String(u"N"), nullptr, nullptr).toString(), Q7String(u"\"N\":(null) (0x0)"));
+    EXPECT_EQ(Q7Notification(Q7String(u"N"), &sender, nullptr).toString(), Q7String(u"\"N\":camera (0x0)"));
+    Named object(u"x");
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&object)));
+    EXPECT_EQ(Q7Notification(Q7String(u"N"), nullptr, &object).toString().toStdString(),
+              std::string("\"N\":(null) (0x") + hex + ")");
+}
+
+TEST(Q7Notification, NamesOfTheLifeCycle) {
+    EXPECT_EQ(Q7NotificationNames::threadFinished(), Q7String(u"Q7ThreadFinishedNotification"));
+    EXPECT_EQ(Q7NotificationNames::threadStarted(), Q7String(u"Q7ThreadStartedNotification"));
+    EXPECT_EQ(Q7NotificationNames::threadStarting(), Q7String(u"Q7ThreadStartingNotification"));
+    EXPECT_EQ(Q7NotificationNames::threadTerminated(), Q7String(u"Q7ThreadTerminatedNotification"));
+    EXPECT_EQ(Q7NotificationNames::looperResumed(), Q7String(u"Q7LooperResumedNotification"));
+    EXPECT_EQ(Q7NotificationNames::looperSuspended(), Q7String(u"Q7LooperSuspendedNotification"));
+    EXPECT_EQ(Q7NotificationNames::looperSuspending(), Q7String(u"Q7LooperSuspendingNotification"));
+    EXPECT_EQ(Q7NotificationNames::threadRegistered(), Q7String(u"Q7ThreadRegisteredNotification"));
+    EXPECT_EQ(Q7NotificationNames::threadUnregistered(), Q7String(u"Q7ThreadUnregisteredNotification"));
+}
+
+TEST(Q7NotificationCenter, WithoutObserversPostingChangesNothing) {
+    Q7NotificationCenter center;
+    center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr));
+    EXPECT_TRUE(center.toString().isEmpty());
+}
+
+// Who receives a post of "N" from sender a.
+TEST(Q7NotificationCenter, ObserversAreFoundByNameAndSender) {
+    Named a(u"a"), b(u"b");
+    struct Case {
+        const char* what;
+        const char16_t* name;
+        Q7Object* sender;
+        bool receives;
+    } cases[] = {
+        {"any sender", u"N", nullptr, true},
+        {"that sender", u"N", &a, true},
+        {"another sender", u"N", &b, false},
+        {"another name", u"M", nullptr, false},
+        {"a name differing in case", u"n", nullptr, false},
+        {"a longer name", u"NN", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        Q7NotificationCenter center;
+        NotificationRecorder recorder(center);
+        recorder.listen(Q7String(c.name), c.sender);
+        center.postNotification(Q7Notification(Q7String(u"N"), &a, &b));
+        const std::vector<Received> expected =
+            c.receives ? std::vector<Received>{{u"N", &a, &b}} : std::vector<Received>{};
+        EXPECT_EQ(recorder.received(), expected) << c.what;
+    }
+}
+
+TEST(Q7NotificationCenter, AnObserverUnderTwoMatchingEntriesIsCalledOnce) {
+    Named a(u"a");
+    Q7NotificationCenter center;
+    NotificationRecorder recorder(center);
+    recorder.listen(Q7String(u"N"));
+    recorder.listen(Q7String(u"N"), &a);
+    recorder.listen(Q7String(u"N"), &a);
+    center.postNotification(Q7Notification(Q7String(u"N"), &a, nullptr));
+    EXPECT_EQ(recorder.received().size(), 1u);
+}
+
+TEST(Q7NotificationCenter, DeliveryIsSynchronousOnThePostingThread) {
+    struct Witness : Q7Object {
+        void seen(const Q7Notification&) { thread = std::this_thread::get_id(); }
+        std::thread::id thread;
+    } witness;
+    Q7NotificationCenter center;
+    center.addObserver(&witness, &Witness::seen, Q7String(u"N"));
+    std::thread::id poster;
+    std::thread([&] {
+        poster = std::this_thread::get_id();
+        center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr));
+        // Called before the post returned.
+        EXPECT_EQ(witness.thread, poster);
+    }).join();
+    center.removeObserver(&witness);
+}
+
+TEST(Q7NotificationCenter, TextFormListsEntriesAndObservers) {
+    Named sender(u"s");
+    Named one(u"one"), two(u"two");
+    struct Sink : Named {
+        using Named::Named;
+        void seen(const Q7Notification&) {}
+    } first(u"first"), second(u"second");
+    Q7NotificationCenter center;
+    center.addObserver(&first, &Sink::seen, Q7String(u"A"));
+    center.addObserver(&second, &Sink::seen, Q7String(u"A"));
+    center.addObserver(&first, &Sink::seen, Q7String(u"B"), &sender);
+    EXPECT_EQ(center.toString(), Q7String(u"[\"A\":(null)] = { [first], [second] }, [\"B\":s] = { [first] }"));
+    center.removeObserver(&first);
+    EXPECT_EQ(center.toString(), Q7String(u"[\"A\":(null)] = { [second] }"));
+    center.removeObserver(&second);
+    EXPECT_TRUE(center.toString().isEmpty());
+}
+
+TEST(Q7NotificationCenter, AnObserversExceptionReachesThePosterAndLeavesTheCentreUsable) {
+    struct Thrower : Q7Object {
+        void seen(const Q7Notification&) { throw std::runtime_error("observer"); }
+    } thrower;
+    Q7NotificationCenter center;
+    NotificationRecorder later(center);
+    center.addObserver(&thrower, &Thrower::seen, Q7String(u"N"));
+    later.listen(Q7String(u"N"));
+    EXPECT_THROW(center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr)), std::runtime_error);
+    // Neither observer counts as being called any more: removing them returns.
+    center.removeObserver(&thrower);
+    later.listen(Q7String(u"M"));
+    center.postNotification(Q7Notification(Q7String(u"M"), nullptr, nullptr));
+    EXPECT_EQ(later.received().back().name, u"M");
+}
+
+TEST(Q7NotificationCenter, RemovingAnObserverWaitsForItsCallUnderWay) {
+    struct Slow : Q7Object {
+        void seen(const Q7Notification&) {
+            entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+        }
+        std::atomic<bool> entered{false};
+        std::atomic<bool> finished{false};
+    } slow;
+    Q7NotificationCenter center;
+    center.addObserver(&slow, &Slow::seen, Q7String(u"N"));
+    std::thread poster([&] { center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr)); });
+    ASSERT_TRUE(Morv::testing::waitUntil([&] { return slow.entered.load(); }));
+    center.removeObserver(&slow);
+    EXPECT_TRUE(slow.finished.load());
+    poster.join();
+    // Gone: a later post does not reach it.
+    slow.finished = false;
+    center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr));
+    EXPECT_FALSE(slow.finished.load());
+}
+
+TEST(Q7ThreadManager, TextFormAndRegistration) {
+    Q7ThreadManager manager(Q7String(u"M"));
+    EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={  }"));
+    Idle a(Q7String(u"A"), &manager), b(Q7String(u"B"), &manager);
+    EXPECT_EQ(a.manager(), &manager);
+
+    NotificationRecorder recorder;
+    recorder.listen(Q7NotificationNames::threadRegistered(), &manager);
+    recorder.listen(Q7NotificationNames::threadUnregistered(), &manager);
+    manager.registerThread(&a);
+    manager.registerThread(&b);
+    EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={ [\"A\"(0)], [\"B\"(0)] }"));
+
+    // Every occurrence leaves.
+    manager.registerThread(&a);
+    manager.unregisterThread(&a);
+    EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={ [\"B\"(0)] }"));
+    manager.unregisterThread(&b);
+    EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={  }"));
+
+    const std::u16string reg = Q7NotificationNames::threadRegistered().str();
+    const std::u16string unreg = Q7NotificationNames::threadUnregistered().str();
+    EXPECT_EQ(recorder.received(), (std::vector<Received>{{reg, &manager, &a},
+                                                          {reg, &manager, &b},
+                                                          {reg, &manager, &a},
+                                                          {unreg, &manager, &a},
+                                                          {unreg, &manager, &b}}));
+}
+
+TEST(Q7ThreadManager, ThreadsWithoutAManagerJoinTheDefaultOne) {
+    Idle thread(Q7String(u"T"));
+    EXPECT_EQ(thread.manager(), Q7ThreadManager::defaultManager());
+    EXPECT_EQ(Q7ThreadManager::defaultManager()->name(), Q7String(u"DefaultManager"));
+}
