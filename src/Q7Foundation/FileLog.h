@@ -1,0 +1,67 @@
+// The daily file log: any thread hands it a line, which gets a time stamp and joins a queue;
+// the log's own looper thread "FileLog" appends the queued lines to the day's file about once
+// a second, and before each write removes the oldest files of the same log beyond a number
+// to keep.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "Q7Foundation/Q7Condition.h"
+#include "Q7Foundation/Q7Lock.h"
+#include "Q7Foundation/Q7Looper.h"
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+class FileLog : public Q7Looper {
+public:
+    // The thread is set up, not started.
+    FileLog();
+    // Stops the log when it still runs.
+    ~FileLog() override;
+
+    // Starts the writer and takes the folder (an existing one, without a trailing backslash),
+    // the first part of the file names, and how many of the newest files to keep. True when
+    // the log runs, also when it ran already (then nothing changes).
+    bool start(const Q7String& folder, const Q7String& name, int32_t keep);
+    // Lets the writer drain the queue for about one second at most, then ends it, closes the
+    // day's file and forgets folder and name. Nothing happens when the log is not started.
+    void stop();
+    bool isStarted() const { return m_started.load(); }
+
+    // Queues one line "[local time]text". While the log is stopped, print returns false and
+    // printf drops the text.
+    void printf(const char16_t* format, ...);
+    bool print(const Q7String& text);
+    // Makes the writer write the queued lines at once.
+    void wakeUp();
+
+protected:
+    void loopOnce() override;
+    // Appends a batch to the day's file, opening the file of a new day first.
+    void writeLines(const std::vector<Q7String>& lines);
+    // The oldest files of this log beyond the keep count, oldest first.
+    std::vector<Q7String> collectOldLogFiles() const;
+    Q7Condition& queueCondition() { return m_queueCondition; }
+
+private:
+    void queueLine(const Q7String& text);
+
+    FILE* m_file = nullptr;
+    // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
+    int32_t m_currentDate = -1;
+    std::atomic<bool> m_started{false};
+    Q7String m_folder;
+    Q7String m_logName;
+    Q7String m_suffix;
+    int32_t m_keepCount = -1;
+    int32_t m_wakeThreshold = 10;
+    std::vector<Q7String> m_queue;
+    Q7Condition m_queueCondition;
+    Q7RecursiveLock m_queueLock;
+};
+
+}  // namespace Morv

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Q7Foundation/FileLog.h"
+#include "Q7Foundation/Q7Invocation.h"
+#include "Q7Foundation/Q7ThreadManager.h"
+#include "Q7Foundation/Q7Time.h"
+#include "Q7ThreadTestSupport.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using Morv::testing::waitUntil;
+
+namespace {
+
+// The log with a count of the writer's turns, and a way to hold the writer inside a request.
+class TestLog : public FileLog {
+public:
+    ~TestLog() override {
+        release();
+        stop();
+    }
+
+    // Returns once the writer has taken every line queued before the call.
+    bool settle() {
+        const int start = m_turns.load();
+        // The turn under way may have begun before the call; the one after it has not.
+        return waitUntil([&] {
+            wakeUp();
+            return m_turns.load() >= start + 2;
+        });
+    }
+    // Keeps the writer busy in a request until release.
+    bool hold() {
+        m_held = true;
+        dispatchRequest(1, Q7Invocation(Q7String(u"log"), Q7String(u"hold")), nullptr);
+        return waitUntil([&] {
+            wakeUp();
+            return m_holding.load();
+        });
+    }
+    void release() { m_held = false; }
+    // Whether a signal for the writer is pending; takes it.
+    bool writerSignalled() { return queueCondition().wait(1); }
+
+    bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+        m_holding = true;
+        while (m_held) Sleep(1);
+        m_holding = false;
+        return true;
+    }
+
+protected:
+    void loopOnce() override {
+        FileLog::loopOnce();
+        ++m_turns;
+    }
+
+private:
+    std::atomic<int> m_turns{0};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_holding{false};
+};
+
+std::u16string u16(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string dateOf(const Q7Time& time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", time.year(), time.month(), time.day());
+    return text;
+}
+
+std::u16string logFile(const std::string& folder, const std::string& name, const std::string& date) {
+    return u16(folder + "\\" + name + "_log_" + date + ".txt");
+}
+
+// The texts of the lines of a log file, each checked for its form "[time]text" CR LF.
+std::vector<std::string> linesOf(const std::string& content) {
+    static const std::regex form(R"(\[(\d{4})-(\d\d)-(\d\d) \d\d:\d\d:\d\d\.\d+\](.*))");
+    std::vector<std::string> texts;
+    size_t start = 0;
+    while (start < content.size()) {
+        const size_t end = content.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF: " << content.substr(start);
+        if (end == std::string::npos) break;
+        const std::string line = content.substr(start, end - start);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(line, match, form)) << line;
+        if (!match.empty()) texts.push_back(match[4]);
+        start = end + 2;
+    }
+    return texts;
+}
+
+class FileLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").build(); }
+    std::string today() const { return dateOf(Q7Time()); }
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+}  // namespace
+
+TEST_F(FileLogTest, LinesAreStampedWithTheLocalTimeAndWrittenAsUtf8WithCrLf) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"uninstall"), 5));
+    const Q7String greeting(u"Gr\u00FC\u00DFe \u20AC");
+    EXPECT_TRUE(log.print(Q7String(u"hello")));
+    log.printf(u"%d files, %@", 3, &greeting);
+    const std::string date = today();
+    log.stop();
+
+    const std::u16string path = logFile("C:\\Logs", "uninstall", date);
+    ASSERT_TRUE(machine->exists(path));
+    const std::string content = machine->readFile(path);
+    EXPECT_EQ(linesOf(content), (std::vector<std::string>{"hello", "3 files, Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"}));
+    // The stamp is the local time's text form, whose date is the file's.
+    EXPECT_EQ(content.substr(0, 12), "[" + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) + " ");
+}
+
+TEST_F(FileLogTest, AStoppedLogTakesNoLines) {
+    TestLog log;
+    EXPECT_FALSE(log.print(Q7String(u"early")));
+    log.printf(u"early %d", 1);
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
+    // Started already: the second start changes nothing.
+    EXPECT_TRUE(log.start(Q7String(u"C:\\Other"), Q7String(u"other"), 0));
+    EXPECT_TRUE(log.print(Q7String(u"kept")));
+    log.stop();
+    EXPECT_FALSE(log.print(Q7String(u"late")));
+    log.printf(u"late %d", 2);
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))), std::vector<std::string>{"kept"});
+}
+
+TEST_F(FileLogTest, TheWriterIsALooperNamedFileLog) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
+    ASSERT_TRUE(waitUntil([&] { return log.threadId() != 0; }));
+    EXPECT_EQ(log.toString(), withFormat(u"\"FileLog\"(%u)", log.threadId()));
+    EXPECT_NE(Q7ThreadManager::defaultManager()->toString().find(log.toString()), Q7String::npos);
+    log.stop();
+    EXPECT_FALSE(log.isRunning());
+    // Stopped logs start again, with another folder and name.
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"second"), 5));
+    log.print(Q7String(u"again"));
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "second", today()))), std::vector<std::string>{"again"});
+}
+
+TEST_F(FileLogTest, ManyWritersLoseNoLineAndTearNone) {
+    constexpr int writers = 8;
+    constexpr int perWriter = 1000;
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"busy"), 5));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&log, w] {
+            for (int n = 0; n < perWriter; ++n)
+                log.printf(u"writer %d line %d %@", w, n, &static_cast<const Q7String&>(Q7String(u"padding to make the line longer")));
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    const std::string date = today();
+    log.stop();
+
+    const std::vector<std::string> texts = linesOf(machine->readFile(logFile("C:\\Logs", "busy", date)));
+    ASSERT_EQ(texts.size(), static_cast<size_t>(writers * perWriter));
+    std::map<int, int> next;
+    for (const std::string& text : texts) {
+        int w = -1, n = -1;
+        char tail[64] = {};
+        ASSERT_EQ(std::sscanf(text.c_str(), "writer %d line %d %63[^\n]", &w, &n, tail), 3) << text;
+        EXPECT_STREQ(tail, "padding to make the line longer");
+        // Each writer's lines arrive in the order it wrote them, each exactly once.
+        EXPECT_EQ(n, next[w]) << text;
+        next[w] = n + 1;
+    }
+    for (int w = 0; w < writers; ++w) EXPECT_EQ(next[w], perWriter);
+}
+
+TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
+    const std::string date = today();
+    struct Case {
+        const char* what;
+        int32_t keep;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"keep 0 removes every older file of the log",
+         0,
+         {"app_log_20200101.txt", "app_log_20200102.txt", "app_log_20200103.txt", "other_log_20200101.txt",
+          "apps_log_20200101.txt", "app_log_20200104.dat"},
+         {"app_log_20200104.dat", "app_log_" + date + ".txt", "apps_log_20200101.txt", "other_log_20200101.txt"}},
+        {"keep 2 leaves the two newest, the day's file among them",
+         2,
+         {"app_log_20200101.txt", "app_log_20200102.txt", "app_log_20200103.txt", "app_log_20200104.txt",
+          "app_log_" + date + ".txt"},
+         {"app_log_20200104.txt", "app_log_" + date + ".txt"}},
+        {"a keep count above the number of files removes nothing",
+         9,
+         {"app_log_20200101.txt"},
+         {"app_log_20200101.txt", "app_log_" + date + ".txt"}},
+    };
+    for (const Case& c : cases) {
+        wsi::testkit::MachineBuilder builder;
+        builder.folder(u"C:\\Logs");
+        for (const std::string& name : c.before) builder.file(u16("C:\\Logs\\" + name), "old\r\n");
+        machine.reset();
+        machine = builder.build();
+
+        TestLog log;
+        ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), c.keep));
+        log.print(Q7String(u"new"));
+        log.stop();
+
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
+            after.push_back(entry.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, c.after) << c.what;
+        // The day's file is appended to, never replaced.
+        const std::string content = machine->readFile(logFile("C:\\Logs", "app", date));
+        ASSERT_GE(content.size(), 6u);
+        EXPECT_EQ(content.substr(content.size() - 6), "]new\r\n") << c.what;
+        const bool existed = std::find(c.before.begin(), c.before.end(), "app_log_" + date + ".txt") != c.before.end();
+        EXPECT_EQ(content.rfind("old\r\n[", 0) == 0, existed) << c.what;
+    }
+}
+
+// The clock is set a few seconds before midnight and runs four times as fast.
+TEST_F(FileLogTest, ABatchAfterMidnightGoesToTheNewDaysFileAndTheOldOneIsClosed) {
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t day = 86400000;
+    const int64_t target = (nowMs / day + 1) * day - 6000;
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(0.25).wallClockOffsetMs(target - nowMs).build();
+
+    const Q7Time evening;
+    ASSERT_EQ(evening.hour(), 23);
+    TestLog log;
+    // Keep count 0: once the new day's file is open, the old one is deleted, which only
+    // succeeds when the log has closed it.
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 0));
+    log.print(Q7String(u"before"));
+    ASSERT_TRUE(log.settle());
+    const std::u16string first = logFile("C:\\Logs", "app", dateOf(evening));
+    ASSERT_TRUE(machine->exists(first));
+    EXPECT_EQ(linesOf(machine->readFile(first)), std::vector<std::string>{"before"});
+
+    ASSERT_TRUE(waitUntil([&] { return Q7Time().day() != evening.day(); }));
+    const Q7Time morning;
+    log.print(Q7String(u"after"));
+    ASSERT_TRUE(log.settle());
+    const std::u16string second = logFile("C:\\Logs", "app", dateOf(morning));
+    EXPECT_EQ(linesOf(machine->readFile(second)), std::vector<std::string>{"after"});
+    EXPECT_FALSE(machine->exists(first));
+    log.stop();
+}
+
+TEST_F(FileLogTest, AMissingFolderDropsTheBatchAndTheNextBatchTriesAgain) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Missing"), Q7String(u"app"), 0));
+    log.print(Q7String(u"lost"));
+    ASSERT_TRUE(log.settle());
+    EXPECT_FALSE(machine->exists(u"C:\\Missing"));
+
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Missing", nullptr));
+    log.print(Q7String(u"kept"));
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Missing", "app", today()))), std::vector<std::string>{"kept"});
+}
+
+TEST_F(FileLogTest, ADayFileThatCannotBeWrittenDropsTheLinesQuietly) {
+    const std::u16string path = logFile("C:\\Logs", "app", today());
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").file(path, "locked\r\n", true).build();
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 0));
+    log.print(Q7String(u"dropped"));
+    ASSERT_TRUE(log.settle());
+    log.print(Q7String(u"dropped too"));
+    log.stop();
+    EXPECT_EQ(machine->readFile(path), "locked\r\n");
+}
+
+// While the writer is held, the queue only grows: the eleventh line, not the tenth, signals it.
+TEST_F(FileLogTest, MoreThanTenWaitingLinesWakeTheWriter) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
+    ASSERT_TRUE(log.hold());
+    log.writerSignalled();
+    for (int n = 1; n <= 10; ++n) log.printf(u"line %d", n);
+    EXPECT_FALSE(log.writerSignalled());
+    log.printf(u"line %d", 11);
+    EXPECT_TRUE(log.writerSignalled());
+    log.release();
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))).size(), 11u);
+}
+
+TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
+    for (int n = 1; n <= 5; ++n) log.printf(u"line %d", n);
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))),
+              (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5"}));
+    // The file is closed: it can be deleted.
+    EXPECT_TRUE(DeleteFileW(logFile("C:\\Logs", "app", today()).c_str()));
+}
