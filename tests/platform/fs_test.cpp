@@ -14,6 +14,7 @@
 #include "wsi/modules.h"
 #include "wsi/path.h"
 #include "wsi/testkit.h"
+#include "child_process.h"
 
 using wsi::testkit::MachineBuilder;
 
@@ -293,4 +294,30 @@ TEST(ModuleFileName, IsTheWindowsPathOfTheProgram) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     machine.reset();
     EXPECT_EQ(getenv("WSI_EXE_PATH"), nullptr);
+}
+
+TEST_F(Files, AnotherProgramsOpenFileIsNotDeletable) {
+    {
+        ChildProcess holder({WSI_TEST_HELPER, "hold", "C:\\Logs\\a.txt"});
+        ASSERT_EQ(holder.readLine(), "open");
+        EXPECT_FALSE(DeleteFileW(u"C:\\Logs\\a.txt"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(MoveFileExW(u"C:\\Logs\\a.txt", u"C:\\Logs\\moved.txt", 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        // Reading and writing are shared.
+        HANDLE reader = CreateFileW(u"C:\\Logs\\a.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+        CloseHandle(reader);
+        holder.writeLine("done");
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    // A holder that dies gives the file up too.
+    ChildProcess killed({WSI_TEST_HELPER, "hold", "C:\\Logs\\c.log"});
+    ASSERT_EQ(killed.readLine(), "open");
+    EXPECT_FALSE(DeleteFileW(u"C:\\Logs\\c.log"));
+    killed.kill9();
+    killed.wait();
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\a.txt"));
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\c.log"));
 }

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "wsi/base_api.h"
@@ -16,16 +14,6 @@
 #include "wsi/path.h"
 
 namespace {
-
-struct DescriptorTable {
-    std::mutex lock;
-    std::map<int, uint64_t> tokens;
-};
-
-DescriptorTable& descriptors() {
-    static DescriptorTable* t = new DescriptorTable;
-    return *t;
-}
 
 DWORD shareOf(int shareFlag) {
     switch (shareFlag) {
@@ -48,10 +36,9 @@ int errnoFromError(DWORD code) {
     }
 }
 
-// Opens a host file with Windows rules: read-only files refuse writing, and the open is
-// recorded with its sharing. Returns the descriptor, or -1 with errno set.
-int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission, uint64_t& token) {
-    token = 0;
+// Opens a host file with Windows rules: read-only files refuse writing, and the open holds
+// its sharing locks. Returns the descriptor, or -1 with errno set.
+int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
     if (fileName == nullptr || *fileName == 0) {
         errno = ENOENT;
         return -1;
@@ -72,37 +59,39 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
         errno = EACCES;
         return -1;
     }
-    const bool writes = accessMode != _O_RDONLY || (openFlag & _O_TRUNC) != 0;
-    if (exists && writes && (st.st_mode & S_IWUSR) == 0) {
+    const bool truncates = (openFlag & _O_TRUNC) != 0;
+    if (exists && (accessMode != _O_RDONLY || truncates) && (st.st_mode & S_IWUSR) == 0) {
         errno = EACCES;
         return -1;
     }
     const DWORD access = accessMode == _O_RDWR ? (GENERIC_READ | GENERIC_WRITE)
                          : accessMode == _O_WRONLY ? GENERIC_WRITE
                                                    : GENERIC_READ;
-    wsi::FileIdentity id;
-    if (exists && wsi::identityOf(host, id) && wsi::registerOpen(id, access, shareOf(shareFlag), token) != 0) {
-        errno = EACCES;
-        return -1;
-    }
-    int flags = O_CLOEXEC;
-    flags |= accessMode == _O_RDWR ? O_RDWR : accessMode == _O_WRONLY ? O_WRONLY : O_RDONLY;
+    // Readable whenever possible, so that the descriptor can hold the sharing locks; the
+    // truncation waits until the sharing check has passed.
+    int flags = O_CLOEXEC | (accessMode == _O_RDONLY ? O_RDONLY : O_RDWR);
     if ((openFlag & _O_APPEND) != 0) flags |= O_APPEND;
     if ((openFlag & _O_CREAT) != 0) flags |= O_CREAT;
-    if ((openFlag & _O_TRUNC) != 0) flags |= O_TRUNC;
     if ((openFlag & _O_EXCL) != 0) flags |= O_EXCL;
-    const int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0) {
+    int fd = -1;
+    {
+        wsi::ShareGuard guard;
+        fd = ::open(host.c_str(), flags, 0666);
+        if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = ::open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
+        if (fd < 0) return -1;
+        if (wsi::shareOpen(fd, access | (truncates ? GENERIC_WRITE : 0), shareOf(shareFlag)) != 0) {
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
+    }
+    if (truncates && ::ftruncate(fd, 0) != 0) {
         const int saved = errno;
-        if (token != 0) wsi::unregisterOpen(token);
-        token = 0;
+        ::close(fd);
         errno = saved;
         return -1;
     }
-    if (!exists) {
-        if ((permission & _S_IWRITE) == 0) ::fchmod(fd, 0444);
-        if (wsi::identityOf(fd, id)) wsi::registerOpen(id, access, shareOf(shareFlag), token);
-    }
+    if (!exists && (permission & _S_IWRITE) == 0) ::fchmod(fd, 0444);
     return fd;
 }
 
@@ -113,12 +102,8 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
 // choice) map onto these flags, read-write being the default.
 errno_t _wsopen_s(int* fd, const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
     if (fd == nullptr) return EINVAL;
-    uint64_t token = 0;
-    *fd = openShared(fileName, openFlag, shareFlag, permission, token);
-    if (*fd < 0) return errno;
-    std::lock_guard<std::mutex> guard(descriptors().lock);
-    descriptors().tokens[*fd] = token;
-    return 0;
+    *fd = openShared(fileName, openFlag, shareFlag, permission);
+    return *fd < 0 ? errno : 0;
 }
 
 int _wopen(const WCHAR* fileName, int openFlag, int permission) {
@@ -154,17 +139,8 @@ errno_t _chsize_s(int fd, int64_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
-int _close(int fd) {
-    {
-        std::lock_guard<std::mutex> guard(descriptors().lock);
-        auto it = descriptors().tokens.find(fd);
-        if (it != descriptors().tokens.end()) {
-            wsi::unregisterOpen(it->second);
-            descriptors().tokens.erase(it);
-        }
-    }
-    return ::close(fd) == 0 ? 0 : -1;
-}
+// Closing the descriptor also gives up its sharing locks.
+int _close(int fd) { return ::close(fd) == 0 ? 0 : -1; }
 
 int _commit(int fd) { return ::fsync(fd) == 0 ? 0 : -1; }
 
@@ -175,7 +151,6 @@ namespace {
 struct StreamCookie {
     int fd = -1;
     bool text = false;
-    uint64_t token = 0;
     std::string pending;  // bytes read from the file, not yet given to the stream
     size_t next = 0;
 };
@@ -252,7 +227,6 @@ int streamSeek(void* cookie, off64_t* position, int whence) {
 
 int streamClose(void* cookie) {
     auto* s = static_cast<StreamCookie*>(cookie);
-    if (s->token != 0) wsi::unregisterOpen(s->token);
     const int rc = ::close(s->fd);
     delete s;
     return rc;
@@ -280,10 +254,9 @@ FILE* _wfsopen(const WCHAR* fileName, const WCHAR* mode, int shareFlag) {
         case u'a': openFlag = (plus ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_APPEND; break;
         default: errno = EINVAL; return nullptr;
     }
-    uint64_t token = 0;
-    const int fd = openShared(fileName, openFlag, shareFlag, _S_IREAD | _S_IWRITE, token);
+    const int fd = openShared(fileName, openFlag, shareFlag, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
-    auto* cookie = new StreamCookie{fd, text, token, {}, 0};
+    auto* cookie = new StreamCookie{fd, text, {}, 0};
     cookie_io_functions_t functions{streamRead, streamWrite, streamSeek, streamClose};
     std::string narrowMode(1, static_cast<char>(kind));
     if (plus) narrowMode += '+';

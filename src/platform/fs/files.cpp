@@ -24,18 +24,15 @@ constexpr int64_t kEpochDifference = 116444736000000000LL;
 
 class FileObject : public wsi::KernelObject {
 public:
-    FileObject(int fd, uint64_t token, std::string deleteOnClose)
-        : fd_(fd), token_(token), deleteOnClose_(std::move(deleteOnClose)) {}
+    FileObject(int fd, std::string deleteOnClose) : fd_(fd), deleteOnClose_(std::move(deleteOnClose)) {}
     ~FileObject() override {
-        wsi::unregisterOpen(token_);
-        ::close(fd_);
+        ::close(fd_);  // also gives up the open's sharing locks
         if (!deleteOnClose_.empty()) ::unlink(deleteOnClose_.c_str());
     }
     int fd() const { return fd_; }
 
 private:
     int fd_;
-    uint64_t token_;
     std::string deleteOnClose_;
 };
 
@@ -124,10 +121,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             }
             flags |= O_CREAT | O_EXCL;
             break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+        case CREATE_ALWAYS: flags |= O_CREAT; break;
         case OPEN_EXISTING: break;
         case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+        case TRUNCATE_EXISTING: break;
         default:
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
@@ -141,35 +138,39 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    // The sharing check comes before the file is touched (a refused open truncates nothing).
-    uint64_t token = 0;
-    wsi::FileIdentity id;
-    const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
-    if (exists && wsi::identityOf(host, id)) {
-        const DWORD refused = wsi::registerOpen(id, checkedAccess, shareMode, token);
-        if (refused != 0) {
+    const bool folder = exists && S_ISDIR(st.st_mode);
+    // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
+    // truncation waits until the sharing check has passed.
+    int fd = -1;
+    {
+        wsi::ShareGuard guard;
+        if (folder) {
+            fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            fd = ::open(host.c_str(), flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), 0666);
+            if (fd < 0 && errno == EACCES && !wantsRead) fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
+        }
+        if (fd < 0) {
+            const DWORD code = wsi::errorFromErrno(errno, host);
+            SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
+            return INVALID_HANDLE_VALUE;
+        }
+        const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
+        if (const DWORD refused = folder ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
+            ::close(fd);
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
         }
     }
-    flags |= S_ISDIR(st.st_mode) && exists ? O_RDONLY
-             : wantsWrite && wantsRead   ? O_RDWR
-             : wantsWrite                ? O_WRONLY
-                                         : O_RDONLY;
-    if ((flags & O_TRUNC) != 0 && (flags & O_ACCMODE) == O_RDONLY) flags = (flags & ~O_ACCMODE) | O_RDWR;
-    const int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0) {
+    if (truncates && ::ftruncate(fd, 0) != 0) {
         const DWORD code = wsi::errorFromErrno(errno, host);
-        if (token != 0) wsi::unregisterOpen(token);
-        SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
+        ::close(fd);
+        SetLastError(code);
         return INVALID_HANDLE_VALUE;
     }
-    if (!exists) {
-        if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, 0444);
-        if (wsi::identityOf(fd, id)) wsi::registerOpen(id, desiredAccess, shareMode, token);
-    }
+    if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, 0444);
     const std::string deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? host : std::string();
-    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, token, deleteOnClose));
+    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, deleteOnClose));
     SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
@@ -271,10 +272,8 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
     if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
-    wsi::FileIdentity id;
-    if (wsi::identityOf(host, id)) {
-        if (const DWORD blocked = wsi::deleteBlockedBy(id)) return fail(blocked);
-    }
+    wsi::ShareGuard guard;
+    if (const DWORD blocked = wsi::sharingRefuses(host, DELETE)) return fail(blocked);
     if (wsi::isRunningImage(host)) return fail(ERROR_ACCESS_DENIED);
     if (::unlink(host.c_str()) != 0) return failErrno(host);
     return TRUE;
@@ -296,21 +295,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     }
     // The copy reads the source and writes the target as Windows does, so opens that share
     // neither refuse it.
-    wsi::FileIdentity sourceId{source.st_dev, source.st_ino};
-    uint64_t readToken = 0;
-    if (const DWORD refused = wsi::registerOpen(sourceId, GENERIC_READ, FILE_SHARE_READ, readToken)) return fail(refused);
-    uint64_t writeToken = 0;
+    if (const DWORD refused = wsi::sharingRefuses(from, GENERIC_READ)) return fail(refused);
     if (exists) {
-        wsi::FileIdentity targetId{target.st_dev, target.st_ino};
-        if (const DWORD refused = wsi::registerOpen(targetId, GENERIC_WRITE, 0, writeToken)) {
-            wsi::unregisterOpen(readToken);
-            return fail(refused);
-        }
+        if (const DWORD refused = wsi::sharingRefuses(to, GENERIC_WRITE)) return fail(refused);
     }
     const bool ok = copyContents(from, to, source.st_mode);
     const int saved = errno;
-    wsi::unregisterOpen(readToken);
-    if (writeToken != 0) wsi::unregisterOpen(writeToken);
     if (!ok) return fail(wsi::errorFromErrno(saved, to));
     return TRUE;
 }
@@ -321,8 +311,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     const std::string to = wsi::hostPath(newFileName);
     struct stat source {};
     if (::lstat(from.c_str(), &source) != 0) return failErrno(from);
-    wsi::FileIdentity sourceId{source.st_dev, source.st_ino};
-    if (const DWORD blocked = wsi::deleteBlockedBy(sourceId)) return fail(blocked);
+    wsi::ShareGuard guard;
+    if (const DWORD blocked = wsi::sharingRefuses(from, DELETE)) return fail(blocked);
     struct stat target {};
     const bool exists = ::lstat(to.c_str(), &target) == 0;
     const bool sameEntry = exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
@@ -330,8 +320,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || (target.st_mode & S_IWUSR) == 0)
             return fail(ERROR_ACCESS_DENIED);
-        wsi::FileIdentity targetId{target.st_dev, target.st_ino};
-        if (const DWORD blocked = wsi::deleteBlockedBy(targetId)) return fail(blocked);
+        if (const DWORD blocked = wsi::sharingRefuses(to, DELETE)) return fail(blocked);
         if (wsi::isRunningImage(to)) return fail(ERROR_ACCESS_DENIED);
     }
     if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;

@@ -1,11 +1,11 @@
-// The table of open files and the Windows sharing rules.
+// The sharing rules of Windows opens.
 #include "wsi/openfiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <mutex>
 
 #include "wsi/file_api.h"
 #include "winerror.h"
@@ -14,82 +14,74 @@ namespace wsi {
 
 namespace {
 
-struct OpenRecord {
-    FileIdentity id;
-    DWORD access;
-    DWORD share;
-};
-
-struct OpenTable {
-    std::mutex lock;
-    std::map<uint64_t, OpenRecord> records;
-    uint64_t next = 1;
-};
-
-OpenTable& table() {
-    static OpenTable* t = new OpenTable;
-    return *t;
-}
-
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE | FILE_READ_DATA;
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr DWORD kDeleteAccess = DELETE | GENERIC_ALL;
 
-bool conflicts(DWORD access, DWORD otherShare) {
-    if ((access & kReadAccess) != 0 && (otherShare & FILE_SHARE_READ) == 0) return true;
-    if ((access & kWriteAccess) != 0 && (otherShare & FILE_SHARE_WRITE) == 0) return true;
-    if ((access & kDeleteAccess) != 0 && (otherShare & FILE_SHARE_DELETE) == 0) return true;
-    return false;
+// One byte per right says "an open does this", one more "an open refuses to share this".
+constexpr off_t kBase = off_t(1) << 62;
+struct Right {
+    DWORD access;
+    DWORD share;
+    off_t does;
+    off_t refuses;
+};
+constexpr Right kRights[] = {
+    {kReadAccess, FILE_SHARE_READ, kBase + 0, kBase + 3},
+    {kWriteAccess, FILE_SHARE_WRITE, kBase + 1, kBase + 4},
+    {kDeleteAccess, FILE_SHARE_DELETE, kBase + 2, kBase + 5},
+};
+
+// True when another open description holds a lock on the byte.
+bool held(int fd, off_t byte) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+    return probe.l_type != F_UNLCK;
 }
 
-bool same(const FileIdentity& a, const FileIdentity& b) {
-    return a.device == b.device && a.inode == b.inode;
+bool hold(int fd, off_t byte) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// ERROR_SHARING_VIOLATION when the access conflicts with what other opens refuse to share,
+// or what they do conflicts with what this open refuses to share.
+DWORD conflict(int fd, DWORD access, DWORD share, bool checkShare) {
+    for (const Right& r : kRights) {
+        if ((access & r.access) != 0 && held(fd, r.refuses)) return ERROR_SHARING_VIOLATION;
+        if (checkShare && (share & r.share) == 0 && held(fd, r.does)) return ERROR_SHARING_VIOLATION;
+    }
+    return 0;
 }
 
 }  // namespace
 
-bool identityOf(const std::string& hostPath, FileIdentity& id) {
-    struct stat st {};
-    if (::stat(hostPath.c_str(), &st) != 0) return false;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    return true;
-}
-
-bool identityOf(int fd, FileIdentity& id) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    return true;
-}
-
-DWORD registerOpen(const FileIdentity& id, DWORD access, DWORD share, uint64_t& token) {
-    OpenTable& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (const auto& [key, record] : t.records) {
-        if (!same(record.id, id)) continue;
-        if (conflicts(access, record.share) || conflicts(record.access, share))
-            return ERROR_SHARING_VIOLATION;
+DWORD shareOpen(int fd, DWORD access, DWORD share) {
+    if (const DWORD refused = conflict(fd, access, share, true)) return refused;
+    for (const Right& r : kRights) {
+        if ((access & r.access) != 0) hold(fd, r.does);
+        if ((share & r.share) == 0) hold(fd, r.refuses);
     }
-    token = t.next++;
-    t.records.emplace(token, OpenRecord{id, access, share});
     return 0;
 }
 
-void unregisterOpen(uint64_t token) {
-    OpenTable& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    t.records.erase(token);
+DWORD sharingRefuses(const std::string& hostPath, DWORD access) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return 0;
+    const DWORD refused = conflict(fd, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
+    ::close(fd);
+    return refused;
 }
 
-DWORD deleteBlockedBy(const FileIdentity& id) {
-    OpenTable& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (const auto& [key, record] : t.records)
-        if (same(record.id, id) && (record.share & FILE_SHARE_DELETE) == 0) return ERROR_SHARING_VIOLATION;
-    return 0;
-}
+ShareGuard::ShareGuard() : lock_(machine().store("objects") / "share.lock", true) {}
 
 DWORD errorFromErrno(int error, const std::string& hostPath) {
     switch (error) {

@@ -4,6 +4,8 @@
 //   regset <key> <name> <v> writes a DWORD under HKLM (64-bit view) and exits
 //   regloop <key>           writes values 0, 1, 2, ... under HKLM\<key> until killed
 //   locale                  asks for the user's locale and prints "ok"
+//   hold <path>             opens the file as the run time's log does (no delete sharing),
+//                           prints "open", and keeps it open until a line arrives
 #include <cstdio>
 #include <iostream>
 #include <locale>
@@ -50,6 +52,15 @@ int main(int argc, char** argv) {
             const std::u16string name = u"v" + wide(std::to_string(i % 50).c_str());
             RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), sizeof i);
         }
+    }
+    if (command == "hold" && argc == 3) {
+        FILE* file = _wfopen(wide(argv[2]).c_str(), u"a");
+        std::printf("%s\n", file != nullptr ? "open" : "failed");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        if (file != nullptr) std::fclose(file);
+        return 0;
     }
     if (command == "locale") {
         std::locale user("");

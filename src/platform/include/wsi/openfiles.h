@@ -1,30 +1,35 @@
-// The files this process holds open, with their access and share modes, so that opens and
-// deletions that Windows refuses are refused here too.
+// The sharing rules of Windows opens, for every process of the machine: each open holds
+// locks that say what it does and what it refuses to share, on bytes far beyond any data
+// of the file (open-file-description locks, which go with the descriptor, also when a
+// process dies).
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <string>
 
+#include "wsi/machine.h"
 #include "wsi/types.h"
 
 namespace wsi {
 
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-bool identityOf(const std::string& hostPath, FileIdentity& id);
-bool identityOf(int fd, FileIdentity& id);
+// Takes the sharing locks of an open on its descriptor (which must be open for reading):
+// 0, or ERROR_SHARING_VIOLATION and no locks when an open of the same file, in this
+// process or another, conflicts with the access asked or refuses to share it.
+DWORD shareOpen(int fd, DWORD access, DWORD share);
 
-// Records an open; ERROR_SHARING_VIOLATION (and no record) when the access or the sharing
-// conflicts with an open already recorded. Returns 0 and the token on success.
-DWORD registerOpen(const FileIdentity& id, DWORD access, DWORD share, uint64_t& token);
-void unregisterOpen(uint64_t token);
-// The error a deletion or rename of the file meets: 0, or ERROR_SHARING_VIOLATION when an
-// open of it does not share deletion.
-DWORD deleteBlockedBy(const FileIdentity& id);
+// ERROR_SHARING_VIOLATION when an open of the file refuses to share the access (DELETE for
+// deleting and renaming, GENERIC_READ and GENERIC_WRITE for copying); 0 otherwise, also
+// when the file cannot be looked at.
+DWORD sharingRefuses(const std::string& hostPath, DWORD access);
+
+// Held around a check and the open or deletion that follows it, so that two processes do
+// not both pass the check.
+class ShareGuard {
+public:
+    ShareGuard();
+
+private:
+    FileLock lock_;
+};
 
 // Windows error code for a host errno.
 DWORD errorFromErrno(int error, const std::string& hostPath = {});
