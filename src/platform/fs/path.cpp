@@ -290,6 +290,11 @@ bool isRunningImage(const std::string& hostPath) {
     struct stat target {};
     if (::stat(hostPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
     if (sameFile(target, "/proc/self/exe")) return true;
+    // Only a file that can be run (or is named like a Windows image) can be a running image;
+    // other files spare the look through the host's processes.
+    const auto dot = hostPath.find_last_of('.');
+    const std::u16string extension = dot == std::string::npos ? u"" : foldCase(toUtf16(hostPath.substr(dot)));
+    if ((target.st_mode & 0111) == 0 && extension != u".EXE" && extension != u".DLL") return false;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return false;
     bool running = false;
