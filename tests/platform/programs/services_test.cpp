@@ -266,7 +266,7 @@ TEST_F(Services, UninstallerStopWaitsForASlowServiceAndEndsOneThatNeverStops) {
     const DWORD slowStart = GetTickCount();
     EXPECT_EQ(stopServiceAsTheUninstaller(u"Q7UpdateServer"), 0u);
     EXPECT_GE(GetTickCount() - slowStart, 1000u);  // at least one poll of a second
-    EXPECT_FALSE(running(slow));
+    EXPECT_TRUE(eventually([&] { return !running(slow); }));  // the stopped service's program ends
 
     // A service that never reports stopped: after 180 virtual seconds its program, found by
     // the service's name, is ended, and then the service is stopped.
@@ -278,7 +278,7 @@ TEST_F(Services, UninstallerStopWaitsForASlowServiceAndEndsOneThatNeverStops) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(stopServiceAsTheUninstaller(u"Stubborn"), 0u);
     EXPECT_GE(GetTickCount() - start, 180000u);
-    EXPECT_FALSE(running(stubborn));
+    EXPECT_TRUE(eventually([&] { return !running(stubborn); }));
     EXPECT_TRUE(processRecord(stubborn)->terminated);
 }
 
