@@ -1,6 +1,7 @@
 // The registry: values and their size rules, keys, views, rights, and the hive files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "child_process.h"
@@ -251,4 +252,32 @@ TEST_F(Registry, AWriterKilledHalfwayNeverLeavesATornHive) {
     ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After", u"V", 1), ERROR_SUCCESS);
     for (const auto& entry : std::filesystem::directory_iterator(machine->root() / "registry"))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+TEST(RegistryTimeZones, AFreshMachineDescribesItsZone) {
+    auto machine = MachineBuilder().timeZone("Europe/Berlin", "W. Europe Standard Time").build();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\W. Europe Standard Time",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    BYTE tzi[44];
+    DWORD size = sizeof tzi;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"TZI", nullptr, &type, tzi, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 44u);
+    TIME_ZONE_INFORMATION zone;
+    GetTimeZoneInformation(&zone);
+    LONG bias = 0;
+    std::memcpy(&bias, tzi, 4);
+    EXPECT_EQ(bias, -60);
+    EXPECT_EQ(std::memcmp(tzi + 12, &zone.StandardDate, sizeof(SYSTEMTIME)), 0);
+    EXPECT_EQ(std::memcmp(tzi + 28, &zone.DaylightDate, sizeof(SYSTEMTIME)), 0);
+    WCHAR text[64];
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueExW(key, u"Std", nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), u"W. Europe Standard Time");
+    RegCloseKey(key);
+    EXPECT_EQ(machine->regValue("HKLM", u"SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation", u"TimeZoneKeyName")->text(),
+              u"W. Europe Standard Time");
 }

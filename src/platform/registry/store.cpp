@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "wsi/base_api.h"
+#include "wsi/registry_api.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
@@ -338,12 +339,52 @@ Cache& cache() {
 std::filesystem::path hiveFile(const std::string& name) { return machine().store("registry") / (name + ".reg"); }
 std::filesystem::path lockFile(const std::string& name) { return machine().store("registry") / (name + ".lock"); }
 
+void setValue(Key& key, const std::u16string& name, uint32_t type, const void* data, size_t size) {
+    Value v{name, type, std::string(static_cast<const char*>(data), size)};
+    if (Value* existing = key.value(name)) *existing = v; else key.values.push_back(v);
+}
+
+void setText(Key& key, const std::u16string& name, const std::u16string& text) {
+    setValue(key, name, 1, text.c_str(), (text.size() + 1) * 2);
+}
+
+// What a machine's hive holds before anything was written to it: for HKLM the machine's
+// time zone, under "Time Zones" (its "TZI" record of bias, standard and daylight bias and
+// the two change dates, and its names) and as the current TimeZoneInformation.
+std::shared_ptr<const Hive> freshHive(const std::string& name) {
+    auto hive = std::make_shared<Hive>();
+    if (name != "HKLM") return hive;
+    TIME_ZONE_INFORMATION zone;
+    GetTimeZoneInformation(&zone);
+    const std::u16string keyName = toUtf16(machine().get("time", "windowsZone"));
+    bool created = false;
+    Key* zones = hive->create(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" + keyName, created, 0);
+    struct {
+        LONG bias, standardBias, daylightBias;
+        SYSTEMTIME standardDate, daylightDate;
+    } tzi{zone.Bias, zone.StandardBias, zone.DaylightBias, zone.StandardDate, zone.DaylightDate};
+    static_assert(sizeof tzi == 44, "TZI record");
+    setValue(*zones, u"TZI", 3, &tzi, sizeof tzi);
+    setText(*zones, u"Std", zone.StandardName);
+    setText(*zones, u"Dlt", zone.DaylightName);
+    setText(*zones, u"Display", keyName);
+    // The 32-bit view sees the same zones.
+    Key* zones32 = hive->create(u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" + keyName, created, 0);
+    *zones32 = std::move(*zones->clone());
+    Key* current = hive->create(u"SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation", created, 0);
+    setText(*current, u"TimeZoneKeyName", keyName);
+    const DWORD zero = 0;
+    setValue(*current, u"DynamicDaylightTimeDisabled", 4, &zero, 4);
+    setValue(*current, u"Bias", 4, &zone.Bias, 4);
+    return hive;
+}
+
 // Reads the file (the caller holds a lock); null and corrupt when it cannot be parsed.
 std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt) {
     corrupt = false;
     const auto file = hiveFile(name);
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return std::make_shared<const Hive>();
+    if (::stat(file.c_str(), &st) != 0) return freshHive(name);
     const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     Cache& c = cache();
     {
