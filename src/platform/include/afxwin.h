@@ -70,6 +70,8 @@ struct AFX_MSGMAP {
 
 // Reflected notifications reach the control itself under these message numbers.
 #define WM_REFLECT_BASE 0xBC00
+// The framework's idle message that updates command user interfaces (windows swallow it).
+#define WM_IDLEUPDATECMDUI 0x0364
 
 #define DECLARE_MESSAGE_MAP()                          \
 protected:                                             \
@@ -322,6 +324,11 @@ public:
 
     CWnd() = default;
     ~CWnd() override;
+    // The places of SetWindowPos: top, bottom, topmost and not topmost.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
@@ -339,8 +346,8 @@ public:
                         UINT id, void* context = nullptr);
     virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, LPVOID param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -458,6 +465,7 @@ public:
     WNDPROC m_pfnSuper = nullptr;
 
 private:
+    explicit CWnd(HWND special) : m_hWnd(special) {}
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     const MSG* m_currentMsg = nullptr;
 };
@@ -590,6 +598,15 @@ public:
     HINSTANCE m_hInstance = nullptr;
     int m_nExitCode = 0;
 };
+
+// The module state: the instance and resource handles of the module the framework serves.
+struct AFX_MODULE_STATE {
+    HINSTANCE m_hCurrentInstanceHandle;
+    HINSTANCE m_hCurrentResourceHandle;
+};
+AFX_MODULE_STATE* AfxGetModuleState();
+AFX_MODULE_STATE* AfxGetStaticModuleState();
+#define AFX_MANAGE_STATE(state) ((void)(state))
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();

@@ -144,6 +144,11 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- CWnd ----
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd() {
     if (m_hWnd != nullptr && IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this) ::DestroyWindow(m_hWnd);
     if (m_hWnd != nullptr) {
@@ -299,6 +304,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_IDLEUPDATECMDUI) {
+        *result = 0;
+        return TRUE;
+    }
     if (message == WM_COMMAND) {
         if (OnCommand(wParam, lParam)) {
             *result = 1;
@@ -654,6 +663,15 @@ HINSTANCE AfxGetInstanceHandle() {
 }
 HINSTANCE AfxGetResourceHandle() { return resourceHandle != nullptr ? resourceHandle : AfxGetInstanceHandle(); }
 void AfxSetResourceHandle(HINSTANCE instance) { resourceHandle = instance; }
+
+AFX_MODULE_STATE* AfxGetModuleState() {
+    static AFX_MODULE_STATE state{};
+    state.m_hCurrentInstanceHandle = AfxGetInstanceHandle();
+    state.m_hCurrentResourceHandle = AfxGetResourceHandle();
+    return &state;
+}
+
+AFX_MODULE_STATE* AfxGetStaticModuleState() { return AfxGetModuleState(); }
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CWinApp* app = AfxGetApp();

@@ -168,6 +168,9 @@ TEST_F(Framework, CreationMessagesReachTheMapAndNotificationsAreReflected) {
     dialog.progress.SetPos(40);
     EXPECT_EQ(dialog.progress.GetPos(), 40);
     EXPECT_EQ(CWnd::FromHandlePermanent(dialog.button.m_hWnd), &dialog.button);
+    dialog.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_NE(dialog.GetExStyle() & WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(dialog.SendMessage(WM_IDLEUPDATECMDUI), 0);
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.button.m_hWnd, nullptr);
 }
