@@ -416,10 +416,43 @@ ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
 
 // ---- Creating and destroying windows ----
 
+namespace {
+
+// When a thread ends, its windows go with it (without messages: nothing runs on that thread
+// any more), so that nothing is left that would wait for an answer from it.
+void forgetWindowsOfThread(DWORD thread) {
+    std::vector<HWND> gone;
+    {
+        std::lock_guard<std::recursive_mutex> guard(modelLock());
+        for (auto& [handle, w] : model().windows)
+            if (w->thread == thread) gone.push_back(handle);
+        for (HWND h : gone) {
+            auto w = find(h);
+            if (auto p = find(w->parent)) removeFrom(p->children, h);
+            removeFrom(model().topLevel, h);
+            if (foregroundWindow == h) foregroundWindow = nullptr;
+            model().windows.erase(h);
+        }
+        threadStates().erase(thread);
+    }
+    for (HWND h : gone) killTimersOf(h);
+}
+
+void watchThreadExit() {
+    thread_local bool watched = false;
+    if (watched) return;
+    watched = true;
+    const DWORD thread = GetCurrentThreadId();
+    wsi::atThreadExit([thread] { forgetWindowsOfThread(thread); });
+}
+
+}  // namespace
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
     wsi::currentQueue();  // a thread that owns windows has a message queue
+    watchThreadExit();
     installDispatcher();
     ensurePresenter();
     auto cls = findClass(className);

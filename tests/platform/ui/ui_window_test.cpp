@@ -309,6 +309,15 @@ TEST_F(Windows, CrossThreadSendIntoANestedModalLoopDoesNotDeadlock) {
     EXPECT_EQ(Nested::fromWorkerWindow, 3);
 }
 
+TEST_F(Windows, WindowsOfAThreadThatEndedAreGone) {
+    HWND left = nullptr;
+    std::thread([&] {
+        left = CreateWindowExW(0, u"TestWindow", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    }).join();
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(SendMessageW(left, WM_USER + 1, 1, 2), 0);
+}
+
 TEST_F(Windows, TimersFireOnTheVirtualClockWithoutPilingUp) {
     HWND w = make();
     EXPECT_EQ(SetTimer(w, 100, 1000, nullptr), 100u);  // 10 ms of real time at scale 0.01
