@@ -1,0 +1,289 @@
+#include "Q7Foundation/Q7TreedArchiveElement.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <mutex>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Utf8.h"
+#include "Q7Foundation/Q7XmlArchiveKeywords.h"
+
+namespace Morv {
+
+Q7TreedArchiveElement::Q7TreedArchiveElement() = default;
+
+Q7TreedArchiveElement::~Q7TreedArchiveElement() = default;
+
+Q7Object* Q7TreedArchiveElement::clone() const {
+    return cloneTree().release();
+}
+
+std::unique_ptr<Q7TreedArchiveElement> Q7TreedArchiveElement::cloneTree() const {
+    auto copy = std::make_unique<Q7TreedArchiveElement>();
+    copy->assign(*this);
+    for (const auto& child : m_children) copy->appendChild(child->cloneTree());
+    return copy;
+}
+
+void Q7TreedArchiveElement::assign(const Q7TreedArchiveElement& other) {
+    m_key = other.m_key;
+    m_type = other.m_type;
+    m_isString = other.m_isString;
+    m_isArray = other.m_isArray;
+    m_count = other.m_count;
+    m_dataSize = other.m_dataSize;
+    m_name = other.m_name;
+    if (m_isString) {
+        m_value = other.toString();
+        return;
+    }
+    switch (m_type) {
+    case Q7Archive::Type::BOOL: setValue(m_key, other.toBool(), m_name); break;
+    case Q7Archive::Type::INT8: setValue(m_key, other.toInt8(), m_name); break;
+    case Q7Archive::Type::UINT8: setValue(m_key, other.toUint8(), m_name); break;
+    case Q7Archive::Type::INT16: setValue(m_key, other.toInt16(), m_name); break;
+    case Q7Archive::Type::UINT16: setValue(m_key, other.toUint16(), m_name); break;
+    case Q7Archive::Type::INT32: setValue(m_key, other.toInt32(), m_name); break;
+    case Q7Archive::Type::UINT32: setValue(m_key, other.toUint32(), m_name); break;
+    case Q7Archive::Type::INT64: setValue(m_key, other.toInt64(), m_name); break;
+    case Q7Archive::Type::UINT64: setValue(m_key, other.toUint64(), m_name); break;
+    case Q7Archive::Type::FLOAT32: setValue(m_key, other.toFloat32(), m_name); break;
+    case Q7Archive::Type::FLOAT64: setValue(m_key, other.toFloat64(), m_name); break;
+    case Q7Archive::Type::BINARY: m_value = other.toString(); break;
+    default: break;  // a group keeps its own value
+    }
+}
+
+void Q7TreedArchiveElement::clear() {
+    m_parent = nullptr;
+    removeAllChildren();
+    m_key = 0;
+    m_type = 0;
+    m_isString = false;
+    m_isArray = false;
+    m_dataSize = 0;
+}
+
+void Q7TreedArchiveElement::removeAllChildren() {
+    // Each child is cleared before it goes, so that its own descendants go first.
+    for (auto& child : m_children) child->clear();
+    m_children.clear();
+}
+
+bool Q7TreedArchiveElement::removeChild(uint8_t key) {
+    const auto it = std::find_if(m_children.begin(), m_children.end(),
+                                 [key](const auto& child) { return child->m_key == key; });
+    if (it == m_children.end()) return false;
+    m_children.erase(it);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+template <typename T>
+void Q7TreedArchiveElement::setScalar(uint8_t key, T value, uint8_t type, const Q7String& name) {
+    m_key = key;
+    m_value = value;
+    m_type = type;
+    m_dataSize = Q7Archive::widthOf(type);
+    m_isString = false;
+    m_isArray = false;
+    m_name = name;
+}
+
+void Q7TreedArchiveElement::setValue(uint8_t key, bool value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::BOOL, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, int8_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::INT8, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, uint8_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::UINT8, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, int16_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::INT16, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, uint16_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::UINT16, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, int32_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::INT32, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, uint32_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::UINT32, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, int64_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::INT64, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, uint64_t value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::UINT64, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, float value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::FLOAT32, name);
+}
+void Q7TreedArchiveElement::setValue(uint8_t key, double value, const Q7String& name) {
+    setScalar(key, value, Q7Archive::Type::FLOAT64, name);
+}
+
+void Q7TreedArchiveElement::setValue(uint8_t key, const Q7String& text, uint8_t type, bool isString,
+                                     uint32_t dataSize, const Q7String& name) {
+    m_key = key;
+    m_value = text;
+    m_type = type;
+    m_isString = isString;
+    m_dataSize = dataSize;
+    m_name = name;
+}
+
+template <typename T>
+T Q7TreedArchiveElement::as(const char16_t* where) const {
+    if (const T* value = boost::get<T>(&m_value)) return *value;
+    throw Q7BadCastException(where);
+}
+
+bool Q7TreedArchiveElement::toBool() const {
+    return as<bool>(u"Q7TreedArchiveElement::toBool");
+}
+int8_t Q7TreedArchiveElement::toInt8() const {
+    return as<int8_t>(u"Q7TreedArchiveElement::toInt8");
+}
+uint8_t Q7TreedArchiveElement::toUint8() const {
+    return as<uint8_t>(u"Q7TreedArchiveElement::toUint8");
+}
+int16_t Q7TreedArchiveElement::toInt16() const {
+    return as<int16_t>(u"Q7TreedArchiveElement::toInt16");
+}
+uint16_t Q7TreedArchiveElement::toUint16() const {
+    return as<uint16_t>(u"Q7TreedArchiveElement::toUint16");
+}
+int32_t Q7TreedArchiveElement::toInt32() const {
+    return as<int32_t>(u"Q7TreedArchiveElement::toInt32");
+}
+uint32_t Q7TreedArchiveElement::toUint32() const {
+    return as<uint32_t>(u"Q7TreedArchiveElement::toUint32");
+}
+int64_t Q7TreedArchiveElement::toInt64() const {
+    return as<int64_t>(u"Q7TreedArchiveElement::toInt64");
+}
+uint64_t Q7TreedArchiveElement::toUint64() const {
+    return as<uint64_t>(u"Q7TreedArchiveElement::toUint64");
+}
+float Q7TreedArchiveElement::toFloat32() const {
+    return as<float>(u"Q7TreedArchiveElement::toFloat32");
+}
+double Q7TreedArchiveElement::toFloat64() const {
+    return as<double>(u"Q7TreedArchiveElement::toFloat64");
+}
+Q7String Q7TreedArchiveElement::toString() const {
+    if (const Q7String* text = boost::get<Q7String>(&m_value)) return *text;
+    throw Q7BadCastException(u"Q7TreedArchiveElement::toString");
+}
+
+// ---------------------------------------------------------------------------------------
+// Type names and tags
+
+const Q7String& Q7TreedArchiveElement::typeName(uint8_t type) {
+    static const std::array<Q7String, 13> names = {
+        Q7String(u"object"), Q7String(u"bool"),   Q7String(u"int8"),    Q7String(u"uint8"),  Q7String(u"int16"),
+        Q7String(u"uint16"), Q7String(u"int32"),  Q7String(u"uint32"),  Q7String(u"int64"),  Q7String(u"uint64"),
+        Q7String(u"float32"), Q7String(u"float64"), Q7String(u"binary"),
+    };
+    static const Q7String unknown;
+    return type < names.size() ? names[type] : unknown;
+}
+
+const Q7String& Q7TreedArchiveElement::typeName() const {
+    return typeName(m_type);
+}
+
+const Q7String& Q7TreedArchiveElement::tagTypeName() const {
+    static const Q7String array(u"array");
+    static const Q7String string(u"string");
+    if (m_isArray) return array;
+    if (m_isString) return string;
+    return typeName();
+}
+
+Q7String Q7TreedArchiveElement::tagText(bool open) const {
+    std::string bytes;
+    appendTag(bytes, open);
+    Q7String text;
+    text.decode(bytes.data(), static_cast<uint32_t>(bytes.size()), *utf8Locale);
+    return text;
+}
+
+const Q7String& Q7TreedArchiveElement::tagName() const {
+    return m_name.isEmpty() ? xmlKeywordNode : m_name;
+}
+
+void Q7TreedArchiveElement::appendTag(std::string& out, bool open) const {
+    const Q7String& name = tagName();
+    out += open ? "<" : "</";
+    utf8EncodeUnits(name.c_str(), name.length(), out);
+    if (!open) {
+        out += '>';
+        return;
+    }
+    char digits[16];
+    const auto number = [&](int64_t value) {
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, result.ptr);
+    };
+    const auto attribute = [&](const Q7String& attributeName) {
+        out += ' ';
+        utf8EncodeUnits(attributeName.c_str(), attributeName.length(), out);
+        out += "=\"";
+    };
+    const Q7String& typeText = m_type == Q7Archive::Type::BINARY ? typeName() : tagTypeName();
+    attribute(xmlKeywordType);
+    utf8EncodeUnits(typeText.c_str(), typeText.length(), out);
+    out += '"';
+    attribute(xmlKeywordKey);
+    number(m_key);
+    out += '"';
+    if (m_type == Q7Archive::Type::BINARY) {
+        // Printed as a signed decimal, which the reader's unsigned conversion takes back.
+        attribute(xmlKeywordDataSize);
+        number(static_cast<int32_t>(m_dataSize));
+        out += '"';
+    }
+    out += '>';
+}
+
+// ---------------------------------------------------------------------------------------
+// Children
+
+Q7TreedArchiveElement* Q7TreedArchiveElement::firstChild(uint8_t key) const {
+    for (const auto& child : m_children)
+        if (child->m_key == key) return child.get();
+    return nullptr;
+}
+
+Q7TreedArchiveElement* Q7TreedArchiveElement::firstGroup(uint8_t key) const {
+    for (const auto& child : m_children)
+        if (child->m_key == key && child->m_type == Q7Archive::Type::PATH) return child.get();
+    return nullptr;
+}
+
+Q7TreedArchiveElement* Q7TreedArchiveElement::firstChild(const Q7String& name) const {
+    for (const auto& child : m_children)
+        if (child->m_name == name) return child.get();
+    return nullptr;
+}
+
+Q7TreedArchiveElement* Q7TreedArchiveElement::appendChild(std::unique_ptr<Q7TreedArchiveElement> child) {
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+Q7TreedArchiveElement::Children Q7TreedArchiveElement::takeChildren() {
+    Children taken;
+    taken.swap(m_children);
+    return taken;
+}
+
+}  // namespace Morv
