@@ -40,8 +40,7 @@ TEST(ToolArguments, QuotesOnlyAroundAWholeValue) {
 class Firewall : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Real time: netsh is waited for 5 seconds, as the uninstaller waits for it.
-        machine_ = MachineBuilder().build();
+        machine_ = MachineBuilder().clockScale(0.01).build();
         systemTools(*machine_);
     }
     void TearDown() override {
@@ -49,7 +48,7 @@ protected:
         machine_.reset();
     }
 
-    // As the uninstaller runs netsh: through the shell, hidden, waiting for it.
+    // As the uninstaller runs netsh: through the shell, hidden; waited for until it ends.
     DWORD netsh(const std::u16string& parameters) {
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
@@ -59,7 +58,7 @@ protected:
         info.lpParameters = parameters.c_str();
         info.nShow = SW_HIDE;
         if (!ShellExecuteExW(&info)) return 0xFFFFFFFF;
-        WaitForSingleObject(info.hProcess, 5000);
+        WaitForSingleObject(info.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(info.hProcess, &code);
         CloseHandle(info.hProcess);

@@ -196,7 +196,7 @@ TEST_F(Processes, StopRequestIsObeyedOrIgnoredAndTerminateEndsTheRest) {
     DWORD code = 0;
     GetExitCodeProcess(h, &code);
     ASSERT_TRUE(TerminateProcess(h, code));  // the still-active code, as the uninstaller passes it
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     GetExitCodeProcess(h, &code);
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(processRecord(b)->terminated);

@@ -197,10 +197,17 @@ TEST_F(Services, CreatedServiceStartsItsProgram) {
 }
 
 TEST_F(Services, ScToolStopsAndDeletes) {
-    runningService(u"Bonjour Service", 100000);
+    const DWORD process = runningService(u"Bonjour Service", -1);
     EXPECT_EQ(runAndWait(u"sc.exe stop \"Bonjour Service\""), 0u);
     EXPECT_EQ(runAndWait(u"sc.exe stop \"Bonjour Service\""), static_cast<DWORD>(ERROR_SERVICE_CANNOT_ACCEPT_CTRL));
     EXPECT_EQ(runAndWait(u"sc.exe delete \"Bonjour Service\""), 0u);
+    ASSERT_TRUE(service(u"Bonjour Service"));
+    EXPECT_TRUE(service(u"Bonjour Service")->deletePending);
+    // Its program ends: the service has stopped and its deletion completes.
+    HANDLE h = OpenProcess(MAXIMUM_ALLOWED, FALSE, process);
+    ASSERT_TRUE(TerminateProcess(h, 1));
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
     EXPECT_TRUE(eventually([] { return !service(u"Bonjour Service"); }));
     EXPECT_EQ(runAndWait(u"sc.exe delete \"Bonjour Service\""), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
     EXPECT_NE(readWholeFile(machine_->root() / "tools.log").find("sc: sc.exe stop \"Bonjour Service\"\n"), std::string::npos);
