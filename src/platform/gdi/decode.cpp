@@ -79,6 +79,7 @@ struct PngApi {
     int (*begin)(png_imagep, png_const_voidp, size_t) = nullptr;
     int (*finish)(png_imagep, png_const_colorp, void*, png_int_32, void*) = nullptr;
     void (*free)(png_imagep) = nullptr;
+    int (*writeFile)(png_imagep, const char*, int, const void*, png_int_32, const void*) = nullptr;
 };
 
 const PngApi* pngApi() {
@@ -90,6 +91,7 @@ const PngApi* pngApi() {
         api.begin = reinterpret_cast<decltype(api.begin)>(dlsym(lib, "png_image_begin_read_from_memory"));
         api.finish = reinterpret_cast<decltype(api.finish)>(dlsym(lib, "png_image_finish_read"));
         api.free = reinterpret_cast<decltype(api.free)>(dlsym(lib, "png_image_free"));
+        api.writeFile = reinterpret_cast<decltype(api.writeFile)>(dlsym(lib, "png_image_write_to_file"));
     });
     return api.begin != nullptr && api.finish != nullptr && api.free != nullptr ? &api : nullptr;
 }
@@ -127,6 +129,25 @@ std::shared_ptr<Pixels> decodePng(const uint8_t* data, size_t size, std::vector<
     }
     api->free(&image);
     return p;
+}
+
+bool encodePng(const Pixels& pixels, const std::string& file) {
+    const PngApi* api = pngApi();
+    if (api == nullptr || api->writeFile == nullptr || pixels.width <= 0 || pixels.height <= 0) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pixels.width);
+    image.height = static_cast<png_uint_32>(pixels.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(pixels.data.size() * 3);
+    for (size_t i = 0; i < pixels.data.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(pixels.data[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels.data[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels.data[i]);
+    }
+    const bool ok = api->writeFile(&image, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    api->free(&image);
+    return ok;
 }
 
 }  // namespace wsi::gdi

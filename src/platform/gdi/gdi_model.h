@@ -84,5 +84,6 @@ std::vector<uint8_t> resourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, b
 // Decoders: a device-independent bitmap (with or without its file header) and PNG.
 std::shared_ptr<Pixels> decodeDib(const uint8_t* data, size_t size, bool fileHeader);
 std::shared_ptr<Pixels> decodePng(const uint8_t* data, size_t size, std::vector<uint8_t>* alpha);
+bool encodePng(const Pixels& pixels, const std::string& file);
 
 }  // namespace wsi::gdi

@@ -395,6 +395,14 @@ void onShown(HWND window) {
         }
     }
     std::string text = "--- " + heading(window) + "\n" + describe(window);
+    if (const char* pictures = std::getenv("WSI_UI_PICTURES"); pictures != nullptr && *pictures != 0) {
+        static std::atomic<int> count{0};
+        std::error_code ec;
+        std::filesystem::create_directories(pictures, ec);
+        const int id = w->dialog->resourceId;
+        savePicture(window, std::filesystem::path(pictures) /
+                                (std::to_string(++count) + "-dialog-" + (id >= 0 ? std::to_string(id) : "memory") + ".png"));
+    }
     if (m == Mode::Off) {
         appendTranscript(text);
         return;

@@ -106,3 +106,26 @@ TEST_F(Presenter, ActionsCanWaitOnTheVirtualClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Presenter, PicturesOfDialogsArePngImagesOfTheirSize) {
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    const auto file = machine_->root() / "confirm.png";
+    ASSERT_TRUE(wsi::presenter::savePicture(dialog, file));
+    const std::string png = wsi::readWholeFile(file);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
+               (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+    };
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(be32(16), static_cast<uint32_t>(r.right - r.left));
+    EXPECT_EQ(be32(20), static_cast<uint32_t>(r.bottom - r.top));
+    DestroyWindow(dialog);
+}
+
+}  // namespace

@@ -37,4 +37,9 @@ std::filesystem::path transcriptPath();
 // A plain-text picture of a window and its controls, as the transcript shows it.
 std::string describe(HWND window);
 
+// Paints a window and its controls with the stand-in's metrics and writes it as a PNG file.
+// When WSI_UI_PICTURES names a folder, every dialog shown is saved there as
+// "<n>-dialog-<id>.png" (in the order shown).
+bool savePicture(HWND window, const std::filesystem::path& file);
+
 }  // namespace wsi::presenter
