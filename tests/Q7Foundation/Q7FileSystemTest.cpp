@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "Q7Foundation/Q7CrashDump.h"
@@ -83,4 +84,13 @@ TEST_F(Q7FileSystemTest, CopyDeleteAndExists) {
 TEST(Q7FileSystem, TickDifferenceAcrossTheWrap) {
     EXPECT_EQ(tickDifference(0xFFFFFF00u, 0x00000100u), 512u);
     EXPECT_EQ(tickDifference(100, 350), 250u);
+}
+
+TEST_F(Q7FileSystemTest, DeletingATreeNeverFollowsALinkOutOfIt) {
+    namespace fs = std::filesystem;
+    fs::create_symlink(machine->hostPath(u"C:\\list"), machine->hostPath(u"C:\\tree2\\x\\outside"));
+    EXPECT_TRUE(deleteDirectoryTree(u"C:\\tree2"));
+    EXPECT_FALSE(machine->exists(u"C:\\tree2"));
+    EXPECT_TRUE(machine->exists(u"C:\\list\\a.txt"));
+    EXPECT_TRUE(machine->exists(u"C:\\list\\c.log"));
 }

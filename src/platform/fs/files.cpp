@@ -362,6 +362,13 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     const std::string host = wsi::hostPath(pathName);
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
+    if (S_ISLNK(st.st_mode)) {
+        // A link to a folder is removed as the link; what it points to stays.
+        struct stat target {};
+        if (::stat(host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
+        if (::unlink(host.c_str()) != 0) return failErrno(host);
+        return TRUE;
+    }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
     struct stat cwd {};
     if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
@@ -405,6 +412,8 @@ namespace {
 struct FoundEntry {
     std::u16string name;
     struct stat st;
+    // A symbolic link shows as a reparse point, as a folder link does on Windows.
+    bool link = false;
 };
 
 class FindObject : public wsi::KernelObject {
@@ -468,7 +477,7 @@ namespace {
 
 void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
     std::memset(data, 0, sizeof(*data));
-    data->dwFileAttributes = attributesOf(entry.st);
+    data->dwFileAttributes = attributesOf(entry.st) | (entry.link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     data->ftCreationTime = fileTimeOf(entry.st.st_ctim);
     data->ftLastAccessTime = fileTimeOf(entry.st.st_atim);
     data->ftLastWriteTime = fileTimeOf(entry.st.st_mtim);
@@ -513,6 +522,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
             if (::stat((host + "/" + e->d_name).c_str(), &entry.st) != 0 &&
                 ::lstat((host + "/" + e->d_name).c_str(), &entry.st) != 0)
                 continue;
+            struct stat own {};
+            entry.link = ::lstat((host + "/" + e->d_name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
             entries.push_back(std::move(entry));
         }
         ::closedir(dir);
