@@ -4,6 +4,13 @@
 // id above every host pid. Only processes of this table are ever signalled, and only after
 // the host process was checked to be the one recorded (start time and the nonce the stand-in
 // put into its environment).
+//
+// A started program finds in its environment: WSI_MACHINE (the machine), WSI_COMMAND_LINE
+// (its Windows command line, for GetCommandLineW), WSI_IMAGE (its executable's Windows path),
+// WSI_SESSION and WSI_USER (as whom it runs), WSI_PROCESS_NONCE and WSI_TOOLS (the folder of
+// the stand-in tools). An executable of the machine is an ELF file, run with the arguments
+// CommandLineToArgvW gives, or a script whose first line "#!<tool>" names its interpreter
+// (a bare name is looked up in WSI_TOOLS), run with the script's host path as argument.
 #pragma once
 
 #include <functional>
