@@ -16,6 +16,11 @@ namespace gr1 {
 template <typename Char>
 class tstring_;
 
+// A file-name wildcard pattern, from which a tstring_ is built as regular-expression text.
+struct wildcard_pattern {
+    const tstring_<char16_t>& pattern;
+};
+
 template <>
 class tstring_<char16_t> : public Morv::Q7Object {
 public:
@@ -30,6 +35,8 @@ public:
     tstring_& operator=(tstring_&& other) noexcept;
     // The full path of a module's file.
     explicit tstring_(HMODULE module);
+    // The regular-expression text of a wildcard pattern (defined with the wildcard matching).
+    explicit tstring_(const wildcard_pattern& wildcard);
     ~tstring_() override;
 
     static tstring_ from_format(const char16_t* format, ...);
