@@ -309,6 +309,22 @@ TEST_F(Windows, CrossThreadSendIntoANestedModalLoopDoesNotDeadlock) {
     EXPECT_EQ(Nested::fromWorkerWindow, 3);
 }
 
+TEST_F(Windows, AMessageWaitWakesForAWindowMessagePostedFromAnotherThread) {
+    HWND w = make();
+    HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread poster([w] {
+        Sleep(200);
+        PostMessageW(w, WM_USER + 30, 0, 0);
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 60000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, w, WM_USER + 30, WM_USER + 30, PM_REMOVE));
+    poster.join();
+    CloseHandle(never);
+}
+
 TEST_F(Windows, WindowsOfAThreadThatEndedAreGone) {
     HWND left = nullptr;
     std::thread([&] {
