@@ -2,6 +2,7 @@
 // do, writes into it, and checks that the text it writes reads back to the same text. Every
 // failure must be an exception of the Q7Exception family: anything else, a crash, a hang, a
 // large allocation or a written text that does not read back is a fault.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,24 +39,13 @@ private:
         if (n > 2) archive.readArray(key, values.get(), 1, n - 2);
     }
 
-    // A list of records: the count, then the elements, regrouped first when there are many.
+    // A list of records, regrouped first when it is long; at most 600 of them.
     void readList(Q7Archive& archive, uint8_t key) {
-        if (key == 0 || m_depth >= 8) return;
-        archive.pathInto(key);
-        uint32_t n = 0;
-        archive.readObjectCount(key, n);
-        if (n > 254) archive.prepareObjectGroups(key);
-        for (uint32_t e = 0; e < n && e < 600; ++e) {
-            AnyRecord element(m_depth + 1);
-            if (n <= 254) {
-                archive.readObject(static_cast<uint8_t>(e + 2), element);
-                continue;
-            }
-            archive.pathInto(static_cast<uint8_t>(2 + e / 255));
-            archive.readObject(static_cast<uint8_t>(e % 255 + 1), element);
-            archive.pathOut();
-        }
-        archive.pathOut();
+        if (m_depth >= 8) return;
+        const uint32_t n = std::min<uint32_t>(archive.readArrayCount(key), 600);
+        if (n == 0) return;
+        std::vector<AnyRecord> elements(n, AnyRecord(m_depth + 1));
+        archive.readObjects(key, elements.data(), 0, n);
     }
 
     void readKey(Q7Archive& archive, uint8_t key) {

@@ -273,7 +273,7 @@ TEST_F(TreeArchive, StringsAndExceptionsUseTheirArchiveForms) {
 
 TEST_F(TreeArchive, ShortListsHoldTheirElementsAtKeysTwoOnWithoutACount) {
     const std::vector<Point> points = {{1, 1}, {2, 2}, {3, 3}};
-    writeList(archive, 4, points, u"Point");
+    archive.writeObjects(4, points.data(), 3, u"Point");
     const Element& list = child(0);
     EXPECT_TRUE(list.isArray());
     EXPECT_EQ(list.name(), Q7String(u"PointArray"));
@@ -284,14 +284,14 @@ TEST_F(TreeArchive, ShortListsHoldTheirElementsAtKeysTwoOnWithoutACount) {
         EXPECT_EQ(list.children()[i]->name(), Q7String(u"Point"));
     }
     std::vector<Point> back;
-    EXPECT_TRUE(readList(archive, 4, back));
+    archive.readVector(4, back);
     EXPECT_EQ(back, points);
 }
 
 TEST_F(TreeArchive, LongListsAreFlatWhenWrittenAndRegroupedWhenRead) {
     std::vector<Point> points;
     for (int32_t i = 0; i < 300; ++i) points.emplace_back(i, -i);
-    writeList(archive, 4, points);
+    archive.writeObjects(4, points.begin(), points.end(), 300);
     const Element& list = child(0);
     EXPECT_EQ(list.count(), 300u);
     ASSERT_EQ(list.children().size(), 300u);
@@ -301,7 +301,7 @@ TEST_F(TreeArchive, LongListsAreFlatWhenWrittenAndRegroupedWhenRead) {
     }
 
     std::vector<Point> back;
-    ASSERT_TRUE(readList(archive, 4, back));
+    archive.readVector(4, back);
     EXPECT_EQ(back, points);
     ASSERT_EQ(list.children().size(), 2u);
     EXPECT_EQ(list.children()[0]->key(), 2);
@@ -312,10 +312,10 @@ TEST_F(TreeArchive, LongListsAreFlatWhenWrittenAndRegroupedWhenRead) {
     EXPECT_EQ(list.children()[1]->children().back()->key(), 45);
 
     std::vector<Point> again;
-    ASSERT_TRUE(readList(archive, 4, again));
+    archive.readVector(4, again);
     EXPECT_EQ(again, points);
-    std::vector<Point> slice;
-    ASSERT_TRUE(readList(archive, 4, slice, 254, 2));
+    std::vector<Point> slice(2);
+    ASSERT_TRUE(archive.readObjects(4, slice.data(), 254, 2));
     EXPECT_EQ(slice, (std::vector<Point>{{254, -254}, {255, -255}}));
 }
 

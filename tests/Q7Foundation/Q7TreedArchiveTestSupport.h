@@ -1,5 +1,5 @@
-// Helpers shared by the tree and XML archive tests: small records, the list walk that record
-// lists use, and XML text in and out of memory streams.
+// Helpers shared by the tree and XML archive tests: a small record and XML text in and out of
+// memory streams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,59 +33,6 @@ struct Point : Q7Object {
     }
     bool operator==(const Point& other) const { return x == other.x && y == other.y; }
 };
-
-// The walk that lists of records take through any archive: count, flat elements up to 254,
-// sub-groups of 255 above.
-template <typename T>
-void writeList(Q7Archive& archive, uint8_t key, const std::vector<T>& items, Q7Archive::Name name = {}) {
-    const uint32_t n = static_cast<uint32_t>(items.size());
-    if (!archive.findItem(key, Q7Archive::Type::PATH, 0)) archive.createArrayGroup(key);
-    archive.pathInto(key);
-    archive.writeObjectCount(1, n);
-    if (n <= 254) {
-        for (uint32_t i = 0; i < n; ++i) archive.writeObject(static_cast<uint8_t>(i + 2), items[i], name);
-    } else {
-        uint32_t i = 0;
-        for (uint32_t group = 2; i < n; ++group) {
-            archive.createSubGroup(static_cast<uint8_t>(group));
-            archive.pathInto(static_cast<uint8_t>(group));
-            for (uint32_t k = 1; k <= 255 && i < n; ++k, ++i)
-                archive.writeObject(static_cast<uint8_t>(k), items[i], name);
-            archive.pathOut();
-        }
-    }
-    archive.finishObjectGroups(key, name);
-    archive.pathOut();
-}
-
-template <typename T>
-bool readList(Q7Archive& archive, uint8_t key, std::vector<T>& items, uint32_t offset = 0, uint32_t count = 0) {
-    const uint8_t resolved = archive.resolveKey(key, {});
-    if (resolved == 0 || !archive.findItem(resolved, Q7Archive::Type::PATH, 0)) return false;
-    archive.pathInto(resolved);
-    uint32_t n = 0;
-    archive.readObjectCount(resolved, n, {});
-    const uint32_t m = count != 0 ? count : n - offset;
-    items.assign(m, T());
-    if (n <= 254) {
-        for (uint32_t i = 0; i < m; ++i) archive.readObject(static_cast<uint8_t>(offset + i + 2), items[i]);
-    } else {
-        archive.prepareObjectGroups(resolved);
-        uint32_t entered = 0;
-        for (uint32_t e = offset; e < offset + m; ++e) {
-            const uint32_t group = 2 + e / 255;
-            if (group != entered) {
-                if (entered != 0) archive.pathOut();
-                archive.pathInto(static_cast<uint8_t>(group));
-                entered = group;
-            }
-            archive.readObject(static_cast<uint8_t>(e % 255 + 1), items[e - offset]);
-        }
-        if (entered != 0) archive.pathOut();
-    }
-    archive.pathOut();
-    return true;
-}
 
 // The XML text an archive writes when filled and closed.
 inline std::string writeXml(const std::function<void(Q7XmlArchive&)>& fill,

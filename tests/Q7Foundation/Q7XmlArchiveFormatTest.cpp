@@ -99,7 +99,8 @@ TEST(Q7XmlArchiveFormatTest, NestedGroupsIndentOneTabPerLevel) {
 }
 
 TEST(Q7XmlArchiveFormatTest, ListsWithoutNamesStayReadable) {
-    const std::string text = writeXml([](Q7XmlArchive& a) { writeList(a, 4, std::vector<Point>{{1, 2}}); });
+    const std::vector<Point> points = {{1, 2}};
+    const std::string text = writeXml([&](Q7XmlArchive& a) { a.writeObjects(4, points.begin(), points.end(), 1); });
     EXPECT_EQ(text, document("\n\t<Array type=\"array\" key=\"4\">"
                              "\n\t\t<node type=\"object\" key=\"2\">"
                              "\n\t\t\t<X type=\"int32\" key=\"1\">1</X>"
@@ -108,7 +109,7 @@ TEST(Q7XmlArchiveFormatTest, ListsWithoutNamesStayReadable) {
                              "\n\t</Array>"));
     XmlReader reader(text);
     std::vector<Point> back;
-    EXPECT_TRUE(readList(reader.archive, 4, back));
+    reader.archive.readVector(4, back);
     EXPECT_EQ(back, (std::vector<Point>{{1, 2}}));
 }
 

@@ -54,7 +54,7 @@ struct Sample : Q7Object {
         if (corners.empty() && archive.isTreeArchive())
             archive.writeEmptyArray(16, u"Corner");
         else
-            writeList(archive, 16, corners, u"Corner");
+            archive.writeObjects(16, corners.data(), static_cast<uint32_t>(corners.size()), u"Corner");
         archive.writeObject(17, failure, u"Failure");
     }
 
@@ -76,10 +76,7 @@ struct Sample : Q7Object {
         archive.readObject(14, origin);
         channels.assign(archive.readArrayCount(15), 0);
         archive.readArray(15, channels.data());
-        if (archive.readArrayCount(16) == 0)
-            corners.clear();
-        else
-            readList(archive, 16, corners);
+        archive.readVector(16, corners);
         archive.readObject(17, failure);
     }
 
