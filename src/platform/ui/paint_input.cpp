@@ -376,6 +376,12 @@ BOOL SetCursorPos(int x, int y) {
     }
     for (HWND w : left)
         if (IsWindow(w)) PostMessageW(w, WM_MOUSELEAVE, 0, 0);
+    // The window under the cursor learns that the mouse moved.
+    if (HWND under = WindowFromPoint(POINT{x, y}); under != nullptr && IsWindowEnabled(under)) {
+        POINT p{x, y};
+        ScreenToClient(under, &p);
+        PostMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    }
     return TRUE;
 }
 

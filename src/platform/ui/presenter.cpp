@@ -303,6 +303,8 @@ std::string act(HWND dialog, const std::string& action) {
     std::string a = lowerAscii(trim(action));
     if (a == "none") return "left alone";
     if (a == "close") {
+        // Only a window with a system menu has a close box.
+        if ((GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU) == 0) return "no close box";
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return "close box";
     }

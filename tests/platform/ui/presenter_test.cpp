@@ -98,6 +98,12 @@ TEST_F(Presenter, WithoutScriptOrTerminalTheDefaultButtonAnswers) {
     EXPECT_NE(transcript().find("  answer: press 2 (default)\n"), std::string::npos);
 }
 
+TEST_F(Presenter, ADialogWithoutSystemMenuHasNoCloseBox) {
+    script("dialog 141: close\n");
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_NE(transcript().find("  answer: no close box (script line 1)\n"), std::string::npos);
+}
+
 TEST_F(Presenter, ActionsCanWaitOnTheVirtualClock) {
     script("dialog 140: after 2000 press IDOK\n");
     const DWORD start = GetTickCount();

@@ -363,11 +363,15 @@ TEST_F(Windows, TimersFireOnTheVirtualClockWithoutPilingUp) {
 TEST_F(Windows, MouseLeaveIsReportedWhenTheCursorLeavesATrackedWindow) {
     HWND w = make(WS_POPUP | WS_VISIBLE, nullptr, 0, {0, 0, 100, 100});
     SetCursorPos(50, 50);
+    MSG first{};
+    EXPECT_TRUE(PeekMessageW(&first, w, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
     TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, HOVER_DEFAULT};
     EXPECT_TRUE(TrackMouseEvent(&t));
     SetCursorPos(60, 60);
     MSG msg{};
     EXPECT_FALSE(PeekMessageW(&msg, w, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageW(&msg, w, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    EXPECT_EQ(msg.lParam, MAKELPARAM(60, 60));
     SetCursorPos(500, 500);
     EXPECT_TRUE(PeekMessageW(&msg, w, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE));
 }
