@@ -553,9 +553,21 @@ std::string iconBadge(HANDLE image) {
     return "(*)";
 }
 
+std::string picture(HWND dialog);
+
 void render(HWND dialog) {
+    std::string out;
+    {
+        // Texts and states change on the dialog's thread: read them under the model's lock.
+        std::lock_guard<std::recursive_mutex> modelGuard(modelLock());
+        out = picture(dialog);
+    }
+    if (!out.empty()) (void)!write(STDOUT_FILENO, out.data(), out.size());
+}
+
+std::string picture(HWND dialog) {
     auto w = find(dialog);
-    if (!w) return;
+    if (!w) return {};
     const int boxWidth = std::clamp(terminalWidth() - 4, 30, 76);
     const size_t inner = static_cast<size_t>(boxWidth - 4);
     std::vector<std::string> body;
@@ -642,7 +654,7 @@ void render(HWND dialog) {
     for (size_t i = 0; i < inner + 2; ++i) bottom += "\u2500";
     out += bottom + "\u2518\n\n";
     out += "  \x1b[2mTab/arrows move  Enter presses [[ ]]  Space presses the highlighted  Esc cancels\x1b[22m\n";
-    (void)!write(STDOUT_FILENO, out.data(), out.size());
+    return out;
 }
 
 HWND topDialog() {
@@ -749,6 +761,7 @@ Mode mode() {
 std::filesystem::path transcriptPath() { return wsi::machine().store("ui") / "transcript.txt"; }
 
 std::string describe(HWND dialog) {
+    std::lock_guard<std::recursive_mutex> modelGuard(modelLock());
     std::string out;
     HWND focus = nullptr;
     if (auto w = find(dialog)) focus = focusOfThread(w->thread);
