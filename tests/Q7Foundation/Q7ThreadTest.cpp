@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -234,25 +237,43 @@ TEST_F(Q7ThreadTest, WhenThePrepareStepFailsMainIsSkippedAndTheFinishStepStillRu
     testing_dumps::removeDumpFiles(tag);
 }
 
-TEST_F(Q7ThreadTest, AThreadThatCannotBeCreatedSaysSoAndStaysIdle) {
+namespace {
+
+// In a child process: caps the address space so that the new thread's stack cannot be mapped,
+// starts the thread, and reports what it saw through the exit code and the error output.
+[[noreturn]] void startUnderACappedAddressSpace() {
     NotificationRecorder recorder;
     recorder.listenToLifeCycles();
     Probe probe(u"Huge");
-    // No address space holds a stack of this size next to everything else.
-    probe.setStackSize(0xFFFFFFF0u);
+    probe.setStackSize(256u << 20);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
+    setrlimit(RLIMIT_AS, &limit);
     ::testing::internal::CaptureStdout();
     const bool started = probe.run(false);
     const std::string output = ::testing::internal::GetCapturedStdout();
-    if (started) {
-        probe.join();
-        GTEST_SKIP() << "this host gave a thread a 4 GB stack";
-    }
-    EXPECT_EQ(output.rfind("Q7Thread::run Failed Huge(", 0), 0u) << output;
-    EXPECT_EQ(output.back(), '\n');
-    EXPECT_EQ(probe.state(), Q7Thread::Idle);
-    EXPECT_FALSE(probe.isRunning());
+    std::fprintf(stderr, "[%s]", output.c_str());
+    const bool idle = probe.state() == Q7Thread::Idle && !probe.isRunning();
     probe.join();
-    EXPECT_EQ(recorder.namesAbout(&probe), std::vector<std::u16string>{u"Q7ThreadStartingNotification"});
+    const bool onlyStarting =
+        recorder.namesAbout(&probe) == std::vector<std::u16string>{u"Q7ThreadStartingNotification"};
+    std::exit(!started && idle && onlyStarting ? 0 : 1);
+}
+
+}  // namespace
+
+TEST_F(Q7ThreadTest, AThreadThatCannotBeCreatedSaysSoAndStaysIdle) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a capped address space";
+#else
+    EXPECT_EXIT(startUnderACappedAddressSpace(), ::testing::ExitedWithCode(0),
+                "\\[Q7Thread::run Failed Huge\\(8\\)\n\\]");
+#endif
 }
 
 namespace {
@@ -406,9 +427,13 @@ TEST_F(Q7ThreadTest, AnExceptionOrFaultInAStepLeavesADumpAndEndsTheProcess) {
         testing_dumps::removeDumpFiles(tag);
         EXPECT_DEATH(
             {
-                Doomed doomed(c.kind);
-                doomed.run(false);
-                doomed.join();
+                // Started from a fresh thread: the calling thread's dumps count against its
+                // own limit, and this test's thread may have used it up already.
+                std::thread([&c] {
+                    Doomed doomed(c.kind);
+                    doomed.run(false);
+                    doomed.join();
+                }).join();
                 std::exit(0);
             },
             "")
