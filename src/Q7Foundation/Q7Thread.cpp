@@ -23,6 +23,10 @@ int windowsPriority(uint32_t priority, uint32_t policy) {
 Q7Thread::Q7Thread(const Q7String& name, Q7ThreadManager* manager)
     : m_name(name), m_manager(manager != nullptr ? manager : Q7ThreadManager::defaultManager()) {
     m_requests.max_load_factor(1.0f);
+    // Both registries are made before any thread object is complete, so that they outlive
+    // the threads that static objects own, which still unregister and post while the
+    // program's statics are destroyed.
+    Q7NotificationCenter::defaultCenter();
 }
 
 Q7Thread::~Q7Thread() = default;
