@@ -14,11 +14,6 @@ namespace Morv {
 
 namespace {
 
-const Q7WideCodec& codecOf(const std::locale& locale) {
-    static const Q7Utf8Codec fallback(1);
-    return std::has_facet<Q7WideCodec>(locale) ? std::use_facet<Q7WideCodec>(locale) : fallback;
-}
-
 const std::locale& utf8LocaleObject() {
     static const std::locale locale = makeUtf8Locale();
     return locale;
@@ -127,7 +122,7 @@ std::string Q7String::toStdString() const {
 std::string Q7String::encode(const std::locale& locale) const {
     std::string out;
     out.reserve(m_text.size() * 3);
-    if (!codecOf(locale).encode(m_text.data(), m_text.size(), out)) return std::string();
+    if (!wideCodecOf(locale).encode(m_text.data(), m_text.size(), out)) return std::string();
     return out;
 }
 
@@ -135,7 +130,7 @@ void Q7String::decode(const char* bytes, uint32_t count, const std::locale& loca
     // An invalid byte leaves the string empty; an incomplete sequence at the end is dropped
     // and what came before it kept.
     m_text.clear();
-    if (!codecOf(locale).decode(bytes, count, m_text)) m_text.clear();
+    if (!wideCodecOf(locale).decode(bytes, count, m_text)) m_text.clear();
 }
 
 char16_t Q7String::at(uint32_t index) const {

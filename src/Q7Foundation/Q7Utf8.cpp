@@ -76,6 +76,11 @@ bool Q7Utf8Codec::decode(const char* bytes, size_t count, std::u16string& out) c
     return utf8DecodeUnits(bytes, count, out);
 }
 
+const Q7WideCodec& wideCodecOf(const std::locale& locale) {
+    static const Q7Utf8Codec fallback(1);
+    return std::has_facet<Q7WideCodec>(locale) ? std::use_facet<Q7WideCodec>(locale) : fallback;
+}
+
 std::locale userDefaultLocale() {
     try {
         return std::locale("");

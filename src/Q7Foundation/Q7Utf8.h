@@ -37,6 +37,9 @@ public:
     bool decode(const char* bytes, size_t count, std::u16string& out) const override;
 };
 
+// The codec of a locale; a locale without one converts as UTF-8.
+const Q7WideCodec& wideCodecOf(const std::locale& locale);
+
 // The user's default locale; the classic locale when the environment names one that this
 // machine does not have, so it never throws.
 std::locale userDefaultLocale();

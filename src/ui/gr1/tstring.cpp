@@ -14,24 +14,19 @@ namespace {
 
 constexpr size_t kStackUnits = 2048;
 
-const Morv::Q7WideCodec& codecOf(const std::locale& locale) {
-    static const Morv::Q7Utf8Codec fallback(1);
-    return std::has_facet<Morv::Q7WideCodec>(locale) ? std::use_facet<Morv::Q7WideCodec>(locale) : fallback;
-}
-
 }  // namespace
 
 std::u16string to_wide(const std::string& text, const std::locale& context) {
     std::u16string out;
     out.reserve(text.size() + 1);
-    if (!codecOf(context).decode(text.data(), text.size(), out)) return std::u16string();
+    if (!Morv::wideCodecOf(context).decode(text.data(), text.size(), out)) return std::u16string();
     return out;
 }
 
 std::string to_narrow(const std::u16string& text, const std::locale& context) {
     std::string out;
     out.reserve((text.size() + 1) * 3);
-    if (!codecOf(context).encode(text.data(), text.size(), out)) return std::string();
+    if (!Morv::wideCodecOf(context).encode(text.data(), text.size(), out)) return std::string();
     return out;
 }
 
