@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/gr1/trace.h"
 #include "ui/gr1/wildcard.h"
 #include "wsi/testkit.h"
 
@@ -58,6 +59,21 @@ TEST(WildcardRegex, AFailedBuildKeepsThePreviousExpression) {
     EXPECT_FALSE(gr1::wildcard_regex(expression, gr1::tstring(u"{3}"), std::regex_constants::basic));
     EXPECT_EQ(expression.get(), previous);
     EXPECT_TRUE(std::regex_match(std::wstring(L"A.TXT"), *expression));
+}
+
+TEST(WildcardRegex, AFailedBuildIsTracedWhenTheSinkShowsLevelTwo) {
+    auto machine = MachineBuilder().build();
+    auto& sink = gr1::trace_sink::instance();
+    sink.threshold = 2;
+    sink.consoleOutput = true;
+    sink.debuggerOutput = true;
+    std::unique_ptr<std::wregex> expression;
+    EXPECT_FALSE(gr1::wildcard_regex(expression, gr1::tstring(u"{3}"), std::regex_constants::basic));
+    sink.threshold = -1;
+    sink.consoleOutput = false;
+    sink.debuggerOutput = false;
+    EXPECT_FALSE(expression);
+    EXPECT_EQ(machine->debugOutput().rfind("regex.failed: ", 0), 0u) << machine->debugOutput();
 }
 
 // Each name in a folder of its own, listed with the pattern.

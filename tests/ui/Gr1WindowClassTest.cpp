@@ -148,7 +148,9 @@ TEST_F(WindowMachine, PopupCreatesReplacesAndRefuses) {
     ASSERT_TRUE(gr1::window_builder_mfc::popup(gr1::tstring(u"Gr1Popup"), gr1::tstring(u"Tip"), &window,
                                                nullptr, 0, 0, RECT{0, 0, 40, 30}, 0,
                                                false));
-    EXPECT_FALSE(IsWindow(first));
+    // The handle may be given out again, so the old window is looked for by its class.
+    EXPECT_EQ(FindWindowExW(nullptr, nullptr, generated.c_str(), nullptr), nullptr);
+    EXPECT_TRUE(IsWindow(window.m_hWnd));
     const DWORD plain = static_cast<DWORD>(GetWindowLongW(window.m_hWnd, GWL_STYLE));
     EXPECT_EQ(plain & 0x86000000u, static_cast<DWORD>(WS_POPUP));
     EXPECT_EQ(classNameOf(window.m_hWnd), u"Gr1Popup");
