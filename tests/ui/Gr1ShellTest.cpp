@@ -31,7 +31,12 @@ TEST(Shell, ShortcutIsWrittenInTheShellLinkFormatAndReadBack) {
         gr1::tstring(u"/minimized"), gr1::tstring(u"The client"), u"C:\\Program Files\\MALVO\\Client",
         u"C:\\Program Files\\MALVO\\Client\\client.ico", SW_SHOWMAXIMIZED);
     ASSERT_EQ(result, S_OK);
-    const auto link = wsi::decodeShellLink(machine->readFile(u"C:\\Links\\Client.lnk"));
+    // A real shell link: the 76-byte header with the link class's identifier.
+    const std::string bytes = machine->readFile(u"C:\\Links\\Client.lnk");
+    const std::string header("\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 20);
+    ASSERT_GE(bytes.size(), 76u);
+    EXPECT_EQ(bytes.substr(0, 20), header);
+    const auto link = wsi::decodeShellLink(bytes);
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(link->target, u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe");
     EXPECT_EQ(link->arguments, u"/minimized");

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,20 @@ TEST_F(TraceSink, WithoutAConsoleOnlyTheDebuggerSeesTheMessage) {
     gr1::trace(2, u"quiet %d\n", 7);
     EXPECT_EQ(machine_->debugOutput(), "quiet 7\n");
     EXPECT_TRUE(recorded_.written.empty());
+}
+
+TEST_F(TraceSink, StreamOutputGoesThroughTheStandardWideStream) {
+    switchOn();
+    auto& sink = gr1::trace_sink::instance();
+    sink.streamOutput = true;
+    std::wostringstream captured;
+    std::wstreambuf* previous = std::wcout.rdbuf(captured.rdbuf());
+    gr1::trace(2, u"through %S\n", u"the stream");
+    std::wcout.rdbuf(previous);
+    sink.streamOutput = false;
+    EXPECT_EQ(captured.str(), L"through the stream\n");
+    EXPECT_TRUE(recorded_.written.empty());
+    EXPECT_EQ(recorded_.attributes, (std::vector<uint16_t>{0x1C, 0x17}));
 }
 
 TEST_F(TraceSink, HookFollowsTheSinkAndNullFormatsAreIgnored) {
