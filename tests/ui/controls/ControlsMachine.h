@@ -36,6 +36,15 @@ protected:
             MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         }
     }
+    // Serves messages until the condition holds, for at most the given virtual time.
+    template <typename Condition>
+    static bool pumpUntil(Condition done, DWORD limit = 2000) {
+        for (DWORD waited = 0; !done(); waited += 10) {
+            if (waited >= limit) return false;
+            pump(10);
+        }
+        return true;
+    }
     std::unique_ptr<wsi::testkit::TestMachine> machine_;
 };
 

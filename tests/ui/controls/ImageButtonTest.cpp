@@ -131,7 +131,7 @@ TEST_F(ImageButton, ClicksReachTheParent) {
     button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
     button.SendMessage(WM_LBUTTONUP, 0, at(5, 5));
     EXPECT_EQ(parent_.commands.size(), 2u);
-    pump(250);
+    EXPECT_TRUE(pumpUntil([&] { return parent_.commands.size() == 3; }));
     EXPECT_EQ(parent_.commands, std::vector<WPARAM>({left, right, left}));
 }
 

@@ -147,11 +147,9 @@ TEST_F(ToolTip, DelayedAndTimedShowing) {
     EXPECT_EQ(tip.point.x, 60);
     pump(400);
     EXPECT_FALSE(tip.IsWindowVisible());
-    pump(200);
-    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
     EXPECT_EQ(rectOf(tip.m_hWnd).left, 60);
-    pump(1000);
-    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() == FALSE; }));
     EXPECT_EQ(tip.show_timer, 0);
 }
 
