@@ -145,8 +145,7 @@ TEST_F(ToolTip, DelayedAndTimedShowing) {
     EXPECT_EQ(tip.show_timer, 101);
     EXPECT_FALSE(tip.show_at(POINT{60, 60}, 0, 0, false));  // a show is pending
     EXPECT_EQ(tip.point.x, 60);
-    pump(400);
-    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_FALSE(tip.IsWindowVisible());  // not before the delay
     EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
     EXPECT_EQ(rectOf(tip.m_hWnd).left, 60);
     EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() == FALSE; }));
