@@ -161,10 +161,20 @@ protected:
         AlertDlg::OnTimer(id);
         if (id == countdownTimer && onTick) onTick(*this);
     }
+    // Records the point and ends the dialog with button 1.
+    afx_msg LRESULT OnDragSeen(WPARAM, LPARAM lParam) {
+        dragPoints.push_back(lParam);
+        PostMessage(WM_COMMAND, MAKEWPARAM(AlertDlg::idButton1, BN_CLICKED), 0);
+        return 0;
+    }
+
+public:
+    std::vector<LPARAM> dragPoints;
 };
 
 BEGIN_MESSAGE_MAP(InspectedAlert, AlertDlg)
 ON_WM_TIMER()
+ON_MESSAGE(AlertDlg::dragMessage, OnDragSeen)
 END_MESSAGE_MAP()
 
 struct Layout {
@@ -384,6 +394,28 @@ TEST_F(Alert, CancellingCanBeSwitchedOff) {
     EXPECT_EQ(dialog.DoModal(), 0);
 }
 
+TEST_F(Alert, ATopmostAlertStandsCentredOnItsParent) {
+    HWND parent = CreateWindowExW(0, u"Static", u"Main", WS_POPUP | WS_VISIBLE, 100, 80, 900, 700, nullptr, nullptr,
+                                  nullptr, nullptr);
+    for (bool topmost : {false, true}) {
+        InspectedAlert dialog(parent, u"Zelbo", u"Centred.", Q7String(), 0, u"OK", Q7String(), Q7String(), 0, 0);
+        dialog.setTopmost(topmost);
+        dialog.onInit = [&](InspectedAlert& d) {
+            EXPECT_EQ((d.GetExStyle() & WS_EX_TOPMOST) != 0, topmost);
+            EXPECT_NE(d.GetStyle() & DS_SETFOREGROUND, 0u);
+            RECT mine{};
+            d.GetWindowRect(&mine);
+            EXPECT_EQ(mine.left + (mine.right - mine.left) / 2, 100 + 900 / 2);
+            EXPECT_EQ(mine.top + (mine.bottom - mine.top) / 2, 80 + 700 / 2);
+            // A press anywhere in the client area starts a move of the dialog.
+            d.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+        };
+        EXPECT_EQ(dialog.DoModal(), 0);
+        EXPECT_EQ(dialog.dragPoints, std::vector<LPARAM>{MAKELPARAM(40, 30)});
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(Alert, TheDialogBuildersFailuresShowAsAlerts) {
     script("any: key esc\n");
     dynDialogFailureAlert(u"Failed to create DlgItem.");
@@ -392,6 +424,33 @@ TEST_F(Alert, TheDialogBuildersFailuresShowAsAlerts) {
     EXPECT_TRUE(shown("  icon 102: error"));
     // Default button 1 of a one-button alert: no button is the default.
     EXPECT_TRUE(shown("  button 103: \"OK\""));
+}
+
+}  // namespace
+
+namespace {
+
+void CALLBACK failAgain(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    dynDialogFailureAlert(u"CDynDialogEx::DoModal() : LocalAllock Failed");
+}
+
+}  // namespace
+
+namespace {
+
+// A failure while the failure alert itself is up (its own template failing the same way) is
+// not reported again: each report would fail once more, without end.
+TEST_F(Alert, AFailureDuringTheFailureAlertIsNotReportedAgain) {
+    script("every any: after 300 key esc\n");
+    SetTimer(nullptr, 0, 10, failAgain);
+    dynDialogFailureAlert(u"CDynDialogEx::DoModal() : LocalLock Failed");
+    const std::string t = transcript();
+    EXPECT_NE(t.find("LocalLock Failed"), std::string::npos);
+    EXPECT_EQ(t.find("LocalAllock Failed"), std::string::npos);
+    // Later failures are reported again.
+    dynDialogFailureAlert(u"Failed to create DlgItem.");
+    EXPECT_TRUE(shown("  text 100: \"Failed to create DlgItem.\""));
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ protected:
         XTPSkinManager()->LoadSkin(nullptr, nullptr);
         machine_.reset();
     }
-    void build(wsi::testkit::MachineBuilder builder) {
+    void build(wsi::testkit::MachineBuilder builder, double clockScale = 0.01) {
         machine_.reset();
-        machine_ = builder.clockScale(0.01).build();
+        machine_ = builder.clockScale(clockScale).build();
         wsi::presenter::setMode(wsi::presenter::Mode::Off);
     }
     static std::u16string programPath() {
@@ -187,6 +187,7 @@ TEST_F(SkinLoader, TheWatchdogLivesOnlyForTheCall) {
 }
 
 // Loads that finish in time: the process lives on, also across the wrap of the tick count.
+// The clock runs slower here, so that the second left before the limit is 100 ms of real time.
 TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
     const struct {
         const char* hook;
@@ -202,7 +203,7 @@ TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
         wsi::testkit::MachineBuilder builder;
         builder.set("uikit", c.hook, c.delay);
         if (c.tickStart != nullptr) builder.set("clock", "tickStart", c.tickStart);
-        build(builder);
+        build(builder, 0.1);
         bool result = !c.withData;
         SkinLoaderFn::loadSkin(XTPSkinManager(), c.withData ? programPath().c_str() : nullptr,
                                c.withData ? u"ServerManagerMORV.ini" : nullptr, &result, true);
