@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +115,28 @@ TEST_F(Q7ThreadTest, AThreadThatEndsByItselfGoesThroughItsWholeLife) {
     EXPECT_EQ(probe.toString().str(), idText(u"Probe", 0));
     EXPECT_EQ(Q7ThreadManager::defaultManager()->toString().str().find(u"\"Probe\""), std::u16string::npos);
     probe.join();
+}
+
+// An owner destroys its thread object as soon as join returns: the ending thread must be done
+// with it by then, its last hook and notification included.
+TEST_F(Q7ThreadTest, JoinReturnsOnlyOnceTheEndingThreadHasLetGoOfItsObject) {
+    struct SlowEnd : Q7Thread {
+        SlowEnd() : Q7Thread(Q7String(u"SlowEnd")) {}
+        void main() override {}
+        void didTerminate() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            terminated = true;
+        }
+        std::atomic<bool> terminated{false};
+    };
+    NotificationRecorder recorder;
+    recorder.listen(Q7NotificationNames::threadTerminated());
+    auto thread = std::make_unique<SlowEnd>();
+    ASSERT_TRUE(thread->run(false));
+    thread->join();
+    EXPECT_TRUE(thread->terminated.load());
+    EXPECT_EQ(recorder.namesAbout(thread.get()), std::vector<std::u16string>{u"Q7ThreadTerminatedNotification"});
+    thread.reset();
 }
 
 TEST_F(Q7ThreadTest, WillStartRunsOnTheCallerAndMainOnTheNewThread) {
