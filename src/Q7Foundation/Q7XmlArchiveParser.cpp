@@ -151,10 +151,30 @@ bool nestingWithin(const char* p, uint32_t limit) {
     }
 }
 
+// As Q7String::decode with utf8Locale, whose codec this is, without looking the codec up for
+// every name and value: an invalid byte gives an empty text.
 Q7String decodeUtf8(const char* bytes, size_t count) {
-    Q7String text;
-    text.decode(bytes, static_cast<uint32_t>(count), *utf8Locale);
-    return text;
+    std::u16string units;
+    if (!utf8DecodeUnits(bytes, count, units)) units.clear();
+    return Q7String(std::move(units));
+}
+
+char16_t asciiLower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+// Q7String::equalsIgnoreCase, answered without the locale where plain ASCII decides: equal
+// texts are equal in every locale, and two ASCII units that differ other than in case never
+// upper-case to the same unit.
+bool sameIgnoringCase(const Q7String& a, const Q7String& b) {
+    if (a == b) return true;
+    if (a.length() != b.length()) return false;
+    for (uint32_t i = 0; i < a.length(); ++i) {
+        const char16_t x = a.str()[i];
+        const char16_t y = b.str()[i];
+        if (x < 0x80 && y < 0x80 && asciiLower(x) != asciiLower(y)) return false;
+    }
+    return a.equalsIgnoreCase(b);
 }
 
 void appendUtf8(std::string& out, const Q7String& text) {
@@ -234,7 +254,7 @@ const std::vector<TypeWord>& typeWords() {
 // what the writer makes, are already lowered in every locale and skip the lock.
 void lowerName(Q7String& name) {
     bool plain = true;
-    for (const char16_t unit : name.str()) plain = plain && unit < 0x80 && !(unit >= u'A' && unit <= u'Z');
+    for (const char16_t unit : name.str()) plain = plain && unit < 0x80 && asciiLower(unit) == unit;
     if (plain) return;
     Q7ScopedLock lock(&conversionLock());
     name.toLower(conversionLocale());
@@ -303,8 +323,8 @@ bool Q7XmlArchiveParser::parseLoop(const Node& node, Q7TreedArchiveElement& elem
         Q7String name = decodeUtf8(attribute->name(), attribute->name_size());
         lowerName(name);
         if (!isRoot) {
-            hasKey = hasKey || name.equalsIgnoreCase(xmlKeywordKey);
-            hasType = hasType || name.equalsIgnoreCase(xmlKeywordType);
+            hasKey = hasKey || sameIgnoringCase(name, xmlKeywordKey);
+            hasType = hasType || sameIgnoringCase(name, xmlKeywordType);
         }
         attributes[name] = decodeUtf8(attribute->value(), attribute->value_size());
     }
@@ -315,7 +335,7 @@ bool Q7XmlArchiveParser::parseLoop(const Node& node, Q7TreedArchiveElement& elem
     const Q7String typeText = typeAttribute != attributes.end() ? typeAttribute->second : Q7String();
     const TypeWord* typeWord = nullptr;
     for (const TypeWord& word : typeWords()) {
-        if (typeText.equalsIgnoreCase(word.word)) {
+        if (sameIgnoringCase(typeText, word.word)) {
             typeWord = &word;
             break;
         }
