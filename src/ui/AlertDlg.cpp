@@ -6,6 +6,7 @@
 #include "ui/StringTable.h"
 #include "ui/gr1/font_faces.h"
 #include "ui/gr1/icon_cache.h"
+#include "ui/vumo/keyboard_edit.h"
 
 namespace Morv {
 
@@ -24,6 +25,9 @@ constexpr int minWrapWidth = 638;
 constexpr int textLeft = 52;
 constexpr int iconSize = 32;
 constexpr int editHeight = 21;
+// Child, visible, tab stop, automatic horizontal scroll; client edge, no parent notify.
+constexpr DWORD editStyle = 0x50010080;
+constexpr DWORD editExStyle = 0x204;
 
 void createFont(CFont& font, int32_t points, int32_t weight, uint8_t quality) {
     gr1::log_font description;
@@ -144,8 +148,10 @@ void AlertDlg::addCheckBox(AlertCheckBox* record) {
 
 void AlertDlg::addEdit(AlertEdit* record) {
     m_edit = record;
-    if (record->keyboard) record->keyboard = false;  // the screen keyboard is not offered here
-    addDlgControl(u"EDIT", record->text.c_str(), record->style | 0x50010080, record->exStyle | 0x204, &noPlace,
+    if (record->keyboard) record->keyboard = Common::isScreenKeyboardAvailable();
+    // The keyboard field is made in OnCreate.
+    if (record->keyboard) return;
+    addDlgControl(u"EDIT", record->text.c_str(), record->style | editStyle, record->exStyle | editExStyle, &noPlace,
                   nullptr, idEdit);
 }
 
@@ -180,7 +186,17 @@ bool AlertDlg::hasButton(int id) const { return id == idButton1 || !m_buttons[id
 
 int AlertDlg::OnCreate(LPCREATESTRUCTW create) {
     m_items.attach(m_hWnd, false);
-    return CDynDialogEx::OnCreate(create);
+    if (CDynDialogEx::OnCreate(create) == -1) return -1;
+    if (m_edit != nullptr && m_edit->keyboard) {
+        auto field = std::make_shared<Common::EditKeyboard>();
+        if (field->create(m_edit->style | editStyle, noPlace, this, idEdit)) {
+            field->ModifyStyleEx(0, m_edit->exStyle | editExStyle);
+            field->SetWindowText(m_edit->text.c_str());
+            field->SetFont(&m_dialogFont);
+            m_keyboardEdit = field;
+        }
+    }
+    return 0;
 }
 
 BOOL AlertDlg::OnInitDialog() {

@@ -160,7 +160,7 @@ private:
     CFont m_detailFont;
     CFont m_buttonFont;
     gr1::dialog_items m_items;
-    std::shared_ptr<CWnd> m_keyboardEdit;
+    std::shared_ptr<CEdit> m_keyboardEdit;
 };
 
 // AlertDlg::run with the parent in the place the program's callers pass it.

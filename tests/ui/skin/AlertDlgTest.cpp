@@ -10,6 +10,7 @@
 
 #include "ui/AlertDlg.h"
 #include "ui/StringTable.h"
+#include "ui/vumo/keyboard_edit.h"
 #include "wsi/machine.h"
 #include "wsi/presenter.h"
 #include "wsi/testkit.h"
@@ -381,6 +382,36 @@ TEST_F(Alert, TheEditFieldStartsSelectedAndHandsItsTextBack) {
     };
     EXPECT_EQ(dialog.DoModal(), 0);
     EXPECT_EQ(edit.result.str(), u"typed");
+}
+
+// Whether the keyboard library is present is settled once per process: the field with the
+// keyboard is tried in a child process whose program has the library beside it.
+TEST_F(Alert, WithTheKeyboardLibraryTheEditFieldHasTheScreenKeyboard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto keyboardField = [] {
+        auto machine = wsi::testkit::MachineBuilder()
+                           .clockScale(0.01)
+                           .program(u"C:\\Program Files\\MALVO\\Uninstall\\Uninstall.exe")
+                           .file(u"C:\\Program Files\\MALVO\\Uninstall\\Q7ScreenKeyboardRx86.dll", "")
+                           .build();
+        wsi::presenter::setMode(wsi::presenter::Mode::Off);
+        AlertEdit edit;
+        edit.keyboard = true;
+        edit.text = u"1234";
+        InspectedAlert dialog(nullptr, u"Zelbo", u"PIN?", Q7String(), 0, u"OK", Q7String(), Q7String(), 0, 0);
+        dialog.addEdit(&edit);
+        bool isKeyboardField = false;
+        dialog.onInit = [&](InspectedAlert& d) {
+            HWND field = d.items.item(AlertDlg::idEdit);
+            isKeyboardField = dynamic_cast<Common::EditKeyboard*>(CWnd::FromHandlePermanent(field)) != nullptr &&
+                              (GetWindowLongW(field, GWL_EXSTYLE) & 0x204) == 0x204 && GetFocus() == field;
+            ::SetWindowTextW(field, u"5678");
+            d.PostMessage(WM_COMMAND, MAKEWPARAM(AlertDlg::idButton1, BN_CLICKED), 0);
+        };
+        const bool ok = dialog.DoModal() == 0 && edit.keyboard && isKeyboardField && edit.result.str() == u"5678";
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(keyboardField(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Alert, CancellingCanBeSwitchedOff) {
