@@ -54,6 +54,7 @@ public:
         });
     }
     void release() { m_held = false; }
+    using Q7Looper::stopRequested;
     // Whether a signal for the writer is pending; takes it.
     bool writerSignalled() { return queueCondition().wait(1); }
 
@@ -275,6 +276,46 @@ TEST_F(FileLogTest, ABatchAfterMidnightGoesToTheNewDaysFileAndTheOldOneIsClosed)
     log.stop();
 }
 
+// The clock starts on 5 February 2027 and runs half a million times as fast: a month passes
+// in seconds. The first batch on the same day of March must not go to February's file,
+// which is still open.
+TEST_F(FileLogTest, ABatchOnTheSameDayOfTheNextMonthGoesToItsOwnFile) {
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t fifthOfFebruary2027 = 1801785600000LL;  // 00:00:00 UTC
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder()
+                  .folder(u"C:\\Logs")
+                  .clockScale(2e-6)
+                  .wallClockOffsetMs(fifthOfFebruary2027 + 1000 - nowMs)
+                  .build();
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
+    log.print(Q7String(u"february"));
+    ASSERT_TRUE(log.settle());
+    // A day lasts a fraction of a second here: the batch went to the file of whichever day
+    // it was written on.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string february = files[0].substr(8, 8);
+    ASSERT_EQ(february.substr(0, 6), "202702");
+    const int day = std::stoi(february.substr(6));
+    ASSERT_TRUE(waitUntil([day] { return Q7Time().month() == 3 && Q7Time().day() >= day; }));
+    log.print(Q7String(u"march"));
+    ASSERT_TRUE(log.settle());
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", february))), std::vector<std::string>{"february"});
+    files.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].substr(8, 6), "202703");
+    EXPECT_EQ(linesOf(machine->readFile(u16("C:\\Logs\\" + files[1]))), std::vector<std::string>{"march"});
+}
+
 TEST_F(FileLogTest, AMissingFolderDropsTheBatchAndTheNextBatchTriesAgain) {
     TestLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Missing"), Q7String(u"app"), 0));
@@ -314,6 +355,30 @@ TEST_F(FileLogTest, MoreThanTenWaitingLinesWakeTheWriter) {
     log.release();
     log.stop();
     EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))).size(), 11u);
+}
+
+// A writer held past the stop leaves its line queued; the next start writes it, to the new
+// folder and name, before the lines that follow.
+TEST_F(FileLogTest, LinesLeftQueuedAtStopAreWrittenByTheNextStart) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"first"), 5));
+    ASSERT_TRUE(log.hold());
+    log.print(Q7String(u"left"));
+    std::thread stopper([&log] { log.stop(); });
+    ASSERT_TRUE(waitUntil([&] { return log.stopRequested(); }));
+    log.release();
+    stopper.join();
+    EXPECT_FALSE(machine->exists(logFile("C:\\Logs", "first", today())));
+
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"second"), 5));
+    log.print(Q7String(u"next"));
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "second", today()))),
+              (std::vector<std::string>{"left", "next"}));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files.size(), 1u);
 }
 
 TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {
