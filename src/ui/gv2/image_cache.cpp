@@ -27,11 +27,6 @@ uint32_t hash_name(const gr1::tstring& name) {
     return seed;
 }
 
-HMODULE resource_module() {
-    HINSTANCE module = AfxGetResourceHandle();
-    return module != nullptr ? module : GetModuleHandleW(nullptr);
-}
-
 // One process-wide cache of strips: the map from key to the shared object, under a
 // critical section. Loading runs outside the section, so two threads may load the same
 // strip; the second one to insert shares the first one's object.
@@ -127,6 +122,11 @@ png_list_cache& pngListCache() {
 }
 
 }  // namespace
+
+HMODULE resource_module() {
+    HINSTANCE module = AfxGetResourceHandle();
+    return module != nullptr ? module : GetModuleHandleW(nullptr);
+}
 
 uint32_t hash_combine32(uint32_t seed, uint32_t value) { return hash_mix32(seed + 0x9E3779B9u + value); }
 

@@ -45,6 +45,10 @@ Gdiplus::Status drawImageWithAlpha(Gdiplus::Graphics& graphics, Gdiplus::Image* 
 // applied after initialising with 4000.
 BOOL initializeCriticalSection(CRITICAL_SECTION* section, DWORD spinCount, DWORD flags);
 
+// The module whose bitmap resources the strips come from: the framework's resource module,
+// else the program's own.
+HMODULE resource_module();
+
 // The 32-bit mixing step of the cache keys.
 uint32_t hash_combine32(uint32_t seed, uint32_t value);
 

@@ -13,11 +13,6 @@ constexpr UINT firstButtonId = 100;
 constexpr UINT lastRoutedButtonId = 104;
 constexpr int32_t buttonGap = 4;
 
-HMODULE resource_module() {
-    HINSTANCE module = AfxGetResourceHandle();
-    return module != nullptr ? module : GetModuleHandleW(nullptr);
-}
-
 }  // namespace
 
 #define VUMO_EDIT_ON(message, handler)                                                     \
@@ -93,7 +88,7 @@ void edit_button::init_control() {
                 gv2::smart_bitmap strip;
                 if (strip.load_resource(desc.image.c_str(), RT_RCDATA, GetModuleHandleW(nullptr)))
                     desc.size = SIZE{strip.width / 4, strip.height};
-            } else if (HBITMAP strip = LoadBitmapW(resource_module(), desc.image.c_str())) {
+            } else if (HBITMAP strip = LoadBitmapW(gv2::resource_module(), desc.image.c_str())) {
                 BITMAP info{};
                 GetObjectW(strip, sizeof info, &info);
                 desc.size = SIZE{info.bmWidth / 4, info.bmHeight};

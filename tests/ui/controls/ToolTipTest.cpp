@@ -141,15 +141,19 @@ TEST_F(ToolTip, DelayedAndTimedShowing) {
     ASSERT_TRUE(tip.create(&owner_));
     EXPECT_FALSE(tip.show_at(POINT{50, 50}, 0, 0, false));  // no text
     tip.set_text(gr1::tstring(u"tip"), false);
-    ASSERT_TRUE(tip.show_at(POINT{50, 50}, 500, 1000, false));
+    // The virtual clock may leap ahead while the host is busy, so each timer is watched alone.
+    ASSERT_TRUE(tip.show_at(POINT{50, 50}, 500, 0, false));
     EXPECT_EQ(tip.show_timer, 101);
     EXPECT_FALSE(tip.show_at(POINT{60, 60}, 0, 0, false));  // a show is pending
     EXPECT_EQ(tip.point.x, 60);
     EXPECT_FALSE(tip.IsWindowVisible());  // not before the delay
     EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
     EXPECT_EQ(rectOf(tip.m_hWnd).left, 60);
-    EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() == FALSE; }));
     EXPECT_EQ(tip.show_timer, 0);
+    tip.hide();
+    ASSERT_TRUE(tip.show_at(POINT{50, 50}, 0, 1000, false));
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_TRUE(pumpUntil([&] { return tip.IsWindowVisible() == FALSE; }));
 }
 
 TEST_F(ToolTip, MouseMovesOutsideTheToolHideIt) {
