@@ -211,6 +211,35 @@ Layout layoutOf(const Q7String& message, const Q7String& detail, const Q7String&
 int32_t widthOf(const RECT& r) { return r.right - r.left; }
 int32_t heightOf(const RECT& r) { return r.bottom - r.top; }
 
+TEST_F(Alert, TheTextsAndButtonsHaveTheirOwnFonts) {
+    InspectedAlert dialog(nullptr, u"Zelbo", u"Done.", u"All removed.", 0, u"OK", Q7String(), Q7String(), 0, 0);
+    const struct {
+        int id;
+        int32_t height;
+        int32_t weight;
+        uint8_t quality;
+    } cases[] = {
+        {AlertDlg::idMessage, -12, 600, CLEARTYPE_NATURAL_QUALITY},
+        {AlertDlg::idDetail, -11, 400, CLEARTYPE_NATURAL_QUALITY},
+        {AlertDlg::idButton1, -11, 400, CLEARTYPE_QUALITY},
+        {AlertDlg::idIcon, -11, 400, CLEARTYPE_QUALITY},  // the dialog font, given to every control
+    };
+    dialog.onInit = [&](InspectedAlert& d) {
+        for (const auto& c : cases) {
+            HWND window = d.items.item(c.id);
+            LOGFONTW font{};
+            ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font),
+                      0);
+            EXPECT_EQ(std::u16string(font.lfFaceName), u"MS Shell Dlg 2") << c.id;
+            EXPECT_EQ(font.lfHeight, c.height) << c.id;
+            EXPECT_EQ(font.lfWeight, c.weight) << c.id;
+            EXPECT_EQ(font.lfQuality, c.quality) << c.id;
+        }
+        d.EndDialog(0);
+    };
+    dialog.DoModal();
+}
+
 TEST_F(Alert, AShortOneButtonAlertTakesTheMinimumWidths) {
     const Layout l = layoutOf(u"Done.", u"All removed.", u"OK", Q7String(), Q7String());
     EXPECT_EQ(widthOf(l.button1), 80);
@@ -343,6 +372,26 @@ TEST_F(Alert, TheCheckBoxRecordFollowsEveryClick) {
         dialog.addCheckBox(&box);
         dialog.onInit = [&](InspectedAlert& d) {
             EXPECT_EQ(d.items.is_item_checked(AlertDlg::idCheckBox), initial);
+            // A separator line, 2 pixels high, ends 10 above the check box.
+            const RECT client = d.items.client_rect();
+            const int32_t top = d.items.item_rect(AlertDlg::idCheckBox).top;
+            HDC screen = GetDC(nullptr);
+            HDC dc = CreateCompatibleDC(screen);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            d.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            for (int32_t y : {top - 12, top - 11}) {
+                EXPECT_EQ(GetPixel(dc, 10, y), AlertDlg::separatorColour) << y;
+                EXPECT_EQ(GetPixel(dc, client.right - 11, y), AlertDlg::separatorColour) << y;
+                EXPECT_NE(GetPixel(dc, 9, y), AlertDlg::separatorColour) << y;
+                EXPECT_NE(GetPixel(dc, client.right - 10, y), AlertDlg::separatorColour) << y;
+            }
+            EXPECT_NE(GetPixel(dc, 10, top - 13), AlertDlg::separatorColour);
+            EXPECT_NE(GetPixel(dc, 10, top - 10), AlertDlg::separatorColour);
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            ReleaseDC(nullptr, screen);
             ::PostMessageW(d.items.item(AlertDlg::idCheckBox), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
             ::PostMessageW(d.items.item(AlertDlg::idCheckBox), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
             d.PostMessage(WM_COMMAND, MAKEWPARAM(AlertDlg::idButton1, BN_CLICKED), 0);
