@@ -200,7 +200,7 @@ bool smart_bitmap::load_resource(const char16_t* name, const char16_t* type, HMO
     } catch (const std::runtime_error& error) {
         reset();
         if (gr1::trace_sink::instance().threshold > 1)
-            gr1::trace(2, u"%S(%d)::%S\n", "Morv::gv2::smart_bitmap::load_resource", 200, error.what());
+            gr1::trace(2, u"%s(%d)::%s\n", "Morv::gv2::smart_bitmap::load_resource", 200, error.what());
     }
     return bitmap != nullptr;
 }

@@ -3,7 +3,7 @@
 #include <afxcmn.h>
 #include <gdiplus.h>
 #include <windows.h>
-#include "wsi/crt_wide.h"
+#include "Q7Foundation/Q7String.h"
 
 #include <string>
 #include <vector>
@@ -17,9 +17,10 @@ namespace {
 std::vector<std::u16string>* traced = nullptr;
 void recordTrace(int32_t level, int32_t, const char16_t* format, va_list arguments) {
     if (traced == nullptr) return;
-    char16_t text[256] = {};
-    _vsnwprintf(text, 255, format, arguments);
-    traced->push_back(std::u16string(1, static_cast<char16_t>(u'0' + level)) + text);
+    // Formatted as the trace sink formats.
+    Morv::Q7String text;
+    text.vformat(format, arguments);
+    traced->push_back(std::u16string(1, static_cast<char16_t>(u'0' + level)) + text.str());
 }
 
 class ImageCache : public controlstest::ControlsMachine {
