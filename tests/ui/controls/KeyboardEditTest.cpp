@@ -112,7 +112,8 @@ TEST_F(KeyboardEdit, KeyboardRunPutsTheEnteredTextIntoTheField) {
     field.buttons[0]->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     field.buttons[0]->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     EXPECT_TRUE(pumpUntil([&] { return textOf(field) != u"abc"; }));  // the click waits 200 ms
-    EXPECT_EQ(textOf(field), u"abc|1|43,7," + std::u16string(1, static_cast<char16_t>(u'0' + Morv::LanguageSetting::index())));
+    const std::string language = std::to_string(Morv::LanguageSetting::index());
+    EXPECT_EQ(textOf(field), u"abc|1|43,7," + std::u16string(language.begin(), language.end()));
     DWORD start = 0, end = 0;
     field.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, textOf(field).size());
