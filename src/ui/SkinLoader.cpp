@@ -17,11 +17,9 @@ ProcessTerminator::~ProcessTerminator() = default;
 void ProcessTerminator::didStart() { m_startTick.store(GetTickCount()); }
 
 void ProcessTerminator::loopOnce() {
-    if (tickDifference(m_startTick.load(), GetTickCount()) >= m_timeout) {
-        // A hung kit cannot be unwound: end the process at once, without the exit work.
+    // A hung kit cannot be unwound: end the process at once, without the exit work.
+    if (tickDifference(m_startTick.load(), GetTickCount()) >= m_timeout)
         TerminateProcess(GetCurrentProcess(), watchdogExitCode);
-        return;
-    }
     Q7Thread::sleep(checkIntervalMs);
 }
 

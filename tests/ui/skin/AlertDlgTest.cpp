@@ -510,9 +510,14 @@ TEST_F(Alert, TheDialogBuildersFailuresShowAsAlerts) {
 
 namespace {
 
-void CALLBACK failAgain(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+// Runs in the modal loop of the first failure alert, once it shows: fails again, then closes
+// that alert.
+void CALLBACK failAgain(HWND helper, UINT, UINT_PTR id, DWORD) {
+    HWND shown = FindWindowW(nullptr, u"Notice");
+    if (shown == nullptr || !IsWindowVisible(shown)) return;
+    KillTimer(helper, id);
     dynDialogFailureAlert(u"CDynDialogEx::DoModal() : LocalAllock Failed");
+    PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 }  // namespace
@@ -522,9 +527,11 @@ namespace {
 // A failure while the failure alert itself is up (its own template failing the same way) is
 // not reported again: each report would fail once more, without end.
 TEST_F(Alert, AFailureDuringTheFailureAlertIsNotReportedAgain) {
-    script("every any: after 300 key esc\n");
-    SetTimer(nullptr, 0, 10, failAgain);
+    script("any: none\nevery any: key esc\n");
+    HWND helper = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetTimer(helper, 1, 10, failAgain);
     dynDialogFailureAlert(u"CDynDialogEx::DoModal() : LocalLock Failed");
+    DestroyWindow(helper);
     const std::string t = transcript();
     EXPECT_NE(t.find("LocalLock Failed"), std::string::npos);
     EXPECT_EQ(t.find("LocalAllock Failed"), std::string::npos);

@@ -79,7 +79,7 @@ TEST_F(SkinLoader, EachSkinLoadsWithAllItsImagesFromTheProgramsResources) {
 }
 
 TEST_F(SkinLoader, ALoadSetsTheKitsMetricsExclusionsAndFonts) {
-    LanguageSetting::setIndex(5);  // the fonts follow the language in force at the load
+    LanguageSetting::setIndex(1);  // the fonts follow the language in force at the load
     CXTPSkinManager* skin = XTPSkinManager();
     skin->m_dwSkinFlags = 0x0001;
     const size_t excludedBefore = skin->GetExcludedModules().size();
@@ -96,7 +96,7 @@ TEST_F(SkinLoader, ALoadSetsTheKitsMetricsExclusionsAndFonts) {
     EXPECT_EQ(cached.icon.cy, 32);
     EXPECT_EQ(skin->m_dwSkinFlags, 0u);
     EXPECT_TRUE(UiEnvironment::instance().skinLoaded.load());
-    EXPECT_EQ(gr1::ui_language(), 0x12);
+    EXPECT_EQ(gr1::ui_language(), 0x07);
     gr1::set_ui_language(0x09);
 
     // The exclusions, in their order, the suite's own libraries among them.
