@@ -102,7 +102,8 @@ void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_
     }
     addGroup(key);
     pathInto(key);
-    write<uint32_t>(1, n);
+    // The count item through the list hook, so that a tree archive records it as well.
+    writeObjectCount(1, n);
     Iterator it = first;
     uint32_t written = 0;
     const uint32_t total = n < archive_lists::threeLevelLimit ? n : archive_lists::threeLevelLimit;
