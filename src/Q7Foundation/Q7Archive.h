@@ -252,8 +252,9 @@ public:
     const std::vector<Item>& path() const { return m_path; }
 
 protected:
-    void reserveValues(uint8_t key, uint8_t type, uint32_t count);
-    void updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset);
+    // Both work on stream positions; an archive without a stream refuses them.
+    virtual void reserveValues(uint8_t key, uint8_t type, uint32_t count);
+    virtual void updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset);
 
     // Writes a new item's header at the end of the stream and leaves the stream at its data;
     // the caller writes the data and then links the item.

@@ -285,6 +285,14 @@ uint32_t Q7TreedArchive::readArrayDataPosition(uint8_t) {
     fail(u"Q7TreedArchive::readArrayDataPosition(uint8 key) is not supported!!", Corrupt);
 }
 
+void Q7TreedArchive::reserveValues(uint8_t, uint8_t, uint32_t) {
+    fail(u"Q7TreedArchive::reserveArray() not supported", Corrupt);
+}
+
+void Q7TreedArchive::updateValues(uint8_t, uint8_t, const void*, uint32_t, uint32_t) {
+    fail(u"Q7TreedArchive::updateArray() not supported", Corrupt);
+}
+
 // ---------------------------------------------------------------------------------------
 // Scalars and arrays
 

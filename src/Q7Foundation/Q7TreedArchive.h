@@ -84,6 +84,9 @@ public:
     uint32_t readDataPosition(uint8_t key) override;
     uint32_t readArrayCount(uint8_t key, Name name = {}) override;
     uint32_t readArrayDataPosition(uint8_t key) override;
+    // A reserved data area is a place in a stream, which a tree does not have.
+    void reserveValues(uint8_t key, uint8_t type, uint32_t count) override;
+    void updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset) override;
 
     bool readValue(uint8_t key, uint8_t type, void* value, Name name) override;
     void writeValue(uint8_t key, uint8_t type, const void* value, Name name) override;

@@ -124,6 +124,14 @@ TEST_F(TreeArchive, FailureTable) {
                   u"Q7TreedArchive::readDataPosition(uint8 key) not supported");
     expectFailure([&] { archive.readArrayDataPosition(2); }, Q7Archive::Corrupt,
                   u"Q7TreedArchive::readArrayDataPosition(uint8 key) is not supported!!");
+    // So are reserved data areas: nothing is written in their place.
+    const size_t children = root().children().size();
+    const int32_t values[2] = {1, 2};
+    expectFailure([&] { archive.reserveArray<int32_t>(4, 2); }, Q7Archive::Corrupt,
+                  u"Q7TreedArchive::reserveArray() not supported");
+    expectFailure([&] { archive.updateArray<int32_t>(4, values, 2, 0); }, Q7Archive::Corrupt,
+                  u"Q7TreedArchive::updateArray() not supported");
+    EXPECT_EQ(root().children().size(), children);
     EXPECT_EQ(archive.path().size(), 1u);
 }
 
