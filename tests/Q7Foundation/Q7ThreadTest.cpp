@@ -264,7 +264,8 @@ namespace {
 
 // In a child process: caps the address space so that the new thread's stack cannot be mapped,
 // starts the thread, and reports what it saw through the exit code and the error output.
-[[noreturn]] void startUnderACappedAddressSpace() {
+// Unused where the address space cannot be capped (under AddressSanitizer).
+[[noreturn, maybe_unused]] void startUnderACappedAddressSpace() {
     NotificationRecorder recorder;
     recorder.listenToLifeCycles();
     Probe probe(u"Huge");
