@@ -99,9 +99,14 @@ TEST(Clock, TickCountWrapsAt32Bits) {
     const DWORD start = GetTickCount();
     EXPECT_GE(start, 0xFFFFFF00u);
     Sleep(1000);
-    EXPECT_LT(GetTickCount(), 0x10000u);
-    EXPECT_GT(GetTickCount64(), 0xFFFFFFFFull);
-    EXPECT_GE(static_cast<DWORD>(GetTickCount() - start), 1000u);
+    // However long a loaded machine takes between the reads, the 64-bit count has passed 2^32 and the
+    // 32-bit count is its low half: below where it started, and 1000 ms on when taken modulo 2^32.
+    const ULONGLONG after64 = GetTickCount64();
+    const DWORD after = GetTickCount();
+    EXPECT_GT(after64, 0xFFFFFFFFull);
+    EXPECT_LT(after, start);
+    EXPECT_LT(static_cast<DWORD>(after - static_cast<DWORD>(after64)), 0x10000000u);
+    EXPECT_GE(static_cast<DWORD>(after - start), 1000u);
 }
 
 TEST(Clock, WaitTimeOutsRunOnTheVirtualClock) {

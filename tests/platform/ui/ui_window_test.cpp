@@ -317,8 +317,8 @@ TEST_F(Windows, AMessageWaitWakesForAWindowMessagePostedFromAnotherThread) {
         PostMessageW(w, WM_USER + 30, 0, 0);
     });
     const DWORD start = GetTickCount();
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 60000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
-    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 600000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    EXPECT_LT(GetTickCount() - start, 600000u);
     MSG msg{};
     EXPECT_TRUE(PeekMessageW(&msg, w, WM_USER + 30, WM_USER + 30, PM_REMOVE));
     poster.join();

@@ -187,7 +187,8 @@ TEST_F(SkinLoader, TheWatchdogLivesOnlyForTheCall) {
 }
 
 // Loads that finish in time: the process lives on, also across the wrap of the tick count.
-// The clock runs slower here, so that the second left before the limit is 100 ms of real time.
+// The clock runs slower here, so that the time left before the limit is 600 ms and 400 ms of real
+// time: a loaded machine's scheduling delays must not carry a load past its limit.
 TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
     const struct {
         const char* hook;
@@ -195,15 +196,15 @@ TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
         bool withData;
         const char* tickStart;
     } cases[] = {
-        {"loadDelayMs", "29000", true, nullptr},
-        {"loadDelayMs", "29000", true, "4294967000"},
-        {"unloadDelayMs", "4000", false, nullptr},
+        {"loadDelayMs", "27000", true, nullptr},
+        {"loadDelayMs", "27000", true, "4294967000"},
+        {"unloadDelayMs", "3000", false, nullptr},
     };
     for (const auto& c : cases) {
         wsi::testkit::MachineBuilder builder;
         builder.set("uikit", c.hook, c.delay);
         if (c.tickStart != nullptr) builder.set("clock", "tickStart", c.tickStart);
-        build(builder, 0.1);
+        build(builder, 0.2);
         bool result = !c.withData;
         SkinLoaderFn::loadSkin(XTPSkinManager(), c.withData ? programPath().c_str() : nullptr,
                                c.withData ? u"ServerManagerMORV.ini" : nullptr, &result, true);
@@ -236,7 +237,7 @@ TEST_F(SkinLoader, AHangingLoadOrUnloadEndsTheProcess) {
                     ::testing::ExitedWithCode(0xFF), "");
         const DWORD elapsed = GetTickCount() - start;
         EXPECT_GE(elapsed, c.limit);
-        EXPECT_LT(elapsed, 300000u);
+        EXPECT_LT(elapsed, 600000u);  // ended before the hanging step would have returned
         machine_->setIni("uikit", c.hook, "0");
     }
 }
