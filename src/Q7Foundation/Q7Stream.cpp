@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -122,10 +123,12 @@ Q7MemoryStream::~Q7MemoryStream() {
 void Q7MemoryStream::init(uint32_t size, bool growable, uint32_t maxSize, bool zeroFill, uint32_t growStep) {
     // A stream that still owns a buffer gives it back first instead of leaking it.
     release();
-    uint8_t* data = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
+    // malloc, so that growth can use realloc (below).
+    auto* data = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
     if (data == nullptr) throw Q7BadAllocException(u"Q7MemoryStream::init()", size);
     if (zeroFill) std::memset(data, 0, size);
     m_data = data;
+    m_allocated = true;
     m_capacity = size;
     m_length = 0;
     m_position = 0;
@@ -144,8 +147,9 @@ void Q7MemoryStream::initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t l
 }
 
 void Q7MemoryStream::release() {
-    if (ownsBuffer()) delete[] m_data;
+    if (m_allocated) std::free(m_data);
     m_data = nullptr;
+    m_allocated = false;
     m_capacity = 0;
     m_length = 0;
     m_position = 0;
@@ -164,6 +168,7 @@ void Q7MemoryStream::swap(Q7MemoryStream& other) {
     std::swap(m_position, other.m_position);
     std::swap(m_initialSize, other.m_initialSize);
     std::swap(m_growable, other.m_growable);
+    std::swap(m_allocated, other.m_allocated);
     std::swap(m_growStep, other.m_growStep);
     std::swap(m_zeroFill, other.m_zeroFill);
     std::swap(m_maxSize, other.m_maxSize);
@@ -182,13 +187,13 @@ void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
         if (m_maxSize < required) throw rangeError(m_maxSize);
         newSize = m_maxSize;
     }
-    // Beyond 32 bits the size cannot be represented: the allocation fails.
-    uint8_t* data = newSize > 0xFFFFFFFFu ? nullptr : new (std::nothrow) uint8_t[newSize];
+    // Beyond 32 bits the size cannot be represented: the allocation fails. Growth by a fixed step
+    // would copy the whole buffer each time; realloc extends large blocks in place or remaps
+    // their pages, so a long stream is not copied over and over. A failed realloc keeps the block.
+    auto* data = newSize > 0xFFFFFFFFu ? nullptr : static_cast<uint8_t*>(std::realloc(m_data, newSize));
     if (data == nullptr)
         throw Q7BadAllocException(u"Q7MemoryStream::reallocIfNeeded()", static_cast<uint32_t>(newSize));
-    if (m_zeroFill) std::memset(data, 0, newSize);
-    if (m_capacity != 0) std::memcpy(data, m_data, m_capacity);
-    delete[] m_data;
+    if (m_zeroFill) std::memset(data + m_capacity, 0, newSize - m_capacity);
     m_data = data;
     m_capacity = static_cast<uint32_t>(newSize);
 }

@@ -123,6 +123,9 @@ private:
     uint32_t m_position = 0;
     uint32_t m_initialSize = 0;
     bool m_growable = false;
+    // Set by init: the block is ours to free even when a size of 0 leaves the stream not owning
+    // its buffer for growth.
+    bool m_allocated = false;
     uint32_t m_growStep = 0;
     bool m_zeroFill = false;
     uint32_t m_maxSize = 0;

@@ -37,6 +37,8 @@ TEST(Q7Format, IntegerWidths) {
         {withFormat(u"%08X", 0xBEEFu), u"0000BEEF"},
         {withFormat(u"%o", 8), u"10"},
         {withFormat(u"%hd", 70000), u"4464"},
+        // "z", "t" and a bare "I" are 32 bits, as in the 32-bit program.
+        {withFormat(u"%zd|%Id|%tu", -1, -2, 0xFFFFFFFFu), u"-1|-2|4294967295"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actual.str(), c.expected);
 }

@@ -353,9 +353,8 @@ TEST_F(Q7ConditionTest, NoWakeUpIsLostBetweenManySignallersAndOneWaiter) {
     }
     for (std::thread& thread : threads) thread.join();
     ASSERT_EQ(consumer.wait_for(hangBound), std::future_status::ready);
-    const int wakeUps = consumer.get();
-    EXPECT_GE(wakeUps, 1);
-    EXPECT_LE(wakeUps, producers * itemsEach);
+    // A consumer started after every producer has ended never waits: no lower bound.
+    EXPECT_LE(consumer.get(), producers * itemsEach);
 }
 
 }  // namespace

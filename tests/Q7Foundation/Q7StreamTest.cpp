@@ -100,6 +100,39 @@ TEST(Q7MemoryStream, GrowsByWholeSteps) {
     EXPECT_EQ(stepped.size(), 11u);
 }
 
+// Growth keeps the whole old buffer, also bytes beyond the written length, and zero-fills only
+// what is new when asked to.
+TEST(Q7MemoryStream, GrowthKeepsTheWholeOldBuffer) {
+    for (const bool zeroFill : {false, true}) {
+        Q7MemoryStream s;
+        s.init(8, true, 0, zeroFill, 0);
+        s.fill(0x11, 2);
+        s.data()[6] = 0x66;  // inside the capacity, behind the length
+        s.reallocIfNeeded(20000);
+        ASSERT_EQ(s.capacity(), 20008u);
+        EXPECT_EQ(s.data()[1], 0x11);
+        EXPECT_EQ(s.data()[6], 0x66);
+        EXPECT_EQ(s.size(), 2u);
+        if (zeroFill) {
+            EXPECT_EQ(s.data()[8], 0);
+            EXPECT_EQ(s.data()[20007], 0);
+        }
+    }
+}
+
+// A stream made with size 0 has a buffer it cannot grow; releasing it frees the block (the
+// leak checker of the sanitizer build watches this).
+TEST(Q7MemoryStream, AnEmptyInitialSizeCannotGrowAndLeaksNothing) {
+    Q7MemoryStream s;
+    s.init(0, true, 0, false, 0);
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_FALSE(s.ownsBuffer());
+    EXPECT_THROW(s.writeInt8(1), Q7RangeException);
+    s.init(4, true, 0, false, 0);
+    s.writeInt32(1);
+    EXPECT_EQ(s.size(), 4u);
+}
+
 TEST(Q7MemoryStream, MaximumSizeCapsGrowth) {
     Q7MemoryStream s;
     s.init(64, true, 100, false, 0);

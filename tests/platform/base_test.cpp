@@ -94,19 +94,17 @@ TEST(Clock, ScaledSleepAdvancesTheTickCountByTheVirtualTime) {
     EXPECT_GE(GetTickCount64() - before, 30000u);
 }
 
+// The count starts a minute before the 32-bit wrap; however long a loaded machine takes between
+// the reads, the 32-bit count stays the low half of the 64-bit one and starts again from zero.
 TEST(Clock, TickCountWrapsAt32Bits) {
-    auto machine = MachineBuilder().set("clock", "tickStart", "0xFFFFFF00").clockScale(0.001).build();
-    const DWORD start = GetTickCount();
-    EXPECT_GE(start, 0xFFFFFF00u);
-    Sleep(1000);
-    // However long a loaded machine takes between the reads, the 64-bit count has passed 2^32 and the
-    // 32-bit count is its low half: below where it started, and 1000 ms on when taken modulo 2^32.
+    auto machine = MachineBuilder().set("clock", "tickStart", "0xFFFF15A0").clockScale(0.001).build();
+    EXPECT_GE(GetTickCount64(), 0xFFFF15A0ull);
+    for (int turn = 0; turn < 100000 && GetTickCount64() <= 0xFFFFFFFFull; ++turn) Sleep(1000);
     const ULONGLONG after64 = GetTickCount64();
     const DWORD after = GetTickCount();
-    EXPECT_GT(after64, 0xFFFFFFFFull);
-    EXPECT_LT(after, start);
+    ASSERT_GT(after64, 0xFFFFFFFFull);
     EXPECT_LT(static_cast<DWORD>(after - static_cast<DWORD>(after64)), 0x10000000u);
-    EXPECT_GE(static_cast<DWORD>(after - start), 1000u);
+    EXPECT_LT(after, 0x80000000u);
 }
 
 TEST(Clock, WaitTimeOutsRunOnTheVirtualClock) {

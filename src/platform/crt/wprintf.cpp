@@ -136,7 +136,8 @@ bool formatDirective(std::u16string& out, const Directive& d, va_list& args) {
         case Size::Char: v = static_cast<signed char>(va_arg(args, int)); break;
         case Size::Short: v = static_cast<short>(va_arg(args, int)); break;
         case Size::Long64: v = va_arg(args, long long); break;
-        case Size::Pointer: v = static_cast<long long>(va_arg(args, intptr_t)); break;
+        // "I", "z" and "t" are 32 bits wide in the 32-bit program.
+        case Size::Pointer: v = static_cast<int32_t>(va_arg(args, int)); break;
         default: v = static_cast<int32_t>(va_arg(args, int)); break;
         }
         appendNumber(out, narrowDirective(d, "ll", letter), v);
@@ -151,7 +152,7 @@ bool formatDirective(std::u16string& out, const Directive& d, va_list& args) {
         case Size::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
         case Size::Short: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
         case Size::Long64: v = va_arg(args, unsigned long long); break;
-        case Size::Pointer: v = static_cast<unsigned long long>(va_arg(args, uintptr_t)); break;
+        case Size::Pointer: v = static_cast<uint32_t>(va_arg(args, unsigned)); break;
         default: v = static_cast<uint32_t>(va_arg(args, unsigned)); break;
         }
         appendNumber(out, narrowDirective(d, "ll", letter), v);

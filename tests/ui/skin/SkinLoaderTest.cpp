@@ -29,7 +29,9 @@ protected:
         XTPSkinManager()->LoadSkin(nullptr, nullptr);
         machine_.reset();
     }
-    void build(wsi::testkit::MachineBuilder builder, double clockScale = 0.01) {
+    // Real loads run on a clock of normal speed, so that the watchdog's limits are real seconds
+    // however slow the machine is; the tests of slow and hanging loads choose a faster clock.
+    void build(wsi::testkit::MachineBuilder builder, double clockScale = 1) {
         machine_.reset();
         machine_ = builder.clockScale(clockScale).build();
         wsi::presenter::setMode(wsi::presenter::Mode::Off);
@@ -187,24 +189,25 @@ TEST_F(SkinLoader, TheWatchdogLivesOnlyForTheCall) {
 }
 
 // Loads that finish in time: the process lives on, also across the wrap of the tick count.
-// The clock runs slower here, so that the time left before the limit is 600 ms and 400 ms of real
-// time: a loaded machine's scheduling delays must not carry a load past its limit.
+// The clock runs four and two times as fast, so that the time left before the limit is still
+// 2.5 s and 1.25 s of real time: a loaded machine's delays must not carry a load past it.
 TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
     const struct {
         const char* hook;
         const char* delay;
         bool withData;
         const char* tickStart;
+        double clockScale;
     } cases[] = {
-        {"loadDelayMs", "27000", true, nullptr},
-        {"loadDelayMs", "27000", true, "4294967000"},
-        {"unloadDelayMs", "3000", false, nullptr},
+        {"loadDelayMs", "20000", true, nullptr, 0.25},
+        {"loadDelayMs", "20000", true, "4294967000", 0.25},
+        {"unloadDelayMs", "2500", false, nullptr, 0.5},
     };
     for (const auto& c : cases) {
         wsi::testkit::MachineBuilder builder;
         builder.set("uikit", c.hook, c.delay);
         if (c.tickStart != nullptr) builder.set("clock", "tickStart", c.tickStart);
-        build(builder, 0.2);
+        build(builder, c.clockScale);
         bool result = !c.withData;
         SkinLoaderFn::loadSkin(XTPSkinManager(), c.withData ? programPath().c_str() : nullptr,
                                c.withData ? u"ServerManagerMORV.ini" : nullptr, &result, true);
@@ -214,8 +217,10 @@ TEST_F(SkinLoader, ALoadOrUnloadThatEndsInTimeKeepsTheProcess) {
 }
 
 // Loads that hang: the watchdog ends the process with exit code -1 (the host sees its low
-// byte) once the limit has passed, and not before.
+// byte) once the limit has passed, and not before. The parent's clock also counts the child's
+// start, so only the lower bound is exact; the exit code shows that the watchdog ended it.
 TEST_F(SkinLoader, AHangingLoadOrUnloadEndsTheProcess) {
+    build(wsi::testkit::MachineBuilder(), 0.01);
     const struct {
         const char* hook;
         const char16_t* path;
@@ -237,12 +242,12 @@ TEST_F(SkinLoader, AHangingLoadOrUnloadEndsTheProcess) {
                     ::testing::ExitedWithCode(0xFF), "");
         const DWORD elapsed = GetTickCount() - start;
         EXPECT_GE(elapsed, c.limit);
-        EXPECT_LT(elapsed, 600000u);  // ended before the hanging step would have returned
         machine_->setIni("uikit", c.hook, "0");
     }
 }
 
 TEST_F(SkinLoader, WithoutTheWatchdogAHangingLoadIsWaitedFor) {
+    build(wsi::testkit::MachineBuilder(), 0.01);
     machine_->setIni("uikit", "loadDelayMs", "31000");
     bool result = false;
     SkinLoaderFn::loadSkin(XTPSkinManager(), programPath().c_str(), u"ServerManagerMORV.ini", &result, false);
