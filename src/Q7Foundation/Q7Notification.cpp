@@ -17,48 +17,50 @@ Q7String Q7Notification::toString() const {
     return withFormat(u"\"%@\":%@ (0x%x)", &m_name, m_sender, object);
 }
 
+// The names are never destroyed: threads owned by static objects post them while the program's
+// statics are being torn down.
 const Q7String& Q7NotificationNames::threadFinished() {
-    static const Q7String name(u"Q7ThreadFinishedNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadFinishedNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::threadStarted() {
-    static const Q7String name(u"Q7ThreadStartedNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadStartedNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::threadStarting() {
-    static const Q7String name(u"Q7ThreadStartingNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadStartingNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::threadTerminated() {
-    static const Q7String name(u"Q7ThreadTerminatedNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadTerminatedNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::looperResumed() {
-    static const Q7String name(u"Q7LooperResumedNotification");
+    static const Q7String& name = *new Q7String(u"Q7LooperResumedNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::looperSuspended() {
-    static const Q7String name(u"Q7LooperSuspendedNotification");
+    static const Q7String& name = *new Q7String(u"Q7LooperSuspendedNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::looperSuspending() {
-    static const Q7String name(u"Q7LooperSuspendingNotification");
+    static const Q7String& name = *new Q7String(u"Q7LooperSuspendingNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::threadRegistered() {
-    static const Q7String name(u"Q7ThreadRegisteredNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadRegisteredNotification");
     return name;
 }
 
 const Q7String& Q7NotificationNames::threadUnregistered() {
-    static const Q7String name(u"Q7ThreadUnregisteredNotification");
+    static const Q7String& name = *new Q7String(u"Q7ThreadUnregisteredNotification");
     return name;
 }
 

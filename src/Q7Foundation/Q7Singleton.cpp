@@ -14,13 +14,14 @@ void Q7ConstString::write(Q7Stream& stream) const {
     Q7String(m_text, m_length).write(stream);
 }
 
+// Never destroyed, so that code running while statics are torn down can still use them.
 const Q7String& pathSeparator() {
-    static const Q7String separator(u"\\");
+    static const Q7String& separator = *new Q7String(u"\\");
     return separator;
 }
 
 const Q7String& emptyString() {
-    static const Q7String empty;
+    static const Q7String& empty = *new Q7String;
     return empty;
 }
 

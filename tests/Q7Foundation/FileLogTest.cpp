@@ -93,7 +93,7 @@ std::u16string logFile(const std::string& folder, const std::string& name, const
 
 // The texts of the lines of a log file, each checked for its form "[time]text" CR LF.
 std::vector<std::string> linesOf(const std::string& content) {
-    static const std::regex form(R"(\[(\d{4})-(\d\d)-(\d\d) \d\d:\d\d:\d\d\.\d+\](.*))");
+    static const std::regex form(R"(\[(\d{4})-(\d\d)-(\d\d) \d\d:\d\d:\d\d\.\d{3}\](.*))");
     std::vector<std::string> texts;
     size_t start = 0;
     while (start < content.size()) {
@@ -117,6 +117,19 @@ protected:
 };
 
 }  // namespace
+
+// The day's file named in full, on a clock set to noon of 7 March 2025.
+TEST_F(FileLogTest, TheDaysFileIsNamedAfterTheLogAndTheDate) {
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").wallClockOffsetMs(1741348800000LL - nowMs).build();
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"uninstall"), 5));
+    log.print(Q7String(u"march"));
+    log.stop();
+    EXPECT_EQ(linesOf(machine->readFile(u"C:\\Logs\\uninstall_log_20250307.txt")), std::vector<std::string>{"march"});
+}
 
 TEST_F(FileLogTest, LinesAreStampedWithTheLocalTimeAndWrittenAsUtf8WithCrLf) {
     TestLog log;

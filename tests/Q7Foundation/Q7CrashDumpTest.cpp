@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +15,7 @@
 #include "Q7Foundation/Q7CrashDump.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Time.h"
 #include "DumpFiles.h"
 #include "wsi/testkit.h"
 
@@ -78,6 +81,38 @@ TEST_F(Q7CrashDumpTest, SequenceNumbersRiseAndTheWithExceptionLimitIsPerThread) 
     std::set<std::string> sequences;
     for (const std::string& name : dumps()) sequences.insert(name.substr(name.rfind('_') + 1));
     EXPECT_EQ(sequences.size(), 11u);
+}
+
+// In a fresh process the first dump carries the sequence number 0 and the next one 1, and the
+// 14 digits are the local time of the call.
+TEST_F(Q7CrashDumpTest, AFreshProcessNumbersItsDumpsFromZeroAfterTheLocalTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Q7String name(tag().c_str());
+    const auto stamp = [](const Q7Time& t) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year(), t.month(), t.day(), t.hour(),
+                      t.minute(), t.second());
+        return std::string(text);
+    };
+    const std::string first = stamp(Q7Time());
+    EXPECT_EXIT(
+        {
+            writeCrashDumpNamed(nullptr, name.c_str());
+            writeCrashDumpNamed(nullptr, name.c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string last = stamp(Q7Time());
+    std::set<std::string> sequences;
+    for (const std::string& file : dumps()) {
+        const size_t underscore = file.rfind('_');
+        sequences.insert(file.substr(underscore + 1));
+        ASSERT_GE(underscore, 14u);
+        const std::string written = file.substr(underscore - 14, 14);
+        EXPECT_LE(first, written);
+        EXPECT_LE(written, last);
+    }
+    EXPECT_EQ(sequences, (std::set<std::string>{"0.dmp", "1.dmp"}));
 }
 
 TEST_F(Q7CrashDumpTest, AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass) {
