@@ -99,6 +99,7 @@ TEST(Q7Format, WrappersReplaceAppendAndTakeAQ7StringFormat) {
 }
 
 TEST(Q7FormatDeathTest, UnknownDirectiveEndsTheProcess) {
-    EXPECT_DEATH(withFormat(u"%"), "Unknown type");
-    EXPECT_DEATH(withFormat(u"abc %k"), "Unknown type");
+    // A "%" at the end names the terminator as the unit that follows it.
+    EXPECT_DEATH(withFormat(u"%"), "Morv::_q7_wstring_vformat\\(\\): Unknown type \"%");
+    EXPECT_DEATH(withFormat(u"abc %k"), "Morv::_q7_wstring_vformat\\(\\): Unknown type \"%k\"\n");
 }

@@ -141,6 +141,10 @@ TEST(Q7Object, RunRequestTurnsAQ7ExceptionIntoReplyData) {
     EXPECT_EQ(listener.replied.where().str(), u"Failing::performRequest()");
     EXPECT_EQ(listener.replied.code(), 3);
     EXPECT_EQ(reply.capacity(), 32u);
+    // The reply is the exception's stream form: where-text as u16 count and UTF-8, then the code.
+    const std::string expected = std::string("\x19\x00", 2) + "Failing::performRequest()" + std::string("\x03\0\0\0", 4);
+    ASSERT_EQ(reply.size(), expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data()), reply.size()), expected);
 }
 
 TEST(Q7Object, WideStreamInsertionHonoursWidth) {
