@@ -396,6 +396,8 @@ LRESULT AlertDlg::OnDrag(WPARAM, LPARAM lParam) {
 void AlertDlg::OnDestroy() {
     if (m_edit != nullptr) m_edit->result = Q7String(m_items.item_text(idEdit).c_str());
     Default();
+    // The handle dies with the window; the object may be shown again.
+    m_items.detach();
 }
 
 void AlertDlg::OnButton1() { EndDialog(0); }

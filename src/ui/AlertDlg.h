@@ -112,6 +112,8 @@ public:
     static SIZE measureAlertText(CDC* dc, const Q7String& text, int32_t minWidth, int32_t maxWidth);
 
     const Q7Time& shownAt() const { return m_shownAt; }
+    // The dialog's items, bound to its window while the window exists.
+    const gr1::dialog_items& dialogItems() const { return m_items; }
 
     BOOL OnInitDialog() override;
     void OnCancel() override;

@@ -152,9 +152,9 @@ TEST_F(TraceSink, ColoursByLevelAndLetter) {
 TEST_F(TraceSink, MarkedUpTextTakesItsColourFromTheTag) {
     switchOn();
     auto& sink = gr1::trace_sink::instance();
-    gr1::tstring copy;
+    gr1::tstring copy(u"so far: ");
     sink.write_marked(2, gr1::tstring(u"ab<G>ok</>done"), &copy);
-    EXPECT_EQ(copy.str(), u"abok\u0002done");
+    EXPECT_EQ(copy.str(), u"so far: abok\u0002done");
     EXPECT_EQ(recorded_.attributes, (std::vector<uint16_t>{0x1A, 0x17}));
     recorded_.attributes.clear();
     sink.write_marked(2, gr1::tstring(u"plain"), &copy);
@@ -163,9 +163,20 @@ TEST_F(TraceSink, MarkedUpTextTakesItsColourFromTheTag) {
     sink.write_marked(2, gr1::tstring(u"\n"), &copy);
     EXPECT_TRUE(recorded_.attributes.empty());
     EXPECT_EQ(recorded_.written, u"abok\u0002doneplain\n");
+    EXPECT_EQ(machine_->debugOutput(), "abok\x02" "doneplain\n");
+    // Marked pieces collect in the copy target.
+    EXPECT_EQ(copy.str(), u"so far: abok\u0002doneplain\n");
+}
 
+TEST_F(TraceSink, PlainWritesReplaceTheCopyTarget) {
+    switchOn();
+    auto& sink = gr1::trace_sink::instance();
+    gr1::tstring copy(u"earlier");
     sink.write_plain(2, gr1::tstring(u"copied"), &copy);
     EXPECT_EQ(copy.str(), u"copied");
+    sink.write_plain(2, gr1::tstring(u"again"), &copy);
+    EXPECT_EQ(copy.str(), u"again");
+    EXPECT_EQ(recorded_.written, u"copiedagain");
 }
 
 }  // namespace

@@ -86,9 +86,14 @@ bool trace_sink::console_available() {
     return console != INVALID_HANDLE_VALUE && console != nullptr;
 }
 
-void trace_sink::output(const tstring& text, tstring* copy, int32_t colour) {
+void trace_sink::output(const tstring& text, tstring* copy, bool appendCopy, int32_t colour) {
     if (debuggerOutput) OutputDebugStringW(text.c_str());
-    if (copy != nullptr && copy != &text) *copy = text;
+    if (copy != nullptr && copy != &text) {
+        if (appendCopy)
+            copy->str() += text.str();
+        else
+            *copy = text;
+    }
     if (consoleOutput && console_available()) {
         const bool coloured = colour >= 0 && port.set_attributes != nullptr;
         if (coloured) port.set_attributes(console, static_cast<uint16_t>(colour | backgroundAttributes));
@@ -107,7 +112,7 @@ void trace_sink::output(const tstring& text, tstring* copy, int32_t colour) {
 
 void trace_sink::write_plain(int32_t level, const tstring& text, tstring* copy) {
     sync_guard guard(lock);
-    output(text, copy, trace_level_colour(level));
+    output(text, copy, false, trace_level_colour(level));
 }
 
 void trace_sink::write_marked(int32_t level, const tstring& text, tstring* copy) {
@@ -116,7 +121,7 @@ void trace_sink::write_marked(int32_t level, const tstring& text, tstring* copy)
     piece.replace(u"</>", u"\u0002", true);
     sync_guard guard(lock);
     if (piece.str() == u"\n") {
-        output(piece, copy, -1);
+        output(piece, copy, true, -1);
         return;
     }
     char16_t letter = u'D';
@@ -125,7 +130,7 @@ void trace_sink::write_marked(int32_t level, const tstring& text, tstring* copy)
         letter = piece.str()[open + 1];
         piece.str().erase(open, 3);
     }
-    output(piece, copy, trace_letter_colour(letter));
+    output(piece, copy, true, trace_letter_colour(letter));
 }
 
 void trace_dispatch(int32_t level, int32_t kind, const char16_t* format, va_list arguments) {

@@ -41,9 +41,10 @@ public:
 
     // The default writer of `sink`.
     static void default_writer(int32_t level, int32_t kind, const char16_t* format, va_list arguments);
-    // Writes one message; the text also goes to the copy target when one is given.
+    // Writes one message; the copy target, when one is given, becomes the text.
     void write_plain(int32_t level, const tstring& text, tstring* copy);
-    // Writes one message whose "<X>" tag chooses the console colour by letter.
+    // Writes one piece whose "<X>" tag chooses the console colour by letter; the piece is
+    // appended to the copy target, so a message written in pieces collects there whole.
     void write_marked(int32_t level, const tstring& text, tstring* copy);
 
     std::locale locale;
@@ -61,8 +62,9 @@ public:
 
 private:
     bool console_available();
-    // A negative colour leaves the console attributes alone.
-    void output(const tstring& text, tstring* copy, int32_t colour);
+    // A negative colour leaves the console attributes alone. The copy target receives the
+    // text, or has it appended with appendCopy.
+    void output(const tstring& text, tstring* copy, bool appendCopy, int32_t colour);
 };
 
 // The console colour of a level; levels without one are grey.

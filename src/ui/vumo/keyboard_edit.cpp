@@ -1,5 +1,6 @@
 #include "ui/vumo/keyboard_edit.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/ProductIdentity.h"
@@ -183,8 +184,8 @@ void EditKeyboard::runScreenKeyboard(HWND field, bool notifyParent, bool passwor
                 if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
                 end(keyboard, buffer.data(), keyboardTextLimit);
                 loader.unload();
-                buffer.back() = u'\0';
-                buffer.resize(buffer.find(u'\0'));
+                // A library that fills all 516 units writes no 0: the text then ends there.
+                buffer.erase(std::find(buffer.begin(), buffer.end(), u'\0'), buffer.end());
                 ::SetFocus(field);
                 ::SetWindowTextW(field, buffer.c_str());
                 ::SendMessageW(field, EM_SETSEL, buffer.size(), -1);

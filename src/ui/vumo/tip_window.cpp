@@ -88,6 +88,9 @@ bool tip_window::create(CWnd* ownerWindow) {
 
 int tip_window::OnCreate(LPCREATESTRUCTW) {
     const int result = static_cast<int>(Default());
+    // A refused creation is no live tip: it must neither make nor keep the shared font.
+    if (result == -1) return result;
+    counted_ = true;
     if (liveTips.fetch_add(1) == 0) {
         gr1::log_font description;
         description.set_face_and_size(gr1::font_faces::instance().ui_face2.c_str(), 9, gr1::log_font::points_at_96_dpi);
@@ -98,6 +101,8 @@ int tip_window::OnCreate(LPCREATESTRUCTW) {
 
 void tip_window::OnDestroy() {
     Default();
+    if (!counted_) return;
+    counted_ = false;
     if (liveTips.fetch_sub(1) == 1) {
         HFONT font = tipFont.exchange(nullptr);
         if (font != nullptr) DeleteObject(font);

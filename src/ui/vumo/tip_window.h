@@ -76,6 +76,10 @@ private:
     void split_lines();
     void show_now();
     void reset_for_hide();
+
+    // Whether this window's creation was counted among the live tips; a refused creation is
+    // destroyed again without having been counted.
+    bool counted_ = false;
 };
 
 }  // namespace vumo

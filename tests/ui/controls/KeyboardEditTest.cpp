@@ -121,7 +121,7 @@ TEST_F(KeyboardEdit, KeyboardRunPutsTheEnteredTextIntoTheField) {
 
     field.SetWindowText(u"long");
     Morv::Common::EditKeyboard::runScreenKeyboard(field.m_hWnd, false, false);
-    EXPECT_EQ(textOf(field), std::u16string(515, u'x'));  // cut at the buffer's end
+    EXPECT_EQ(textOf(field), std::u16string(516, u'x'));  // all 516 units, none beyond
 }
 
 TEST_F(KeyboardEdit, WithoutTheLibraryTheFieldStaysAsItIs) {

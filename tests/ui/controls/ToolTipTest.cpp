@@ -208,4 +208,48 @@ TEST_F(ToolTip, SharedFontLivesWithTheTipWindows) {
     EXPECT_EQ(vumo::tip_window::shared_font(), nullptr);
 }
 
+// A tip whose default creation answers -1; it notes the shared font while it is destroyed.
+class RefusedTip : public vumo::tip_window {
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CREATE) return -1;
+        if (message == WM_DESTROY) {
+            destroyed = true;
+            fontWhileDestroyed = shared_font();
+        }
+        return vumo::tip_window::DefWindowProc(message, wParam, lParam);
+    }
+    bool destroyed = false;
+    HFONT fontWhileDestroyed = nullptr;
+};
+
+TEST_F(ToolTip, ARefusedCreationIsNoLiveTip) {
+    {
+        // Alone: the refused window never makes the font, not even for its own destruction.
+        RefusedTip refused;
+        EXPECT_FALSE(refused.create(&owner_));
+        EXPECT_FALSE(IsWindow(refused.m_hWnd));
+        EXPECT_TRUE(refused.destroyed);
+        EXPECT_EQ(refused.fontWhileDestroyed, nullptr);
+        EXPECT_EQ(vumo::tip_window::shared_font(), nullptr);
+    }
+    {
+        // Beside a live tip: the font stays the live tip's and goes with it.
+        vumo::tip_window live;
+        ASSERT_TRUE(live.create(&owner_));
+        const HFONT font = vumo::tip_window::shared_font();
+        ASSERT_NE(font, nullptr);
+        RefusedTip refused;
+        EXPECT_FALSE(refused.create(&owner_));
+        EXPECT_EQ(vumo::tip_window::shared_font(), font);
+        live.DestroyWindow();
+        EXPECT_EQ(vumo::tip_window::shared_font(), nullptr);
+        // The count is back at none: the next tip makes a font again and takes it along.
+        vumo::tip_window next;
+        ASSERT_TRUE(next.create(&owner_));
+        EXPECT_NE(vumo::tip_window::shared_font(), nullptr);
+    }
+    EXPECT_EQ(vumo::tip_window::shared_font(), nullptr);
+}
+
 }  // namespace

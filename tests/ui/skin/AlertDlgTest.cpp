@@ -433,6 +433,21 @@ TEST_F(Alert, TheEditFieldStartsSelectedAndHandsItsTextBack) {
     EXPECT_EQ(edit.result.str(), u"typed");
 }
 
+TEST_F(Alert, TheItemsAreBoundToTheWindowWhileItExists) {
+    InspectedAlert dialog(nullptr, u"Zelbo", u"Done.", Q7String(), 0, u"OK", Q7String(), Q7String(), 0, 0);
+    EXPECT_EQ(dialog.dialogItems().window(), nullptr);
+    HWND boundTo = nullptr;
+    dialog.onInit = [&](InspectedAlert& d) {
+        boundTo = d.dialogItems().window();
+        EXPECT_EQ(boundTo, d.m_hWnd);
+        d.PostMessage(WM_COMMAND, MAKEWPARAM(AlertDlg::idButton1, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_NE(boundTo, nullptr);
+    EXPECT_FALSE(IsWindow(boundTo));
+    EXPECT_EQ(dialog.dialogItems().window(), nullptr);  // let go with the window
+}
+
 // Whether the keyboard library is present is settled once per process: the field with the
 // keyboard is tried in a child process whose program has the library beside it.
 TEST_F(Alert, WithTheKeyboardLibraryTheEditFieldHasTheScreenKeyboard) {
