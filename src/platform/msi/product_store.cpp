@@ -6,6 +6,7 @@
 
 #include "msi.h"
 #include "winsvc.h"
+#include "wsi/file_api.h"
 #include "wsi/install_store.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
@@ -96,6 +97,64 @@ void deleteRegistryValue(const std::u16string& declared) {
     RegCloseKey(key);
 }
 
+// The declared file as a Windows path of the machine's drives, or empty when it lies
+// elsewhere on the host: a record may name any host path, and removing a product must never
+// reach outside the machine. Checked lexically and again with the folder's links resolved.
+std::u16string fileInsideMachine(const std::u16string& declared) {
+    namespace fs = std::filesystem;
+    const fs::path host = fs::path(hostPath(declared)).lexically_normal();
+    const fs::path drives = (machine().root() / "fs").lexically_normal();
+    if (!host.is_absolute() || !host.has_filename() || host.filename() == "..") return {};
+    const fs::path lexical = host.lexically_relative(drives);
+    if (lexical.empty() || *lexical.begin() == ".." || *lexical.begin() == ".") return {};
+    std::error_code ec;
+    const fs::path realFolder = fs::weakly_canonical(host.parent_path(), ec);
+    if (ec) return {};
+    const fs::path realDrives = fs::canonical(drives, ec);
+    if (ec) return {};
+    const fs::path inside = realFolder.lexically_relative(realDrives);
+    if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".") return {};
+    return windowsPath((drives / inside / host.filename()).string());
+}
+
+// Deletes one declared file as the removal would on Windows: through DeleteFileW, so a file
+// in use, running or read-only stays. A file outside the machine is left alone and noted.
+void deleteDeclaredFile(const std::u16string& declared) {
+    const std::u16string file = fileInsideMachine(declared);
+    if (file.empty()) {
+        appendToolLog("msiexec", u"skipped " + declared + u": not a file of the machine");
+        return;
+    }
+    DeleteFileW(file.c_str());
+}
+
+// The products registered in the hive; the caller holds the msi lock.
+std::vector<ProductRecord> productRecordsLocked() {
+    std::vector<ProductRecord> out;
+    const auto hive = reg::readHive("HKLM");
+    if (!hive) return out;
+    const reg::Key* products = hive->find(kProducts);
+    if (products == nullptr) return out;
+    for (const auto& [folded, key] : products->children) {
+        ProductRecord r;
+        r.productCode = unpackedGuid(key->name);
+        if (r.productCode.empty()) continue;
+        r.name = textOf(key->value(u"ProductName"));
+        r.upgradeCode = upgradeCodeOf(*hive, key->name);
+        readManifest(r);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::optional<ProductRecord> productRecordLocked(std::u16string_view productCode) {
+    const std::u16string code = canonicalGuid(productCode);
+    if (code.empty()) return std::nullopt;
+    for (auto& r : productRecordsLocked())
+        if (r.productCode == code) return r;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::u16string canonicalGuid(std::u16string_view text) {
@@ -142,30 +201,13 @@ std::u16string unpackedGuid(std::u16string_view packed) {
 }
 
 std::vector<ProductRecord> productRecords() {
-    std::vector<ProductRecord> out;
-    const auto hive = reg::readHive("HKLM");
-    if (!hive) return out;
-    const reg::Key* products = hive->find(kProducts);
-    if (products == nullptr) return out;
     FileLock lock(lockFile(), false);
-    for (const auto& [folded, key] : products->children) {
-        ProductRecord r;
-        r.productCode = unpackedGuid(key->name);
-        if (r.productCode.empty()) continue;
-        r.name = textOf(key->value(u"ProductName"));
-        r.upgradeCode = upgradeCodeOf(*hive, key->name);
-        readManifest(r);
-        out.push_back(std::move(r));
-    }
-    return out;
+    return productRecordsLocked();
 }
 
 std::optional<ProductRecord> productRecord(std::u16string_view productCode) {
-    const std::u16string code = canonicalGuid(productCode);
-    if (code.empty()) return std::nullopt;
-    for (auto& r : productRecords())
-        if (r.productCode == code) return r;
-    return std::nullopt;
+    FileLock lock(lockFile(), false);
+    return productRecordLocked(productCode);
 }
 
 void saveProductRecord(const ProductRecord& record) {
@@ -191,7 +233,9 @@ void saveProductRecord(const ProductRecord& record) {
 }
 
 DWORD removeProduct(std::u16string_view productCode) {
-    const auto r = productRecord(productCode);
+    // Held from the look-up to the record's removal, so two removals of one product remove it once.
+    FileLock lock(lockFile(), true);
+    const auto r = productRecordLocked(productCode);
     if (!r) return ERROR_UNKNOWN_PRODUCT;
     for (const auto& service : r->services) {
         // Stopped at once (the installer does not wait for the stop delay) and deleted.
@@ -199,11 +243,7 @@ DWORD removeProduct(std::u16string_view productCode) {
     }
     for (const auto& rule : r->firewallRules) deleteFirewallRules(rule);
     for (const auto& value : r->registryValues) deleteRegistryValue(value);
-    for (const auto& file : r->files) {
-        std::error_code ec;
-        std::filesystem::remove(hostPath(file), ec);
-    }
-    FileLock lock(lockFile(), true);
+    for (const auto& file : r->files) deleteDeclaredFile(file);
     const std::u16string packed = packedGuid(r->productCode);
     reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         changed = hive.remove(kProducts + u"\\" + packed);

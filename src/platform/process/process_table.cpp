@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// glibc 2.36 declares the pidfd functions without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include <cstring>
 #include <fstream>
@@ -418,9 +422,20 @@ DWORD endProcess(DWORD id, DWORD exitCode) {
         storeRecord(*r);
         return 0;
     }
+    // A pidfd opened before the check pins the process checked: should the pid pass to
+    // another process in between, the signal fails instead of reaching that one. Without
+    // pidfds (ENOSYS) the pid is signalled directly; any other failure counts as not ours.
+    const int pidfd = ::pidfd_open(r->hostPid, 0);
+    const bool noPidFds = pidfd < 0 && errno == ENOSYS;
+    struct CloseAtEnd {
+        int fd;
+        ~CloseAtEnd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeAtEnd{pidfd};
     // The host process must be the one this table started: same start time, and the nonce
     // the stand-in gave it. Anything else on the host is never signalled.
-    if (!hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
+    if ((pidfd < 0 && !noPidFds) || !hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
         bool isChild = false;
         const auto status = collectChild(r->hostPid, &isChild);
         if (!hostAlive(*r)) {
@@ -433,10 +448,11 @@ DWORD endProcess(DWORD id, DWORD exitCode) {
         }
         return ERROR_ACCESS_DENIED;
     }
+    const int sent = noPidFds ? ::kill(r->hostPid, SIGKILL) : ::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0);
+    if (sent != 0) return ERROR_ACCESS_DENIED;
     r->exitKnown = r->terminated = true;
     r->exitCode = exitCode;
     storeRecord(*r);
-    if (::kill(r->hostPid, SIGKILL) != 0) return ERROR_ACCESS_DENIED;
     return 0;
 }
 

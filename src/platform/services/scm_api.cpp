@@ -84,6 +84,11 @@ std::vector<std::u16string> multiString(LPCWSTR list) {
     return out;
 }
 
+// Names are single registry key names: "\" and "/" are refused, as the SCM refuses them.
+bool validServiceName(LPCWSTR name) {
+    return name != nullptr && *name != 0 && std::u16string_view(name).find_first_of(u"\\/") == std::u16string_view::npos;
+}
+
 SC_HANDLE toHandle(std::shared_ptr<ScObject> o) { return reinterpret_cast<SC_HANDLE>(insertHandle(std::move(o))); }
 
 }  // namespace
@@ -113,7 +118,7 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAcce
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (serviceName == nullptr || *serviceName == 0) {
+    if (!validServiceName(serviceName)) {
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
@@ -300,8 +305,12 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR display
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (serviceName == nullptr || *serviceName == 0 || binaryPathName == nullptr || *binaryPathName == 0) {
-        SetLastError(serviceName == nullptr || *serviceName == 0 ? ERROR_INVALID_NAME : ERROR_INVALID_PARAMETER);
+    if (!validServiceName(serviceName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    if (binaryPathName == nullptr || *binaryPathName == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (const auto existing = serviceRecord(serviceName)) {

@@ -172,7 +172,14 @@ void writeState(const ServiceRecord& r) {
     writeFileAtomically(stateFile(r.name), ini.text());
 }
 
+// A service is one key below the Services key: a name with a separator would reach into
+// another service's key.
+bool validName(std::u16string_view name) {
+    return !name.empty() && name.find_first_of(u"\\/") == std::u16string_view::npos;
+}
+
 std::optional<ServiceRecord> load(std::u16string_view name) {
+    if (!validName(name)) return std::nullopt;
     const auto hive = reg::readHive("HKLM");
     if (!hive) return std::nullopt;
     const reg::Key* key = hive->find(kServicesKey + u"\\" + std::u16string(name));
@@ -271,6 +278,7 @@ std::vector<ServiceRecord> serviceRecords() {
 }
 
 void saveServiceRecord(const ServiceRecord& record) {
+    if (!validName(record.name)) return;
     FileLock lock(lockFile(), true);
     writeConfig(record);
     writeState(record);

@@ -2,6 +2,11 @@
 // with what its package declared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "msi.h"
 #include "windows.h"
 #include "wsi/testkit_programs.h"
@@ -93,6 +98,67 @@ TEST_F(Installer, MsiexecRemovesTheProductWithWhatItDeclared) {
     EXPECT_NE(readWholeFile(machine_->root() / "tools.log").find("msiexec: " + toUtf8(line) + "\n"), std::string::npos);
 
     EXPECT_EQ(runAndWait(line), static_cast<DWORD>(ERROR_UNKNOWN_PRODUCT));
+}
+
+// A record may name any path; the removal deletes only files of the machine's drives.
+TEST_F(Installer, MsiexecLeavesFilesOutsideTheMachine) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path outside = pattern;
+    struct RemoveAtEnd {
+        std::filesystem::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removeAtEnd{outside};
+    std::filesystem::create_symlink(outside, machine_->hostPath(u"C:\\Program Files\\MALVO\\linked"));
+    const std::string drives = (machine_->root() / "fs" / "C").string();
+    struct Case {
+        const char* victim;
+        std::u16string declared;
+    };
+    const Case cases[] = {
+        {"host.txt", toUtf16((outside / "host.txt").string())},
+        {"climbs.txt", toUtf16(drives + "/../../../" + outside.filename().string() + "/climbs.txt")},
+        {"linked.txt", u"C:\\Program Files\\MALVO\\linked\\linked.txt"},
+    };
+    ProductRecord p{kFirst, kUpgrade, u"Update Service", {u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"}, {}, {}, {}};
+    for (const auto& c : cases) {
+        std::ofstream(outside / c.victim) << "host";
+        p.files.push_back(c.declared);
+    }
+    declareProduct(p);
+    EXPECT_EQ(runAndWait(u"msiexec /x " + kFirst + u" /qn"), 0u);
+    EXPECT_FALSE(productRecord(kFirst));
+    EXPECT_FALSE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"));
+    for (const auto& c : cases) EXPECT_TRUE(std::filesystem::exists(outside / c.victim)) << toUtf8(c.declared);
+}
+
+// Two removals of one product at once: one removes it, the other finds it gone.
+TEST_F(Installer, ConcurrentRemovalsRemoveOnce) {
+    declareUpdateService();
+    const std::u16string line = u"msiexec /x " + kFirst + u" /qn";
+    PROCESS_INFORMATION started[2] = {};
+    for (auto& pi : started) {
+        std::u16string copy = line;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    }
+    std::vector<DWORD> codes;
+    for (auto& pi : started) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        codes.push_back(code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<DWORD>{0, ERROR_UNKNOWN_PRODUCT}));
+    EXPECT_EQ(removedProducts(), std::vector<std::u16string>{kFirst});
 }
 
 TEST_F(Installer, MsiexecRefusesABrokenCommandLine) {

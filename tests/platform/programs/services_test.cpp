@@ -133,6 +133,43 @@ TEST_F(Services, AccessAndExistence) {
     CloseServiceHandle(manager);
 }
 
+// A name with a separator would name a key below another service's key.
+TEST_F(Services, NamesWithSeparatorsAreInvalid) {
+    declareService([] {
+        ServiceRecord s;
+        s.name = u"Host";
+        return s;
+    }());
+    // A subkey of "Host" that looks like a service of its own.
+    HKEY sub = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Host\\Sub", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &sub, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string image = u"C:\\x.exe";
+    RegSetValueExW(sub, u"ImagePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
+                   static_cast<DWORD>((image.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(sub);
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    for (const char16_t* name : {u"Host\\Sub", u"Host/Sub", u"\\Host", u"Host\\", u"New\\Sub", u"New/Sub"}) {
+        SetLastError(0);
+        EXPECT_EQ(OpenServiceW(manager, name, SERVICE_ALL_ACCESS), nullptr) << toUtf8(name);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << toUtf8(name);
+        SetLastError(0);
+        EXPECT_EQ(CreateServiceW(manager, name, nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                 SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, u"C:\\x.exe", nullptr, nullptr, nullptr,
+                                 nullptr, nullptr),
+                  nullptr)
+            << toUtf8(name);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << toUtf8(name);
+    }
+    CloseServiceHandle(manager);
+    EXPECT_TRUE(machine_->regKeyExists("HKLM", u"SYSTEM\\CurrentControlSet\\Services\\Host\\Sub"));
+    EXPECT_FALSE(machine_->regKeyExists("HKLM", u"SYSTEM\\CurrentControlSet\\Services\\New"));
+    EXPECT_FALSE(removeServiceRecord(u"Host\\Sub"));
+    EXPECT_TRUE(machine_->regKeyExists("HKLM", u"SYSTEM\\CurrentControlSet\\Services\\Host\\Sub"));
+}
+
 TEST_F(Services, DeletionWaitsUntilTheServiceHasStopped) {
     runningService(u"Q7UpdateServer", 100000);
     declareService([] {
