@@ -48,6 +48,47 @@ TEST(SystemFacts, VersionThroughNtdllAndGetVersionEx) {
     EXPECT_EQ(product, 0x30u);
 }
 
+TEST(SystemFacts, UndeclaredProgramSeesWindows8FromGetVersionEx) {
+    struct Case {
+        DWORD major, minor, build;
+        bool declared;
+        DWORD seenMajor, seenMinor, seenBuild;
+    } cases[] = {
+        {10, 0, 19045, true, 10, 0, 19045},
+        {10, 0, 19045, false, 6, 2, 9200},
+        {6, 3, 9600, false, 6, 2, 9200},
+        {6, 1, 7601, false, 6, 1, 7601},  // older systems are reported as they are
+    };
+    for (const Case& c : cases) {
+        auto machine = MachineBuilder().windowsVersion(c.major, c.minor, c.build).compatibilityDeclared(c.declared).build();
+        OSVERSIONINFOEXW seen{};
+        seen.dwOSVersionInfoSize = sizeof seen;
+        ASSERT_TRUE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&seen)));
+        EXPECT_EQ(seen.dwMajorVersion, c.seenMajor) << c.major << "." << c.minor << " declared " << c.declared;
+        EXPECT_EQ(seen.dwMinorVersion, c.seenMinor) << c.major << "." << c.minor << " declared " << c.declared;
+        EXPECT_EQ(seen.dwBuildNumber, c.seenBuild) << c.major << "." << c.minor << " declared " << c.declared;
+        RTL_OSVERSIONINFOEXW truth{};
+        truth.dwOSVersionInfoSize = sizeof truth;
+        ASSERT_EQ(RtlGetVersion(reinterpret_cast<PRTL_OSVERSIONINFOW>(&truth)), STATUS_SUCCESS);
+        EXPECT_EQ(truth.dwMajorVersion, c.major);
+        EXPECT_EQ(truth.dwBuildNumber, c.build);
+    }
+}
+
+TEST(SystemFacts, MissingExportsAreNotFound) {
+    auto machine = MachineBuilder().missingExport("NtDll", "RtlGetVersion").build();
+    HMODULE ntdll = GetModuleHandleW(u"ntdll.dll");
+    ASSERT_NE(ntdll, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(ntdll, "RtlGetVersion"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    HMODULE kernel32 = GetModuleHandleW(u"kernel32.dll");
+    EXPECT_NE(GetProcAddress(kernel32, "IsWow64Process"), nullptr);  // other exports stay
+    machine.reset();
+    auto plain = MachineBuilder().build();
+    EXPECT_NE(GetProcAddress(GetModuleHandleW(u"ntdll.dll"), "RtlGetVersion"), nullptr);
+}
+
 TEST(SystemFacts, ArchitectureAndWow64) {
     struct Case {
         bool x64;

@@ -115,6 +115,30 @@ TEST(OsVersion, ComparisonsAndWow64) {
     }
 }
 
+// A program without a compatibility declaration gets 6.2 build 9200 from GetVersionExW on
+// Windows 10; only RtlGetVersion tells the truth, and GetVersionExW is the fallback.
+TEST(OsVersion, TrueVersionFromNtdllElseWhatGetVersionExSays) {
+    struct Case {
+        bool rtlGetVersion;
+        DWORD major, minor, build;
+        std::u16string name;
+    } cases[] = {
+        {true, 10, 0, 19045, u"Microsoft Windows 10 (build 19045)"},
+        {false, 6, 2, 9200, u"Microsoft Windows 8 (build 9200)"},
+    };
+    for (const Case& c : cases) {
+        MachineBuilder builder;
+        builder.windowsVersion(10, 0, 19045).compatibilityDeclared(false);
+        if (!c.rtlGetVersion) builder.missingExport("ntdll.dll", "RtlGetVersion");
+        auto machine = builder.build();
+        const gr1::os_version version;
+        EXPECT_EQ(version.info.dwMajorVersion, c.major);
+        EXPECT_EQ(version.info.dwMinorVersion, c.minor);
+        EXPECT_EQ(version.info.dwBuildNumber, c.build);
+        EXPECT_EQ(version.name.str(), c.name);
+    }
+}
+
 TEST(Administrator, FollowsTheUserAndTheElevation) {
     struct Case {
         bool administrator, elevated, expected;

@@ -72,6 +72,8 @@ struct AFX_MSGMAP {
 #define WM_REFLECT_BASE 0xBC00
 // The framework's idle message that updates command user interfaces (windows swallow it).
 #define WM_IDLEUPDATECMDUI 0x0364
+// The framework's help command.
+#define ID_HELP 0xE146
 
 #define DECLARE_MESSAGE_MAP()                          \
 protected:                                             \
@@ -491,6 +493,8 @@ void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 void DDX_Radio(CDataExchange* dx, int id, int& value);
+// The position of a scroll bar control.
+void DDX_Scroll(CDataExchange* dx, int id, int& value);
 
 // ---- Dialogs ----
 

@@ -1,4 +1,5 @@
-// comctl32: the common controls the system uses (the progress bar) and image lists.
+// comctl32: the common controls the system uses (progress bar, trackbar, date and time picker,
+// month calendar) and image lists.
 #pragma once
 
 #include "winuser.h"
@@ -34,6 +35,38 @@ typedef struct {
     int iLow;
     int iHigh;
 } PBRANGE, *PPBRANGE;
+
+// Trackbar (slider).
+#define TRACKBAR_CLASSW u"msctls_trackbar32"
+#define TBS_HORZ 0x0000
+#define TBS_VERT 0x0002
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+
+// Date and time picker: a time, or none when the style lets the user clear it.
+#define DATETIMEPICK_CLASSW u"SysDateTimePick32"
+#define DTS_UPDOWN 0x0001
+#define DTS_SHOWNONE 0x0002
+#define DTS_SHORTDATEFORMAT 0x0000
+#define DTS_LONGDATEFORMAT 0x0004
+#define DTS_TIMEFORMAT 0x0009
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+
+// Month calendar: the selected day.
+#define MONTHCAL_CLASSW u"SysMonthCal32"
+#define MCM_FIRST 0x1000
+#define MCM_GETCURSEL (MCM_FIRST + 1)
+#define MCM_SETCURSEL (MCM_FIRST + 2)
 
 // Image lists: a strip of equally sized images in one pixel buffer, with an optional mask.
 typedef struct _IMAGELIST* HIMAGELIST;

@@ -834,6 +834,13 @@ LONG GetDialogBaseUnits();
 #define BS_MULTILINE 0x00002000
 #define BS_NOTIFY 0x00004000
 #define BS_FLAT 0x00008000
+// Scroll bar controls: the position and its range.
+#define SBS_HORZ 0x0000
+#define SBS_VERT 0x0001
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2

@@ -470,6 +470,14 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     else ::SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
+void DDX_Scroll(CDataExchange* dx, int id, int& value) {
+    HWND control = dx->PrepareCtrl(id);
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessageW(control, SBM_GETPOS, 0, 0));
+    else
+        ::SendMessageW(control, SBM_SETPOS, static_cast<WPARAM>(value), TRUE);
+}
+
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
     // The group runs from this radio button to the next one with WS_GROUP.
     HWND first = dx->PrepareCtrl(id);

@@ -95,6 +95,27 @@ void ensureBuiltIns(ModuleTable& t) {
         }
 }
 
+// Whether machine.ini says the module lacks the export (its "missingExports" list).
+bool exportMissing(const std::u16string& module, const char* procName) {
+    const std::string list = machine().get("modules", "missingExports");
+    const std::string wanted = toUtf8(module) + "!" + procName;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string entry = list.substr(start, end - start);
+        entry.erase(0, entry.find_first_not_of(" \t"));
+        entry.erase(entry.find_last_not_of(" \t") + 1);
+        const size_t bang = entry.find('!');
+        // Module names are found case-insensitively, function names are exact.
+        if (bang != std::string::npos &&
+            toUtf8(baseName(toUtf16(entry.substr(0, bang)))) + entry.substr(bang) == wanted)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string exePath() {
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -234,7 +255,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         found = reinterpret_cast<FARPROC>(::dlsym(m.library, procName));
     } else {
         auto n = m.byName.find(procName);
-        if (n != m.byName.end()) found = n->second;
+        if (n != m.byName.end() && !wsi::exportMissing(m.name, procName)) found = n->second;
     }
     if (found == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
     return found;

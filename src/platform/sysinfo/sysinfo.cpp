@@ -100,6 +100,20 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
         return FALSE;
     }
     fillVersion(info);
+    // Windows 8.1 and later hide their version from a program that does not declare it knows
+    // them: such a program sees Windows 8.
+    const bool above8 = info->dwMajorVersion > 6 || (info->dwMajorVersion == 6 && info->dwMinorVersion > 2);
+    if (!m().getBool("windows", "compatibilityDeclared") && above8) {
+        info->dwMajorVersion = 6;
+        info->dwMinorVersion = 2;
+        info->dwBuildNumber = 9200;
+        std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+        if (info->dwOSVersionInfoSize >= sizeof(OSVERSIONINFOEXW)) {
+            auto* ex = reinterpret_cast<OSVERSIONINFOEXW*>(info);
+            ex->wServicePackMajor = 0;
+            ex->wServicePackMinor = 0;
+        }
+    }
     return TRUE;
 }
 

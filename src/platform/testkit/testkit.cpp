@@ -41,6 +41,15 @@ MachineBuilder& MachineBuilder::windowsVersion(uint32_t major, uint32_t minor, u
     return set("windows", "productType", std::to_string(productType));
 }
 
+MachineBuilder& MachineBuilder::compatibilityDeclared(bool declared) {
+    return set("windows", "compatibilityDeclared", declared ? "1" : "0");
+}
+
+MachineBuilder& MachineBuilder::missingExport(const std::string& module, const std::string& function) {
+    const std::string list = ini_.get("modules", "missingExports", "");
+    return set("modules", "missingExports", (list.empty() ? "" : list + ",") + module + "!" + function);
+}
+
 MachineBuilder& MachineBuilder::architecture(bool x64, int processBits) {
     set("system", "architecture", x64 ? "x64" : "x86");
     return set("system", "processBits", std::to_string(processBits));

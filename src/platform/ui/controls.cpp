@@ -1,5 +1,6 @@
 // The standard controls the system uses: buttons (push, check box, radio, owner-drawn),
-// statics (text, icon, bitmap, etched lines), edits and the progress bar.
+// statics (text, icon, bitmap, etched lines), edits, scroll bars, the progress bar, the
+// trackbar, the date and time picker and the month calendar.
 #include <algorithm>
 
 #include "window_model.h"
@@ -447,6 +448,183 @@ LRESULT CALLBACK progressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             if (next > c.rangeHigh) next = c.rangeLow + (next - c.rangeHigh);
             return setPos(next);
         }
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+namespace {
+
+// A position kept inside the control's range, which may be given either way round.
+int clampToRange(const ControlState& c, int pos) {
+    return std::clamp(pos, std::min(c.rangeLow, c.rangeHigh), std::max(c.rangeLow, c.rangeHigh));
+}
+
+// Sets the position; answers the previous one.
+int setControlPos(HWND window, ControlState& c, int pos) {
+    int old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(modelLock());
+        old = c.pos;
+        c.pos = clampToRange(c, pos);
+    }
+    if (old != c.pos) changed(window);
+    return old;
+}
+
+void setControlRange(HWND window, ControlState& c, int low, int high) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(modelLock());
+        c.rangeLow = low;
+        c.rangeHigh = high;
+    }
+    setControlPos(window, c, c.pos);
+    changed(window);
+}
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : days[month - 1];
+}
+
+// The controls take the years 1601 to 9999, as the system's time conversions do.
+bool validDate(const SYSTEMTIME& t) {
+    return t.wYear >= 1601 && t.wYear <= 9999 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
+           t.wDay <= daysInMonth(t.wYear, t.wMonth);
+}
+
+bool validTime(const SYSTEMTIME& t) {
+    return validDate(t) && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 && t.wMilliseconds < 1000;
+}
+
+// 0 is Sunday.
+WORD dayOfWeek(const SYSTEMTIME& t) {
+    int y = t.wYear;
+    const int m = t.wMonth;
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (m < 3) --y;
+    return static_cast<WORD>((y + y / 4 - y / 100 + y / 400 + offsets[m - 1] + t.wDay) % 7);
+}
+
+void storeTime(HWND window, ControlState& c, const SYSTEMTIME& time, bool hasTime) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(modelLock());
+        c.time = time;
+        c.time.wDayOfWeek = dayOfWeek(time);
+        c.hasTime = hasTime;
+    }
+    changed(window);
+}
+
+SYSTEMTIME dateOnly(SYSTEMTIME time) {
+    time.wHour = time.wMinute = time.wSecond = time.wMilliseconds = 0;
+    return time;
+}
+
+}  // namespace
+
+LRESULT CALLBACK scrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = find(window);
+    if (!w) return 0;
+    ControlState& c = w->control;
+    switch (message) {
+        case SBM_SETPOS: return setControlPos(window, c, static_cast<int>(static_cast<intptr_t>(wParam)));
+        case SBM_GETPOS: return c.pos;
+        case SBM_SETRANGE: {
+            const int old = c.pos;
+            setControlRange(window, c, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
+            return old != c.pos ? old : 0;
+        }
+        case SBM_GETRANGE:
+            if (wParam != 0) *reinterpret_cast<int*>(wParam) = c.rangeLow;
+            if (lParam != 0) *reinterpret_cast<int*>(lParam) = c.rangeHigh;
+            return 0;
+        case WM_ENABLE: changed(window); return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK trackBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = find(window);
+    if (!w) return 0;
+    ControlState& c = w->control;
+    LRESULT result = 0;
+    if (fontMessage(*w, message, wParam, &result)) return result;
+    switch (message) {
+        case TBM_GETPOS: return c.pos;
+        case TBM_SETPOS: setControlPos(window, c, static_cast<int>(lParam)); return 0;
+        case TBM_GETRANGEMIN: return c.rangeLow;
+        case TBM_GETRANGEMAX: return c.rangeHigh;
+        case TBM_SETRANGE:
+            setControlRange(window, c, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+            return 0;
+        case TBM_SETRANGEMIN: setControlRange(window, c, static_cast<int>(lParam), c.rangeHigh); return 0;
+        case TBM_SETRANGEMAX: setControlRange(window, c, c.rangeLow, static_cast<int>(lParam)); return 0;
+        case WM_ENABLE: changed(window); return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK dateTimeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = find(window);
+    if (!w) return 0;
+    ControlState& c = w->control;
+    LRESULT result = 0;
+    if (fontMessage(*w, message, wParam, &result)) return result;
+    switch (message) {
+        case WM_CREATE: {
+            // A new picker shows the current time.
+            SYSTEMTIME now{};
+            GetLocalTime(&now);
+            storeTime(window, c, now, true);
+            return 0;
+        }
+        case DTM_GETSYSTEMTIME:
+            if (lParam == 0) return GDT_ERROR;
+            if (!c.hasTime) return GDT_NONE;
+            *reinterpret_cast<LPSYSTEMTIME>(lParam) = c.time;
+            return GDT_VALID;
+        case DTM_SETSYSTEMTIME:
+            if (wParam == GDT_NONE) {
+                // Only a picker that lets the user clear it can show no time.
+                if ((w->style & DTS_SHOWNONE) == 0) return FALSE;
+                storeTime(window, c, c.time, false);
+                return TRUE;
+            }
+            if (wParam != GDT_VALID || lParam == 0) return FALSE;
+            if (!validTime(*reinterpret_cast<const SYSTEMTIME*>(lParam))) return FALSE;
+            storeTime(window, c, *reinterpret_cast<const SYSTEMTIME*>(lParam), true);
+            return TRUE;
+        case WM_ENABLE: changed(window); return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK monthCalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto w = find(window);
+    if (!w) return 0;
+    ControlState& c = w->control;
+    LRESULT result = 0;
+    if (fontMessage(*w, message, wParam, &result)) return result;
+    switch (message) {
+        case WM_CREATE: {
+            // A new calendar has today selected.
+            SYSTEMTIME now{};
+            GetLocalTime(&now);
+            storeTime(window, c, dateOnly(now), true);
+            return 0;
+        }
+        case MCM_GETCURSEL:
+            if (lParam == 0) return FALSE;
+            *reinterpret_cast<LPSYSTEMTIME>(lParam) = c.time;
+            return TRUE;
+        case MCM_SETCURSEL:
+            // Only the day counts; the time of day is left out.
+            if (lParam == 0 || !validDate(*reinterpret_cast<const SYSTEMTIME*>(lParam))) return FALSE;
+            storeTime(window, c, dateOnly(*reinterpret_cast<const SYSTEMTIME*>(lParam)), true);
+            return TRUE;
+        case WM_ENABLE: changed(window); return 0;
         default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

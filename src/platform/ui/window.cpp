@@ -227,7 +227,11 @@ void ensureStandardClasses() {
         add(u"Edit", editProc, 0x0081, 0);
         add(u"Static", staticProc, 0x0082, 0);
         add(u"#32770", DefDlgProcW, 0x8002, DLGWINDOWEXTRA);
+        add(u"ScrollBar", scrollBarProc, 0x0084, 0);
         add(u"msctls_progress32", progressProc, 0xC100, 0);
+        add(u"msctls_trackbar32", trackBarProc, 0xC101, 0);
+        add(u"SysDateTimePick32", dateTimeProc, 0xC102, 0);
+        add(u"SysMonthCal32", monthCalProc, 0xC103, 0);
     });
 }
 

@@ -49,6 +49,8 @@ struct ControlState {
     RECT textRect{};
     bool textRectSet = false;
     bool modified = false;
+    SYSTEMTIME time{};    // date and time picker, month calendar
+    bool hasTime = true;  // false: the picker shows no time
 };
 
 struct DialogState {
@@ -137,6 +139,10 @@ LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK trackBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK dateTimeProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK monthCalProc(HWND, UINT, WPARAM, LPARAM);
 
 // Installs the window model's dispatch and translation into the kernel's message loop.
 void installDispatcher();

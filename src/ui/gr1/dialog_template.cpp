@@ -1,5 +1,7 @@
 #include "ui/gr1/dialog_template.h"
 
+#include <afxcmn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -123,10 +125,17 @@ void CDynDialogItemEx::DoDataExchange(CDataExchange* dx) {
         return;
     case typeEdit:
     case typeStatic: DDX_Text(dx, control, *static_cast<CString*>(data)); return;
-    case typeScrollBar:
-    case typeTrackBar:
+    case typeScrollBar: DDX_Scroll(dx, control, *static_cast<int*>(data)); return;
+    case typeTrackBar: DDX_Slider(dx, control, *static_cast<int*>(data)); return;
     case typeDateTime:
-    case typeMonthCal: return;  // the framework subset has no exchange for these controls
+        // A picker that shows the time of day exchanges a CTime, one that shows the date a
+        // COleDateTime.
+        if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+            DDX_DateTimeCtrl(dx, control, *static_cast<CTime*>(data));
+        else
+            DDX_DateTimeCtrl(dx, control, *static_cast<COleDateTime*>(data));
+        return;
+    case typeMonthCal: DDX_MonthCalCtrl(dx, control, *static_cast<COleDateTime*>(data)); return;
     default: DDX_Control(dx, control, *static_cast<CWnd*>(data)); return;
     }
 }
@@ -298,7 +307,10 @@ int CDynDialogEx::OnCreate(LPCREATESTRUCTW) {
     return 0;
 }
 
-BOOL CDynDialogEx::OnHelpInfo(void*) { return TRUE; }
+BOOL CDynDialogEx::OnHelpInfo(void*) {
+    SendMessage(WM_COMMAND, ID_HELP);
+    return TRUE;
+}
 
 void CDynDialogEx::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);

@@ -37,6 +37,10 @@ public:
     DWORD exStyle = 0;
     RECT rect = {};
     CString caption;
+    // The variable exchanged with the control: int for radio buttons, check boxes, scroll
+    // bars and trackbars; CString for edits and statics; CTime for a time picker
+    // (DTS_TIMEFORMAT), COleDateTime for a date picker and a month calendar. For other
+    // controls the window object that becomes the control.
     void* data = nullptr;
     bool subclassed = false;
 };

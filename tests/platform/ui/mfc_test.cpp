@@ -221,3 +221,90 @@ TEST_F(Framework, FileFindListsAFolder) {
 }
 
 }  // namespace
+
+// Positions stay inside the range; pickers and calendars take only real days, a picker shows
+// no time only when its style allows it, and a calendar keeps no time of day.
+TEST_F(Framework, ControlsKeepTheirPositionsAndTimes) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    auto child = [&](const char16_t* className, DWORD style) {
+        return CreateWindowExW(0, className, u"", WS_CHILD | style, 0, 0, 50, 20, host.m_hWnd, nullptr, nullptr, nullptr);
+    };
+    HWND scroll = child(u"ScrollBar", SBS_HORZ);
+    HWND slider = child(TRACKBAR_CLASSW, 0);
+    HWND picker = child(DATETIMEPICK_CLASSW, 0);
+    HWND clearable = child(DATETIMEPICK_CLASSW, DTS_SHOWNONE);
+    HWND calendar = child(MONTHCAL_CLASSW, 0);
+    for (HWND w : {scroll, slider, picker, clearable, calendar}) ASSERT_NE(w, nullptr);
+
+    EXPECT_EQ(SendMessageW(scroll, SBM_SETPOS, 150, TRUE), 0);
+    EXPECT_EQ(SendMessageW(scroll, SBM_GETPOS, 0, 0), 100);  // 0 to 100 until set
+    SendMessageW(scroll, SBM_SETRANGE, 10, 20);
+    EXPECT_EQ(SendMessageW(scroll, SBM_GETPOS, 0, 0), 20);
+    EXPECT_EQ(SendMessageW(scroll, SBM_SETPOS, 5, TRUE), 20);
+    EXPECT_EQ(SendMessageW(scroll, SBM_GETPOS, 0, 0), 10);
+    SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(-5, 5));
+    SendMessageW(slider, TBM_SETPOS, TRUE, -9);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), -5);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), -5);
+
+    SYSTEMTIME t{};
+    EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_VALID);
+    EXPECT_GE(t.wYear, 2000);  // a new picker shows the current time
+    SYSTEMTIME leap{2024, 2, 0, 29, 23, 59, 58, 0};
+    SYSTEMTIME notADay{2023, 2, 0, 29, 0, 0, 0, 0};
+    EXPECT_TRUE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&leap)));
+    EXPECT_FALSE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&notADay)));
+    EXPECT_FALSE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+    EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_VALID);
+    EXPECT_EQ(t.wDay, 29);
+    EXPECT_EQ(t.wSecond, 58);
+    EXPECT_EQ(t.wDayOfWeek, 4);  // a Thursday
+    EXPECT_TRUE(SendMessageW(clearable, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+    EXPECT_EQ(SendMessageW(clearable, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_NONE);
+
+    EXPECT_TRUE(SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&leap)));
+    EXPECT_FALSE(SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&notADay)));
+    t = SYSTEMTIME{};
+    EXPECT_TRUE(SendMessageW(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&t)));
+    EXPECT_EQ(t.wDay, 29);
+    EXPECT_EQ(t.wHour, 0);
+    EXPECT_EQ(t.wSecond, 0);
+    host.DestroyWindow();
+}
+
+TEST_F(Framework, AutomationDatesCountDaysFrom1899) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        DATE expected;
+    } cases[] = {
+        {1899, 12, 30, 0, 0, 0, 0.0},
+        {1900, 1, 1, 0, 0, 0, 2.0},
+        {2000, 1, 1, 18, 0, 0, 36526.75},
+        {1899, 12, 29, 12, 0, 0, -1.5},  // before the epoch the fraction still counts forwards
+        {9999, 12, 31, 0, 0, 0, 2958465.0},
+    };
+    for (const Case& c : cases) {
+        const COleDateTime date(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        ASSERT_EQ(date.GetStatus(), COleDateTime::valid) << c.year;
+        EXPECT_DOUBLE_EQ(date.m_dt, c.expected) << c.year;
+        SYSTEMTIME back{};
+        ASSERT_TRUE(date.GetAsSystemTime(back));
+        EXPECT_EQ(std::vector<int>({back.wYear, back.wMonth, back.wDay, back.wHour, back.wMinute, back.wSecond}),
+                  std::vector<int>({c.year, c.month, c.day, c.hour, c.minute, c.second}));
+    }
+    EXPECT_EQ(COleDateTime(2023, 2, 29, 0, 0, 0).GetStatus(), COleDateTime::invalid);
+    EXPECT_EQ(COleDateTime(2000, 1, 1, 24, 0, 0).GetStatus(), COleDateTime::invalid);
+    SYSTEMTIME none{};
+    EXPECT_FALSE(COleDateTime(2023, 2, 29, 0, 0, 0).GetAsSystemTime(none));
+
+    // CTime counts UTC seconds and takes its fields in the machine's zone.
+    auto amsterdam = wsi::testkit::MachineBuilder().timeZone("Europe/Amsterdam", "W. Europe Standard Time").build();
+    const CTime time(2024, 7, 1, 12, 34, 56);
+    EXPECT_EQ(time.GetTime(), 1719837296 - 2 * 3600);  // 12:34:56 UTC less summer time
+    SYSTEMTIME local{};
+    ASSERT_TRUE(time.GetAsSystemTime(local));
+    EXPECT_EQ(std::vector<int>({local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond}),
+              std::vector<int>({2024, 7, 1, 12, 34, 56}));
+    EXPECT_EQ(local.wDayOfWeek, 1);  // a Monday
+}

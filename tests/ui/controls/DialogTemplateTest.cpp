@@ -1,8 +1,11 @@
 // Dialogs built from templates in memory: the controls they create, the template bytes of
 // subclassed controls, ids, data exchange and command routing.
+#include <afxcmn.h>
 #include <afxwin.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,15 +41,44 @@ public:
         const BOOL result = CDynDialogEx::OnInitDialog();
         children = childrenOf(m_hWnd);
         if (editId != 0) ::SetDlgItemTextW(m_hWnd, editId, u"typed");
+        if (onInit) onInit(m_hWnd);
         PostMessage(WM_COMMAND, answer);
         initResult = result;
         return result;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(LOWORD(wParam));
+        return CDynDialogEx::OnCommand(wParam, lParam);
     }
     std::vector<Child> children;
     WPARAM answer = IDOK;
     int editId = 0;
     BOOL initResult = TRUE;
+    std::function<void(HWND)> onInit;  // runs once the data is in the controls
+    std::vector<UINT> commands;
 };
+
+SYSTEMTIME systemTime(int year, int month, int day, int hour, int minute, int second) {
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    return t;
+}
+
+// "2024-03-05 14:30:15", or what the control answered when it gave no time.
+std::string shownTime(HWND dialog, int id, UINT message, LRESULT success) {
+    SYSTEMTIME t{};
+    const LRESULT answer = SendDlgItemMessageW(dialog, id, message, 0, reinterpret_cast<LPARAM>(&t));
+    if (answer != success) return "answer " + std::to_string(answer);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return text;
+}
 
 std::vector<std::u16string>* alerts = nullptr;
 void recordAlert(const char16_t* message) {
@@ -110,6 +142,68 @@ TEST_F(DialogTemplate, ControlsGetAutomaticIdsRowsAndTheirTexts) {
     EXPECT_TRUE(alerts_.empty());
 }
 
+// Each control shows its variable when the dialog comes up and gives the user's value back
+// on OK: positions as int, a time picker's time as CTime, a date picker's and a calendar's
+// day as COleDateTime.
+TEST_F(DialogTemplate, PositionsAndTimesAreExchanged) {
+    ProbeDialog dialog;
+    dialog.addOkCancel = false;
+    int scroll = 30, slider = 40;
+    CTime time(2024, 3, 5, 14, 30, 15);
+    COleDateTime date(2023, 12, 31, 0, 0, 0), spinDate(2022, 6, 1, 9, 0, 0), day(2025, 7, 4, 0, 0, 0);
+    const int scrollId = static_cast<int>(dialog.addDlgControl(u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, nullptr, &scroll));
+    const int sliderId = static_cast<int>(dialog.addDlgControl(u"msctls_trackbar32", u"", WS_CHILD | WS_VISIBLE, 0, nullptr, &slider));
+    const int timeId = static_cast<int>(
+        dialog.addDlgControl(u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE | DTS_TIMEFORMAT, 0, nullptr, &time));
+    const int dateId = static_cast<int>(
+        dialog.addDlgControl(u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE | DTS_LONGDATEFORMAT, 0, nullptr, &date));
+    // Only one of the time-format bits: still a date.
+    const int spinId = static_cast<int>(
+        dialog.addDlgControl(u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE | DTS_UPDOWN, 0, nullptr, &spinDate));
+    const int dayId = static_cast<int>(dialog.addDlgControlByType(144, u"", WS_CHILD | WS_VISIBLE, 0, nullptr, &day));
+
+    enum Kind { position, picker, calendar };
+    struct Shown {
+        int id;
+        Kind kind;
+        UINT get;
+        std::string expected;
+        std::string actual;
+    };
+    std::vector<Shown> shown = {
+        {scrollId, position, SBM_GETPOS, "30", ""},
+        {sliderId, position, TBM_GETPOS, "40", ""},
+        {timeId, picker, DTM_GETSYSTEMTIME, "2024-03-05 14:30:15", ""},
+        {dateId, picker, DTM_GETSYSTEMTIME, "2023-12-31 00:00:00", ""},
+        {spinId, picker, DTM_GETSYSTEMTIME, "2022-06-01 09:00:00", ""},
+        {dayId, calendar, MCM_GETCURSEL, "2025-07-04 00:00:00", ""},
+    };
+    dialog.onInit = [&](HWND window) {
+        for (Shown& s : shown)
+            s.actual = s.kind == position ? std::to_string(SendDlgItemMessageW(window, s.id, s.get, 0, 0))
+                                          : shownTime(window, s.id, s.get, s.kind == picker ? GDT_VALID : TRUE);
+        // What the user picks.
+        SendDlgItemMessageW(window, scrollId, SBM_SETPOS, 70, TRUE);
+        SendDlgItemMessageW(window, sliderId, TBM_SETPOS, TRUE, 55);
+        SYSTEMTIME t = systemTime(2024, 3, 5, 8, 5, 9);
+        SendDlgItemMessageW(window, timeId, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        t = systemTime(2024, 2, 29, 0, 0, 0);
+        SendDlgItemMessageW(window, dateId, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        t = systemTime(2021, 1, 2, 3, 4, 5);
+        SendDlgItemMessageW(window, spinId, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        t = systemTime(2025, 1, 15, 13, 0, 0);  // a calendar keeps only the day
+        SendDlgItemMessageW(window, dayId, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&t));
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    for (const Shown& s : shown) EXPECT_EQ(s.actual, s.expected) << "control " << s.id;
+    EXPECT_EQ(scroll, 70);
+    EXPECT_EQ(slider, 55);
+    EXPECT_TRUE(time == CTime(2024, 3, 5, 8, 5, 9)) << time.GetHour() << ":" << time.GetMinute();
+    EXPECT_TRUE(date == COleDateTime(2024, 2, 29, 0, 0, 0)) << date.m_dt;
+    EXPECT_TRUE(spinDate == COleDateTime(2021, 1, 2, 3, 4, 5)) << spinDate.m_dt;
+    EXPECT_TRUE(day == COleDateTime(2025, 1, 15, 0, 0, 0)) << day.m_dt;
+}
+
 TEST_F(DialogTemplate, SubclassedControlsAreWrittenIntoTheTemplate) {
     ProbeDialog dialog;
     dialog.addOkCancel = false;
@@ -170,6 +264,19 @@ public:
     }
     std::vector<UINT> commands;
 };
+
+TEST_F(DialogTemplate, HelpRequestBecomesTheHelpCommand) {
+    ProbeDialog dialog;
+    dialog.addOkCancel = false;
+    dialog.modeless = true;
+    dialog.answer = 0;
+    EXPECT_EQ(dialog.DoModal(), TRUE);
+    ASSERT_TRUE(IsWindow(dialog.m_hWnd));
+    dialog.commands.clear();
+    EXPECT_EQ(dialog.SendMessage(WM_HELP), TRUE);
+    EXPECT_EQ(dialog.commands, std::vector<UINT>({ID_HELP}));
+    dialog.DestroyWindow();
+}
 
 TEST_F(DialogTemplate, OtherCommandsGoToTheParentFirst) {
     Parent parent;

@@ -30,6 +30,10 @@ public:
     // machine.ini
     MachineBuilder& set(const std::string& section, const std::string& key, const std::string& value);
     MachineBuilder& windowsVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t productType = 1);
+    // Without the declaration GetVersionExW reports at most 6.2 build 9200.
+    MachineBuilder& compatibilityDeclared(bool declared);
+    // Takes the export out of the system module ("ntdll.dll", "RtlGetVersion").
+    MachineBuilder& missingExport(const std::string& module, const std::string& function);
     MachineBuilder& architecture(bool x64, int processBits = 32);
     MachineBuilder& administrator(bool administrator, bool elevated = true);
     MachineBuilder& clockScale(double scale);
