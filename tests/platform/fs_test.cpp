@@ -4,7 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -63,7 +66,9 @@ TEST_F(Files, WindowsPathsMapIntoTheMachine) {
         {u"\\\\?\\UNC\\server\\share\\y", "/fs/UNC/server/share/y"},
     };
     for (const auto& c : cases) EXPECT_EQ(wsi::hostPath(c.windows), root() + c.host) << wsi::toUtf8(c.windows);
-    EXPECT_EQ(wsi::hostPath(u"/tmp/some\\file"), "/tmp/some/file");
+    // A host path outside the machine is rooted on drive C:; one inside it passes through.
+    EXPECT_EQ(wsi::hostPath(u"/tmp/some\\file"), root() + "/fs/C/tmp/some/file");
+    EXPECT_EQ(wsi::hostPath(wsi::toUtf16(root() + "/registry\\x")), root() + "/registry/x");
     EXPECT_EQ(wsi::windowsPath(root() + "/fs/C/Logs/a.txt"), u"C:\\Logs\\a.txt");
     EXPECT_EQ(wsi::windowsPath(root() + "/fs/C"), u"C:\\");
     EXPECT_EQ(wsi::windowsPath("/usr/lib"), u"/usr/lib");
@@ -83,6 +88,67 @@ TEST_F(Files, CurrentFolderIsMirroredForRelativePaths) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
+// A process started in a host folder outside the machine: whatever path it names lands in
+// the machine or is refused, and nothing reaches the host folders.
+TEST_F(Files, PathsFromAProcessStartedOutsideTheMachineStayInside) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path outside = std::filesystem::path(pattern).lexically_normal();
+    const std::u16string host = wsi::toUtf16(outside.string());
+    std::u16string rootedHost = u"C:" + host;
+    std::replace(rootedHost.begin(), rootedHost.end(), u'/', u'\\');
+    char saved[4096];
+    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(::chdir(outside.c_str()), 0);
+    wsi::reloadMachine();  // forgets the current folder, as a fresh process
+    WCHAR buffer[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\");
+
+    const std::u16string escape = wsi::toUtf16(root()) + u"/../" + wsi::toUtf16(outside.filename().string());
+    struct Case {
+        std::u16string path;
+        std::u16string lands;  // the Windows path it names; empty when refused
+    } cases[] = {
+        {u"\\Logs\\rooted.txt", u"C:\\Logs\\rooted.txt"},
+        {u"relative.txt", u"C:\\relative.txt"},
+        {u"..\\..\\climbed.txt", u"C:\\climbed.txt"},
+        {u"C:drive.txt", u"C:\\drive.txt"},
+        {u"/Logs/slash.txt", u"C:\\Logs\\slash.txt"},
+        {u"/", u"C:\\"},
+        {host + u"/slash.txt", rootedHost + u"\\slash.txt"},
+        {escape + u"/climbs.txt", rootedHost + u"\\climbs.txt"},
+        {u"\\\\?\\" + host + u"/long.txt", u""},
+        {u"\\\\?\\" + escape + u"/long.txt", u""},
+        {u"\\\\.\\/etc/passwd", u""},
+    };
+    for (const auto& c : cases) {
+        const std::string mapped = wsi::hostPath(c.path);
+        SetLastError(0);
+        HANDLE h = CreateFileW(c.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const DWORD error = GetLastError();
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (c.lands.empty()) {
+            EXPECT_EQ(mapped, "") << wsi::toUtf8(c.path);
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE) << wsi::toUtf8(c.path);
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << wsi::toUtf8(c.path);
+            EXPECT_EQ(GetFileAttributesW(c.path.c_str()), INVALID_FILE_ATTRIBUTES) << wsi::toUtf8(c.path);
+        } else {
+            EXPECT_EQ(mapped, machine->hostPath(c.lands)) << wsi::toUtf8(c.path);
+            EXPECT_EQ(mapped.rfind(root() + "/fs/C/", 0) == 0 || mapped == root() + "/fs/C", true) << mapped;
+            EXPECT_EQ(GetFullPathNameW(c.path.c_str(), MAX_PATH, buffer, nullptr), c.lands.size()) << wsi::toUtf8(c.path);
+            EXPECT_EQ(std::u16string(buffer), c.lands);
+        }
+    }
+    EXPECT_TRUE(machine->exists(u"C:\\Logs\\rooted.txt"));
+    EXPECT_TRUE(machine->exists(u"C:\\relative.txt"));
+    EXPECT_TRUE(machine->exists(u"C:\\Logs\\slash.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    ASSERT_EQ(::chdir(saved), 0);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
     HANDLE open = CreateFileW(u"C:\\Logs\\a.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,21 +156,37 @@ TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
     HANDLE shared = CreateFileW(u"C:\\Logs\\b.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    // Empty roots, which only the refusal keeps.
+    std::filesystem::create_directories(machine->hostPath(u"D:\\"));
+    std::filesystem::create_directories(machine->hostPath(u"\\\\server\\share"));
+    const std::u16string drives = wsi::toUtf16(root() + "/fs");
     struct Case {
-        const char16_t* path;
+        BOOL (*remove)(LPCWSTR);
+        std::u16string path;
         DWORD error;
     } cases[] = {
-        {u"C:\\Logs\\a.txt", ERROR_SHARING_VIOLATION},
-        {u"C:\\Data\\locked.db", ERROR_ACCESS_DENIED},
-        {u"C:\\Logs", ERROR_ACCESS_DENIED},
-        {u"C:\\Logs\\missing.txt", ERROR_FILE_NOT_FOUND},
-        {u"C:\\Missing\\missing.txt", ERROR_PATH_NOT_FOUND},
+        {DeleteFileW, u"C:\\Logs\\a.txt", ERROR_SHARING_VIOLATION},
+        {DeleteFileW, u"C:\\Data\\locked.db", ERROR_ACCESS_DENIED},
+        {DeleteFileW, u"C:\\Logs", ERROR_ACCESS_DENIED},
+        {DeleteFileW, u"C:\\Logs\\missing.txt", ERROR_FILE_NOT_FOUND},
+        {DeleteFileW, u"C:\\Missing\\missing.txt", ERROR_PATH_NOT_FOUND},
+        {RemoveDirectoryW, u"D:\\", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"d:", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"D:\\Missing\\..", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"\\\\?\\D:\\", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"\\\\server\\share\\", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"\\\\?\\UNC\\server\\share", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, drives + u"/D", ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, drives, ERROR_ACCESS_DENIED},
+        {RemoveDirectoryW, u"C:\\Missing", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
         SetLastError(0);
-        EXPECT_FALSE(DeleteFileW(c.path)) << wsi::toUtf8(c.path);
+        EXPECT_FALSE(c.remove(c.path.c_str())) << wsi::toUtf8(c.path);
         EXPECT_EQ(GetLastError(), c.error) << wsi::toUtf8(c.path);
     }
+    EXPECT_TRUE(machine->exists(u"D:\\"));
+    EXPECT_TRUE(machine->exists(u"\\\\server\\share"));
     EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\B.TXT"));  // opened with delete sharing
     CloseHandle(shared);
     CloseHandle(open);
@@ -142,14 +224,19 @@ TEST_F(Files, CreateFileDispositions) {
 
 TEST_F(Files, TheRunningImageCannotBeDeleted) {
     // A copy of a real program, running from inside the machine.
-    ASSERT_TRUE(CopyFileW(u"/bin/sleep", u"C:\\Program Files\\MALVO\\Update\\runner.exe", FALSE));
     const std::string image = machine->hostPath(u"C:\\Program Files\\MALVO\\Update\\runner.exe");
+    // Host programs outside the machine are out of the programs' reach: copied on the host.
+    ASSERT_TRUE(std::filesystem::copy_file("/bin/sleep", image));
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>(image.c_str()), const_cast<char*>("30"), nullptr};
     ASSERT_EQ(posix_spawn(&pid, image.c_str(), nullptr, nullptr, argv, nullptr), 0);
     for (int i = 0; i < 200 && !wsi::isRunningImage(image); ++i) usleep(5000);
     EXPECT_FALSE(DeleteFileW(u"C:\\Program Files\\MALVO\\Update\\runner.exe"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CreateFileW(u"C:\\Program Files\\MALVO\\Update\\runner.exe", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(DeleteFileW(u"C:\\Program Files\\MALVO\\Update\\runner.exe"));

@@ -217,6 +217,49 @@ TEST_F(Registry, TheHiveFileIsReadableText) {
     EXPECT_EQ(machine->regValue("HKCU", u"Software\\Hand", u"T")->text(), u"x\\y");
 }
 
+// Names that a bare key line cannot carry are written so that the hive reads back whole.
+TEST_F(Registry, KeyNamesWithLineBreaksAndQuotesRoundTrip) {
+    const std::u16string paths[] = {
+        u"Software\\a\nb", u"Software\\cr\r", u"Software\\\r\n[x]\n", u"\"top\"",
+        u"\"top\"\\in]",  u"[Software]",     u"Software\\say \"hi\"\\x",
+    };
+    DWORD n = 0;
+    for (const auto& path : paths) ASSERT_EQ(setDword(HKEY_CURRENT_USER, path.c_str(), u"N", ++n), ERROR_SUCCESS) << wsi::toUtf8(path);
+    // The hive stays usable, and every key reads back from the file with its value.
+    ASSERT_EQ(setDword(HKEY_CURRENT_USER, u"Software\\After", u"N", 99), ERROR_SUCCESS);
+    wsi::reg::Hive hive;
+    std::string error;
+    ASSERT_TRUE(wsi::reg::Hive::parse(wsi::readWholeFile(machine->root() / "registry" / "HKCU.reg"), hive, &error)) << error;
+    n = 0;
+    for (const auto& path : paths) {
+        ++n;
+        const wsi::reg::Key* key = hive.find(path);
+        ASSERT_NE(key, nullptr) << wsi::toUtf8(path);
+        EXPECT_EQ(machine->regValue("HKCU", path, u"N")->dword(), n) << wsi::toUtf8(path);
+    }
+    EXPECT_EQ(machine->regValue("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE")->dword(), 3u);
+}
+
+// A damaged hive file is reported as such, never ends the program.
+TEST_F(Registry, ADamagedHiveIsReportedCorrupt) {
+    const char* damaged[] = {
+        "\"V\"=dword:zzzzzzzz", "\"V\"=dword:-0000001", "\"V\"=dword:0x00002a", "\"V\"=dword:2a",
+        "\"V\"=hex(zz):01",     "\"V\"=hex():01",       "\"V\"=hex(-1):01",     "\"V\"=hex(100000000):01",
+        "\"V\"=hex(7):0g",      "[Software\\Open",      "\"V",                   "\"V\"=other",
+    };
+    for (const char* line : damaged) {
+        wsi::writeFileAtomically(machine->root() / "registry" / "HKCU.reg",
+                                 std::string("WSI registry hive 1\n[Software\\Bad]\n") + line + "\n");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Bad", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT) << line;
+        EXPECT_EQ(setDword(HKEY_CURRENT_USER, u"Software\\Bad", u"W", 1), ERROR_REGISTRY_CORRUPT) << line;
+    }
+    // The same hive with a sound line reads.
+    wsi::writeFileAtomically(machine->root() / "registry" / "HKCU.reg",
+                             "WSI registry hive 1\n[Software\\Bad]\n\"V\"=hex(b):01,02\n");
+    EXPECT_EQ(machine->regValue("HKCU", u"Software\\Bad", u"V")->type, 0xBu);
+}
+
 TEST_F(Registry, AnotherProcessSeesTheWrites) {
     ChildProcess writer({WSI_TEST_HELPER, "regset", "SOFTWARE\\Shared", "Count", "17"});
     ASSERT_EQ(writer.wait(), 0);

@@ -182,6 +182,34 @@ TEST(Mutexes, NamedMutexIsSeenByAnotherProcessWhileItsHolderLives) {
     CloseHandle(last);
 }
 
+TEST(Mutexes, OpenMutexFindsOnlyAMutexThatIsHeld) {
+    auto machine = MachineBuilder().build();
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"__ZELBO_UNINSTALLER__"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    {
+        // The look leaves nothing behind: the next creator is the first.
+        HANDLE created = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+        EXPECT_EQ(GetLastError(), 0u);
+        CloseHandle(created);
+    }
+    ChildProcess holder({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+    ASSERT_EQ(holder.readLine(), "created");
+    HANDLE opened = OpenMutexW(SYNCHRONIZE, FALSE, u"__ZELBO_UNINSTALLER__");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(WaitForSingleObject(opened, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the holder owns it
+    // Another program started now sees it too.
+    {
+        ChildProcess second({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+        EXPECT_EQ(second.readLine(), "exists");
+    }
+    holder.writeLine("done");
+    EXPECT_EQ(holder.wait(), 0);
+    CloseHandle(opened);
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"__ZELBO_UNINSTALLER__"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 namespace {
 DWORD threadBody(LPVOID parameter) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);

@@ -287,6 +287,9 @@ const Machine& machine() {
         m->root_ = chooseRoot();
         std::error_code ec;
         std::filesystem::create_directories(m->root_ / "fs" / "C" / "Windows" / "System32", ec);
+        // The host's current folder and executable path come with links resolved; the root
+        // must too, or a machine reached through a link would not recognise its own files.
+        if (auto resolved = std::filesystem::weakly_canonical(m->root_, ec); !ec) m->root_ = resolved;
         const auto iniFile = m->root_ / "machine.ini";
         if (!std::filesystem::exists(iniFile, ec)) writeFileAtomically(iniFile, Machine::defaultIni());
         m->ini_ = Ini::load(iniFile);

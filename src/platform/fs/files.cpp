@@ -45,6 +45,23 @@ BOOL failErrno(const std::string& host) { return fail(wsi::errorFromErrno(errno,
 
 bool statPath(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
 
+// A drive's or a share's root, or a folder of the machine that holds the drives: Windows
+// never removes a root, and the machine must keep its drives.
+bool holdsDrives(const std::string& host) {
+    if (host.empty()) return false;
+    const std::u16string windows = wsi::windowsPath(host);
+    if (windows.size() == 3 && windows[1] == u':') return true;
+    if (!windows.empty() && windows[0] == u'\\') {
+        size_t parts = 0;
+        for (size_t i = 1; i < windows.size(); ++i)
+            if (windows[i - 1] == u'\\' && windows[i] != u'\\') ++parts;
+        return parts <= 2;
+    }
+    const std::filesystem::path drives = (wsi::machine().root() / "fs").lexically_normal();
+    const std::filesystem::path relative = drives.lexically_relative(std::filesystem::path(host).lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 FILETIME fileTimeOf(const struct timespec& ts) {
     const int64_t value = static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100 + kEpochDifference;
     FILETIME ft;
@@ -360,6 +377,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (pathName == nullptr || *pathName == 0) return fail(ERROR_PATH_NOT_FOUND);
     const std::string host = wsi::hostPath(pathName);
+    if (holdsDrives(host)) return fail(ERROR_ACCESS_DENIED);
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
     if (S_ISLNK(st.st_mode)) {
@@ -613,7 +631,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* file
     }
     std::u16string full = wsi::fullWindowsPath(fileName);
     const std::u16string_view given(fileName);
-    if (!given.empty() && (given.back() == u'\\' || given.back() == u'/') && full.back() != u'\\') full += u'\\';
+    if (!given.empty() && (given.back() == u'\\' || given.back() == u'/') && !full.empty() && full.back() != u'\\') full += u'\\';
     const DWORD result = giveText(full, buffer, size);
     if (filePart != nullptr && buffer != nullptr && result < size) {
         const size_t slash = full.find_last_of(u'\\');

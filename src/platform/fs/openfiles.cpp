@@ -87,13 +87,13 @@ DWORD errorFromErrno(int error, const std::string& hostPath) {
     switch (error) {
         case 0: return ERROR_SUCCESS;
         case ENOENT: {
-            if (!hostPath.empty()) {
-                const auto slash = hostPath.find_last_of('/');
-                struct stat st {};
-                if (slash != std::string::npos && slash > 0 &&
-                    (::stat(hostPath.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-                    return ERROR_PATH_NOT_FOUND;
-            }
+            // No host path at all: the path names a place outside the machine.
+            if (hostPath.empty()) return ERROR_PATH_NOT_FOUND;
+            const auto slash = hostPath.find_last_of('/');
+            struct stat st {};
+            if (slash != std::string::npos && slash > 0 &&
+                (::stat(hostPath.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+                return ERROR_PATH_NOT_FOUND;
             return ERROR_FILE_NOT_FOUND;
         }
         case ENOTDIR: return ERROR_PATH_NOT_FOUND;
@@ -107,7 +107,9 @@ DWORD errorFromErrno(int error, const std::string& hostPath) {
         case EMFILE:
         case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
         case EXDEV: return ERROR_NOT_SAME_DEVICE;
-        case EBUSY: return ERROR_SHARING_VIOLATION;
+        // A running image cannot be opened for writing: Windows says it is in use.
+        case EBUSY:
+        case ETXTBSY: return ERROR_SHARING_VIOLATION;
         case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
         case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
         case EBADF: return ERROR_INVALID_HANDLE;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "wsi/machine.h"
+#include "wsi/process_table.h"
 
 namespace wsi {
 
@@ -41,21 +42,78 @@ CurrentFolder& current() {
     return *state;
 }
 
+bool isHostPath(std::u16string_view path) {
+    return !path.empty() && path[0] == u'/' && (path.size() == 1 || !isSeparator(path[1]));
+}
+
+// Whether the path lies in the folder (or is it); both lexically normal.
+bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto it = path.begin();
+    for (const auto& part : folder) {
+        if (part.empty()) continue;
+        while (it != path.end() && it->empty()) ++it;
+        if (it == path.end() || *it != part) return false;
+        ++it;
+    }
+    return true;
+}
+
+// The folder as written and as reached through links (getcwd and /proc give the latter).
+void addPlace(std::vector<std::filesystem::path>& places, const std::filesystem::path& folder) {
+    if (folder.empty() || !folder.is_absolute()) return;
+    places.push_back(folder.lexically_normal());
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(folder, ec);
+    if (!ec && real != places.back()) places.push_back(real.lexically_normal());
+}
+
+// The host folders a program may name by their host paths: the machine itself, the
+// program's own folder (GetModuleFileNameW gives it for a program outside the machine) and
+// the stand-in's tools. Every other host path would reach the host beyond the machine.
+bool isAllowedHostPath(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> places;
+    addPlace(places, machine().root());
+    std::error_code ec;
+    addPlace(places, std::filesystem::read_symlink("/proc/self/exe", ec).parent_path());
+    addPlace(places, toolsFolder());
+    for (const auto& place : places)
+        if (within(path, place)) return true;
+    return false;
+}
+
+// The Windows form of the host's current folder when it lies in the machine's drives
+// (also when reached through links); else the root of drive C: a process started
+// elsewhere must not resolve its paths against the host's folders.
+std::u16string currentFromHost(const std::string& cwd) {
+    std::u16string path = windowsPath(cwd);
+    if (!isHostPath(path)) return path;
+    std::error_code ec;
+    const auto drives = (machine().root() / "fs").lexically_normal();
+    const auto real = std::filesystem::weakly_canonical(drives, ec);
+    const std::filesystem::path host(cwd);
+    if (!ec && within(host.lexically_normal(), real)) {
+        path = windowsPath((drives / host.lexically_normal().lexically_relative(real)).string());
+        if (!isHostPath(path)) return path;
+    }
+    return u"C:\\";
+}
+
 std::u16string readCurrent() {
     CurrentFolder& c = current();
     std::lock_guard<std::mutex> guard(c.lock);
     if (!c.ready) {
         char buffer[4096];
         const char* cwd = ::getcwd(buffer, sizeof buffer);
-        c.path = windowsPath(cwd != nullptr ? cwd : "/");
+        c.path = currentFromHost(cwd != nullptr ? cwd : "/");
         c.ready = true;
     }
     return c.path;
 }
 
 // A normalised path: a drive letter, the UNC root or a host path, and its components.
+// Refused: a host path outside the allowed places that cannot be read as a Windows path.
 struct Parsed {
-    enum Kind { Drive, Unc, Host } kind = Drive;
+    enum Kind { Drive, Unc, Host, Refused } kind = Drive;
     char16_t drive = u'C';
     std::vector<std::u16string> parts;
 };
@@ -78,8 +136,25 @@ void appendComponents(Parsed& p, std::u16string_view text) {
     }
 }
 
-bool isHostPath(std::u16string_view path) {
-    return !path.empty() && path[0] == u'/' && (path.size() == 1 || !isSeparator(path[1]));
+Parsed hostParsed(std::u16string_view path) {
+    Parsed p;
+    p.kind = Parsed::Host;
+    appendComponents(p, path);
+    return p;
+}
+
+bool allowed(const Parsed& host) {
+    std::filesystem::path path("/");
+    for (const auto& part : host.parts) path /= toUtf8(part);
+    return isAllowedHostPath(path);
+}
+
+Parsed parse(std::u16string_view path);
+
+// The current folder as a base; a host folder was checked when it was made current.
+Parsed currentBase() {
+    const std::u16string folder = readCurrent();
+    return isHostPath(folder) ? hostParsed(folder) : parse(folder);
 }
 
 Parsed parse(std::u16string_view path) {
@@ -95,12 +170,17 @@ Parsed parse(std::u16string_view path) {
             appendComponents(p, rest.substr(4));
             return p;
         }
+        if (isHostPath(rest)) {
+            p = hostParsed(rest);
+            if (!allowed(p)) p.kind = Parsed::Refused;
+            return p;
+        }
         return parse(rest);
     }
+    // Any other path starting with one "/" is rooted on the current drive, as on Windows.
     if (isHostPath(path)) {
-        p.kind = Parsed::Host;
-        appendComponents(p, path);
-        return p;
+        p = hostParsed(path);
+        if (allowed(p)) return p;
     }
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == u':') {
         p.drive = static_cast<char16_t>(path[0] & ~0x20);
@@ -108,7 +188,7 @@ Parsed parse(std::u16string_view path) {
         if (rest.empty() || !isSeparator(rest[0])) {
             // "C:name" is relative to the drive's current folder: its root here, or the
             // current folder when that is on the same drive.
-            Parsed base = parse(readCurrent());
+            Parsed base = currentBase();
             if (base.kind == Parsed::Drive && base.drive == p.drive) p.parts = base.parts;
         }
         appendComponents(p, rest);
@@ -119,17 +199,24 @@ Parsed parse(std::u16string_view path) {
         appendComponents(p, path.substr(2));
         return p;
     }
-    Parsed base = parse(readCurrent());
-    if (!path.empty() && isSeparator(path[0])) base.parts.resize(base.kind == Parsed::Unc ? std::min<size_t>(2, base.parts.size()) : 0);
+    Parsed base = currentBase();
+    if (!path.empty() && isSeparator(path[0])) {
+        // A host folder has no drive of its own: rooted paths go to the system drive.
+        if (base.kind == Parsed::Host) base = Parsed();
+        base.parts.resize(base.kind == Parsed::Unc ? std::min<size_t>(2, base.parts.size()) : 0);
+    }
     appendComponents(base, path);
+    if (base.kind == Parsed::Host && !allowed(base)) base.kind = Parsed::Refused;
     return base;
 }
 
 std::u16string format(const Parsed& p) {
     std::u16string out;
-    if (p.kind == Parsed::Host) {
+    if (p.kind == Parsed::Host || p.kind == Parsed::Refused) {
         for (const auto& part : p.parts) out += u"/" + part;
-        return out.empty() ? u"/" : out;
+        if (out.empty()) out = u"/";
+        // Kept in its "\\?\" form, so that it stays refused when used again.
+        return p.kind == Parsed::Refused ? u"\\\\?\\" + out : out;
     }
     if (p.kind == Parsed::Unc) {
         out = u"\\";
@@ -204,6 +291,8 @@ std::string hostPath(const char16_t* windowsPath) {
 std::string hostPath(std::u16string_view windowsPath) {
     if (windowsPath.empty()) return {};
     const Parsed p = parse(windowsPath);
+    // No host path for a place outside the machine: every use of it fails as not found.
+    if (p.kind == Parsed::Refused) return {};
     std::string out;
     if (p.kind == Parsed::Host) {
         out = "";

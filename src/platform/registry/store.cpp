@@ -11,7 +11,9 @@
 //   "List"=hex(7):61,00,00,00,00,00
 //
 // Every key has a line "[path]" (also keys without values, so they persist), below the
-// key above it, sub-keys in the order of their upper-cased names. Value lines: a quoted
+// key above it, sub-keys in the order of their upper-cased names. A path that a bare line
+// cannot carry (a name with a line break, or a path starting with "\"") is written quoted,
+// ["path"], with the escapes of quoted names; a "\\" in it is the separator. Value lines: a quoted
 // name ("\\" and "\"" escaped) or "@" for the default value, "=", then the data: a quoted
 // text for REG_SZ data that is a terminated UTF-16 text (escapes "\\", "\"", "\n", "\r"),
 // "dword:" and eight hex digits for a four-byte REG_DWORD, "hex:" and bytes for
@@ -22,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -191,6 +194,13 @@ std::string hexBytes(const std::string& data) {
     return out;
 }
 
+// A whole text of hex digits that fits; a damaged file must not end the process.
+bool parseHex(std::string_view text, uint32_t& out) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
 bool parseHexBytes(const std::string& text, std::string& out) {
     out.clear();
     size_t i = 0;
@@ -206,10 +216,17 @@ bool parseHexBytes(const std::string& text, std::string& out) {
     return true;
 }
 
-void writeKey(const Key& key, const std::string& path, std::string& out) {
+// A key path as its line holds it: bare when it can be read back so (as every older file
+// has it), quoted otherwise.
+std::string keyLine(std::u16string_view path) {
+    const bool bare = path.find_first_of(u"\r\n") == std::u16string_view::npos && (path.empty() || path[0] != u'"');
+    return bare ? toUtf8(path) : quote(path);
+}
+
+void writeKey(const Key& key, const std::u16string& path, std::string& out) {
     for (const auto& [folded, child] : key.children) {
-        const std::string childPath = path.empty() ? toUtf8(child->name) : path + "\\" + toUtf8(child->name);
-        out += "\n[" + childPath + "]\n";
+        const std::u16string childPath = path.empty() ? child->name : path + u"\\" + child->name;
+        out += "\n[" + keyLine(childPath) + "]\n";
         for (const Value& v : child->values) {
             out += v.name.empty() ? "@" : quote(v.name);
             out += "=";
@@ -239,7 +256,7 @@ void writeKey(const Key& key, const std::string& path, std::string& out) {
 
 std::string Hive::text() const {
     std::string out = std::string(kHeader) + "\n";
-    writeKey(*root_, "", out);
+    writeKey(*root_, u"", out);
     return out;
 }
 
@@ -265,8 +282,12 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             if (line.back() != ']') return failAt("key line without ']'");
+            const std::string inner = line.substr(1, line.size() - 2);
+            std::u16string path;
+            size_t end = 0;
+            if (!(unquote(inner, end, path) && end == inner.size())) path = toUtf16(inner);
             bool created = false;
-            key = hive.create(toUtf16(line.substr(1, line.size() - 2)), created, 0);
+            key = hive.create(path, created, 0);
             continue;
         }
         if (key == nullptr) return failAt("value outside a key");
@@ -287,8 +308,8 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
             v.type = 1;
             v.data.assign(reinterpret_cast<const char*>(textValue.c_str()), (textValue.size() + 1) * 2);
         } else if (data.rfind("dword:", 0) == 0) {
-            if (data.size() != 14) return failAt("bad dword");
-            const uint32_t dword = static_cast<uint32_t>(std::stoul(data.substr(6), nullptr, 16));
+            uint32_t dword = 0;
+            if (data.size() != 14 || !parseHex(std::string_view(data).substr(6), dword)) return failAt("bad dword");
             v.type = 4;
             v.data.assign(reinterpret_cast<const char*>(&dword), 4);
         } else if (data.rfind("hex:", 0) == 0) {
@@ -297,7 +318,7 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
         } else if (data.rfind("hex(", 0) == 0) {
             const size_t close = data.find("):");
             if (close == std::string::npos) return failAt("bad hex(type)");
-            v.type = static_cast<uint32_t>(std::stoul(data.substr(4, close - 4), nullptr, 16));
+            if (!parseHex(std::string_view(data).substr(4, close - 4), v.type)) return failAt("bad hex(type)");
             if (!parseHexBytes(data.substr(close + 2), v.data)) return failAt("bad bytes");
         } else {
             return failAt("unknown value form");

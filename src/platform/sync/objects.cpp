@@ -147,6 +147,39 @@ std::shared_ptr<T> findNamed(std::u16string_view name, bool& wrongType, bool& fo
     return typed;
 }
 
+// Joins the machine-wide mutex of the name; the caller holds named().lock. Every look at the
+// presence lock happens under the creation lock, so nobody can see the brief exclusive lock
+// a creator takes to learn whether others hold the mutex, nor the moment it turns shared.
+// Without create, only a mutex that another process holds is joined.
+std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool create, bool& existed, DWORD& error) {
+    existed = false;
+    const auto folder = wsi::machine().store("objects/mutex");
+    const std::string base = (folder / fileSafeName(name)).string();
+    wsi::FileLock creation(folder / ".lock", true);
+    const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (existsFd < 0) {
+        error = create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    // Nobody else holds it when the exclusive lock is free.
+    existed = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
+    if (!create && !existed) {
+        ::close(existsFd);
+        error = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    const int ownerFd = ::open((base + ".owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (ownerFd < 0) {
+        ::close(existsFd);
+        error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    ::flock(existsFd, LOCK_SH);
+    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd);
+    named().byName[std::u16string(name)] = mutex;
+    return mutex;
+}
+
 }  // namespace
 
 // A per-thread list of owned mutexes, abandoned when the thread ends.
@@ -233,22 +266,12 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR
         if (mutex) {
             existed = true;
         } else {
-            const auto folder = wsi::machine().store("objects/mutex");
-            const std::string base = (folder / fileSafeName(name)).string();
-            wsi::FileLock creation(folder / ".lock", true);
-            const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            const int ownerFd = ::open((base + ".owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            if (existsFd < 0 || ownerFd < 0) {
-                if (existsFd >= 0) ::close(existsFd);
-                if (ownerFd >= 0) ::close(ownerFd);
-                SetLastError(ERROR_ACCESS_DENIED);
+            DWORD error = ERROR_SUCCESS;
+            mutex = attachNamedMutex(name, true, existed, error);
+            if (!mutex) {
+                SetLastError(error);
                 return nullptr;
             }
-            // Nobody else holds it when the exclusive lock is free.
-            existed = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
-            ::flock(existsFd, LOCK_SH);
-            mutex = std::make_shared<MutexObject>(existsFd, ownerFd);
-            named().byName[name] = mutex;
         }
     } else {
         mutex = std::make_shared<MutexObject>(-1, -1);
@@ -273,26 +296,28 @@ HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    std::shared_ptr<MutexObject> mutex;
     {
         std::lock_guard<std::mutex> guard(named().lock);
         bool wrongType = false;
         bool found = false;
-        if (auto mutex = findNamed<MutexObject>(name, wrongType, found)) return wsi::insertHandle(mutex);
+        mutex = findNamed<MutexObject>(name, wrongType, found);
+        if (wrongType) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (!mutex) {
+            // Present on the machine only while another process holds it.
+            bool held = false;
+            DWORD error = ERROR_SUCCESS;
+            mutex = attachNamedMutex(name, false, held, error);
+            if (!mutex) {
+                SetLastError(error);
+                return nullptr;
+            }
+        }
     }
-    // Present on the machine when another process holds it.
-    const auto folder = wsi::machine().store("objects/mutex");
-    const std::string existsFile = (folder / fileSafeName(name)).string() + ".exists";
-    const int fd = ::open(existsFile.c_str(), O_RDWR | O_CLOEXEC);
-    bool held = false;
-    if (fd >= 0) {
-        held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-    }
-    if (!held) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    HANDLE handle = CreateMutexW(nullptr, FALSE, name);
+    HANDLE handle = wsi::insertHandle(mutex);
     SetLastError(ERROR_SUCCESS);
     return handle;
 }

@@ -111,7 +111,10 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a machine folder");
-    const std::filesystem::path root = pattern;
+    // Links resolved, as the machine resolves its root.
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::weakly_canonical(pattern, ec);
+    if (ec) root = pattern;
     std::filesystem::create_directories(root / "fs" / "C" / "Windows" / "System32");
     writeFileAtomically(root / "machine.ini", ini_.text());
     const char* previous = std::getenv("WSI_MACHINE");

@@ -10,8 +10,11 @@ namespace wsi {
 // lexically before the disk is touched (".." never climbs above the drive's root); each
 // component that exists is found without regard to case, the others keep their spelling.
 // "\\server\share\x" -> "<machine>/fs/UNC/server/share/x". A path that starts with a
-// single "/" is a host path and passes through (its "\" become "/"). A relative path or a
-// rooted path without a drive resolves against the current folder. Empty for an empty path.
+// single "/" is a host path and passes through (its "\" become "/") only inside the machine
+// root, the running executable's folder or the tools folder; any other such path is rooted on
+// the current drive, as on Windows. A relative path or a rooted path without a drive resolves
+// against the current folder (C:\ when the process started outside the machine). Empty for an
+// empty path or a "\\?\" path to the host outside those places.
 std::string hostPath(std::u16string_view windowsPath);
 std::string hostPath(const char16_t* windowsPath);
 
@@ -21,8 +24,8 @@ std::u16string windowsPath(const std::string& hostPath);
 // The lexically normalised absolute Windows path (current folder applied).
 std::u16string fullWindowsPath(std::u16string_view path);
 
-// The current folder, in Windows form (or a host path when the process started outside
-// the machine).
+// The current folder, in Windows form (a host path only when made current inside a place
+// host paths may reach; a process started elsewhere begins in C:\).
 std::u16string currentFolder();
 bool setCurrentFolder(std::u16string_view path);  // also changes the host's folder
 
