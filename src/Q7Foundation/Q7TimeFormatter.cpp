@@ -9,10 +9,11 @@
 
 namespace Morv {
 
-#define Q7_TIME_DIRECTIVE(name, text)        \
-    const Q7String& Q7TimeDirectives::name() { \
-        static const Q7String directive(text); \
-        return directive;                      \
+// Never destroyed, so that objects destroyed at exit can still format times.
+#define Q7_TIME_DIRECTIVE(name, text)                          \
+    const Q7String& Q7TimeDirectives::name() {                 \
+        static const Q7String& directive = *new Q7String(text); \
+        return directive;                                      \
     }
 Q7_TIME_DIRECTIVE(p, u"%p")
 Q7_TIME_DIRECTIVE(d, u"%d")
@@ -29,7 +30,7 @@ Q7_TIME_DIRECTIVE(Y, u"%Y")
 namespace {
 
 const std::u16string& formatterLetters() {
-    static const std::u16string letters = u"@AaBbCcDdEeFGgHhIjklMmnOpRrSsTtUuVvWwXxYyZz";
+    static const std::u16string& letters = *new std::u16string(u"@AaBbCcDdEeFGgHhIjklMmnOpRrSsTtUuVvWwXxYyZz");
     return letters;
 }
 
@@ -118,9 +119,10 @@ Q7String Q7TimeFormatter::formatTime(const Q7Time& time) const {
         }
         const size_t letter = pattern.find_first_of(letters, percent + 1);
         if (letter == std::u16string::npos) {
-            const wchar_t next = percent + 1 < pattern.size() ? static_cast<wchar_t>(pattern[percent + 1]) : L'\0';
-            std::wcerr << L"Morv::Q7TimeFormatter::formatTime" << L"(): Unknown type " << L'"' << L'%' << next << L'"'
-                       << std::endl;
+            // A "%" that ends the pattern is followed by nothing, so nothing is shown after it.
+            std::wcerr << L"Morv::Q7TimeFormatter::formatTime" << L"(): Unknown type " << L'"' << L'%';
+            if (percent + 1 < pattern.size()) std::wcerr << static_cast<wchar_t>(pattern[percent + 1]);
+            std::wcerr << L'"' << std::endl;
             std::abort();
         }
         result.str().append(pattern, scan, percent - scan);

@@ -36,6 +36,135 @@ TEST(WideTime, HashFlagDropsLeadingZeros) {
     EXPECT_EQ(wcsftime(small, 4, u"%Y-%m", &t), 0u);
 }
 
+namespace {
+
+// A local time normalised by the run time, so the weekday, day of the year and zone are set.
+struct tm localTime(int year, int month, int day, int hour, int minute, int second) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    _mktime64(&t);
+    return t;
+}
+
+std::u16string formatted(const char16_t* format, const struct tm& t) {
+    WCHAR buffer[128];
+    const size_t n = wcsftime(buffer, 128, format, &t);
+    EXPECT_EQ(n, std::u16string(buffer).size()) << wsi::toUtf8(format);
+    return std::u16string(buffer, n);
+}
+
+}  // namespace
+
+TEST(WideTime, EveryLetterInTheCLocale) {
+    auto machine = MachineBuilder().build();  // local time is UTC
+    // A Wednesday afternoon, and a Sunday morning whose ISO week still belongs to 2004.
+    const struct tm wednesday = localTime(2024, 5, 1, 13, 45, 10);
+    const struct tm sunday = localTime(2005, 1, 2, 9, 5, 3);
+    ASSERT_EQ(wednesday.tm_wday, 3);
+    ASSERT_EQ(sunday.tm_wday, 0);
+    struct Case {
+        const char16_t* format;
+        const char16_t* wednesday;
+        const char16_t* sunday;
+    } cases[] = {
+        {u"%a", u"Wed", u"Sun"},
+        {u"%A", u"Wednesday", u"Sunday"},
+        {u"%b", u"May", u"Jan"},
+        {u"%B", u"May", u"January"},
+        {u"%c", u"05/01/24 13:45:10", u"01/02/05 09:05:03"},
+        {u"%#c", u"Wednesday, May 1, 2024, 13:45:10", u"Sunday, January 2, 2005, 09:05:03"},
+        {u"%C", u"20", u"20"},
+        {u"%d", u"01", u"02"},
+        {u"%#d", u"1", u"2"},
+        {u"%D", u"05/01/24", u"01/02/05"},
+        {u"%#D", u"5/1/24", u"1/2/5"},
+        {u"%e", u" 1", u" 2"},
+        {u"%#e", u"1", u"2"},
+        {u"%F", u"2024-05-01", u"2005-01-02"},
+        {u"%#F", u"2024-5-1", u"2005-1-2"},
+        {u"%g", u"24", u"04"},
+        {u"%G", u"2024", u"2004"},
+        {u"%h", u"May", u"Jan"},
+        {u"%H", u"13", u"09"},
+        {u"%#H", u"13", u"9"},
+        {u"%I", u"01", u"09"},
+        {u"%#I", u"1", u"9"},
+        {u"%j", u"122", u"002"},
+        {u"%#j", u"122", u"2"},
+        {u"%m", u"05", u"01"},
+        {u"%#m", u"5", u"1"},
+        {u"%M", u"45", u"05"},
+        {u"%#M", u"45", u"5"},
+        {u"%n", u"\n", u"\n"},
+        {u"%p", u"PM", u"AM"},
+        {u"%r", u"01:45:10 PM", u"09:05:03 AM"},
+        {u"%#r", u"1:45:10 PM", u"9:5:3 AM"},
+        {u"%R", u"13:45", u"09:05"},
+        {u"%#R", u"13:45", u"9:5"},
+        {u"%S", u"10", u"03"},
+        {u"%#S", u"10", u"3"},
+        {u"%t", u"\t", u"\t"},
+        {u"%T", u"13:45:10", u"09:05:03"},
+        {u"%#T", u"13:45:10", u"9:5:3"},
+        {u"%u", u"3", u"7"},
+        {u"%U", u"17", u"01"},
+        {u"%#U", u"17", u"1"},
+        {u"%V", u"18", u"53"},
+        {u"%#V", u"18", u"53"},
+        {u"%w", u"3", u"0"},
+        {u"%W", u"18", u"00"},
+        {u"%#W", u"18", u"0"},
+        {u"%x", u"05/01/24", u"01/02/05"},
+        {u"%#x", u"Wednesday, May 1, 2024", u"Sunday, January 2, 2005"},
+        {u"%X", u"13:45:10", u"09:05:03"},
+        {u"%y", u"24", u"05"},
+        {u"%#y", u"24", u"5"},
+        {u"%Y", u"2024", u"2005"},
+        {u"%#Y", u"2024", u"2005"},
+        {u"%z", u"+0000", u"+0000"},
+        {u"%Z", u"UTC", u"UTC"},
+        {u"%%", u"%", u"%"},
+        // The flag changes nothing on names, markers, the short forms and the zone.
+        {u"%#a %#B %#p %#X %#u %#w %#g %#G %#z %#Z %#% %#h", u"Wed May PM 13:45:10 3 3 24 2024 +0000 UTC % May",
+         u"Sun January AM 09:05:03 7 0 04 2004 +0000 UTC % Jan"},
+        {u"at %H:%M \U0001F600 %%d", u"at 13:45 \U0001F600 %d", u"at 09:05 \U0001F600 %d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatted(c.format, wednesday), c.wednesday) << wsi::toUtf8(c.format);
+        EXPECT_EQ(formatted(c.format, sunday), c.sunday) << wsi::toUtf8(c.format);
+    }
+}
+
+TEST(WideTime, UnknownLettersGiveAnEmptyResult) {
+    auto machine = MachineBuilder().build();
+    const struct tm t = localTime(2024, 5, 1, 13, 45, 10);
+    // A letter outside ASCII must not be taken for the ASCII letter of its low byte.
+    for (const char16_t* format : {u"%k", u"%l", u"%s", u"%E", u"%Ey", u"%Oy", u"%q", u"%Y %", u"%#", u"%\u0164",
+                                   u"%Y %P"}) {
+        WCHAR buffer[32] = u"untouched";
+        EXPECT_EQ(wcsftime(buffer, 32, format, &t), 0u) << wsi::toUtf8(format);
+        EXPECT_EQ(buffer[0], 0) << wsi::toUtf8(format);
+    }
+}
+
+TEST(WideTime, ResultMustFitWithItsTerminator) {
+    auto machine = MachineBuilder().build();
+    const struct tm t = localTime(2024, 5, 1, 13, 45, 10);
+    WCHAR buffer[16] = u"untouched";
+    EXPECT_EQ(wcsftime(buffer, 5, u"%Y", &t), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"2024");
+    EXPECT_EQ(wcsftime(buffer, 4, u"%Y", &t), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(wcsftime(buffer, 16, u"", &t), 0u);
+    EXPECT_EQ(buffer[0], 0);
+}
+
 TEST(WideNumbers, LongIsThirtyTwoBits) {
     struct Case {
         const char16_t* text;

@@ -2,11 +2,14 @@
 // the "C" locale handle, the random source, and the machine's ANSI code page.
 #include <errno.h>
 #include <iconv.h>
+#include <locale.h>
 #include <sys/random.h>
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <string_view>
 
 #include "wsi/base_api.h"
 #include "wsi/crt_text.h"
@@ -14,39 +17,100 @@
 #include "wsi/machine.h"
 #include "wsi/sysinfo_api.h"
 
+namespace {
+
+// The host library's "C" locale, whatever locale the process has chosen; never freed.
+locale_t hostCLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Leading zeros and blanks go; a field of zeros keeps one.
+std::string withoutPadding(const std::string& text) {
+    const size_t first = text.find_first_not_of("0 ");
+    return first == std::string::npos ? "0" : text.substr(first);
+}
+
+// Letters that are other letters in the "C" locale: the plain form and the "#" form.
+struct Composite {
+    char letter;
+    const char* plain;
+    const char* alternate;
+};
+constexpr Composite kComposites[] = {
+    {'c', "%m/%d/%y %H:%M:%S", "%#x, %X"},
+    {'x', "%m/%d/%y", "%A, %B %#d, %Y"},
+    {'X', "%H:%M:%S", "%H:%M:%S"},
+    {'D', "%m/%d/%y", "%#m/%#d/%#y"},
+    {'F', "%Y-%m-%d", "%#Y-%#m-%#d"},
+    {'r', "%I:%M:%S %p", "%#I:%#M:%#S %p"},
+    {'R', "%H:%M", "%#H:%#M"},
+    {'T', "%H:%M:%S", "%#H:%#M:%#S"},
+    {'h', "%b", "%b"},
+    {'n', "\n", "\n"},
+    {'t', "\t", "\t"},
+};
+
+// Letters the host library expands as the run time does, and those of them whose padding
+// the "#" flag removes.
+constexpr const char* kHostLetters = "aAbBCdegGHIjmMpSuUVwWyYzZ";
+constexpr const char* kUnpaddedLetters = "deHIjmMSUVwWyY";
+
+bool expandFormat(std::string_view format, const struct tm& time, std::string& out);
+
+// One directive; false for a letter the run time rejects.
+bool expandDirective(char letter, bool alternate, const struct tm& time, std::string& out) {
+    if (letter == '%') {
+        out += '%';
+        return true;
+    }
+    for (const Composite& c : kComposites) {
+        if (c.letter == letter) return expandFormat(alternate ? c.alternate : c.plain, time, out);
+    }
+    if (letter == 0 || std::strchr(kHostLetters, letter) == nullptr) return false;
+    const char directive[3] = {'%', letter, 0};
+    char piece[128];
+    const size_t n = strftime_l(piece, sizeof piece, directive, &time, hostCLocale());
+    const std::string text(piece, n);
+    out += alternate && std::strchr(kUnpaddedLetters, letter) != nullptr ? withoutPadding(text) : text;
+    return true;
+}
+
+bool expandFormat(std::string_view format, const struct tm& time, std::string& out) {
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        const bool alternate = i + 1 < format.size() && format[i + 1] == '#';
+        if (alternate) ++i;
+        if (++i == format.size() || !expandDirective(format[i], alternate, time, out)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 size_t wcsftime(WCHAR* buffer, size_t size, const WCHAR* format, const struct tm* time) {
     if (buffer == nullptr || format == nullptr || time == nullptr || size == 0) return 0;
-    std::string out;
+    std::u16string wide;
+    std::string piece;
     for (const WCHAR* p = format; *p != 0; ++p) {
         if (*p != u'%') {
-            out += wsi::toUtf8(std::u16string_view(p, 1));
+            wide += *p;
             continue;
         }
         ++p;
-        bool noZeros = false;
-        if (*p == u'#') {
-            noZeros = true;
-            ++p;
+        const bool alternate = *p == u'#';
+        if (alternate) ++p;
+        // A lone "%" at the end and letters outside ASCII are invalid like any unknown letter.
+        piece.clear();
+        if (*p == 0 || *p > 0x7F || !expandDirective(static_cast<char>(*p), alternate, *time, piece)) {
+            buffer[0] = 0;
+            return 0;
         }
-        if (*p == 0) return 0;  // a lone "%" at the end is invalid
-        if (*p == u'%') {
-            out += '%';
-            continue;
-        }
-        const char letter = static_cast<char>(*p);
-        if (std::strchr("aAbBcdHIjmMpSUwWxXyYzZ", letter) == nullptr) return 0;
-        char piece[128];
-        const char directive[3] = {'%', letter, 0};
-        // Windows "%#c" and "%#x" are the long date forms; the "C" locale has one form.
-        size_t n = std::strftime(piece, sizeof piece, directive, time);
-        std::string text(piece, n);
-        if (noZeros && std::strchr("dHIjmMSUwWyY", letter) != nullptr) {
-            const size_t first = text.find_first_not_of('0');
-            text = first == std::string::npos ? "0" : text.substr(first);
-        }
-        out += text;
+        wide += wsi::toUtf16(piece);
     }
-    const std::u16string wide = wsi::toUtf16(out);
     if (wide.size() + 1 > size) {
         buffer[0] = 0;
         return 0;
