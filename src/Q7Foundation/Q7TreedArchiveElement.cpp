@@ -215,12 +215,23 @@ Q7String Q7TreedArchiveElement::tagText(bool open) const {
     return text;
 }
 
-const Q7String& Q7TreedArchiveElement::tagName() const {
-    return m_name.isEmpty() ? xmlKeywordNode : m_name;
+// Elements are read back by key, never by name, so a character that would end or change an XML
+// name (white space, "/", ">", "?", a zero, a leading "!") is written as "_": a record whose
+// member names hold a blank ("Added Value") still saves as text the reader takes back.
+Q7String Q7TreedArchiveElement::tagName() const {
+    if (m_name.isEmpty()) return xmlKeywordNode;
+    std::u16string name = m_name.str();
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'/' || c == u'>' || c == u'?' || c == 0 ||
+            (i == 0 && c == u'!'))
+            name[i] = u'_';
+    }
+    return Q7String(name);
 }
 
 void Q7TreedArchiveElement::appendTag(std::string& out, bool open) const {
-    const Q7String& name = tagName();
+    const Q7String name = tagName();
     out += open ? "<" : "</";
     utf8EncodeUnits(name.c_str(), name.length(), out);
     if (!open) {

@@ -82,7 +82,7 @@ public:
     void appendTag(std::string& out, bool open) const;
     // The tag's name: the element's name, or "node" for an element without one, so that the
     // text stays readable.
-    const Q7String& tagName() const;
+    Q7String tagName() const;
 
     uint8_t key() const { return m_key; }
     void setKey(uint8_t key) { m_key = key; }

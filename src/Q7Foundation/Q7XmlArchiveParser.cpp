@@ -423,7 +423,7 @@ bool Q7XmlArchiveParser::save(Q7Stream& stream, const Q7TreedArchiveElement& roo
     m_lastResult.clear();
     try {
         const Q7TreedArchiveElement* rootTag = m_rootElement.get();
-        const Q7String& rootName = rootTag ? rootTag->tagName() : xmlKeywordRoot;
+        const Q7String rootName = rootTag ? rootTag->tagName() : xmlKeywordRoot;
         checkWritableName(rootName);
         std::string out;
         appendUtf8(out, xmlDeclaration);

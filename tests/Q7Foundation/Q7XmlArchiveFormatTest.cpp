@@ -113,14 +113,24 @@ TEST(Q7XmlArchiveFormatTest, ListsWithoutNamesStayReadable) {
     EXPECT_EQ(back, (std::vector<Point>{{1, 2}}));
 }
 
-TEST(Q7XmlArchiveFormatTest, NamesTheReaderCannotTakeBackAreRefused) {
-    for (const char16_t* name : {u"two words", u"a/b", u"a>b", u"a?b", u"tab\tbed", u"!bang", u"?query"}) {
-        Q7MemoryStream stream;
-        initGrowable(stream);
-        Q7XmlArchive archive;
-        archive.openWithOptions(stream, Q7Archive::defaultOptions());
-        archive.write(1, int32_t{1}, name);
-        expectFailure([&] { archive.close(); }, 0, u"Q7XmlArchiveParser::save");
+// A character that would end or change an XML name is written as "_"; the value is read back
+// by its key.
+TEST(Q7XmlArchiveFormatTest, NamesTheReaderCannotTakeBackAreWrittenWithUnderscores) {
+    const struct {
+        const char16_t* name;
+        const char* written;
+    } cases[] = {
+        {u"Added Value", "Added_Value"}, {u"a/b", "a_b"},     {u"a>b", "a_b"},     {u"a?b", "a_b"},
+        {u"tab\tbed", "tab_bed"},        {u"!bang", "_bang"}, {u"?query", "_query"}, {u"a!b", "a!b"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = writeXml([&](Q7XmlArchive& a) { a.write(1, int32_t{7}, c.name); });
+        EXPECT_EQ(text, document(std::string("\n\t<") + c.written + " type=\"int32\" key=\"1\">7</" + c.written + ">"))
+            << c.written;
+        XmlReader reader(text);
+        int32_t back = 0;
+        reader.archive.read(1, back);
+        EXPECT_EQ(back, 7) << c.written;
     }
 }
 
