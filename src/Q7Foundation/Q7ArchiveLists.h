@@ -1,6 +1,8 @@
 // The list layout of the keyed archive, for any element type that is a Q7Object.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -25,6 +27,23 @@ const Q7Object& objectOf(T* const& element) {
 constexpr uint32_t flatLimit = 254;
 constexpr uint32_t twoLevelLimit = 254u * 255u;           // 64,770
 constexpr uint32_t threeLevelLimit = 254u * 255u * 255u;  // 16,516,350
+
+// Sub-group keys are one byte: the one- and two-level forms cannot hold more than this.
+inline void checkTwoLevelCount(uint64_t count, const char16_t* where) {
+    if (count > twoLevelLimit)
+        throw Q7RangeException(where, {0, static_cast<int32_t>(twoLevelLimit),
+                                       static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX))});
+}
+
+// The UINT32 count item at key 1 of the group at key; 0 when it has none.
+inline uint32_t countItemOf(Q7Archive& archive, uint8_t key) {
+    archive.pathInto(key);
+    uint8_t type = Q7Archive::Type::PATH;
+    uint32_t count = 0;
+    if (archive.itemInfo(1, &type) && type == Q7Archive::Type::UINT32) archive.read<uint32_t>(1, count);
+    archive.pathOut();
+    return count;
+}
 
 }  // namespace archive_lists
 
@@ -72,7 +91,13 @@ bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t 
 
 template <typename T>
 void Q7Archive::readVector(uint8_t key, std::vector<T>& vector) {
-    const uint32_t n = itemInfo(key) ? readArrayCount(key, {}) : 0;
+    uint32_t n = 0;
+    if (itemInfo(key)) {
+        n = readArrayCount(key, {});
+        // A tree archive read from text knows the count of a three-level list only from its
+        // count item: the list group is a plain group, whose count field the text does not keep.
+        if (n == 0 && isTreeArchive()) n = archive_lists::countItemOf(*this, key);
+    }
     vector.resize(n);
     if (n == 0) return;
     if (n <= archive_lists::twoLevelLimit) {
@@ -102,8 +127,10 @@ void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_
     }
     addGroup(key);
     pathInto(key);
-    // The count item through the list hook, so that a tree archive records it as well.
-    writeObjectCount(1, n);
+    // The count as an item of its own: a tree archive's text form keeps items but not the
+    // count field that the list hook sets, and the tree in memory wants the field as well.
+    write<uint32_t>(1, n);
+    if (isTreeArchive()) writeObjectCount(1, n);
     Iterator it = first;
     uint32_t written = 0;
     const uint32_t total = n < archive_lists::threeLevelLimit ? n : archive_lists::threeLevelLimit;
@@ -124,6 +151,7 @@ void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_
 
 template <typename T>
 void Q7Archive::writeObjects(uint8_t key, const T* first, uint32_t count, Name name) {
+    archive_lists::checkTwoLevelCount(count, u"Q7Archive::writeObjects");
     if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
     pathInto(key);
     writeObjectCount(1, count);
@@ -144,7 +172,9 @@ void Q7Archive::writeObjects(uint8_t key, const T* first, uint32_t count, Name n
 
 template <typename Iterator>
 void Q7Archive::writeObjectRange(uint8_t key, Iterator first, Iterator last, Name name) {
-    const uint32_t n = static_cast<uint32_t>(std::distance(first, last));
+    const uint64_t counted = static_cast<uint64_t>(std::distance(first, last));
+    archive_lists::checkTwoLevelCount(counted, u"Q7Archive::writeObjectRange");
+    const uint32_t n = static_cast<uint32_t>(counted);
     if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
     pathInto(key);
     writeObjectCount(1, n);

@@ -230,10 +230,28 @@ void MORVGUID::archive(Q7Archive& archive) const {
     archive.write<bool>(128, *this != nullGuid(), u"HasValue");
 }
 
+namespace {
+
+// The value-present flag as stored. A bool read turns every non-zero byte into true, but only
+// the byte 1 means that a value follows. A tree archive keeps the flag as a bool already.
+bool readPresentFlag(Q7Archive& archive, uint8_t& flag) {
+    if (archive.isTreeArchive()) {
+        bool present = false;
+        if (!archive.read<bool>(128, present, u"HasValue")) return false;
+        flag = present ? 1 : 0;
+        return true;
+    }
+    if (!archive.findItem(128, Q7Archive::Type::BOOL, 1)) return false;
+    archive.stream()->readBytes(&flag, 1);
+    return true;
+}
+
+}  // namespace
+
 void MORVGUID::unarchive(Q7Archive& archive) {
-    // A value-present flag of false stands for the null value; keys 1 and 2 are not read then.
-    bool present = true;
-    if (archive.read<bool>(128, present, u"HasValue") && !present) {
+    // A flag other than 1 stands for the null value; keys 1 and 2 are not read then.
+    uint8_t flag = 1;
+    if (readPresentFlag(archive, flag) && flag != 1) {
         *this = nullGuid();
         return;
     }

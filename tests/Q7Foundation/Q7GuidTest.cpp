@@ -6,6 +6,7 @@
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Guid.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7TreedArchiveTestSupport.h"
 
 using namespace Morv;
 
@@ -141,6 +142,40 @@ TEST(MORVGUID, ArchiveWithoutTheFlagAndStreamRoundTrip) {
     MORVGUID streamed;
     streamed.read(s);
     EXPECT_EQ(streamed, value);
+}
+
+TEST(MORVGUID, OnlyAStoredFlagOf1MeansAValueFollows) {
+    const MORVGUID stored(3, GUIDWrapper(guidOf(u"0000abcd-0001-0002-00000000-00000001")));
+    const MORVGUID before(9, GUIDWrapper(guidOf(u"1-2-3-04050607-08090a0b")));
+    struct Case {
+        bool writeFlag;
+        uint8_t flag;
+        bool expectValue;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}, {true, 2, false}, {true, 0xff, false}};
+    for (const Case& c : cases) {
+        MORVGUID back = before;
+        throughArchive(
+            [&](Q7Archive& a) {
+                a.write<uint32_t>(1, stored.level());
+                a.writeObject(2, stored.guid());
+                // The raw byte: a bool write could only store 0 or 1.
+                if (c.writeFlag) a.writeValue(128, Q7Archive::Type::BOOL, &c.flag, {});
+            },
+            [&](Q7Archive& a) { back.unarchive(a); });
+        EXPECT_EQ(back, c.expectValue ? stored : MORVGUID::nullGuid())
+            << "flag " << (c.writeFlag ? static_cast<int>(c.flag) : -1);
+    }
+}
+
+TEST(MORVGUID, ValueAndNullThroughTheXmlForm) {
+    const MORVGUID value(3, GUIDWrapper(guidOf(u"0000abcd-0001-0002-00000000-00000001")));
+    for (const MORVGUID& original : {value, MORVGUID::nullGuid()}) {
+        const std::string text = Morv::testing::writeXml([&](Q7XmlArchive& a) { a.writeObject(1, original, u"Id"); });
+        Morv::testing::XmlReader reader(text);
+        MORVGUID back(9, GUIDWrapper(guidOf(u"1-2-3-04050607-08090a0b")));
+        ASSERT_TRUE(reader.archive.readObject(1, back)) << text;
+        EXPECT_EQ(back, original) << text;
+    }
 }
 
 TEST(MORVGUID, SetsThroughArchiveAndStream) {

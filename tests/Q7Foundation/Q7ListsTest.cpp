@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -7,6 +8,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7VariableType.h"
+#include "Q7TreedArchiveTestSupport.h"
 
 using namespace Morv;
 
@@ -31,7 +33,8 @@ std::vector<Number> numbers(uint32_t n) {
 
 struct Archived {
     Q7MemoryStream stream;
-    Archived() { stream.init(1024, true, 0, false, 0); }
+    // Large lists make megabytes: growing in large steps keeps the stream from being copied often.
+    Archived() { stream.init(1024, true, 0, false, 1u << 20); }
     template <typename Write>
     Archived& write(Write w) {
         Q7Archive a;
@@ -103,6 +106,90 @@ TEST(Q7ArchiveLists, ThreeLevelsFrom64771) {
     archived.read([&](Q7Archive& a) { a.readVector(7, back); });
     ASSERT_EQ(back.size(), n);
     for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(back[i].value, static_cast<int32_t>(i));
+}
+
+TEST(Q7ArchiveLists, ThreeLevelsSurviveTheXmlText) {
+    const uint32_t n = 64771;
+    const auto v = numbers(n);
+    // About 9 MB of text: the stream grows in large steps so that it is not copied over and over.
+    Q7MemoryStream out;
+    out.init(1u << 20, true, 0, false, 4u << 20);
+    {
+        Q7XmlArchive writer;
+        writer.openWithOptions(out, Q7Archive::defaultOptions());
+        writer.writeObjects(7, v.begin(), v.end(), n);
+        writer.close();
+    }
+    Morv::testing::XmlReader reader(std::string(reinterpret_cast<const char*>(out.data()), out.size()));
+    std::vector<Number> back;
+    reader.archive.readVector(7, back);
+    ASSERT_EQ(back.size(), n);
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(back[i].value, static_cast<int32_t>(i));
+
+    // The tree in memory reads back as well; opened without options it saves no text.
+    Q7MemoryStream stream;
+    Morv::testing::initGrowable(stream);
+    Q7XmlArchive tree;
+    tree.open(stream, true);
+    tree.writeObjects(7, v.begin(), v.end(), n);
+    EXPECT_EQ(tree.readArrayCount(7), n);
+    std::vector<Number> fromTree;
+    tree.readVector(7, fromTree);
+    EXPECT_EQ(fromTree.size(), n);
+}
+
+// The one- and two-level writers address sub-groups by a one-byte key: past 64,770 elements
+// they refuse the list instead of wrapping the key.
+TEST(Q7ArchiveLists, TwoLevelWritersRefuseMoreThan64770) {
+    const auto v = numbers(64771);
+    struct Case {
+        const char16_t* where;
+        uint32_t n;
+        std::function<void(Q7Archive&, uint32_t)> write;
+    } cases[] = {
+        {u"Q7Archive::writeObjects", 64770, [&](Q7Archive& a, uint32_t n) { a.writeObjects(7, v.data(), n, u"Item"); }},
+        {u"Q7Archive::writeObjects", 64771, [&](Q7Archive& a, uint32_t n) { a.writeObjects(7, v.data(), n, u"Item"); }},
+        {u"Q7Archive::writeObjectRange", 64770,
+         [&](Q7Archive& a, uint32_t n) { a.writeObjectRange(7, v.begin(), v.begin() + n, u"Item"); }},
+        {u"Q7Archive::writeObjectRange", 64771,
+         [&](Q7Archive& a, uint32_t n) { a.writeObjectRange(7, v.begin(), v.begin() + n, u"Item"); }},
+    };
+    for (const Case& c : cases) {
+        Archived archived;
+        bool refused = false;
+        archived.write([&](Q7Archive& a) {
+            try {
+                c.write(a, c.n);
+            } catch (const Q7RangeException& e) {
+                refused = true;
+                EXPECT_EQ(e.where().str(), c.where);
+                EXPECT_EQ(e.range().minimum, 0);
+                EXPECT_EQ(e.range().maximum, 64770);
+                EXPECT_EQ(e.range().value, static_cast<int32_t>(c.n));
+            }
+        });
+        EXPECT_EQ(refused, c.n > 64770) << Q7String(c.where).toStdString() << " " << c.n;
+        if (refused) {
+            // Nothing was written: the archive is still the empty one.
+            EXPECT_EQ(archived.stream.size(), 30u);
+            continue;
+        }
+        const auto top = membersOf(archived, {7});
+        ASSERT_EQ(top.size(), 255u);
+        EXPECT_EQ(top.back().first, 255);
+        std::vector<Number> back;
+        archived.read([&](Q7Archive& a) { a.readVector(7, back); });
+        ASSERT_EQ(back.size(), c.n);
+        EXPECT_EQ(back.back().value, static_cast<int32_t>(c.n - 1));
+    }
+
+    // A tree archive is refused the same way and keeps no trace of the list.
+    Q7MemoryStream stream;
+    Morv::testing::initGrowable(stream);
+    Q7XmlArchive tree;
+    tree.openWithOptions(stream, Q7Archive::defaultOptions());
+    EXPECT_THROW(tree.writeObjects(7, v.data(), 64771, u"Item"), Q7RangeException);
+    EXPECT_FALSE(tree.itemInfo(7));
 }
 
 TEST(Q7ArchiveLists, ReadObjectsFromAnOffset) {

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7XmlArchive.h"
 #include "ui/gr1/tstring.h"
 
 using gr1::tstring;
@@ -130,6 +132,90 @@ TEST(Gr1String, ArchiveFormWritesNothingForAnEmptyText) {
     EXPECT_EQ(archived(tstring(std::u16string(exact))), std::make_tuple(true, true, false, exact));
     const std::u16string more(65536, u'z');
     EXPECT_EQ(archived(tstring(std::u16string(more))), std::make_tuple(true, true, true, more));
+}
+
+namespace {
+
+std::vector<uint8_t> binaryArchiveOf(const Q7Object& object) {
+    Q7MemoryStream stream;
+    stream.init(64, true, 0, false, 0);
+    Q7Archive archive;
+    archive.open(stream, true);
+    object.archive(archive);
+    archive.close();
+    return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
+}
+
+// Texts around the archive form's limits: multi-byte UTF-8, the 2048-byte stack buffer, and
+// 65,535 bytes in the first BINARY part (the last one cut inside a two-byte character).
+std::vector<std::u16string> archiveTexts() {
+    return {u"",
+            u"abc",
+            u"caf\u00E9 \u20AC <&>",
+            std::u16string(2048, u'q'),
+            std::u16string(2049, u'q'),
+            std::u16string(65535, u'z'),
+            std::u16string(65534, u'z') + u"\u00E9",
+            std::u16string(65536, u'z') + u"\u20AC"};
+}
+
+}  // namespace
+
+TEST(Gr1String, ArchiveFormHasTheBytesOfQ7StringsBinaryForm) {
+    // "abc": the 30-byte empty archive, key 1 UINT16 3 at 30, key 2 BINARY "abc" at 42.
+    const std::vector<uint8_t> abc = {
+        0x47, 0x91, 0x56, 0x63, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
+        0, 0, 0, 0, 0, 0, 30, 0, 0, 0,                                          // root
+        1, 5, 42, 0, 0, 0, 2, 0, 0, 0, 3, 0,                                    // key 1
+        2, 12, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'};                          // key 2
+    EXPECT_EQ(binaryArchiveOf(tstring(u"abc")), abc);
+
+    for (const std::u16string& text : archiveTexts()) {
+        if (text.empty()) continue;  // Q7String writes its count 0; tstring_ writes nothing
+        EXPECT_EQ(binaryArchiveOf(tstring(std::u16string(text))), binaryArchiveOf(Q7String(text))) << text.size();
+    }
+}
+
+TEST(Gr1String, ArchiveFormRoundTripsThroughBinaryAndXmlArchives) {
+    for (const std::u16string& text : archiveTexts()) {
+        Q7MemoryStream binaryStream;
+        binaryStream.init(64, true, 0, false, 0);
+        Q7Archive binary;
+        binary.open(binaryStream, true);
+        binary.writeObject(1, tstring(std::u16string(text)), u"Text");
+        binaryStream.seek(0);
+        Q7Archive binaryReader;
+        binaryReader.open(binaryStream, false);
+        tstring fromBinary(u"junk");
+        ASSERT_TRUE(binaryReader.readObject(1, fromBinary));
+        EXPECT_EQ(fromBinary.str(), text) << text.size();
+
+        Q7MemoryStream xmlStream;
+        xmlStream.init(256, true, 0, false, 0);
+        {
+            Q7XmlArchive xml;
+            xml.openWithOptions(xmlStream, Q7Archive::defaultOptions());
+            xml.writeObject(1, tstring(std::u16string(text)), u"Text");
+            xml.close();
+        }
+        xmlStream.seek(0);
+        Q7XmlArchive xmlReader;
+        xmlReader.open(xmlStream, false);
+        tstring fromXml(u"junk");
+        ASSERT_TRUE(xmlReader.readObject(1, fromXml));
+        EXPECT_EQ(fromXml.str(), text) << text.size();
+
+        // The tree holds the items of the binary form, not a text value.
+        xmlReader.pathInto(1);
+        uint8_t countType = 0;
+        uint8_t bytesType = 0;
+        EXPECT_EQ(xmlReader.itemInfo(1, &countType), !text.empty());
+        EXPECT_EQ(xmlReader.itemInfo(2, &bytesType), !text.empty());
+        if (!text.empty()) {
+            EXPECT_EQ(countType, Q7Archive::Type::UINT16);
+            EXPECT_EQ(bytesType, Q7Archive::Type::BINARY);
+        }
+    }
 }
 
 TEST(Gr1String, NarrowConversionsThroughALocale) {

@@ -1,8 +1,10 @@
 #include "ui/gr1/tstring.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
@@ -13,6 +15,8 @@ namespace gr1 {
 namespace {
 
 constexpr size_t kStackUnits = 2048;
+// The most bytes the first BINARY part of the archive form holds; the rest go to a second.
+constexpr uint32_t kFirstPartLimit = 0xFFFF;
 
 }  // namespace
 
@@ -149,16 +153,36 @@ Morv::Q7Object* tstring_<char16_t>::clone() const {
     return new tstring_(std::u16string(m_text));
 }
 
+// The byte layout of Q7String's binary form, except that an empty text writes nothing at all.
+// Unlike Q7String it is the same on every kind of archive: a tree archive gets the items too.
 void tstring_<char16_t>::archive(Morv::Q7Archive& archive) const {
-    // The layout of Q7String, except that an empty text writes nothing at all.
     if (m_text.empty()) return;
-    Morv::Q7String(m_text).archive(archive);
+    const std::string bytes = to_narrow(m_text, *Morv::utf8Locale);
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    // An encoding failure gives no bytes, which is stored as the empty text.
+    if (n == 0) return;
+    const uint16_t first = static_cast<uint16_t>(std::min<uint32_t>(n, kFirstPartLimit));
+    archive.write<uint16_t>(1, first, u"");
+    archive.writeBinary(2, bytes.data(), first, u"");
+    if (n > kFirstPartLimit) archive.writeBinary(3, bytes.data() + kFirstPartLimit, n - kFirstPartLimit, u"");
 }
 
 void tstring_<char16_t>::unarchive(Morv::Q7Archive& archive) {
-    Morv::Q7String text;
-    text.unarchive(archive);
-    m_text = std::move(text.str());
+    m_text.clear();
+    uint16_t count = 0;
+    archive.read<uint16_t>(1, count);
+    if (count == 0) return;
+    if (count <= kStackUnits) {
+        char buffer[kStackUnits];
+        if (archive.readBinary(2, buffer, count)) m_text = to_wide(std::string(buffer, count), *Morv::utf8Locale);
+        return;
+    }
+    const uint32_t rest = archive.itemInfo(3) ? archive.readDataSize(3) : 0;
+    std::vector<char> buffer(static_cast<size_t>(count) + rest, 0);
+    // A count without its bytes leaves the text empty rather than a run of zeros.
+    if (!archive.readBinary(2, buffer.data(), count)) return;
+    if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
+    m_text = to_wide(std::string(buffer.data(), buffer.size()), *Morv::utf8Locale);
 }
 
 void tstring_<char16_t>::write(Morv::Q7Stream& stream) const {
