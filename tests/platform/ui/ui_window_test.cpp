@@ -336,10 +336,11 @@ TEST_F(Windows, WindowsOfAThreadThatEndedAreGone) {
 
 TEST_F(Windows, TimersFireOnTheVirtualClockWithoutPilingUp) {
     HWND w = make();
+    // Read before the timer is set, so that a slow start cannot shorten the measured span.
+    const DWORD start = GetTickCount();
     EXPECT_EQ(SetTimer(w, 100, 1000, nullptr), 100u);  // 10 ms of real time at scale 0.01
     MSG msg{};
     int ticks = 0;
-    const DWORD start = GetTickCount();
     while (ticks < 3 && GetMessageW(&msg, nullptr, 0, 0)) {
         if (msg.message == WM_TIMER && msg.wParam == 100) ++ticks;
         DispatchMessageW(&msg);
