@@ -5,6 +5,7 @@
 
 #include "window_model.h"
 #include "wsi/base_api.h"
+#include "wsi/calendar.h"
 
 using namespace wsi::ui;
 
@@ -481,37 +482,21 @@ void setControlRange(HWND window, ControlState& c, int low, int high) {
     changed(window);
 }
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : days[month - 1];
-}
-
 // The controls take the years 1601 to 9999, as the system's time conversions do.
 bool validDate(const SYSTEMTIME& t) {
     return t.wYear >= 1601 && t.wYear <= 9999 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
-           t.wDay <= daysInMonth(t.wYear, t.wMonth);
+           t.wDay <= wsi::daysInMonth(t.wYear, t.wMonth);
 }
 
 bool validTime(const SYSTEMTIME& t) {
     return validDate(t) && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 && t.wMilliseconds < 1000;
 }
 
-// 0 is Sunday.
-WORD dayOfWeek(const SYSTEMTIME& t) {
-    int y = t.wYear;
-    const int m = t.wMonth;
-    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (m < 3) --y;
-    return static_cast<WORD>((y + y / 4 - y / 100 + y / 400 + offsets[m - 1] + t.wDay) % 7);
-}
-
 void storeTime(HWND window, ControlState& c, const SYSTEMTIME& time, bool hasTime) {
     {
         std::lock_guard<std::recursive_mutex> guard(modelLock());
         c.time = time;
-        c.time.wDayOfWeek = dayOfWeek(time);
+        c.time.wDayOfWeek = static_cast<WORD>(wsi::weekdayOfDays(wsi::daysFromCivil(time.wYear, time.wMonth, time.wDay)));
         c.hasTime = hasTime;
     }
     changed(window);
