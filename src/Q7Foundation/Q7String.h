@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <locale>
 #include <mutex>
 #include <string>
@@ -44,6 +45,11 @@ public:
     // the rest; in a tree archive the text is the element's value.
     void archive(Q7Archive& archive) const override;
     void unarchive(Q7Archive& archive) override;
+    // The keyed items of the binary archive form, for texts that keep them on every kind of
+    // archive. Reading hands the stored bytes to `take`, or nothing when the count or its bytes
+    // are missing.
+    static void archiveUtf8Items(Q7Archive& archive, const std::string& bytes);
+    static void unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take);
 
     // Conversion to narrow text.
     std::string toStdString() const;

@@ -15,12 +15,7 @@ constexpr uint32_t stackBufferSize = 2048;
 
 }  // namespace
 
-void Q7String::archive(Q7Archive& archive) const {
-    if (archive.isTreeArchive()) {
-        archive.writeStringValue(*this);
-        return;
-    }
-    const std::string bytes = encode(*utf8Locale);
+void Q7String::archiveUtf8Items(Q7Archive& archive, const std::string& bytes) {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     const uint16_t first = static_cast<uint16_t>(std::min(n, firstPartLimit));
     archive.write(1, first, u"");
@@ -29,26 +24,38 @@ void Q7String::archive(Q7Archive& archive) const {
     if (n > firstPartLimit) archive.writeBinary(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
 }
 
+void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
+    uint16_t count = 0;
+    archive.read(1, count);
+    if (count == 0) return;
+    // A count without its bytes gives nothing rather than stale memory or a run of zeros.
+    if (count <= stackBufferSize) {
+        char buffer[stackBufferSize];
+        if (archive.readBinary(2, buffer, count)) take(buffer, count);
+        return;
+    }
+    const uint32_t rest = archive.itemInfo(3) ? archive.readDataSize(3) : 0;
+    std::vector<char> buffer(static_cast<size_t>(count) + rest, 0);
+    if (!archive.readBinary(2, buffer.data(), count)) return;
+    if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
+    take(buffer.data(), static_cast<uint32_t>(buffer.size()));
+}
+
+void Q7String::archive(Q7Archive& archive) const {
+    if (archive.isTreeArchive()) {
+        archive.writeStringValue(*this);
+        return;
+    }
+    archiveUtf8Items(archive, encode(*utf8Locale));
+}
+
 void Q7String::unarchive(Q7Archive& archive) {
     if (archive.isTreeArchive()) {
         *this = archive.readStringValue();
         return;
     }
     m_text.clear();
-    uint16_t count = 0;
-    archive.read(1, count);
-    if (count == 0) return;
-    // A count without its bytes leaves the string empty rather than decoding stale memory.
-    if (count <= stackBufferSize) {
-        char buffer[stackBufferSize];
-        if (archive.readBinary(2, buffer, count)) decode(buffer, count, *utf8Locale);
-        return;
-    }
-    const uint32_t rest = archive.itemInfo(3) ? archive.readDataSize(3) : 0;
-    std::vector<char> buffer(static_cast<size_t>(count) + rest, 0);
-    archive.readBinary(2, buffer.data(), count);
-    if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
-    decode(buffer.data(), static_cast<uint32_t>(buffer.size()), *utf8Locale);
+    unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) { decode(bytes, n, *utf8Locale); });
 }
 
 }  // namespace Morv

@@ -15,8 +15,6 @@ namespace gr1 {
 namespace {
 
 constexpr size_t kStackUnits = 2048;
-// The most bytes the first BINARY part of the archive form holds; the rest go to a second.
-constexpr uint32_t kFirstPartLimit = 0xFFFF;
 
 }  // namespace
 
@@ -158,31 +156,16 @@ Morv::Q7Object* tstring_<char16_t>::clone() const {
 void tstring_<char16_t>::archive(Morv::Q7Archive& archive) const {
     if (m_text.empty()) return;
     const std::string bytes = to_narrow(m_text, *Morv::utf8Locale);
-    const uint32_t n = static_cast<uint32_t>(bytes.size());
     // An encoding failure gives no bytes, which is stored as the empty text.
-    if (n == 0) return;
-    const uint16_t first = static_cast<uint16_t>(std::min<uint32_t>(n, kFirstPartLimit));
-    archive.write<uint16_t>(1, first, u"");
-    archive.writeBinary(2, bytes.data(), first, u"");
-    if (n > kFirstPartLimit) archive.writeBinary(3, bytes.data() + kFirstPartLimit, n - kFirstPartLimit, u"");
+    if (bytes.empty()) return;
+    Morv::Q7String::archiveUtf8Items(archive, bytes);
 }
 
 void tstring_<char16_t>::unarchive(Morv::Q7Archive& archive) {
     m_text.clear();
-    uint16_t count = 0;
-    archive.read<uint16_t>(1, count);
-    if (count == 0) return;
-    if (count <= kStackUnits) {
-        char buffer[kStackUnits];
-        if (archive.readBinary(2, buffer, count)) m_text = to_wide(std::string(buffer, count), *Morv::utf8Locale);
-        return;
-    }
-    const uint32_t rest = archive.itemInfo(3) ? archive.readDataSize(3) : 0;
-    std::vector<char> buffer(static_cast<size_t>(count) + rest, 0);
-    // A count without its bytes leaves the text empty rather than a run of zeros.
-    if (!archive.readBinary(2, buffer.data(), count)) return;
-    if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
-    m_text = to_wide(std::string(buffer.data(), buffer.size()), *Morv::utf8Locale);
+    Morv::Q7String::unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) {
+        m_text = to_wide(std::string(bytes, n), *Morv::utf8Locale);
+    });
 }
 
 void tstring_<char16_t>::write(Morv::Q7Stream& stream) const {
