@@ -4,6 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
+# A compiler cache, where the machine has one, makes repeated runs cheap; nothing depends on it.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
 for preset in ${MALVO_TEST_PRESETS:-debug asan}; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
