@@ -7,6 +7,8 @@
 #include "ui/gr1/serial_registry.h"
 #include "ui/gr1/window.h"
 
+using namespace Morv;
+
 namespace {
 
 constexpr int kCheck = 10;

@@ -13,6 +13,8 @@
 #include "ui/gr1/shell.h"
 #include "wsi/testkit.h"
 
+using namespace Morv;
+
 namespace {
 
 // A user whose settings write 1.234.567,5.

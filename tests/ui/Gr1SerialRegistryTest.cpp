@@ -5,6 +5,8 @@
 
 #include "ui/gr1/serial_registry.h"
 
+using namespace Morv;
+
 namespace {
 
 TEST(SerialRegistry, NextSkipsZeroWhenTheCounterWraps) {

@@ -12,6 +12,8 @@
 #include "wsi/shell_link.h"
 #include "wsi/testkit.h"
 
+using namespace Morv;
+
 namespace {
 
 using wsi::testkit::MachineBuilder;

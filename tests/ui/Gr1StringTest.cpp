@@ -12,7 +12,7 @@
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "ui/gr1/tstring.h"
 
-using gr1::tstring;
+using Morv::gr1::tstring;
 using namespace Morv;
 
 TEST(Gr1String, FormatsWithTheRunTimesWideLetters) {

@@ -7,6 +7,8 @@
 
 #include "ui/gr1/sync_object.h"
 
+using namespace Morv;
+
 namespace {
 
 TEST(SyncObject, HolderReentersAndAnotherThreadWaitsForTheLastUnlock) {

@@ -12,6 +12,8 @@
 #include "ui/gr1/trace.h"
 #include "wsi/testkit.h"
 
+using namespace Morv;
+
 namespace {
 
 // A console that records what the sink does to it.

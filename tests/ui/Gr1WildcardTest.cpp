@@ -13,6 +13,8 @@
 #include "ui/gr1/wildcard.h"
 #include "wsi/testkit.h"
 
+using namespace Morv;
+
 namespace {
 
 using wsi::testkit::MachineBuilder;

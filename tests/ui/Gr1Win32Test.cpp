@@ -8,6 +8,8 @@
 #include "ui/gr1/win32.h"
 #include "wsi/testkit.h"
 
+using namespace Morv;
+
 using wsi::testkit::MachineBuilder;
 
 TEST(ModuleLoader, AttachesOrLoadsAndFreesOnlyWhatItLoaded) {

@@ -8,6 +8,8 @@
 #include "ui/gr1/trace.h"
 #include "ui/gr1/window_class.h"
 
+using namespace Morv;
+
 namespace {
 
 using gr1test::WindowMachine;

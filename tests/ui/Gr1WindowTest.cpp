@@ -6,6 +6,8 @@
 #include "Gr1WindowSupport.h"
 #include "ui/gr1/window.h"
 
+using namespace Morv;
+
 namespace {
 
 using gr1test::WindowMachine;

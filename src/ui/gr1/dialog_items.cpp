@@ -3,7 +3,7 @@
 #include "ui/gr1/serial_registry.h"
 #include "ui/gr1/window.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 dialog_items::~dialog_items() { detach(); }
 
@@ -131,4 +131,4 @@ bool dialog_items::fit_item_to_text(int id, SIZE margin, UINT drawTextFlags) con
     return SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE) != FALSE;
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -9,7 +9,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class dialog_items {
 public:
@@ -65,4 +65,4 @@ private:
     uint64_t m_serial = 0;
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

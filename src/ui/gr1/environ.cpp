@@ -4,7 +4,7 @@
 #include "Q7Foundation/Q7Utf8.h"
 #include "ui/gr1/shell.h"
 
-namespace gr1::imp::environ_lib {
+namespace Morv::gr1::imp::environ_lib {
 
 std::locale plain_narrow_locale(const std::locale& base) {
     // Combining a named locale with a facet gives an unnamed locale, the "*" of the standard.
@@ -47,7 +47,7 @@ locale_set::~locale_set() {
     if (cLocale != nullptr) _free_locale(cLocale);
 }
 
-}  // namespace gr1::imp::environ_lib
+}  // namespace Morv::gr1::imp::environ_lib
 
 namespace Morv {
 

@@ -12,7 +12,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1::imp::environ_lib {
+namespace Morv::gr1::imp::environ_lib {
 
 // Number punctuation independent of the user's settings, for narrow streams.
 class numpunct_for_plain_a : public std::numpunct<char> {
@@ -69,7 +69,7 @@ public:
     bool metric = true;
 };
 
-}  // namespace gr1::imp::environ_lib
+}  // namespace Morv::gr1::imp::environ_lib
 
 namespace Morv {
 

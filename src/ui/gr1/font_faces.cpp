@@ -8,7 +8,7 @@
 #include "Q7Foundation/Q7Singleton.h"
 #include "ui/gr1/os_version.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -153,4 +153,4 @@ void log_font::set_size(int32_t size, int32_t sizeUnit) {
     lfHeight = -static_cast<LONG>(static_cast<float>(size) * static_cast<float>(dpi) / 72.0f + 0.5f);
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

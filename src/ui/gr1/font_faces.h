@@ -9,7 +9,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 // The interface language (a primary LANGID) that the face choice follows; 0x09 (English)
 // until the skin loader stores the selected one.
@@ -76,4 +76,4 @@ public:
     void set_size(int32_t size, int32_t sizeUnit);
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

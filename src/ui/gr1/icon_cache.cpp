@@ -3,7 +3,7 @@
 #include "Q7Foundation/Q7Singleton.h"
 #include "ui/gr1/window_class.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -87,4 +87,4 @@ icon_cache_guard::icon_cache_guard() { icon_cache::instance(); }
 
 icon_cache_guard::~icon_cache_guard() { icon_cache::instance().clear(); }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

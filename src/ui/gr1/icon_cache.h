@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class icon_cache {
 public:
@@ -46,4 +46,4 @@ public:
     icon_cache_guard& operator=(const icon_cache_guard&) = delete;
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -3,7 +3,7 @@
 #include "Q7Foundation/Q7Singleton.h"
 #include "ui/gr1/win32.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -173,7 +173,7 @@ tstring os_version::edition_name() const {
     return text;
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1
 
 bool isUserAdministrator() {
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;

@@ -8,7 +8,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class os_version {
 public:
@@ -26,7 +26,7 @@ public:
     bool is_wow64 = false;
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1
 
 // True when the user belongs to the local Administrators group (with an elevated token).
 bool isUserAdministrator();

@@ -2,7 +2,7 @@
 
 #include "Q7Foundation/Q7Singleton.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool serial_registry::contains(uint64_t serial) const {
     return found;
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

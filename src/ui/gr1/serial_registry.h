@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class serial_registry {
 public:
@@ -39,4 +39,4 @@ private:
     mutable SRWLOCK m_lock;
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -130,4 +130,4 @@ tstring locale_info(DWORD type, const char16_t* localeName) {
 
 bool is_metric_system() { return locale_info(LOCALE_IMEASURE, nullptr).str() != u"1"; }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

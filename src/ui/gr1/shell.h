@@ -9,7 +9,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace shell {
 
@@ -34,4 +34,4 @@ tstring locale_info(DWORD type, const char16_t* localeName);
 // False only when the user's locale uses the U.S. measurement system.
 bool is_metric_system();
 
-}  // namespace gr1
+}  // namespace Morv::gr1

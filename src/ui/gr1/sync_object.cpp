@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 sync_object::sync_object() {
     InitializeSRWLock(&m_lock);
@@ -44,4 +44,4 @@ void sync_object::unlock() {
     ReleaseSRWLockExclusive(&m_lock);
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

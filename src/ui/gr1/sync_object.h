@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class sync_object {
 public:
@@ -45,4 +45,4 @@ private:
     sync_object& m_object;
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -8,7 +8,7 @@
 #include "Q7Foundation/Q7String.h"
 #include "ui/gr1/environ.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -158,4 +158,4 @@ void trace(int32_t level, const char16_t* format, ...) {
     va_end(arguments);
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

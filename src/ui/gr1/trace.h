@@ -12,7 +12,7 @@
 #include "ui/gr1/sync_object.h"
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 // Receives every dispatched message: level, kind (1 marked-up, else plain), format and
 // arguments.
@@ -77,4 +77,4 @@ void trace(int32_t level, const char16_t* format, ...);
 // Passes a message to the sink and then to its hook; a null format does nothing.
 void trace_dispatch(int32_t level, int32_t kind, const char16_t* format, va_list arguments);
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -10,7 +10,7 @@
 #include "Q7Foundation/Q7Utf8.h"
 #include "wsi/crt_wide.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -210,4 +210,4 @@ Morv::Q7String tstring_<char16_t>::toString() const {
     return Morv::Q7String(m_text);
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -11,7 +11,7 @@
 
 #include "Q7Foundation/Q7String.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 template <typename Char>
 class tstring_;
@@ -85,4 +85,4 @@ using tstring = tstring_<char16_t>;
 std::u16string to_wide(const std::string& text, const std::locale& context);
 std::string to_narrow(const std::u16string& text, const std::locale& context);
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -8,7 +8,7 @@
 #include "wsi/machine.h"
 #include "wsi/path.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -85,4 +85,4 @@ void find_files(const std::u16string& folder, const tstring& pattern, std::vecto
     }
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

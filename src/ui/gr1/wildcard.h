@@ -9,7 +9,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 // "^", the pattern with every special character escaped and "?", "*" turned into ".", ".*",
 // then "$": *.lnk gives ^.*\.lnk$.
@@ -25,4 +25,4 @@ bool wildcard_regex(std::unique_ptr<std::wregex>& expression, const tstring& pat
 // or a pattern that cannot be compiled adds nothing.
 void find_files(const std::u16string& folder, const tstring& pattern, std::vector<std::u16string>& list);
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace win32 {
 
@@ -110,4 +110,4 @@ char16_t* unscrambleWideChars(char16_t* buffer, size_t count, char16_t firstKey,
     return buffer;
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -10,7 +10,7 @@
 #include "Q7Foundation/Q7String.h"
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class noncopyable {
 protected:
@@ -60,4 +60,4 @@ Morv::Q7String getEnvironmentVariable(const WCHAR* name);
 uint8_t* unscrambleBytes(uint8_t* buffer, size_t count, uint8_t firstKey, uint8_t secondKey);
 char16_t* unscrambleWideChars(char16_t* buffer, size_t count, char16_t firstKey, char16_t secondKey);
 
-}  // namespace gr1
+}  // namespace Morv::gr1

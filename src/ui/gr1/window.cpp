@@ -1,6 +1,6 @@
 #include "ui/gr1/window.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -145,4 +145,4 @@ bool cancel_mouse_tracking(HWND window, DWORD flags) {
 
 bool set_cursor_pos(int x, int y) { return SetCursorPos(x, y) != FALSE; }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -8,7 +8,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 // Not null and IsWindow.
 bool is_valid_window(HWND window);
@@ -46,4 +46,4 @@ bool track_mouse(HWND window, DWORD flags, DWORD hoverTime);
 bool cancel_mouse_tracking(HWND window, DWORD flags);
 bool set_cursor_pos(int x, int y);
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -4,7 +4,7 @@
 #include "ui/gr1/win32.h"
 #include "ui/gr1/window.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool window_builder_mfc::popup(const tstring& className, const tstring& windowNa
     return created;
 }
 
-}  // namespace gr1
+}  // namespace Morv::gr1

@@ -9,7 +9,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace gr1 {
+namespace Morv::gr1 {
 
 class window_class {
 public:
@@ -48,4 +48,4 @@ struct window_builder_mfc {
     static HINSTANCE module_instance();
 };
 
-}  // namespace gr1
+}  // namespace Morv::gr1

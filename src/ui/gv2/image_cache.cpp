@@ -8,7 +8,7 @@
 #include "Q7Foundation/Q7Singleton.h"
 #include "ui/gr1/trace.h"
 
-namespace gv2 {
+namespace Morv::gv2 {
 
 namespace {
 
@@ -320,4 +320,4 @@ bool shared_png_list::draw(HDC dc, int32_t index, POINT position, uint8_t alpha)
     return drawImageWithAlpha(graphics, bitmap->bitmap, destination, source, alpha) == Gdiplus::Ok;
 }
 
-}  // namespace gv2
+}  // namespace Morv::gv2

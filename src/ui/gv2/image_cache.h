@@ -16,7 +16,7 @@
 #include "ui/gr1/tstring.h"
 #include "ui/gr1/win32.h"
 
-namespace gv2 {
+namespace Morv::gv2 {
 
 // A GDI+ bitmap with its size; the memory stream it was decoded from goes with it.
 class smart_bitmap : private gr1::noncopyable {
@@ -121,4 +121,4 @@ public:
     std::shared_ptr<smart_bitmap> bitmap;
 };
 
-}  // namespace gv2
+}  // namespace Morv::gv2

@@ -1,6 +1,6 @@
 #include "ui/gv2/monitor.h"
 
-namespace gv2 {
+namespace Morv::gv2 {
 
 namespace {
 
@@ -22,4 +22,4 @@ RECT monitor_work_area(HMONITOR monitor) {
     return info.rcWork;
 }
 
-}  // namespace gv2
+}  // namespace Morv::gv2

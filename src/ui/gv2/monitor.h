@@ -3,11 +3,11 @@
 
 #include <windows.h>
 
-namespace gv2 {
+namespace Morv::gv2 {
 
 // MonitorFromPoint with the flags.
 HMONITOR monitor_from_point(POINT point, DWORD flags);
 // The monitor's work area; all zeros for a null monitor or a failed query.
 RECT monitor_work_area(HMONITOR monitor);
 
-}  // namespace gv2
+}  // namespace Morv::gv2

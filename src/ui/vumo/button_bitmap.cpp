@@ -9,7 +9,7 @@
 #define WM_IDLEUPDATECMDUI 0x0363
 #endif
 
-namespace vumo {
+namespace Morv::vumo {
 
 namespace {
 
@@ -435,4 +435,4 @@ LRESULT button_check::OnLButtonUpMessage(WPARAM, LPARAM lParam) {
 
 LRESULT button_check::OnKillFocusMessage(WPARAM, LPARAM) { return Default(); }
 
-}  // namespace vumo
+}  // namespace Morv::vumo

@@ -14,7 +14,7 @@
 #include "ui/gv2/image_cache.h"
 #include "ui/vumo/tip_window.h"
 
-namespace vumo {
+namespace Morv::vumo {
 
 // What a button is made from; the edit control with buttons fills one per button.
 struct button_desc {
@@ -137,4 +137,4 @@ protected:
     LRESULT OnKillFocusMessage(WPARAM wParam, LPARAM lParam) override;
 };
 
-}  // namespace vumo
+}  // namespace Morv::vumo

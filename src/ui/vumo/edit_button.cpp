@@ -4,7 +4,7 @@
 
 #include "ui/gr1/window.h"
 
-namespace vumo {
+namespace Morv::vumo {
 
 namespace {
 
@@ -241,4 +241,4 @@ LRESULT edit_button::OnHideBalloonTipMessage(WPARAM, LPARAM) {
     return result;
 }
 
-}  // namespace vumo
+}  // namespace Morv::vumo

@@ -13,7 +13,7 @@
 
 #include "ui/vumo/button_bitmap.h"
 
-namespace vumo {
+namespace Morv::vumo {
 
 class edit_button : public CEdit {
 public:
@@ -68,4 +68,4 @@ protected:
     LRESULT OnHideBalloonTipMessage(WPARAM wParam, LPARAM lParam);
 };
 
-}  // namespace vumo
+}  // namespace Morv::vumo

@@ -18,7 +18,7 @@
 #define WM_MBUTTONDOWN 0x0207
 #endif
 
-namespace vumo {
+namespace Morv::vumo {
 
 namespace {
 
@@ -348,4 +348,4 @@ LRESULT tip_window::OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
     return message == WM_MOUSEWHEEL ? TRUE : 0;
 }
 
-}  // namespace vumo
+}  // namespace Morv::vumo

@@ -11,7 +11,7 @@
 
 #include "ui/gr1/tstring.h"
 
-namespace vumo {
+namespace Morv::vumo {
 
 class tip_window : public CWnd {
 public:
@@ -82,4 +82,4 @@ private:
     bool counted_ = false;
 };
 
-}  // namespace vumo
+}  // namespace Morv::vumo

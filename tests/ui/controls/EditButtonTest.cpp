@@ -9,6 +9,8 @@
 #include "ui/gr1/window.h"
 #include "ui/vumo/edit_button.h"
 
+using namespace Morv;
+
 namespace {
 
 class TestEdit : public vumo::edit_button {

@@ -5,6 +5,8 @@
 #include "ControlsMachine.h"
 #include "ui/gr1/font_faces.h"
 
+using namespace Morv;
+
 namespace {
 
 using controlstest::ControlsMachine;

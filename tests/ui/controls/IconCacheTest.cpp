@@ -4,6 +4,8 @@
 #include "ControlsMachine.h"
 #include "ui/gr1/icon_cache.h"
 
+using namespace Morv;
+
 namespace {
 
 using controlstest::ControlsMachine;

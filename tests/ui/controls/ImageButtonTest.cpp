@@ -7,6 +7,8 @@
 #include "ControlsMachine.h"
 #include "ui/vumo/button_bitmap.h"
 
+using namespace Morv;
+
 namespace {
 
 // A parent that records the commands and keys it gets.

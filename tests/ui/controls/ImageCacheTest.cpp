@@ -12,6 +12,8 @@
 #include "ui/gr1/trace.h"
 #include "ui/gv2/image_cache.h"
 
+using namespace Morv;
+
 namespace {
 
 std::vector<std::u16string>* traced = nullptr;

@@ -9,6 +9,8 @@
 #include "ui/StringTable.h"
 #include "ui/vumo/keyboard_edit.h"
 
+using namespace Morv;
+
 namespace {
 
 const char16_t* const programPath = u"C:\\Program Files\\MALVO\\Uninstall\\Uninstall.exe";

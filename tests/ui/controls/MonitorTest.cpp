@@ -4,6 +4,8 @@
 #include "ControlsMachine.h"
 #include "ui/gv2/monitor.h"
 
+using namespace Morv;
+
 namespace {
 
 class Monitor : public controlstest::ControlsMachine {};

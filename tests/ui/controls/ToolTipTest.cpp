@@ -7,6 +7,8 @@
 #include "ControlsMachine.h"
 #include "ui/vumo/tip_window.h"
 
+using namespace Morv;
+
 namespace {
 
 std::vector<UINT>* received = nullptr;
