@@ -82,59 +82,47 @@ const Fixture<Event::StaticSection::Q7EventBimap>& legacyFixture() {
     return fixture;
 }
 
-template <typename F>
-void bimapLeft(benchmark::State& state, const F& f) {
+// A million look-ups through find, which gives the value found as a number or 0.
+template <typename Key, typename Find>
+void lookUp(benchmark::State& state, const std::vector<Key>& keys, Find find) {
     for (auto _ : state) {
         uint64_t sum = 0;
-        for (const auto key : f.leftKeys) {
-            const auto found = f.bimap.left.find(key);
-            if (found != f.bimap.left.end()) sum += static_cast<uint32_t>(found->second);
-        }
+        for (const Key key : keys) sum += find(key);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * lookups);
 }
 
-template <typename F>
-void vectorLeft(benchmark::State& state, const F& f) {
-    for (auto _ : state) {
-        uint64_t sum = 0;
-        for (const auto key : f.leftKeys)
-            if (const auto* value = f.byLeft.find(key)) sum += static_cast<uint32_t>(*value);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * lookups);
+template <typename View, typename Key>
+uint32_t inView(const View& view, Key key) {
+    const auto found = view.find(key);
+    return found == view.end() ? 0 : static_cast<uint32_t>(found->second);
+}
+
+template <typename Pairs, typename Key>
+uint32_t inVector(const Pairs& pairs, Key key) {
+    const auto* value = pairs.find(key);
+    return value == nullptr ? 0 : static_cast<uint32_t>(*value);
 }
 
 template <typename F>
-void bimapRight(benchmark::State& state, const F& f) {
-    for (auto _ : state) {
-        uint64_t sum = 0;
-        for (const auto key : f.rightKeys) {
-            const auto found = f.bimap.right.find(key);
-            if (found != f.bimap.right.end()) sum += static_cast<uint32_t>(found->second);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * lookups);
-}
-
-template <typename F>
-void vectorRight(benchmark::State& state, const F& f) {
-    for (auto _ : state) {
-        uint64_t sum = 0;
-        for (const auto key : f.rightKeys)
-            if (const auto* value = f.byRight.find(key)) sum += static_cast<uint32_t>(*value);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * lookups);
-}
-
-void registerTable(const std::string& name, auto fixture) {
-    benchmark::RegisterBenchmark((name + "/bimap/left").c_str(), [fixture](benchmark::State& s) { bimapLeft(s, fixture()); });
-    benchmark::RegisterBenchmark((name + "/vector/left").c_str(), [fixture](benchmark::State& s) { vectorLeft(s, fixture()); });
-    benchmark::RegisterBenchmark((name + "/bimap/right").c_str(), [fixture](benchmark::State& s) { bimapRight(s, fixture()); });
-    benchmark::RegisterBenchmark((name + "/vector/right").c_str(), [fixture](benchmark::State& s) { vectorRight(s, fixture()); });
+void registerTable(const std::string& name, const F& (*fixture)()) {
+    benchmark::RegisterBenchmark((name + "/bimap/left").c_str(), [fixture](benchmark::State& s) {
+        const F& f = fixture();
+        lookUp(s, f.leftKeys, [&f](auto key) { return inView(f.bimap.left, key); });
+    });
+    benchmark::RegisterBenchmark((name + "/vector/left").c_str(), [fixture](benchmark::State& s) {
+        const F& f = fixture();
+        lookUp(s, f.leftKeys, [&f](auto key) { return inVector(f.byLeft, key); });
+    });
+    benchmark::RegisterBenchmark((name + "/bimap/right").c_str(), [fixture](benchmark::State& s) {
+        const F& f = fixture();
+        lookUp(s, f.rightKeys, [&f](auto key) { return inView(f.bimap.right, key); });
+    });
+    benchmark::RegisterBenchmark((name + "/vector/right").c_str(), [fixture](benchmark::State& s) {
+        const F& f = fixture();
+        lookUp(s, f.rightKeys, [&f](auto key) { return inVector(f.byRight, key); });
+    });
 }
 
 // Shows the runs as usual and keeps each run's real time per look-up batch.
