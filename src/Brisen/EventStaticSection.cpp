@@ -130,8 +130,7 @@ StaticSection::IgnoreBimap StaticSection::genIgnoreBimap() {
 StaticSection::TypeSet StaticSection::genTypeSet() {
     TypeSet result = typeSetOf(tables::typeSetBList);
     const TypeSet temporary = typeSetOf(tables::typeSetAList);
-    for (const TYPE_LEVEL2 type : temporary)
-        if (result.find(type) == result.end()) result.insert(type);
+    for (const TYPE_LEVEL2 type : temporary) result.insert(type);
     return result;
 }
 

@@ -435,22 +435,20 @@ TEST(StaticSectionFirstUse, RacingThreadsShareOneCompleteSection) {
             constexpr int threads = 8;
             std::latch start(threads);
             std::vector<const Section*> seen(threads, nullptr);
-            std::vector<size_t> sizes(threads, 0);
+            std::vector<char> complete(threads, 0);
             std::vector<std::thread> workers;
             for (int i = 0; i < threads; ++i)
                 workers.emplace_back([&, i] {
                     start.arrive_and_wait();
-                    if (i % 2 == 0) {
-                        seen[i] = Section::get();
-                        sizes[i] = seen[i]->droskEvents().size() + seen[i]->typeSetD().size();
-                    } else {
-                        sizes[i] = Section::q7EventBimap().size() + 173 - 208 + 15;
-                        seen[i] = Section::get();
-                    }
+                    // Half the threads come in through the legacy table's accessor.
+                    const size_t legacyRows = i % 2 == 0 ? Section::get()->q7Events().size() : Section::q7EventBimap().size();
+                    seen[i] = Section::get();
+                    complete[i] = legacyRows == 208 && seen[i]->droskEvents().size() == 173 &&
+                                  seen[i]->guidLevel3Events().count() == 176 && seen[i]->typeSetD().size() == 15;
                 });
             for (std::thread& worker : workers) worker.join();
             bool same = true;
-            for (int i = 0; i < threads; ++i) same = same && seen[i] == seen[0] && sizes[i] == 188;
+            for (int i = 0; i < threads; ++i) same = same && seen[i] == seen[0] && complete[i];
             std::exit(same && seen[0] == Section::instance() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
