@@ -125,12 +125,13 @@ void registerTable(const std::string& name, const F& (*fixture)()) {
     });
 }
 
-// Shows the runs as usual and keeps each run's real time per look-up batch.
+// Shows the runs as usual and keeps the processor time of each run, which a loaded machine
+// disturbs less than the wall-clock time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     registerTable("legacy", &legacyFixture);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nTime of a million look-ups, two-way table : sorted vector\n");
+    std::printf("\nProcessor time of a million look-ups, two-way table : sorted vector\n");
     for (const char* table : {"protocol", "legacy"})
         for (const char* side : {"left", "right"}) {
             const std::string bimap = std::string(table) + "/bimap/" + side;
