@@ -22,7 +22,7 @@ const VersionRow betaRow = {u"4.1.0", &productLineCodeQWB, u"4100BETA", u"202209
 // Every other product but the client and the players.
 const VersionRow releaseRow = {u"5.1.4", &productLineCodeQWX, u"5132", u"20260901"};
 
-// The client and the players carry no version of their own.
+// Product types 7 to 9 (the remote-access client among them) carry no version of their own.
 const VersionRow* rowFor(uint32_t productType) {
     switch (productType) {
     case 0: return &betaRow;
