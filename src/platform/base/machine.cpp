@@ -216,7 +216,12 @@ std::string Machine::defaultIni() {
            "[screen]\n"
            "width=1920\n"
            "height=1080\n"
-           "workArea=0,0,1920,1040\n";
+           "workArea=0,0,1920,1040\n"
+           "\n"
+           "[services]\n"
+           "; 1: the Service Control Manager refuses every connection with ERROR_ACCESS_DENIED, as it\n"
+           "; refuses a restricted token\n"
+           "refuseManager=0\n";
 }
 
 namespace {

@@ -102,6 +102,10 @@ SC_HANDLE OpenSCManagerW(LPCWSTR machineName, LPCWSTR databaseName, DWORD desire
         SetLastError(1065L);  // ERROR_DATABASE_DOES_NOT_EXIST
         return nullptr;
     }
+    if (machine().getBool("services", "refuseManager")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     const DWORD access = mapManagerAccess(desiredAccess);
     if (needsAdministrator(access, true) && !machine().isElevated()) {
         SetLastError(ERROR_ACCESS_DENIED);
