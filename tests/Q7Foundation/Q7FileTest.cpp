@@ -124,6 +124,11 @@ protected:
         ASSERT_TRUE(file.create(dataPath));
         stream.init(&file);
     }
+    // Saves the record to memory and through the file stream, compares the bytes, reads the
+    // record back from the file and answers the bytes.
+    template <typename Archive>
+    std::string checkFileAsMemory();
+
     Q7File file;
     Q7FileStream stream;
 };
@@ -280,61 +285,53 @@ void checkArchive(Q7Archive& archive) {
     std::vector<uint32_t> words;
     unarchiveUint32Vector(6, words, archive);
     EXPECT_EQ(words, (std::vector<uint32_t>{7, 8, 0xFFFFFFFFu}));
-}
-
-std::string memoryBytes(Q7Archive& archive) {
-    Q7MemoryStream memory;
-    initGrowable(memory, 64);
-    archive.openWithOptions(memory, overwriting);
-    fillArchive(archive);
-    archive.close();
-    return std::string(reinterpret_cast<const char*>(memory.data()), memory.size());
+    if (!archive.isTreeArchive()) {
+        uint8_t blob[5] = {};
+        EXPECT_TRUE(archive.readBinary(7, blob, sizeof blob));
+        EXPECT_EQ(blob[3], 254);
+    }
 }
 
 template <typename Archive>
-void checkFile(const std::string& fileBytes, const std::string& expected) {
-    EXPECT_EQ(fileBytes, expected);
-    Q7File file;
-    ASSERT_TRUE(file.open(dataPath, false));
-    Q7FileStream stream;
-    stream.init(&file);
+void saveRecord(Q7Stream& stream) {
     Archive archive;
-    archive.open(stream, false);
-    checkArchive(archive);
-}
-
-TEST_F(Q7FileStreamTest, KeyedArchiveInAFileHasTheBytesOfMemory) {
-    Q7Archive inMemory;
-    const std::string expected = memoryBytes(inMemory);
-    Q7Archive archive;
     archive.openWithOptions(stream, overwriting);
     fillArchive(archive);
     archive.close();
+}
+
+template <typename Archive>
+std::string Q7FileStreamTest::checkFileAsMemory() {
+    Q7MemoryStream memory;
+    initGrowable(memory, 64);
+    saveRecord<Archive>(memory);
+    saveRecord<Archive>(stream);
     file.close();
-    checkFile<Q7Archive>(fileText(dataPath), expected);
+    const std::string onDisk = fileText(dataPath);
+    EXPECT_EQ(onDisk, std::string(reinterpret_cast<const char*>(memory.data()), memory.size()));
+    Q7File reading;
+    EXPECT_TRUE(reading.open(dataPath, false));
+    Q7FileStream readingStream;
+    readingStream.init(&reading);
+    Archive archive;
+    archive.open(readingStream, false);
+    checkArchive(archive);
+    return onDisk;
+}
+
+TEST_F(Q7FileStreamTest, KeyedArchiveInAFileHasTheBytesOfMemory) {
+    checkFileAsMemory<Q7Archive>();
 }
 
 TEST_F(Q7FileStreamTest, XmlArchiveInAFileHasTheBytesOfMemory) {
-    Q7XmlArchive inMemory;
-    const std::string expected = memoryBytes(inMemory);
-    ASSERT_NE(expected.find("<Values type=\"int16\" key=\"3\">-2</Values>"), std::string::npos);
-    {
-        Q7XmlArchive archive;
-        archive.openWithOptions(stream, overwriting);
-        fillArchive(archive);
-        archive.close();
-    }
-    file.close();
-    checkFile<Q7XmlArchive>(fileText(dataPath), expected);
+    const std::string text = checkFileAsMemory<Q7XmlArchive>();
+    EXPECT_NE(text.find("<Values type=\"int16\" key=\"3\">-2</Values>"), std::string::npos);
 }
 
 TEST_F(Q7FileStreamTest, ArchiveBehindOtherDataStartsAtThePosition) {
     stream.writeInt32(0x35499004);
     stream.writeInt32(0);
-    Q7Archive archive;
-    archive.openWithOptions(stream, overwriting);
-    fillArchive(archive);
-    archive.close();
+    saveRecord<Q7Archive>(stream);
     stream.seek(8);
     Q7Archive reader;
     reader.open(stream, false);
@@ -342,10 +339,7 @@ TEST_F(Q7FileStreamTest, ArchiveBehindOtherDataStartsAtThePosition) {
 }
 
 TEST_F(Q7FileStreamTest, ArchiveOfAShrunkFileFailsInsteadOfReadingPastItsEnd) {
-    Q7Archive archive;
-    archive.openWithOptions(stream, overwriting);
-    fillArchive(archive);
-    archive.close();
+    saveRecord<Q7Archive>(stream);
     Q7Archive reader;
     stream.seek(0);
     reader.open(stream, false);
