@@ -118,9 +118,22 @@ int _read(int fd, void* buffer, unsigned int count) {
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
+// Windows writes a file's buffer whole or fails (ENOSPC when the disk is full). The host may
+// stop short, at a file-size limit or a full disk: the rest is tried again, and what cannot be
+// written makes the call fail instead of answering a short count.
 int _write(int fd, const void* buffer, unsigned int count) {
-    const ssize_t n = ::write(fd, buffer, count);
-    return n < 0 ? -1 : static_cast<int>(n);
+    const char* data = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0 || errno == EFBIG) errno = ENOSPC;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int>(done);
 }
 
 int64_t _lseeki64(int fd, int64_t offset, int origin) {
