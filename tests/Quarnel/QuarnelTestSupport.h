@@ -160,7 +160,7 @@ public:
             }
         }
         sqlite3_finalize(statement);
-        errorCode = rc == SQLITE_DONE ? 0 : (cancelCode ? 9 : rc);
+        errorCode = cancelCode ? 9 : (rc == SQLITE_DONE ? 0 : rc);
         return rc == SQLITE_DONE && !cancelCode;
     }
     bool analyze() override { return true; }
