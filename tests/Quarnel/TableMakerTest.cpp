@@ -295,34 +295,39 @@ TEST(DBAgentTest, StartupWithoutAQueryMakerFailsItsTableCheck) {
 
 TEST(DBAgentTest, StartupHoldsTheAgentLockThroughout) {
     // A shutdown from another thread waits until the start-up, table check included, is over.
+    class Agent : public SqliteTestAgent {
+    public:
+        std::function<void()> onInitialize;
+        std::function<void()> onExecute;
+        bool initialize(DBConnectionSettings& s) override {
+            if (onInitialize) onInitialize();
+            return SqliteTestAgent::initialize(s);
+        }
+        bool executeDirectQuery(const Query& query) override {
+            if (onExecute) onExecute();
+            return SqliteTestAgent::executeDirectQuery(query);
+        }
+    } agent;
     QueryMaker maker(0);
     DBConnectionSettings settings;
     settings.tables = {versionTable()};
     std::atomic<bool> shutDown{false};
+    std::atomic<bool> seenDuringTableCheck{true};
     std::thread other;
-    bool seenDuringStartup = true;
-    {
-        class Agent : public SqliteTestAgent {
-        public:
-            std::function<void()> onInitialize;
-            bool initialize(DBConnectionSettings& s) override {
-                if (onInitialize) onInitialize();
-                return SqliteTestAgent::initialize(s);
-            }
-        } locked;
-        locked.onInitialize = [&] {
-            other = std::thread([&] {
-                locked.shutdown();
-                shutDown = true;
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        };
-        ASSERT_TRUE(locked.startup(0, settings, &maker, nullptr));
-        seenDuringStartup = shutDown.load();
-        other.join();
-        EXPECT_EQ(locked.state, DBAgent::NotConnected);
-    }
-    EXPECT_FALSE(seenDuringStartup);
+    agent.onInitialize = [&] {
+        other = std::thread([&] {
+            agent.shutdown();
+            shutDown = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    // The table check creates the version table while the lock is still held.
+    agent.onExecute = [&] { seenDuringTableCheck = shutDown.load(); };
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    other.join();
+    EXPECT_FALSE(seenDuringTableCheck.load());
+    EXPECT_TRUE(shutDown.load());
+    EXPECT_EQ(agent.state, DBAgent::NotConnected);
 }
 
 TEST(DBAgentTest, ReportErrorCutsLongStatementsForTheObserver) {
