@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -57,7 +57,7 @@ bool secretFollows(const std::vector<Token>& t, bool& wordsToo) {
 
 }  // namespace
 
-Q7String redactSecrets(const Q7String& source) {
+Q7String redactSecrets(const Q7String& source, std::vector<std::u16string>* secrets) {
     const std::u16string& text = source.str();
     std::u16string out;
     std::vector<Token> tokens;
@@ -82,9 +82,15 @@ Q7String redactSecrets(const Q7String& source) {
                 }
             }
             const size_t end = j < text.size() ? j + 1 : j;
-            if (secretFollows(tokens, wordsToo))
+            if (secretFollows(tokens, wordsToo)) {
                 out += std::u16string(1, quote) + u"***" + std::u16string(1, quote);
-            else
+                if (secrets) {
+                    secrets->push_back(text.substr(start, end - start));
+                    const size_t inner = i + 1;
+                    const size_t innerEnd = j < text.size() ? j : text.size();
+                    if (innerEnd > inner) secrets->push_back(text.substr(inner, innerEnd - inner));
+                }
+            } else
                 out.append(text, start, end - start);
             tokens.push_back({Token::Literal, {}});
             i = end;
@@ -92,9 +98,10 @@ Q7String redactSecrets(const Q7String& source) {
             size_t j = i;
             while (j < text.size() && isWordUnit(text[j])) ++j;
             const std::u16string word = text.substr(i, j - i);
-            if (secretFollows(tokens, wordsToo) && wordsToo)
+            if (secretFollows(tokens, wordsToo) && wordsToo) {
                 out += u"***";
-            else
+                if (secrets) secrets->push_back(word);
+            } else
                 out += word;
             tokens.push_back({Token::Word, upper(word)});
             i = j;
@@ -107,6 +114,10 @@ Q7String redactSecrets(const Q7String& source) {
     return Q7String(std::move(out));
 }
 
+Q7String redactSecrets(const Q7String& text) {
+    return redactSecrets(text, nullptr);
+}
+
 void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q7String& message, const Query& query,
                      const Q7String& filePath) {
     FILE* file = _wfopen(filePath.c_str(), u"w");
@@ -116,8 +127,14 @@ void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q
     _localtime64_s(&local, &now);
     const std::string path = databasePath.toStdString();
     const std::string codeText = code.toStdString();
-    const std::string messageText = message.toStdString();
-    const std::string statement = redactSecrets(query.text).toStdString();
+    // An engine's message may quote the statement's secret back (a syntax error near it).
+    std::vector<std::u16string> secrets;
+    const std::string statement = redactSecrets(query.text, &secrets).toStdString();
+    Q7String scrubbed = message;
+    std::sort(secrets.begin(), secrets.end(),
+              [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+    for (const std::u16string& secret : secrets) scrubbed.replace(Q7String(secret), Q7String(u"***"), true);
+    const std::string messageText = scrubbed.toStdString();
     std::fprintf(file, "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n",
                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                  path.c_str(), static_cast<unsigned>(GetCurrentThreadId()), codeText.c_str(), messageText.c_str(),

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 #include "Quarnel/Query.h"
@@ -13,7 +15,7 @@ namespace Morv {
 // text mode (CR LF on disk), the texts in the user's code page. A relative path resolves
 // against the process's current folder. A file that cannot be written is skipped silently.
 // Bound values are never written, and a key or password inside the statement's text is
-// written as "***" (see redactSecrets).
+// written as "***" (see redactSecrets), in the message too.
 void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q7String& message, const Query& query,
                      const Q7String& filePath);
 // The code in decimal.
@@ -22,7 +24,9 @@ void writeDBErrorLogCode(const Q7String& databasePath, int32_t code, const Q7Str
 
 // The statement text with the literal of every secret clause replaced by '***': ATTACH's
 // "KEY '...'", "PRAGMA [schema.]key/rekey/hexkey/hexrekey = '...'" (or "(...)"), and
-// "IDENTIFIED BY '...'" and "PASSWORD '...'" / "PASSWORD('...')".
+// "IDENTIFIED BY '...'" and "PASSWORD '...'" / "PASSWORD('...')". The hidden texts are added
+// to secrets when it is given (each literal whole and without its quotes).
 Q7String redactSecrets(const Q7String& text);
+Q7String redactSecrets(const Q7String& text, std::vector<std::u16string>* secrets);
 
 }  // namespace Morv

@@ -133,4 +133,11 @@ TEST(RedactSecretsTest, KeysAndPasswordsNeverReachTheFile) {
     const std::string content = machine->readFile(u"C:\\w\\sqlite_last_error.txt");
     EXPECT_EQ(content.find("Zq9!secret"), std::string::npos);
     EXPECT_NE(content.find("query:[ATTACH 'C:\\w\\b.db' AS encrypt_db KEY '***';]"), std::string::npos) << content;
+
+    // An engine message that quotes the secret back loses it too.
+    writeDBErrorLogCode(Q7String(u"C:\\w\\a.db"), 1, Q7String(u"unrecognized token: \"'Zq9!open\" near Zq9!open"),
+                        Query(Q7String(u"PRAGMA key = 'Zq9!open")), Q7String(u"C:\\w\\sqlite_last_error.txt"));
+    const std::string scrubbed = machine->readFile(u"C:\\w\\sqlite_last_error.txt");
+    EXPECT_EQ(scrubbed.find("Zq9"), std::string::npos) << scrubbed;
+    EXPECT_NE(scrubbed.find("msg:[unrecognized token: \"***\" near ***]"), std::string::npos) << scrubbed;
 }
