@@ -13,8 +13,8 @@ namespace Morv {
 namespace {
 
 bool isWordUnit(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'$' || c > 0x7F;
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+           c > 0x7F;
 }
 
 std::u16string upper(std::u16string word) {
@@ -107,7 +107,8 @@ Q7String redactSecrets(const Q7String& source, std::vector<std::u16string>* secr
             i = j;
         } else {
             out += c;
-            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') tokens.push_back({Token::Symbol, std::u16string(1, c)});
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+                tokens.push_back({Token::Symbol, std::u16string(1, c)});
             ++i;
         }
     }

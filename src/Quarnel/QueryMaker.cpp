@@ -109,8 +109,7 @@ bool QueryMaker::makeSelectTableSqlQuery(const Q7String& tableName, Query& query
 bool QueryMaker::makeSelectIndexNamesQuery(const Q7String& tableName, Query& query) {
     if (dbType != 0) return false;
     const Q7String quoted = literal(tableName);
-    query.appendText(
-        withFormat(u"SELECT NAME FROM SQLITE_MASTER WHERE TYPE = 'index' AND TBL_NAME = '%@' ;", &quoted));
+    query.appendText(withFormat(u"SELECT NAME FROM SQLITE_MASTER WHERE TYPE = 'index' AND TBL_NAME = '%@' ;", &quoted));
     return true;
 }
 
@@ -127,8 +126,8 @@ bool QueryMaker::makeSearchTableVersionQuery(Query& query, const Q7String& text)
 }
 
 bool QueryMaker::makeMigrateTableQuery(const TableDefinition& stored, const TableDefinition& fresh,
-                                       const std::vector<Q7String>& columns,
-                                       const std::vector<Q7String>& indexNames, Query& query) {
+                                       const std::vector<Q7String>& columns, const std::vector<Q7String>& indexNames,
+                                       Query& query) {
     if (dbType == 0) makeMigrateTableQueryImpl(stored, fresh, columns, indexNames, query);
     return true;
 }
@@ -210,19 +209,20 @@ bool MariaDBQueryMaker::makeCountTablesQuery(Query& query) {
 bool MariaDBQueryMaker::makeSelectTableSqlQuery(const Q7String& tableName, Query& query) {
     const Q7String table = literal(tableName);
     const Q7String quoted = literal(schema);
-    query.appendText(withFormat(
-        u"SELECT CONCAT('CREATE TABLE `', t.TABLE_NAME, '` (', GROUP_CONCAT(                  "
-        u"CONCAT('`',c.COLUMN_NAME,'` ',c.COLUMN_TYPE,' ',c.EXTRA) SEPARATOR ','),')') AS CreateStatement"
-        u"                  FROM information_schema.tables t INNER JOIN information_schema.columns c"
-        u"                  ON t.TABLE_NAME = c.TABLE_NAME AND t.TABLE_SCHEMA = c.TABLE_SCHEMA WHERE "
-        u"t.TABLE_NAME = '%@' AND t.TABLE_SCHEMA = '%@';",
-        &table, &quoted));
+    query.appendText(
+        withFormat(u"SELECT CONCAT('CREATE TABLE `', t.TABLE_NAME, '` (', GROUP_CONCAT(                  "
+                   u"CONCAT('`',c.COLUMN_NAME,'` ',c.COLUMN_TYPE,' ',c.EXTRA) SEPARATOR ','),')') AS CreateStatement"
+                   u"                  FROM information_schema.tables t INNER JOIN information_schema.columns c"
+                   u"                  ON t.TABLE_NAME = c.TABLE_NAME AND t.TABLE_SCHEMA = c.TABLE_SCHEMA WHERE "
+                   u"t.TABLE_NAME = '%@' AND t.TABLE_SCHEMA = '%@';",
+                   &table, &quoted));
     return true;
 }
 
 bool MariaDBQueryMaker::makeSelectTableNamesQuery(Query& query) {
     const Q7String quoted = literal(schema);
-    query.appendText(withFormat(u"SELECT TABLE_NAME FROM information_schema.tables WHERE TABLE_SCHEMA = '%@';", &quoted));
+    query.appendText(
+        withFormat(u"SELECT TABLE_NAME FROM information_schema.tables WHERE TABLE_SCHEMA = '%@';", &quoted));
     return true;
 }
 

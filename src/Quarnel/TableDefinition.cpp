@@ -53,8 +53,8 @@ Q7String TableDefinition::makeUpdateVersionQuery(bool backslashEscapes) const {
     return withFormat(
         u"UPDATE TB_TABLE_VERSION SET MAJOR = %u, MINOR = %u, RESERVE1 = %u, RESERVE2 = %u, DECRIPTION = '%@' "
         u"WHERE TABLE_NAME = '%@';",
-        unsigned{version.major}, unsigned{version.minor}, unsigned{version.reserve1}, unsigned{version.reserve2},
-        &text, &table);
+        unsigned{version.major}, unsigned{version.minor}, unsigned{version.reserve1}, unsigned{version.reserve2}, &text,
+        &table);
 }
 
 bool TableDefinition::isSameVersion(const TableDefinition& other) const {

@@ -70,8 +70,7 @@ int32_t TableMaker::checkTableVersion(DBConnectionSettings& settings, const Tabl
 
     if (found && stored.version.major != 0) {
         if (stored.isSameVersion(definition)) {
-            if (settings.migrateOnAddedColumns &&
-                stored.createSql.count(u',') < definition.createSql.count(u','))
+            if (settings.migrateOnAddedColumns && stored.createSql.count(u',') < definition.createSql.count(u','))
                 return migrateTable(stored, definition) ? Migrated : Failed;
             return Unchanged;
         }

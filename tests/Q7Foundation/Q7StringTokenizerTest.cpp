@@ -56,8 +56,7 @@ TEST(Q7StringTokenizerTest, SplitsAtEachSeparatorCharacter) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tokens(Q7String(c.text), c.separators, c.dropEmpty), c.expected)
-            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) << " drop "
-            << c.dropEmpty;
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) << " drop " << c.dropEmpty;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../Q7Foundation/Q7ThreadTestSupport.h"
 #include "QuarnelTestSupport.h"
 #include "Quarnel/CallbackQueryExecuter.h"
 #include "wsi/testkit.h"
@@ -17,30 +18,32 @@
 using namespace Morv;
 using Morv::testing::AssertionRecorder;
 using Morv::testing::SqliteTestAgent;
+using Morv::testing::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& predicate) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Records every call in order, from whatever thread makes it.
 class Recorder : public QueryCallback {
 public:
     void begin(int32_t index) override { note("begin " + std::to_string(index)); }
-    void succeeded(int32_t index) override { note("succeeded " + std::to_string(index)); ++ends; }
-    void failed(int32_t index) override { note("failed " + std::to_string(index)); ++ends; }
-    void cancelled(int32_t index) override { note("cancelled " + std::to_string(index)); ++ends; }
+    void succeeded(int32_t index) override {
+        note("succeeded " + std::to_string(index));
+        ++ends;
+    }
+    void failed(int32_t index) override {
+        note("failed " + std::to_string(index));
+        ++ends;
+    }
+    void cancelled(int32_t index) override {
+        note("cancelled " + std::to_string(index));
+        ++ends;
+    }
     bool onRow(int32_t index, int32_t columns, const char* const* values, const char* const* names,
                const int32_t* sizes) override {
         std::string row = "row " + std::to_string(index);
         for (int32_t c = 0; c < columns; ++c)
-            row += std::string(" ") + names[c] + "=" + (values[c] ? values[c] : "NULL") + "/" + std::to_string(sizes[c]);
+            row +=
+                std::string(" ") + names[c] + "=" + (values[c] ? values[c] : "NULL") + "/" + std::to_string(sizes[c]);
         note(row);
         return true;
     }
@@ -91,8 +94,8 @@ TEST_F(CallbackQueryExecuterTest, QueriesRunInArrivalOrderWithTheirRowsAndOneOut
     EXPECT_EQ(executer.pendingCount(), 3u);
     ASSERT_TRUE(executer.run(false));
     ASSERT_TRUE(waitUntil([&] { return third.ends.load() == 1; }));
-    EXPECT_EQ(first.events(), (std::vector<std::string>{"begin 4", "row 4 a=1/1 b=NULL/0", "row 4 a=xy/2 b=2/1",
-                                                        "succeeded 4"}));
+    EXPECT_EQ(first.events(),
+              (std::vector<std::string>{"begin 4", "row 4 a=1/1 b=NULL/0", "row 4 a=xy/2 b=2/1", "succeeded 4"}));
     EXPECT_EQ(second.events(), (std::vector<std::string>{"begin 4", "failed 4"}));
     EXPECT_EQ(third.events(), (std::vector<std::string>{"begin 4", "row 4 c=3/1", "succeeded 4"}));
     EXPECT_EQ(agent.callbackQueries.size(), 3u);
@@ -174,9 +177,10 @@ TEST_F(CallbackQueryExecuterTest, QueriesFromManyThreadsEachRunOnceInTheirOrder)
         return true;
     }));
     for (int id = 0; id < producers * perProducer; ++id) {
-        EXPECT_EQ(recorders[id]->events(), (std::vector<std::string>{"begin 4", "row 4 id=" + std::to_string(id) + "/" +
-                                                                                  std::to_string(std::to_string(id).size()),
-                                                                      "succeeded 4"}));
+        EXPECT_EQ(recorders[id]->events(),
+                  (std::vector<std::string>{
+                      "begin 4", "row 4 id=" + std::to_string(id) + "/" + std::to_string(std::to_string(id).size()),
+                      "succeeded 4"}));
     }
     // Each producer's queries ran in the order it queued them.
     std::map<int, int> lastSeen;
@@ -208,10 +212,7 @@ TEST_F(CallbackQueryExecuterTest, ANullAgentIsAnAssertionAndQueuesNothing) {
     executer.addQuery(nullptr, Query(Q7String(u"SELECT 1;")), &recorder);
     const auto reports = assertions.reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].condition, u"0 != dbAgent");
-    EXPECT_EQ(reports[0].message, u"executeQuery Assert");
-    EXPECT_EQ(reports[0].function, u"Morv::CallbackQueryExecuter::addQuery");
-    EXPECT_EQ(reports[0].file, u"Quarnel\\CallbackQueryExecuter");
-    EXPECT_EQ(reports[0].line, 96);
+    Morv::testing::expectReport(reports[0], u"0 != dbAgent", u"executeQuery Assert",
+                                u"Morv::CallbackQueryExecuter::addQuery", u"Quarnel\\CallbackQueryExecuter", 96);
     EXPECT_EQ(executer.pendingCount(), 0u);
 }

@@ -84,9 +84,9 @@ TEST(DBErrorLogTimeTest, TheTimeLineOfTheWorkedExample) {
     target.tm_sec = 3;
     const int64_t targetMs = static_cast<int64_t>(timegm(&target)) * 1000 + 500;
     for (int attempt = 0;; ++attempt) {
-        const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+        const int64_t nowMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         auto machine = MachineBuilder().clockScale(1e6).wallClockOffsetMs(targetMs - nowMs).folder(u"C:\\w").build();
         SYSTEMTIME now = {};
         GetLocalTime(&now);
@@ -119,7 +119,8 @@ TEST(RedactSecretsTest, KeysAndPasswordsNeverReachTheFile) {
         {u"SET PASSWORD = PASSWORD('pw');", u"SET PASSWORD = PASSWORD('***');"},
         // Lookup keys, columns named KEY and ordinary literals stay.
         {u"SELECT * FROM TB_DB_OPAQUE WHERE KEY = 'settings';", u"SELECT * FROM TB_DB_OPAQUE WHERE KEY = 'settings';"},
-        {u"CREATE TABLE T (KEY INTEGER PRIMARY KEY, NAME TEXT);", u"CREATE TABLE T (KEY INTEGER PRIMARY KEY, NAME TEXT);"},
+        {u"CREATE TABLE T (KEY INTEGER PRIMARY KEY, NAME TEXT);",
+         u"CREATE TABLE T (KEY INTEGER PRIMARY KEY, NAME TEXT);"},
         {u"INSERT INTO T VALUES ('x''KEY ''y');", u"INSERT INTO T VALUES ('x''KEY ''y');"},
         // An unterminated secret literal is hidden to the end.
         {u"ATTACH 'a' AS b KEY 'open", u"ATTACH 'a' AS b KEY '***'"},

@@ -2,6 +2,7 @@
 // what it is asked to run, and a recorder of assertion reports.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <atomic>
@@ -77,8 +78,12 @@ public:
             DBRecord record;
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
                 switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER: record.add(new DBInt(sqlite3_column_int64(statement, c))); break;
-                case SQLITE_FLOAT: record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c)))); break;
+                case SQLITE_INTEGER:
+                    record.add(new DBInt(sqlite3_column_int64(statement, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
+                    break;
                 case SQLITE_TEXT:
                     record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
                                           static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
@@ -87,10 +92,13 @@ public:
                     record.add(new DBBlob(sqlite3_column_blob(statement, c),
                                           static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
                     break;
-                default: record.add(new DBNull()); break;
+                default:
+                    record.add(new DBNull());
+                    break;
                 }
             }
-            if (result) result->records.push_back(record);
+            if (result)
+                result->records.push_back(record);
             else
                 for (DBData* d : record.values) delete d;
         }
@@ -114,7 +122,9 @@ public:
             ++parameter;
             const void* b = v.bytes.get();
             switch (v.kind) {
-            case QueryValue::Int32: sqlite3_bind_int(statement, parameter, *static_cast<const int32_t*>(b)); break;
+            case QueryValue::Int32:
+                sqlite3_bind_int(statement, parameter, *static_cast<const int32_t*>(b));
+                break;
             case QueryValue::Text:
                 sqlite3_bind_text(statement, parameter, static_cast<const char*>(b), static_cast<int>(v.length),
                                   SQLITE_TRANSIENT);
@@ -122,7 +132,8 @@ public:
             case QueryValue::Blob:
                 sqlite3_bind_blob(statement, parameter, b, static_cast<int>(v.length), SQLITE_TRANSIENT);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         const int rc = sqlite3_step(statement);
@@ -203,6 +214,16 @@ struct RecordedAssertion {
     std::u16string file;
     int32_t line = 0;
 };
+
+// One report as the handler received it.
+inline void expectReport(const RecordedAssertion& report, const char16_t* condition, const char16_t* message,
+                         const char16_t* function, const char16_t* file, int32_t line) {
+    EXPECT_EQ(report.condition, condition);
+    EXPECT_EQ(report.message, message);
+    EXPECT_EQ(report.function, function);
+    EXPECT_EQ(report.file, file);
+    EXPECT_EQ(report.line, line);
+}
 
 // Replaces the assertion handler by one that records and returns.
 class AssertionRecorder {

@@ -29,9 +29,7 @@ protected:
                   "");
     }
 
-    void run(const Query& query) {
-        EXPECT_EQ(runScript(agent.db, query.text), "") << Morv::testing::utf8(query.text);
-    }
+    void run(const Query& query) { EXPECT_EQ(runScript(agent.db, query.text), "") << Morv::testing::utf8(query.text); }
     int64_t count(const char16_t* sql) {
         DBResultSet result;
         EXPECT_TRUE(agent.executeDirectTypeResultQuery(Query(Q7String(sql)), &result)) << agent.lastError;
@@ -164,11 +162,8 @@ TEST_F(SqliteDialectTest, OpaqueInsertOnAQueryThatIsNotCleanIsAnAssertion) {
     maker.makeUpdateDbOpaqueQuery("k", nullptr, 0, dirtyUpdate);
     const auto reports = recorder.reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].condition, u"query->isClean()");
-    EXPECT_EQ(reports[0].message, u"Query must call cleanup first.");
-    EXPECT_EQ(reports[0].function, u"Morv::QueryMaker::makeInsertDbOpaqueQuery");
-    EXPECT_EQ(reports[0].file, u"Quarnel\\QueryMaker");
-    EXPECT_EQ(reports[0].line, 59);
+    Morv::testing::expectReport(reports[0], u"query->isClean()", u"Query must call cleanup first.",
+                                u"Morv::QueryMaker::makeInsertDbOpaqueQuery", u"Quarnel\\QueryMaker", 59);
     EXPECT_EQ(reports[1].function, u"Morv::QueryMaker::makeUpdateDbOpaqueQuery");
     EXPECT_EQ(reports[1].line, 79);
 }
@@ -251,13 +246,14 @@ TableDefinition definition(const char16_t* createSql, TableVersion version, cons
 }  // namespace
 
 TEST_F(SqliteDialectTest, MigrationCarryingRowsOverRebuildsTheTable) {
-    ASSERT_EQ(runScript(agent.db, Q7String(u"CREATE TABLE T (A INTEGER, B TEXT, C TEXT);CREATE INDEX IDX_T_A ON T (A);"
-                                           u"CREATE TABLE U (X TEXT UNIQUE);"
-                                           u"INSERT INTO T VALUES (1, 'one', 'c1');INSERT INTO T VALUES (2, 'two', 'c2');")),
-              "");
+    ASSERT_EQ(
+        runScript(agent.db, Q7String(u"CREATE TABLE T (A INTEGER, B TEXT, C TEXT);CREATE INDEX IDX_T_A ON T (A);"
+                                     u"CREATE TABLE U (X TEXT UNIQUE);"
+                                     u"INSERT INTO T VALUES (1, 'one', 'c1');INSERT INTO T VALUES (2, 'two', 'c2');")),
+        "");
     const TableDefinition stored = definition(u"CREATE TABLE T (A INTEGER, B TEXT, C TEXT);", {1, 0, 0, 0});
-    TableDefinition fresh = definition(u"CREATE TABLE T (A INTEGER, B TEXT, D TEXT);", {1, 1, 0, 0}, u"A B",
-                                       u"UPDATE T SET D = 'new';");
+    TableDefinition fresh =
+        definition(u"CREATE TABLE T (A INTEGER, B TEXT, D TEXT);", {1, 1, 0, 0}, u"A B", u"UPDATE T SET D = 'new';");
     fresh.keepDataOnMigration = true;
     fresh.keepDataFromVersion = {1, 0, 0, 0};
     Query migrate;
@@ -276,8 +272,9 @@ TEST_F(SqliteDialectTest, MigrationCarryingRowsOverRebuildsTheTable) {
     Query custom;
     maker.makeMigrateTableQuery(stored, formatted, {Q7String(u"A")}, {Q7String(u"IDX_T_A"), Q7String(u"IDX_T_B")},
                                 custom);
-    EXPECT_NE(custom.text.str().find(u"INSERT INTO T SELECT A, B, '100%' || '%d' FROM temp_table;DROP TABLE temp_table;"),
-              std::u16string::npos);
+    EXPECT_NE(
+        custom.text.str().find(u"INSERT INTO T SELECT A, B, '100%' || '%d' FROM temp_table;DROP TABLE temp_table;"),
+        std::u16string::npos);
     run(custom);
     EXPECT_EQ(count(u"SELECT count(*) FROM T WHERE D = '100%%d';"), 2);
 }

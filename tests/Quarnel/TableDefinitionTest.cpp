@@ -116,15 +116,16 @@ TEST(TableDefinitionTest, StatementsRunOnSqlite) {
     EXPECT_EQ(e.makeCreateIndexQueries().str(), u"");
     // MariaDB reads backslashes in literals as escapes.
     e.description = Q7String(u"a\\'");
-    EXPECT_EQ(e.makeInsertVersionQuery(true).str(), u"INSERT INTO TB_TABLE_VERSION VALUES ('T', 0, 0, 0, 0, 'a\\\\''');");
+    EXPECT_EQ(e.makeInsertVersionQuery(true).str(),
+              u"INSERT INTO TB_TABLE_VERSION VALUES ('T', 0, 0, 0, 0, 'a\\\\''');");
 }
 
 TEST(SqlTextTest, PlainNames) {
     for (const char16_t* plain : {u"A", u"_x", u"TB_EVENT_LOG", u"col9", u"\"quoted_ok\"", u"`back`", u"[br]"}) {
         EXPECT_TRUE(isPlainSqlName(Q7String(plain))) << Morv::testing::utf8(Q7String(plain));
     }
-    for (const char16_t* odd : {u"", u"9a", u"a b", u"a;b", u"a'b", u"\"a b\"", u"`a`b`", u"a-b", u"\u00e9",
-                                u"\"\"", u"a\"", u"[a)"}) {
+    for (const char16_t* odd :
+         {u"", u"9a", u"a b", u"a;b", u"a'b", u"\"a b\"", u"`a`b`", u"a-b", u"\u00e9", u"\"\"", u"a\"", u"[a)"}) {
         EXPECT_FALSE(isPlainSqlName(Q7String(odd))) << Morv::testing::utf8(Q7String(odd));
     }
     EXPECT_TRUE(isPlainSqlName(Q7String(std::u16string(128, u'a'))));

@@ -16,8 +16,9 @@ namespace {
 
 TableDefinition versionTable() {
     TableDefinition d;
-    d.createSql = Q7String(u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
-                           u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
+    d.createSql = Q7String(
+        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
+        u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
     d.version = {1, 0, 0, 0};
     d.description = Q7String(u"versions");
     return d;
@@ -130,11 +131,8 @@ TEST_F(TableMakerTest, ANewerStoredVersionIsRefusedUnlessDowngradesAreAllowed) {
         EXPECT_EQ(tableMaker.checkTableVersion(settings, renamed), TableMaker::Failed);
         const auto reports = recorder.reports();
         ASSERT_EQ(reports.size(), 2u);
-        EXPECT_EQ(reports[0].condition, u"false");
-        EXPECT_EQ(reports[0].message, u"DB.Downgrade.Unsupported");
-        EXPECT_EQ(reports[0].function, u"Morv::TableMaker::checkTableVersion");
-        EXPECT_EQ(reports[0].file, u"Quarnel\\TableMaker");
-        EXPECT_EQ(reports[0].line, 215);
+        Morv::testing::expectReport(reports[0], u"false", u"DB.Downgrade.Unsupported",
+                                    u"Morv::TableMaker::checkTableVersion", u"Quarnel\\TableMaker", 215);
 
         settings.assertOnTableFailure = false;
         EXPECT_EQ(tableMaker.checkTableVersion(settings, renamed), TableMaker::Failed);
@@ -285,11 +283,7 @@ TEST(DBAgentTest, StartupWithoutAQueryMakerFailsItsTableCheck) {
             continue;
         }
         ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].condition, u"false");
-        EXPECT_EQ(reports[0].message, u"");
-        EXPECT_EQ(reports[0].function, u"Morv::DBAgent::startup");
-        EXPECT_EQ(reports[0].file, u"Quarnel\\DBAgent");
-        EXPECT_EQ(reports[0].line, 64);
+        Morv::testing::expectReport(reports[0], u"false", u"", u"Morv::DBAgent::startup", u"Quarnel\\DBAgent", 64);
     }
 }
 
