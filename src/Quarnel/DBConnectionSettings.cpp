@@ -1,0 +1,7 @@
+#include "Quarnel/DBConnectionSettings.h"
+
+namespace Morv {
+
+DBConnectionSettings::DBConnectionSettings() : charset(u"utf8") {}
+
+}  // namespace Morv

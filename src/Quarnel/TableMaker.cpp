@@ -1,0 +1,186 @@
+#include "Quarnel/TableMaker.h"
+
+#include <limits>
+
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7StringTokenizer.h"
+#include "Quarnel/DBAgent.h"
+#include "Quarnel/QueryMaker.h"
+#include "Quarnel/SqlText.h"
+
+namespace Morv {
+
+namespace {
+
+// The low 8 bits of an integer cell; 0 for a missing cell or another kind.
+uint8_t smallNumber(const DBRecord& record, uint32_t column) {
+    const DBData* data = record.dataAt(column);
+    if (data == nullptr || data->kind != DBData::Int) return 0;
+    return static_cast<uint8_t>(static_cast<const DBInt*>(data)->number & 0xFF);
+}
+
+}  // namespace
+
+TableMaker::TableMaker(DBAgent* agent) : agent(agent), queryMaker(agent ? agent->queryMaker : nullptr) {}
+
+int32_t TableMaker::checkTables(DBConnectionSettings& settings) {
+    if (agent == nullptr || queryMaker == nullptr) return Failed;
+    int32_t answer = Unchanged;
+    for (const TableDefinition& definition : settings.tables) {
+        const int32_t one = checkTableVersion(settings, definition);
+        if (one == Failed) return Failed;
+        if (one == Migrated) answer = Migrated;
+    }
+    return answer;
+}
+
+bool TableMaker::hasPlainNames(const TableDefinition& definition) {
+    if (!isPlainSqlName(definition.tableName())) return false;
+    Q7StringTokenizer indices(definition.indexColumns, u" ", true);
+    Q7String piece;
+    while (indices.nextToken(piece)) {
+        Q7StringTokenizer columns(piece, u",", false);
+        Q7String column;
+        while (columns.nextToken(column)) {
+            if (!isPlainSqlName(column)) return false;
+        }
+    }
+    return true;
+}
+
+int32_t TableMaker::checkTableVersion(DBConnectionSettings& settings, const TableDefinition& definition) {
+    if (agent == nullptr || queryMaker == nullptr) return Failed;
+    // The names of a definition go into statements as they stand.
+    if (!hasPlainNames(definition)) return Failed;
+    TableDefinition stored;
+    const Q7String table = definition.tableName();
+
+    int64_t count = 0;
+    {
+        Query query;
+        DBResultSet result;
+        if (queryMaker->makeCountTablesQuery(query) && agent->executeDirectTypeResultQuery(query, &result)) {
+            const DBRecord* row = result.first();
+            const DBData* cell = row ? row->dataAt(0) : nullptr;
+            if (cell != nullptr && cell->kind == DBData::Int) count = static_cast<const DBInt*>(cell)->number;
+        }
+    }
+    bool found = false;
+    if (count != 0 && readStoredVersion(table, stored)) found = readTableSql(table, stored.createSql);
+
+    if (found && stored.version.major != 0) {
+        if (stored.isSameVersion(definition)) {
+            if (settings.migrateOnAddedColumns && stored.createSql.count(u',') < definition.createSql.count(u','))
+                return migrateTable(stored, definition) ? Migrated : Failed;
+            return Unchanged;
+        }
+        if (stored.isOlderThan(definition) || settings.allowDowngrade)
+            return migrateTable(stored, definition) ? Migrated : Failed;
+        if (settings.assertOnTableFailure)
+            q7AssertionHandler(Q7String(u"false"), Q7String(u"DB.Downgrade.Unsupported"),
+                               Q7String(u"Morv::TableMaker::checkTableVersion"), Q7String(u"Quarnel\\TableMaker"), 215);
+        return Failed;
+    }
+
+    Query create(definition.createSql);
+    create.appendText(definition.makeInsertVersionQuery(queryMaker->usesBackslashEscapes()));
+    create.appendText(definition.makeCreateIndexQueries());
+    create.appendText(definition.extraSql);
+    if (create.text.isEmpty()) return Failed;
+    return agent->executeDirectQuery(create) ? Unchanged : Failed;
+}
+
+bool TableMaker::readStoredVersion(const Q7String& tableName, TableDefinition& stored) {
+    Query query;
+    queryMaker->makeSelectTableVersionQuery(tableName, query);
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(query, &result)) return false;
+    if (const DBRecord* row = result.first()) {
+        stored.version.major = smallNumber(*row, 1);
+        stored.version.minor = smallNumber(*row, 2);
+        stored.version.reserve1 = smallNumber(*row, 3);
+        stored.version.reserve2 = smallNumber(*row, 4);
+        stored.description = row->stringAt(5);
+    }
+    return true;
+}
+
+bool TableMaker::readTableSql(const Q7String& tableName, Q7String& createSql) {
+    Query query;
+    if (!queryMaker->makeSelectTableSqlQuery(tableName, query)) return false;
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(query, &result)) return false;
+    const DBRecord* row = result.first();
+    if (row == nullptr) return false;
+    const Q7String text = row->stringAt(0);
+    if (text.isEmpty()) return false;
+    createSql = text + u";";
+    return true;
+}
+
+bool TableMaker::readIndexNames(const Q7String& tableName, std::vector<Q7String>& names) {
+    Query query;
+    if (!queryMaker->makeSelectIndexNamesQuery(tableName, query)) return false;
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(query, &result)) return false;
+    for (const DBRecord& row : result.records) names.push_back(row.stringAt(0));
+    return true;
+}
+
+bool TableMaker::parseColumnNames(const Q7String& createSql, std::vector<Q7String>& names) {
+    const uint32_t open = createSql.find(Q7String(u"("));
+    if (open == Q7String::npos) return false;
+    const uint32_t start = open + 1;
+    if (createSql.length() < start + 2) return false;
+    const Q7String body = createSql.substring(start, createSql.length() - start - 2);
+    bool any = false;
+    Q7StringTokenizer pieces(body, u",", true);
+    Q7String piece;
+    while (pieces.nextToken(piece)) {
+        Q7StringTokenizer words(piece, u" ", true);
+        Q7String word;
+        names.push_back(words.nextToken(word) ? word : piece);
+        any = true;
+    }
+    return any;
+}
+
+bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, std::vector<Q7String>& columns) {
+    std::vector<Q7String> oldNames;
+    std::vector<Q7String> newNames;
+    parseColumnNames(oldSql, oldNames);
+    parseColumnNames(newSql, newNames);
+    for (const Q7String& name : newNames) {
+        if (!isPlainSqlName(name)) continue;
+        for (const Q7String& old : oldNames) {
+            if (old == name) {
+                columns.push_back(name);
+                break;
+            }
+        }
+    }
+    return !columns.empty();
+}
+
+bool TableMaker::migrateTable(const TableDefinition& stored, const TableDefinition& fresh) {
+    std::vector<Q7String> columns;
+    std::vector<Q7String> indexNames;
+    if (fresh.keepDataOnMigration && fresh.keepDataFromVersion.isNotNewerThan(stored.version)) {
+        commonColumns(stored.createSql, fresh.createSql, columns);
+        readIndexNames(stored.tableName(), indexNames);
+    }
+    Query query;
+    queryMaker->makeMigrateTableQuery(stored, fresh, columns, indexNames, query);
+    query.appendText(fresh.makeUpdateVersionQuery(queryMaker->usesBackslashEscapes()));
+
+    const uint64_t limit = agent->maxPageCount;
+    if (limit >= 1 && limit < (uint64_t{1} << 63)) {
+        agent->setMaxPageCount(limit * 2);
+        const bool ran = agent->executeDirectQuery(query);
+        agent->setMaxPageCount(limit);
+        return ran;
+    }
+    return agent->executeDirectQuery(query);
+}
+
+}  // namespace Morv

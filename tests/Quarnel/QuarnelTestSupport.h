@@ -1,0 +1,262 @@
+// Helpers of the database tests: an agent over a real in-memory SQLite database that records
+// what it is asked to run, and a recorder of assertion reports.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7Assert.h"
+#include "Quarnel/DBAgent.h"
+
+namespace Morv::testing {
+
+inline std::string utf8(const Q7String& text) {
+    return text.encode(*utf8Locale);
+}
+
+// Runs a whole script on a connection; the engine's message when it refuses the text.
+inline std::string runScript(sqlite3* db, const Q7String& text) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, utf8(text).c_str(), nullptr, nullptr, &error);
+    std::string message = rc == SQLITE_OK ? std::string() : (error ? error : "error");
+    if (message.empty() && rc != SQLITE_OK) message = "error";
+    sqlite3_free(error);
+    return message;
+}
+
+// A DBAgent over an in-memory SQLite database. Typed results are read as the SQLite agent
+// reads them; every executed statement, size limit and vacuum is recorded.
+class SqliteTestAgent : public DBAgent {
+public:
+    SqliteTestAgent() { lastErrorFile = Q7String(u"./test_last_error.txt"); }
+    ~SqliteTestAgent() override { closeDb(); }
+
+    bool initialize(DBConnectionSettings&) override {
+        ++initializeCalls;
+        if (failInitialize) return false;
+        if (db == nullptr && sqlite3_open(":memory:", &db) != SQLITE_OK) return false;
+        state = Connected;
+        return true;
+    }
+    void disconnect() override {
+        ++disconnectCalls;
+        state = NotConnected;
+    }
+    bool dump(const Q7String&) override { return false; }
+    bool restore(const Q7String&, const Q7String&) override { return false; }
+
+    bool executeDirectQuery(const Query& query) override {
+        Q7ScopedLock lock(&agentLock);
+        executed.push_back(query.text.str());
+        if (failNextDirect) {
+            failNextDirect = false;
+            return false;
+        }
+        lastError = runScript(db, query.text);
+        return lastError.empty();
+    }
+    bool executeDirectStringResultQuery(const Query&, StringResultSet*) override { return false; }
+    bool executeDirectTypeResultQuery(const Query& query, DBResultSet* result) override {
+        Q7ScopedLock lock(&agentLock);
+        typed.push_back(query.text.str());
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = utf8(query.text);
+        if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK ||
+            statement == nullptr) {
+            lastError = sqlite3_errmsg(db);
+            return false;
+        }
+        if (result) result->reset();
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            DBRecord record;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    record.add(new DBInt(sqlite3_column_int64(statement, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
+                    break;
+                case SQLITE_TEXT:
+                    record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                          static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+                    break;
+                case SQLITE_BLOB:
+                    record.add(new DBBlob(sqlite3_column_blob(statement, c),
+                                          static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+                    break;
+                default:
+                    record.add(new DBNull());
+                    break;
+                }
+            }
+            if (result)
+                result->records.push_back(record);
+            else
+                for (DBData* d : record.values) delete d;
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) lastError = sqlite3_errmsg(db);
+        return rc == SQLITE_DONE;
+    }
+    bool executeDirectResultPointerQuery(const Query&, ResultTable*) override { return false; }
+    // Binds the values as the SQLite agent does (kinds 1-5, 9; 10 ends a row).
+    bool executeDirectBlobQuery(const Query& query) override {
+        Q7ScopedLock lock(&agentLock);
+        executed.push_back(query.text.str());
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = utf8(query.text);
+        if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
+            lastError = sqlite3_errmsg(db);
+            return false;
+        }
+        int parameter = 0;
+        for (const QueryValue& v : query.values) {
+            ++parameter;
+            const void* b = v.bytes.get();
+            switch (v.kind) {
+            case QueryValue::Int32:
+                sqlite3_bind_int(statement, parameter, *static_cast<const int32_t*>(b));
+                break;
+            case QueryValue::Text:
+                sqlite3_bind_text(statement, parameter, static_cast<const char*>(b), static_cast<int>(v.length),
+                                  SQLITE_TRANSIENT);
+                break;
+            case QueryValue::Blob:
+                sqlite3_bind_blob(statement, parameter, b, static_cast<int>(v.length), SQLITE_TRANSIENT);
+                break;
+            default:
+                break;
+            }
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) lastError = sqlite3_errmsg(db);
+        return rc == SQLITE_DONE;
+    }
+    bool executeDirectBlobQueryWithoutTransaction(const Query& query) override { return executeDirectBlobQuery(query); }
+    bool executeDirectBlobBulkQuery(const std::vector<Query>&) override { return false; }
+    bool executeCallbackQuery(const Query& query, QueryCallbackInfo* info) override {
+        Q7ScopedLock lock(&agentLock);
+        if (callbackHook) callbackHook(query);
+        callbackQueries.push_back(query.text.str());
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = utf8(query.text);
+        if (sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            errorCode = sqlite3_errcode(db);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(statement);
+            std::vector<const char*> values(n), names(n);
+            std::vector<int32_t> sizes(n);
+            for (int c = 0; c < n; ++c) {
+                values[c] = sqlite3_column_type(statement, c) == SQLITE_NULL
+                                ? nullptr
+                                : reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                names[c] = sqlite3_column_name(statement, c);
+                sizes[c] = sqlite3_column_bytes(statement, c);
+            }
+            if (!info->callback->onRow(info->index, n, values.data(), names.data(), sizes.data())) {
+                rc = SQLITE_ABORT;
+                break;
+            }
+        }
+        sqlite3_finalize(statement);
+        errorCode = cancelCode ? 9 : (rc == SQLITE_DONE ? 0 : rc);
+        return rc == SQLITE_DONE && !cancelCode;
+    }
+    bool analyze() override { return true; }
+    bool vacuum() override {
+        ++vacuumCalls;
+        return true;
+    }
+    bool setMaxPageCount(uint64_t kibibytes) override {
+        pageLimits.push_back(kibibytes);
+        return true;
+    }
+    void interrupt() override {}
+    int32_t getLastErrorCode() override { return errorCode; }
+
+    void closeDb() {
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    sqlite3* db = nullptr;
+    bool failInitialize = false;
+    bool failNextDirect = false;
+    std::atomic<bool> cancelCode{false};
+    int32_t errorCode = 0;
+    int initializeCalls = 0;
+    int disconnectCalls = 0;
+    int vacuumCalls = 0;
+    std::string lastError;
+    std::vector<std::u16string> executed;
+    std::vector<std::u16string> typed;
+    std::vector<std::u16string> callbackQueries;
+    std::vector<uint64_t> pageLimits;
+    std::function<void(const Query&)> callbackHook;
+};
+
+struct RecordedAssertion {
+    std::u16string condition;
+    std::u16string message;
+    std::u16string function;
+    std::u16string file;
+    int32_t line = 0;
+};
+
+// One report as the handler received it.
+inline void expectReport(const RecordedAssertion& report, const char16_t* condition, const char16_t* message,
+                         const char16_t* function, const char16_t* file, int32_t line) {
+    EXPECT_EQ(report.condition, condition);
+    EXPECT_EQ(report.message, message);
+    EXPECT_EQ(report.function, function);
+    EXPECT_EQ(report.file, file);
+    EXPECT_EQ(report.line, line);
+}
+
+// Replaces the assertion handler by one that records and returns.
+class AssertionRecorder {
+public:
+    AssertionRecorder() : m_previous(q7AssertionHandler) {
+        std::lock_guard<std::mutex> guard(mutex());
+        all().clear();
+        q7AssertionHandler = &record;
+    }
+    ~AssertionRecorder() { q7AssertionHandler = m_previous; }
+    AssertionRecorder(const AssertionRecorder&) = delete;
+    AssertionRecorder& operator=(const AssertionRecorder&) = delete;
+
+    std::vector<RecordedAssertion> reports() const {
+        std::lock_guard<std::mutex> guard(mutex());
+        return all();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<RecordedAssertion>& all() {
+        static std::vector<RecordedAssertion> recorded;
+        return recorded;
+    }
+    static void record(const Q7String& condition, const Q7String& message, const Q7String& function,
+                       const Q7String& file, int32_t line) {
+        std::lock_guard<std::mutex> guard(mutex());
+        all().push_back({condition.str(), message.str(), function.str(), file.str(), line});
+    }
+    Q7AssertionHandler m_previous;
+};
+
+}  // namespace Morv::testing
