@@ -1,5 +1,6 @@
 #include "Q7Foundation/Q7ChannelSet.h"
 
+#include <iterator>
 #include <vector>
 
 namespace Morv {
@@ -17,7 +18,10 @@ void Q7ChannelSet::insert(int32_t channel) {
     const int32_t base = baseOf(channel);
     // The first block whose range ends above the channel; the end of a block is computed in
     // 64 bits, since the last block's end lies beyond the 32-bit range.
+    // Stored sets come in ascending order: a channel at or past the last block is found
+    // there without walking the list, so reading n channels does not cost n² steps.
     auto it = m_blocks.begin();
+    if (!m_blocks.empty() && m_blocks.back().base <= channel) it = std::prev(m_blocks.end());
     while (it != m_blocks.end() && static_cast<int64_t>(it->base) + 32 <= channel) ++it;
     if (it == m_blocks.end() || it->base != base) {
         it = m_blocks.insert(it, Block{base, 0});

@@ -143,6 +143,21 @@ TEST(Q7ChannelSet, HostileCountsEndInTheLibrarysError) {
                   u"Q7Archive::findItem()");
 }
 
+TEST(Q7ChannelSet, ALargeStoredSetReadsInOnePass) {
+    // 100,000 channels in as many blocks, in the ascending order every writer uses.
+    Bytes bytes = littleEndian<uint32_t>(100000);
+    for (int32_t i = 0; i < 100000; ++i) {
+        const Bytes channel = littleEndian<int32_t>(i * 32 - 1600000);
+        bytes.insert(bytes.end(), channel.begin(), channel.end());
+    }
+    Q7ChannelSet set;
+    readStream(bytes, set);
+    EXPECT_EQ(set.count(), 100000u);
+    EXPECT_EQ(set.blockCount(), 100000u);
+    EXPECT_EQ(*set.begin(), -1600000);
+    EXPECT_EQ(streamBytes(set), bytes);
+}
+
 // ---- Spots and scopes ----
 
 Q7Spot spotAt(uint32_t id, int day, uint32_t value) {
