@@ -1,0 +1,199 @@
+#include "auditlog/AuditLog.h"
+
+#include "Q7Foundation/Q7Singleton.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "ui/ProductIdentity.h"
+#include "ui/StringTable.h"
+
+namespace Morv {
+
+AuditLog::AuditLog(uint32_t code_)
+    : gr1::enable_std_shared_ptr_container_archive<AuditLog>(&AuditLog::readShared, &AuditLog::readSharedFromStream),
+      code(code_),
+      primaryGuid(MORVGUID::nullGuid()),
+      userGuid(MORVGUID::nullGuid()),
+      time(Q7Time::fromPacked(Q7Time::invalidValue, Q7Time::invalidAddedValue)),
+      secondTime(time) {}
+
+AuditLog::AuditLog(const AuditLog& other) = default;
+
+AuditLog::~AuditLog() = default;
+
+Q7Object* AuditLog::clone() const { return new AuditLog(*this); }
+
+void AuditLog::archive(Q7Archive& archive) const {
+    if (!typePath.empty()) archive.writeArray(1, typePath.data(), static_cast<uint32_t>(typePath.size()));
+    archive.write<uint32_t>(2, code);
+    archive.write<uint16_t>(3, revision);
+    archive.write<int64_t>(4, recordNumber);
+    archive.createGroup(5);
+    archive.pathInto(5);
+    if (primaryGuid != MORVGUID::nullGuid()) archive.writeObject(1, primaryGuid);
+    if (userGuid != MORVGUID::nullGuid()) archive.writeObject(2, userGuid);
+    if (time.isValid()) archive.writeObject(3, time);
+    if (secondTime.isValid()) archive.writeObject(4, secondTime);
+    const std::pair<uint8_t, const Q7String*> texts[] = {
+        {5, &comment}, {6, &note}, {7, &userName}, {8, &userAddress}, {200, &detail}};
+    for (const auto& [key, text] : texts)
+        if (!text->isEmpty()) archive.writeObject(key, *text);
+    archive.pathOut();
+}
+
+void AuditLog::unarchive(Q7Archive& archive) {
+    if (archive.itemInfo(1)) {
+        // The archive refuses a count that its data cannot hold before anything is sized.
+        std::vector<uint32_t> stored(archive.readArrayCount(1));
+        if (!stored.empty()) archive.readArray(1, stored.data(), 0, static_cast<uint32_t>(stored.size()));
+        typePath = std::move(stored);
+    } else {
+        typePath.clear();
+    }
+    archive.read(2, code);
+    archive.read(3, revision);
+    archive.read(4, recordNumber);
+    archive.pathInto(5);
+    if (!archive.readObject(1, primaryGuid)) primaryGuid = MORVGUID::nullGuid();
+    if (!archive.readObject(2, userGuid)) userGuid = MORVGUID::nullGuid();
+    if (!archive.readObject(3, time)) time.setInvalid();
+    if (!archive.readObject(4, secondTime)) secondTime.setInvalid();
+    const std::pair<uint8_t, Q7String*> texts[] = {
+        {5, &comment}, {6, &note}, {7, &userName}, {8, &userAddress}, {200, &detail}};
+    for (const auto& [key, text] : texts)
+        if (!archive.readObject(key, *text)) *text = Q7String();
+    archive.pathOut();
+}
+
+void AuditLog::write(Q7Stream& stream) const {
+    stream.writeInt32(static_cast<int32_t>(typePath.size()));
+    for (uint32_t element : typePath) stream.writeInt32(static_cast<int32_t>(element));
+    stream.writeInt32(static_cast<int32_t>(code));
+    stream.writeInt16(static_cast<int16_t>(revision));
+    stream.writeInt64(recordNumber);
+    primaryGuid.write(stream);
+    userGuid.write(stream);
+    time.write(stream);
+    secondTime.write(stream);
+    for (const Q7String* text : {&comment, &note, &userName, &userAddress, &detail}) text->write(stream);
+}
+
+void AuditLog::read(Q7Stream& stream) {
+    // A count the rest of the stream cannot hold is damage: refused before anything is sized.
+    const uint32_t count = record::readStreamCount(stream, 4, u"AuditLog::read");
+    std::vector<uint32_t> path(count);
+    for (uint32_t& element : path) element = static_cast<uint32_t>(stream.readInt32());
+    typePath = std::move(path);
+    code = static_cast<uint32_t>(stream.readInt32());
+    revision = static_cast<uint16_t>(stream.readInt16());
+    recordNumber = stream.readInt64();
+    primaryGuid.read(stream);
+    userGuid.read(stream);
+    time.read(stream);
+    secondTime.read(stream);
+    for (Q7String* text : {&comment, &note, &userName, &userAddress, &detail}) text->read(stream);
+}
+
+// ---- Texts ----
+
+Q7String AuditLog::text(int32_t id) { return Q7String(currentStringTable[id]); }
+
+Q7String AuditLog::withCommentTail(const Q7String& base) const {
+    Q7String result = base;
+    if (!result.isEmpty() && !comment.isEmpty()) result.appendFormat(u" - %@", &comment);
+    return result;
+}
+
+namespace {
+
+struct CodeText {
+    uint32_t code;
+    int32_t textId;
+};
+
+constexpr CodeText categoryTexts[] = {
+    {101000, 4132}, {201000, 4133}, {202000, 4147}, {203000, 4149}, {204000, 7152}, {301000, 4184},
+    {302000, 4195}, {303000, 4163}, {304000, 4162}, {305000, 5374}, {306000, 4185}, {307000, 5941},
+};
+
+constexpr CodeText typeTexts[] = {
+    {101100, 4170}, {201100, 4134}, {201200, 4144}, {201300, 4145}, {201400, 5370}, {201500, 5383},
+    {201600, 7249}, {202100, 4148}, {203100, 4150}, {203200, 4151}, {203300, 4154}, {203400, 4158},
+    {203500, 4913}, {204100, 7153}, {204200, 7158}, {301100, 4186}, {301200, 4211}, {301300, 4187},
+    {301400, 4188}, {301500, 4189}, {301600, 4190}, {301700, 4191}, {301800, 4197}, {301900, 4198},
+    {302100, 4199}, {302200, 4200}, {302300, 4201}, {303100, 4204}, {303200, 5741}, {304100, 4203},
+    {304200, 4202}, {305100, 4196}, {306100, 5739}, {306200, 5748}, {306300, 5799}, {307100, 5942},
+};
+
+template <size_t N>
+Q7String textOfPathElement(const std::vector<uint32_t>& path, size_t index, const CodeText (&table)[N]) {
+    if (path.size() <= index) return Q7String();
+    for (const CodeText& row : table)
+        if (row.code == path[index]) return Q7String(currentStringTable[row.textId]);
+    return Q7String();
+}
+
+constexpr uint32_t brandGroupWithoutSuffixes = 7;
+
+}  // namespace
+
+Q7String AuditLog::categoryText() const { return textOfPathElement(typePath, 1, categoryTexts); }
+
+Q7String AuditLog::typeText() const { return textOfPathElement(typePath, 2, typeTexts); }
+
+Q7String AuditLog::resolvedNameText() const { return guidName(primaryGuid); }
+
+Q7String AuditLog::nameText() const {
+    Q7String result;
+    const AuditLogNameResolver& resolver = AuditLogNameResolver::instance();
+    if (resolver.primary) {
+        const Q7String current = resolver.primary(userGuid);
+        if (userName.isEmpty() || userName == current) result = current;
+        else if (current.isEmpty()) result = userName;
+        else result.format(u"%@(%@)", &userName, &current);
+    } else {
+        result = userName;
+    }
+    if (!userAddress.isEmpty() && productIdentity.productType != brandGroupWithoutSuffixes)
+        result.appendFormat(u"(%@)", &userAddress);
+    return result;
+}
+
+Q7String AuditLog::targetText() const { return Q7String(); }
+
+Q7String AuditLog::detailText() const { return detail; }
+
+MORVGUID AuditLog::targetGuid() const { return MORVGUID::nullGuid(); }
+
+bool AuditLog::isRepeatOf(const AuditLog&) const { return false; }
+
+bool AuditLog::isRepeatable() const { return false; }
+
+// ---- Name resolver ----
+
+namespace {
+
+AuditLogNameResolver& createResolver() {
+    static AuditLogNameResolver resolver;
+    return resolver;
+}
+
+Q7LazySingleton<AuditLogNameResolver> resolverSingleton(&createResolver);
+
+}  // namespace
+
+AuditLogNameResolver& AuditLogNameResolver::instance() {
+    static Q7SingletonCache<AuditLogNameResolver> cache;
+    return cache(resolverSingleton);
+}
+
+Q7String AuditLog::guidName(const MORVGUID& guid) {
+    const AuditLogNameResolver& resolver = AuditLogNameResolver::instance();
+    return resolver.primary ? resolver.primary(guid) : Q7String();
+}
+
+Q7String AuditLog::guidNamePreferred(const MORVGUID& guid) {
+    const AuditLogNameResolver& resolver = AuditLogNameResolver::instance();
+    if (resolver.secondary) return resolver.secondary(guid);
+    return resolver.primary(guid);  // std::bad_function_call when neither is set
+}
+
+}  // namespace Morv

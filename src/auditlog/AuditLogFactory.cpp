@@ -1,0 +1,122 @@
+// Rebuilding a stored record as the most specific class its path names. Each family's table
+// grows as its classes are built; a path naming no known class of the family gives nothing.
+#include <string>
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "auditlog/AuditLogService.h"
+#include "ui/gr1/trace.h"
+
+namespace Morv {
+
+namespace {
+
+typedef std::shared_ptr<AuditLog> (*Creator)(uint32_t code);
+
+template <typename T>
+std::shared_ptr<AuditLog> create(uint32_t code) {
+    return std::make_shared<T>(code);
+}
+
+struct ClassEntry {
+    uint32_t classCode;
+    Creator creator;
+    uint32_t argument;  // the code the class is built with
+};
+
+template <typename T>
+constexpr ClassEntry entry() {
+    return {T::classCode, &create<T>, T::classCode};
+}
+
+const ClassEntry serviceClasses[] = {
+    entry<AuditLogService>(),
+    entry<AuditLogServiceSetup>(),
+    entry<AuditLogServiceSetupDevice>(),
+    entry<AuditLogServiceSetupDeviceGroup>(),
+    entry<AuditLogServiceSetupLayout>(),
+    entry<AuditLogServiceSetupLayoutSeq>(),
+    entry<AuditLogServiceSetupCameraSeq>(),
+    entry<AuditLogServiceSetupMap>(),
+    entry<AuditLogServiceSetupBrowser>(),
+    entry<AuditLogServiceSetupUserGroup>(),
+    entry<AuditLogServiceSetupUser>(),
+    entry<AuditLogServiceSetupBackup>(),
+    entry<AuditLogServiceSetupStorage>(),
+    entry<AuditLogServiceSetupSystem>(),
+    // The group code of backup, storage and system setup has no class of its own.
+    {306000, &create<AuditLogServiceSetup>, AuditLogServiceSetup::classCode},
+};
+
+template <size_t N>
+std::shared_ptr<AuditLog> build(const std::vector<uint32_t>& path, const ClassEntry (&classes)[N]) {
+    for (auto element = path.rbegin(); element != path.rend(); ++element)
+        for (const ClassEntry& c : classes)
+            if (c.classCode == *element) return c.creator(c.argument);
+    return nullptr;
+}
+
+constexpr uint32_t generalFamily = 100000;
+constexpr uint32_t clientFamily = 200000;
+constexpr uint32_t serviceFamily = 300000;
+
+// The record a stored path and code call for; a path without a family code known here, or an
+// empty one, gives a plain record with the stored code.
+std::shared_ptr<AuditLog> recordFor(const std::vector<uint32_t>& path, uint32_t code) {
+    if (!path.empty()) {
+        if (path[0] == generalFamily) return AuditLog::alGenernal(path);
+        if (path[0] == clientFamily) return AuditLog::alClient(path);
+        if (path[0] == serviceFamily) return AuditLog::alService(path);
+    }
+    return std::make_shared<AuditLog>(code);
+}
+
+}  // namespace
+
+std::shared_ptr<AuditLog> AuditLog::alGenernal(const std::vector<uint32_t>&) { return nullptr; }
+
+std::shared_ptr<AuditLog> AuditLog::alClient(const std::vector<uint32_t>&) { return nullptr; }
+
+std::shared_ptr<AuditLog> AuditLog::alService(const std::vector<uint32_t>& path) {
+    return build(path, serviceClasses);
+}
+
+std::shared_ptr<AuditLog> AuditLog::readShared(Q7Archive& archive, uint8_t key) {
+    std::vector<uint32_t> path;
+    uint32_t code = 0;
+    archive.pathInto(key);
+    if (archive.itemInfo(1)) {
+        path.resize(archive.readArrayCount(1));
+        if (!path.empty()) archive.readArray(1, path.data(), 0, static_cast<uint32_t>(path.size()));
+    }
+    archive.read(2, code);
+    archive.pathOut();
+
+    std::shared_ptr<AuditLog> record = recordFor(path, code);
+    if (!record) return record;
+    try {
+        archive.readObject(key, *record);
+    } catch (...) {
+        // Readers of the table get what could be read, marked, rather than nothing.
+        Q7String note(u"read:failed");
+        for (size_t i = 0; i < path.size(); ++i)
+            note.appendFormat(i == 0 ? u".lines=%d" : u"/%d", static_cast<int32_t>(path[i]));
+        record->setComment(note);
+        gr1::trace(2, u"AuditLog.%S\n", note.toStdString().c_str());
+    }
+    return record;
+}
+
+std::shared_ptr<AuditLog> AuditLog::readSharedFromStream(Q7Stream& stream) {
+    const uint32_t start = stream.position();
+    const uint32_t count = record::readStreamCount(stream, 4, u"AuditLog::readSharedFromStream");
+    std::vector<uint32_t> path(count);
+    for (uint32_t& element : path) element = static_cast<uint32_t>(stream.readInt32());
+    const uint32_t code = static_cast<uint32_t>(stream.readInt32());
+    stream.seek(start);
+    std::shared_ptr<AuditLog> record = recordFor(path, code);
+    if (record) record->read(stream);
+    return record;
+}
+
+}  // namespace Morv
