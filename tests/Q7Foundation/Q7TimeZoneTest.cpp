@@ -256,10 +256,6 @@ TEST(Q7TimeZone, MinutesFromGmtAndTextForm) {
 // ---------------------------------------------------------------------------------------
 // Stored forms, built by hand.
 
-void appendLittleEndian(Bytes& bytes, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // One item of a hand-made binary archive: a scalar or binary item with its data, or a group.
 struct Node {
     uint8_t key;
@@ -309,15 +305,6 @@ Bytes archiveOf(const std::vector<Node>& nodes) {
     Bytes bytes = archiveHeader(nodes.empty() ? 0 : Q7Archive::headerSize + Q7Archive::itemHeaderSize);
     appendNodes(bytes, nodes);
     return bytes;
-}
-
-Bytes archivedAtRoot(const Q7Object& object) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
-    object.archive(archive);
-    return bytesOf(stream);
 }
 
 Q7TimeZone unarchivedFrom(const Bytes& bytes, Q7TimeZone zone = Q7TimeZone()) {
