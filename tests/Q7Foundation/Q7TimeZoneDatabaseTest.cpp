@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 #include <map>
 #include <set>
 #include <string>
@@ -276,6 +279,39 @@ TEST(Q7TimeZoneDatabase, EmbeddedLinesLoadIntoAFreshDatabaseAlike) {
     TimeZoneDatabase database;
     loadEmbeddedZoneSpecs(database);
     EXPECT_EQ(database.region_list(), timeZoneDatabase().region_list());
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process (the child of a thread-safe death test runs the test anew), several
+// threads reach the database and the Windows zone table first at the same moment: each is
+// filled once and all see the same complete object.
+void reachTablesFromManyThreadsAtOnce() {
+    constexpr int threads = 8;
+    std::atomic<int> ready{0};
+    std::vector<const TimeZoneDatabase*> databases(threads);
+    std::vector<const Q7TimeZone::WindowsZoneTable*> tables(threads);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < threads) std::this_thread::yield();
+            databases[i] = &timeZoneDatabase();
+            tables[i] = &Q7TimeZone::windowsZoneTable();
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    bool same = true;
+    for (int i = 0; i < threads; ++i) same = same && databases[i] == databases[0] && tables[i] == tables[0];
+    const bool complete = databases[0]->region_list().size() == 390 && tables[0]->size() == 96;
+    std::exit(same && complete ? 0 : 1);
+}
+
+TEST(Q7TimeZoneDatabase, FirstUseFromManyThreadsFillsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(reachTablesFromManyThreadsAtOnce(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
