@@ -25,6 +25,20 @@ inline Bytes bytesOf(const Q7MemoryStream& stream) {
     return Bytes(stream.data(), stream.data() + stream.size());
 }
 
+inline void appendLittleEndian(Bytes& bytes, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// The bytes of a new binary archive after the object archived itself at its root.
+inline Bytes archivedAtRoot(const Q7Object& object) {
+    Q7MemoryStream stream;
+    initGrowable(stream);
+    Q7Archive archive;
+    archive.open(stream, true);
+    object.archive(archive);
+    return bytesOf(stream);
+}
+
 inline void append32(Bytes& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }

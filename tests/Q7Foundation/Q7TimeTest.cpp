@@ -18,20 +18,6 @@ bool isInvalidValue(const Q7Time& t) {
     return t.value() == Q7Time::invalidValue && t.addedValue() == Q7Time::invalidAddedValue;
 }
 
-void appendLittleEndian(Bytes& bytes, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// The bytes of a new binary archive after the object archived itself at its root.
-Bytes archivedAtRoot(const Q7Object& object) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
-    object.archive(archive);
-    return bytesOf(stream);
-}
-
 // A root of scalar items, each written by the archive's own layout: key, type, next, size, data.
 struct ScalarItem {
     uint8_t key;

@@ -394,8 +394,13 @@ std::shared_ptr<const Hive> freshHive(const std::string& name) {
     *zones32 = std::move(*zones->clone());
     Key* current = hive->create(u"SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation", created, 0);
     setText(*current, u"TimeZoneKeyName", keyName);
-    const DWORD zero = 0;
-    setValue(*current, u"DynamicDaylightTimeDisabled", 4, &zero, 4);
+    // Whether the clock follows daylight saving time: Windows 6 and later always hold the
+    // flag; earlier versions write theirs only when the adjustment is switched off.
+    const DWORD daylightDisabled = machine().getBool("time", "dynamicDaylightDisabled") ? 1 : 0;
+    if (machine().getInt("windows", "major") >= 6)
+        setValue(*current, u"DynamicDaylightTimeDisabled", 4, &daylightDisabled, 4);
+    else if (daylightDisabled != 0)
+        setValue(*current, u"DisableAutoDaylightTimeSet", 4, &daylightDisabled, 4);
     setValue(*current, u"Bias", 4, &zone.Bias, 4);
     return hive;
 }

@@ -69,6 +69,10 @@ MachineBuilder& MachineBuilder::timeZone(const std::string& zone, const std::str
     return set("time", "windowsZone", windowsZone);
 }
 
+MachineBuilder& MachineBuilder::dynamicDaylightDisabled(bool disabled) {
+    return set("time", "dynamicDaylightDisabled", disabled ? "1" : "0");
+}
+
 MachineBuilder& MachineBuilder::ansiCodePage(uint32_t codePage) { return set("locale", "ansiCodePage", std::to_string(codePage)); }
 
 MachineBuilder& MachineBuilder::file(const std::u16string& path, const std::string& content, bool readOnly) {

@@ -39,6 +39,8 @@ public:
     MachineBuilder& clockScale(double scale);
     MachineBuilder& wallClockOffsetMs(int64_t offset);
     MachineBuilder& timeZone(const std::string& zone, const std::string& windowsZone);
+    // Whether Windows adjusts the clock for daylight saving time (on by default).
+    MachineBuilder& dynamicDaylightDisabled(bool disabled);
     MachineBuilder& ansiCodePage(uint32_t codePage);
     // Files and folders, by Windows path (parents are created).
     MachineBuilder& file(const std::u16string& path, const std::string& content = {}, bool readOnly = false);
