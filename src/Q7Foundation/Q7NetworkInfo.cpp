@@ -70,23 +70,7 @@ void writeStrings(Q7Stream& stream, const std::vector<Q7String>& strings) {
 
 Q7NetworkInfo::Version::~Version() = default;
 
-void Q7NetworkInfo::Version::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Version::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Version::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7NetworkInfo::Version::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
-
 Q7NetworkInfo::Uri::~Uri() = default;
-
-void Q7NetworkInfo::Uri::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Uri::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Uri::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7NetworkInfo::Uri::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
 
 // ---- The record ----
 
