@@ -147,14 +147,6 @@ Q7Spot::Q7Spot() : time(Q7Time::fromPacked(Q7Time::invalidValue, Q7Time::invalid
 
 Q7Spot::~Q7Spot() = default;
 
-void Q7Spot::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7Spot::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7Spot::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7Spot::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
-
 Q7String Q7Spot::toString() const { return withFormat(u"(%u) %@ %u", id, &time, value); }
 
 bool Q7Spot::isValid() const { return id != noId && time.isValid(); }
@@ -167,14 +159,6 @@ void Q7Spot::reset() {
 // ---- Scope ----
 
 Q7Scope::~Q7Scope() = default;
-
-void Q7Scope::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7Scope::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7Scope::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7Scope::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
 
 Q7String Q7Scope::toString() const { return withFormat(u"%@ ~ %@", &begin, &end); }
 

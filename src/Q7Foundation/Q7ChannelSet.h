@@ -88,7 +88,7 @@ private:
 };
 
 // One point in time with an identifier and a value.
-class Q7Spot : public Q7Object {
+class Q7Spot : public record::RecordOf<Q7Spot> {
 public:
     // The id that means none.
     static constexpr uint32_t noId = 0xFFFFFFFFu;
@@ -98,10 +98,6 @@ public:
     Q7Spot& operator=(const Q7Spot& other) = default;
     ~Q7Spot() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // "(id) time value".
     Q7String toString() const override;
 
@@ -109,8 +105,6 @@ public:
     bool isValid() const;
     // No id and the invalid time; the value stays.
     void reset();
-
-    bool operator==(const Q7Spot& other) const { return record::equalFields(*this, other, fields); }
 
     uint32_t id = noId;
     Q7Time time;
@@ -124,23 +118,17 @@ public:
 };
 
 // A span between two spots.
-class Q7Scope : public Q7Object {
+class Q7Scope : public record::RecordOf<Q7Scope> {
 public:
     Q7Scope() = default;
     Q7Scope(const Q7Scope& other) = default;
     Q7Scope& operator=(const Q7Scope& other) = default;
     ~Q7Scope() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // The two spots' texts joined by " ~ ".
     Q7String toString() const override;
 
     void reset();
-
-    bool operator==(const Q7Scope& other) const { return record::equalFields(*this, other, fields); }
 
     Q7Spot begin;
     Q7Spot end;

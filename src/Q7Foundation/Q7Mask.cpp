@@ -9,14 +9,6 @@ Q7Mask::~Q7Mask() = default;
 
 Q7Object* Q7Mask::clone() const { return new Q7Mask(*this); }
 
-void Q7Mask::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7Mask::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7Mask::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7Mask::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
-
 void Q7Mask::reset() {}
 
 Q7Mask* Q7Mask::unarchiveMask(Q7Archive& archive, uint8_t key) {
@@ -43,61 +35,6 @@ Q7Mask* Q7Mask::unarchiveMask(Q7Archive& archive, uint8_t key) {
         }
         return nullptr;
     }
-}
-
-Q7RectangleMask::~Q7RectangleMask() = default;
-
-Q7Object* Q7RectangleMask::clone() const { return new Q7RectangleMask(*this); }
-
-void Q7RectangleMask::archive(Q7Archive& archive) const {
-    Q7Mask::archive(archive);
-    record::archiveFields(archive, *this, fields);
-}
-
-void Q7RectangleMask::unarchive(Q7Archive& archive) {
-    Q7Mask::unarchive(archive);
-    record::unarchiveFields(archive, *this, fields);
-}
-
-void Q7RectangleMask::write(Q7Stream& stream) const {
-    Q7Mask::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-void Q7RectangleMask::read(Q7Stream& stream) {
-    Q7Mask::read(stream);
-    record::readFields(stream, *this, fields);
-}
-
-void Q7RectangleMask::reset() { Left = Top = Width = Height = 0; }
-
-Q7RectangleMask64::~Q7RectangleMask64() = default;
-
-Q7Object* Q7RectangleMask64::clone() const { return new Q7RectangleMask64(*this); }
-
-void Q7RectangleMask64::archive(Q7Archive& archive) const {
-    Q7Mask::archive(archive);
-    record::archiveFields(archive, *this, fields);
-}
-
-void Q7RectangleMask64::unarchive(Q7Archive& archive) {
-    Q7Mask::unarchive(archive);
-    record::unarchiveFields(archive, *this, fields);
-}
-
-void Q7RectangleMask64::write(Q7Stream& stream) const {
-    Q7Mask::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-void Q7RectangleMask64::read(Q7Stream& stream) {
-    Q7Mask::read(stream);
-    record::readFields(stream, *this, fields);
-}
-
-void Q7RectangleMask64::reset() {
-    Left = Top = 0;
-    Width = Height = 0;
 }
 
 }  // namespace Morv

@@ -10,7 +10,7 @@
 
 namespace Morv {
 
-class Q7Mask : public Q7Object {
+class Q7Mask : public record::RecordOf<Q7Mask> {
 public:
     enum Code : uint8_t {
         RectangleCode = 0,
@@ -25,10 +25,6 @@ public:
     ~Q7Mask() override;
 
     Q7Object* clone() const override;
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // Slot 15: clears the region; the type and the name stay.
     virtual void reset();
 
@@ -36,8 +32,6 @@ public:
     // that item; null when the item is absent, names no known class or cannot be read. The
     // caller owns the result.
     static Q7Mask* unarchiveMask(Q7Archive& archive, uint8_t key);
-
-    bool operator==(const Q7Mask& other) const { return record::equalFields(*this, other, fields); }
 
     uint8_t Type;
     Q7String Name;
@@ -48,66 +42,37 @@ public:
     };
 };
 
-class Q7RectangleMask : public Q7Mask {
+// A rectangle mask: 32-bit values (type 0) or 64-bit ones with a signed position (type 1).
+template <typename Position, typename Size, uint8_t TypeCode>
+class Q7BasicRectangleMask : public record::RecordOf<Q7BasicRectangleMask<Position, Size, TypeCode>, Q7Mask> {
+    using Base = record::RecordOf<Q7BasicRectangleMask, Q7Mask>;
+
 public:
-    Q7RectangleMask() : Q7Mask(RectangleCode) {}
-    Q7RectangleMask(const Q7RectangleMask& other) = default;
-    Q7RectangleMask& operator=(const Q7RectangleMask& other) = default;
-    ~Q7RectangleMask() override;
+    Q7BasicRectangleMask() : Base(TypeCode) {}
+    Q7BasicRectangleMask(const Q7BasicRectangleMask& other) = default;
+    Q7BasicRectangleMask& operator=(const Q7BasicRectangleMask& other) = default;
+    ~Q7BasicRectangleMask() override = default;
 
-    Q7Object* clone() const override;
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
-    void reset() override;
-
-    bool operator==(const Q7RectangleMask& other) const {
-        return Q7Mask::operator==(other) && record::equalFields(*this, other, fields);
+    Q7Object* clone() const override { return new Q7BasicRectangleMask(*this); }
+    void reset() override {
+        Left = Top = 0;
+        Width = Height = 0;
     }
 
-    uint32_t Left = 0;
-    uint32_t Top = 0;
-    uint32_t Width = 0;
-    uint32_t Height = 0;
+    Position Left = 0;
+    Position Top = 0;
+    Size Width = 0;
+    Size Height = 0;
 
     static constexpr auto fields = std::tuple{
-        record::field(&Q7RectangleMask::Left, 1, u"Left"),
-        record::field(&Q7RectangleMask::Top, 2, u"Top"),
-        record::field(&Q7RectangleMask::Width, 3, u"Width"),
-        record::field(&Q7RectangleMask::Height, 4, u"Height"),
+        record::field(&Q7BasicRectangleMask::Left, 1, u"Left"),
+        record::field(&Q7BasicRectangleMask::Top, 2, u"Top"),
+        record::field(&Q7BasicRectangleMask::Width, 3, u"Width"),
+        record::field(&Q7BasicRectangleMask::Height, 4, u"Height"),
     };
 };
 
-class Q7RectangleMask64 : public Q7Mask {
-public:
-    Q7RectangleMask64() : Q7Mask(Rectangle64Code) {}
-    Q7RectangleMask64(const Q7RectangleMask64& other) = default;
-    Q7RectangleMask64& operator=(const Q7RectangleMask64& other) = default;
-    ~Q7RectangleMask64() override;
-
-    Q7Object* clone() const override;
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
-    void reset() override;
-
-    bool operator==(const Q7RectangleMask64& other) const {
-        return Q7Mask::operator==(other) && record::equalFields(*this, other, fields);
-    }
-
-    int64_t Left = 0;
-    int64_t Top = 0;
-    uint64_t Width = 0;
-    uint64_t Height = 0;
-
-    static constexpr auto fields = std::tuple{
-        record::field(&Q7RectangleMask64::Left, 1, u"Left"),
-        record::field(&Q7RectangleMask64::Top, 2, u"Top"),
-        record::field(&Q7RectangleMask64::Width, 3, u"Width"),
-        record::field(&Q7RectangleMask64::Height, 4, u"Height"),
-    };
-};
+using Q7RectangleMask = Q7BasicRectangleMask<uint32_t, uint32_t, Q7Mask::RectangleCode>;
+using Q7RectangleMask64 = Q7BasicRectangleMask<int64_t, uint64_t, Q7Mask::Rectangle64Code>;
 
 }  // namespace Morv

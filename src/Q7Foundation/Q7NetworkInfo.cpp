@@ -8,9 +8,9 @@ namespace {
 
 using Info = Q7NetworkInfo;
 
-// The stored fields: key, item name and type of each. Both forms begin with the first twelve;
-// the lists and the Uri groups are written by code, since their reading depends on the stored
-// version.
+// The stored fields: key, item name and type of each. Both forms begin with the version and
+// the next eleven; the lists and the Uri groups are written by code, since their reading
+// depends on the stored version.
 constexpr auto versionRow = record::field(&Info::version, 1, u"Version");
 constexpr auto addressTypeRow = record::field(&Info::AddressType, 2, u"AddressType");
 constexpr auto addressRow = record::field(&Info::Address, 3, u"Address");
@@ -39,9 +39,9 @@ constexpr auto onvifAuthTypeRow = record::field(&Info::OnvifAuthType, 24, u"Onvi
 constexpr auto controlCenterRow = record::field(&Info::IsControlCenterId, 25, u"IsControlCenterId");
 constexpr auto protoTlsTypeRow = record::field(&Info::MorvProtoTlsType, 26, u"MorvProtoTlsType");
 
-constexpr auto head = std::tuple{versionRow,         addressTypeRow,     addressRow,        userIdRow,
-                                 passwordRow,        extraServerAddressRow, macAddressRow, portRow,
-                                 commandProtocolRow, streamingProtocolRow, profileTokenRow, rtrpUriRow};
+constexpr auto head = std::tuple{addressTypeRow, addressRow,         userIdRow,           passwordRow,
+                                 extraServerAddressRow, macAddressRow, portRow,         commandProtocolRow,
+                                 streamingProtocolRow,  profileTokenRow, rtrpUriRow};
 constexpr auto recordAndSearch = std::tuple{recordProtocolRow, searchProtocolRow};
 constexpr auto addresses = std::tuple{resolvedAddressRow, httpRtspUriRow};
 constexpr auto indexAndEncryption = std::tuple{uriIndexRow, encryptionTypeRow, resolveAddressTypeRow};
@@ -70,23 +70,7 @@ void writeStrings(Q7Stream& stream, const std::vector<Q7String>& strings) {
 
 Q7NetworkInfo::Version::~Version() = default;
 
-void Q7NetworkInfo::Version::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Version::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Version::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7NetworkInfo::Version::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
-
 Q7NetworkInfo::Uri::~Uri() = default;
-
-void Q7NetworkInfo::Uri::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Uri::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7NetworkInfo::Uri::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7NetworkInfo::Uri::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
 
 // ---- The record ----
 
@@ -105,7 +89,8 @@ Q7NetworkInfo& Q7NetworkInfo::operator=(const Q7NetworkInfo& other) {
 Q7Object* Q7NetworkInfo::clone() const { return new Q7NetworkInfo(*this); }
 
 bool Q7NetworkInfo::operator==(const Q7NetworkInfo& other) const {
-    return record::equalFields(*this, other, head) && record::equalFields(*this, other, recordAndSearch) &&
+    return version == other.version && record::equalFields(*this, other, head) &&
+           record::equalFields(*this, other, recordAndSearch) &&
            record::equalFields(*this, other, addresses) && record::equalFields(*this, other, indexAndEncryption) &&
            record::equalFields(*this, other, security) && OnvifServicePath == other.OnvifServicePath &&
            OnvifExtraServicePath == other.OnvifExtraServicePath && UriGroups == other.UriGroups;
@@ -149,6 +134,10 @@ void Q7NetworkInfo::applyProtocolRule() {
 }
 
 void Q7NetworkInfo::archive(Q7Archive& archive) const {
+    // The items below are the current form, so the version stored with them is the current
+    // one, whatever the record's own says: a record that took an older version from a stream
+    // would otherwise store a form its readers take for that older one, and lose fields.
+    archive.writeObject(versionRow.key, Version(currentVersion), versionRow.name);
     record::archiveFields(archive, *this, head);
     archive.writeObjects(servicePathKey, OnvifServicePath.data(), static_cast<uint32_t>(OnvifServicePath.size()),
                          u"OnvifServicePath");
@@ -233,6 +222,7 @@ void Q7NetworkInfo::unarchive(Q7Archive& archive) {
 }
 
 void Q7NetworkInfo::write(Q7Stream& stream) const {
+    record::writeField(stream, *this, versionRow);
     record::writeFields(stream, *this, head);
     for (uint32_t i = 0; i < servicePathCount; ++i)
         (i < OnvifServicePath.size() ? OnvifServicePath[i] : Q7String()).write(stream);
@@ -252,6 +242,7 @@ void Q7NetworkInfo::write(Q7Stream& stream) const {
 }
 
 void Q7NetworkInfo::read(Q7Stream& stream) {
+    record::readField(stream, *this, versionRow);
     record::readFields(stream, *this, head);
     applyPortRule();
     OnvifServicePath.resize(servicePathCount);

@@ -20,18 +20,11 @@ public:
     static constexpr uint32_t currentVersion = 772;  // 0x0304
 
     // The format version of the stored form.
-    class Version : public Q7Object {
+    class Version : public record::RecordOf<Version> {
     public:
         Version() = default;
         explicit Version(uint32_t v) : value(v) {}
         ~Version() override;
-
-        void archive(Q7Archive& archive) const override;
-        void unarchive(Q7Archive& archive) override;
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
-
-        bool operator==(const Version& other) const { return value == other.value; }
 
         uint32_t value = currentVersion;
 
@@ -41,7 +34,7 @@ public:
     };
 
     // The RTSP addresses of one media profile.
-    class Uri : public Q7Object {
+    class Uri : public record::RecordOf<Uri> {
     public:
         Uri() = default;
         Uri(const Q7String& rtspTcp, const Q7String& httpRtsp, const Q7String& token)
@@ -49,13 +42,6 @@ public:
         Uri(const Uri& other) = default;
         Uri& operator=(const Uri& other) = default;
         ~Uri() override;
-
-        void archive(Q7Archive& archive) const override;
-        void unarchive(Q7Archive& archive) override;
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
-
-        bool operator==(const Uri& other) const { return record::equalFields(*this, other, fields); }
 
         Q7String rtspTcpUri;
         Q7String httpRtspUri;

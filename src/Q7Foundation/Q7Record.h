@@ -4,10 +4,15 @@
 // members) stays code in the record, beside its table.
 //
 // A row names the member, its key and its item name, and the type it is stored as when that
-// differs from the member's own type:
-//     static constexpr auto fields = std::tuple{
-//         record::field(&Point::x, 10, u"x"),
-//         record::field<int8_t>(&Point::version, 1, u"Version"),
+// differs from the member's own type. A record whose forms are just its table derives from
+// RecordOf, which gives it archive, unarchive, write, read and comparison; a subclass adds its
+// own level after its base's, in the same group:
+//     class Point : public record::RecordOf<Point, Shape> {
+//         ...
+//         static constexpr auto fields = std::tuple{
+//             record::field(&Point::x, 10, u"x"),
+//             record::field<int8_t>(&Point::version, 1, u"Version"),
+//         };
 //     };
 // Members are scalars (one item of the stored type; in the stream, the stored width), fixed
 // arrays of scalars (an array item; in the stream, the elements without a count) or objects
@@ -208,5 +213,43 @@ template <typename O, typename Table>
 bool equalFields(const O& a, const O& b, const Table& table) {
     return std::apply([&](const auto&... f) { return (equalField(a, b, f) && ...); }, table);
 }
+
+// ---- Records whose forms are their table ----
+
+// Each level writes its base's fields first, then its own.
+template <typename Derived, typename Base = Q7Object>
+class RecordOf : public Base {
+public:
+    using Base::Base;
+
+    void archive(Q7Archive& archive) const override {
+        Base::archive(archive);
+        archiveFields(archive, derived(), Derived::fields);
+    }
+    void unarchive(Q7Archive& archive) override {
+        Base::unarchive(archive);
+        unarchiveFields(archive, derived(), Derived::fields);
+    }
+    void write(Q7Stream& stream) const override {
+        Base::write(stream);
+        writeFields(stream, derived(), Derived::fields);
+    }
+    void read(Q7Stream& stream) override {
+        Base::read(stream);
+        readFields(stream, derived(), Derived::fields);
+    }
+
+    // The fields of every level.
+    bool sameFields(const Derived& other) const {
+        if constexpr (requires(const Base& base) { base.sameFields(base); })
+            if (!Base::sameFields(other)) return false;
+        return equalFields(derived(), other, Derived::fields);
+    }
+    friend bool operator==(const Derived& a, const Derived& b) { return a.sameFields(b); }
+
+private:
+    const Derived& derived() const { return static_cast<const Derived&>(*this); }
+    Derived& derived() { return static_cast<Derived&>(*this); }
+};
 
 }  // namespace Morv::record

@@ -8,14 +8,6 @@ namespace Morv {
 
 Q7Shape::~Q7Shape() = default;
 
-void Q7Shape::archive(Q7Archive& archive) const { record::archiveFields(archive, *this, fields); }
-
-void Q7Shape::unarchive(Q7Archive& archive) { record::unarchiveFields(archive, *this, fields); }
-
-void Q7Shape::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }
-
-void Q7Shape::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }
-
 namespace {
 
 // The other shape as the class its type code names. A shape read from an archive takes the
@@ -83,30 +75,6 @@ template <typename T>
 Q7BasicPoint<T>::~Q7BasicPoint() = default;
 
 template <typename T>
-void Q7BasicPoint<T>::archive(Q7Archive& archive) const {
-    Q7Shape::archive(archive);
-    record::archiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicPoint<T>::unarchive(Q7Archive& archive) {
-    Q7Shape::unarchive(archive);
-    record::unarchiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicPoint<T>::write(Q7Stream& stream) const {
-    Q7Shape::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-template <typename T>
-void Q7BasicPoint<T>::read(Q7Stream& stream) {
-    Q7Shape::read(stream);
-    record::readFields(stream, *this, fields);
-}
-
-template <typename T>
 Q7String Q7BasicPoint<T>::toString() const {
     if constexpr (std::is_same_v<T, float>)
         return withFormat(u"(%.3f, %.3f)", static_cast<double>(x), static_cast<double>(y));
@@ -123,30 +91,6 @@ bool Q7BasicPoint<T>::contains(const Q7Shape&) const {
 
 template <typename T>
 Q7BasicLine<T>::~Q7BasicLine() = default;
-
-template <typename T>
-void Q7BasicLine<T>::archive(Q7Archive& archive) const {
-    Q7Shape::archive(archive);
-    record::archiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicLine<T>::unarchive(Q7Archive& archive) {
-    Q7Shape::unarchive(archive);
-    record::unarchiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicLine<T>::write(Q7Stream& stream) const {
-    Q7Shape::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-template <typename T>
-void Q7BasicLine<T>::read(Q7Stream& stream) {
-    Q7Shape::read(stream);
-    record::readFields(stream, *this, fields);
-}
 
 template <typename T>
 bool Q7BasicLine<T>::contains(const Q7Shape& other) const {
@@ -237,30 +181,6 @@ bool Q7BasicPolygon<T>::contains(const Q7Shape& other) const {
 
 template <typename T>
 Q7BasicRectangle<T>::~Q7BasicRectangle() = default;
-
-template <typename T>
-void Q7BasicRectangle<T>::archive(Q7Archive& archive) const {
-    Q7Shape::archive(archive);
-    record::archiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicRectangle<T>::unarchive(Q7Archive& archive) {
-    Q7Shape::unarchive(archive);
-    record::unarchiveFields(archive, *this, fields);
-}
-
-template <typename T>
-void Q7BasicRectangle<T>::write(Q7Stream& stream) const {
-    Q7Shape::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-template <typename T>
-void Q7BasicRectangle<T>::read(Q7Stream& stream) {
-    Q7Shape::read(stream);
-    record::readFields(stream, *this, fields);
-}
 
 template <typename T>
 void Q7BasicRectangle<T>::toPolygon(Q7BasicPolygon<T>& polygon) const {

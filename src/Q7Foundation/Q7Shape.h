@@ -12,7 +12,7 @@
 
 namespace Morv {
 
-class Q7Shape : public Q7Object {
+class Q7Shape : public record::RecordOf<Q7Shape> {
 public:
     enum Code : uint8_t {
         PointCode = 0,
@@ -30,10 +30,6 @@ public:
     Q7Shape& operator=(const Q7Shape& other) = default;
     ~Q7Shape() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // Slot 15: whether the other shape lies inside this one.
     virtual bool contains(const Q7Shape& other) const = 0;
 
@@ -44,9 +40,6 @@ public:
         record::field<int8_t>(&Q7Shape::Version, 1, u"Version"),
         record::field<int8_t>(&Q7Shape::Type, 2, u"Type"),
     };
-
-protected:
-    bool sameShape(const Q7Shape& other) const { return record::equalFields(*this, other, fields); }
 };
 
 // The integer family has type codes 0 to 3, the float family 4 to 7.
@@ -54,28 +47,22 @@ template <typename T>
 constexpr uint8_t shapeFamily = std::is_same_v<T, float> ? 4 : 0;
 
 template <typename T>
-class Q7BasicPoint : public Q7Shape {
-public:
-    static constexpr uint8_t code = shapeFamily<T> + PointCode;
+class Q7BasicPoint : public record::RecordOf<Q7BasicPoint<T>, Q7Shape> {
+    using Base = record::RecordOf<Q7BasicPoint<T>, Q7Shape>;
 
-    Q7BasicPoint() : Q7Shape(code) {}
-    Q7BasicPoint(T px, T py) : Q7Shape(code), x(px), y(py) {}
+public:
+    static constexpr uint8_t code = shapeFamily<T> + Q7Shape::PointCode;
+
+    Q7BasicPoint() : Base(code) {}
+    Q7BasicPoint(T px, T py) : Base(code), x(px), y(py) {}
     Q7BasicPoint(const Q7BasicPoint& other) = default;
     Q7BasicPoint& operator=(const Q7BasicPoint& other) = default;
     ~Q7BasicPoint() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // "(3, -4)"; the float form with three decimals, "(1.500, 2.000)".
     Q7String toString() const override;
     // A point contains nothing.
     bool contains(const Q7Shape& other) const override;
-
-    bool operator==(const Q7BasicPoint& other) const {
-        return sameShape(other) && record::equalFields(*this, other, fields);
-    }
 
     T x = 0;
     T y = 0;
@@ -90,27 +77,21 @@ using Q7Point = Q7BasicPoint<int32_t>;
 using Q7PointF32 = Q7BasicPoint<float>;
 
 template <typename T>
-class Q7BasicLine : public Q7Shape {
+class Q7BasicLine : public record::RecordOf<Q7BasicLine<T>, Q7Shape> {
+    using Base = record::RecordOf<Q7BasicLine<T>, Q7Shape>;
+
 public:
     using Point = Q7BasicPoint<T>;
-    static constexpr uint8_t code = shapeFamily<T> + LineCode;
+    static constexpr uint8_t code = shapeFamily<T> + Q7Shape::LineCode;
 
-    Q7BasicLine() : Q7Shape(code) {}
-    Q7BasicLine(const Point& start, const Point& end) : Q7Shape(code), Start(start), End(end) {}
+    Q7BasicLine() : Base(code) {}
+    Q7BasicLine(const Point& start, const Point& end) : Base(code), Start(start), End(end) {}
     Q7BasicLine(const Q7BasicLine& other) = default;
     Q7BasicLine& operator=(const Q7BasicLine& other) = default;
     ~Q7BasicLine() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // A point on the segment from Start to End, or a line whose both ends are.
     bool contains(const Q7Shape& other) const override;
-
-    bool operator==(const Q7BasicLine& other) const {
-        return sameShape(other) && record::equalFields(*this, other, fields);
-    }
 
     Point Start;
     Point End;
@@ -146,7 +127,7 @@ public:
     // inside, and a polygon without vertices contains nothing.
     static bool containsPoint(const std::vector<Point>& vertices, const Point& point);
 
-    bool operator==(const Q7BasicPolygon& other) const { return sameShape(other) && Points == other.Points; }
+    bool operator==(const Q7BasicPolygon& other) const { return this->sameFields(other) && Points == other.Points; }
 
     std::vector<Point> Points;
 };
@@ -155,31 +136,25 @@ using Q7Polygon = Q7BasicPolygon<int32_t>;
 using Q7PolygonF32 = Q7BasicPolygon<float>;
 
 template <typename T>
-class Q7BasicRectangle : public Q7Shape {
+class Q7BasicRectangle : public record::RecordOf<Q7BasicRectangle<T>, Q7Shape> {
+    using Base = record::RecordOf<Q7BasicRectangle<T>, Q7Shape>;
+
 public:
     using Point = Q7BasicPoint<T>;
-    static constexpr uint8_t code = shapeFamily<T> + RectangleCode;
+    static constexpr uint8_t code = shapeFamily<T> + Q7Shape::RectangleCode;
 
-    Q7BasicRectangle() : Q7Shape(code) {}
+    Q7BasicRectangle() : Base(code) {}
     Q7BasicRectangle(const Point& leftTop, const Point& bottomRight)
-        : Q7Shape(code), LeftTop(leftTop), BottomRight(bottomRight) {}
+        : Base(code), LeftTop(leftTop), BottomRight(bottomRight) {}
     Q7BasicRectangle(const Q7BasicRectangle& other) = default;
     Q7BasicRectangle& operator=(const Q7BasicRectangle& other) = default;
     ~Q7BasicRectangle() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // Tested as the polygon of its four corners; a rectangle never contains a polygon.
     bool contains(const Q7Shape& other) const override;
 
     // Appends LeftTop, (left, bottom), BottomRight and (right, top) to the polygon.
     void toPolygon(Q7BasicPolygon<T>& polygon) const;
-
-    bool operator==(const Q7BasicRectangle& other) const {
-        return sameShape(other) && record::equalFields(*this, other, fields);
-    }
 
     Point LeftTop;
     Point BottomRight;

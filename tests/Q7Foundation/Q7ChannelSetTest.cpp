@@ -155,7 +155,10 @@ TEST(Q7ChannelSet, ALargeStoredSetReadsInOnePass) {
     EXPECT_EQ(set.count(), 100000u);
     EXPECT_EQ(set.blockCount(), 100000u);
     EXPECT_EQ(*set.begin(), -1600000);
-    EXPECT_EQ(streamBytes(set), bytes);
+    Q7MemoryStream written;
+    initGrowable(written, static_cast<uint32_t>(bytes.size()));
+    set.write(written);
+    EXPECT_EQ(bytesOf(written), bytes);
 }
 
 // ---- Spots and scopes ----

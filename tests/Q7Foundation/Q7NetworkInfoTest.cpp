@@ -111,6 +111,27 @@ TEST(Q7NetworkInfo, EveryFormReadsBack) {
     expectRoundTrips(info);
 }
 
+TEST(Q7NetworkInfo, TheArchiveAlwaysStoresTheCurrentVersion) {
+    // A record that took an older version from a stream still writes the current form.
+    Q7NetworkInfo info = filled();
+    info.version.value = 300;
+    readArchive(archiveBytes([&](Q7Archive& a) { info.archive(a); }), [](Q7Archive& a) {
+        a.pathInto(1);
+        int32_t stored = 0;
+        EXPECT_TRUE(a.read<int32_t>(1, stored));
+        EXPECT_EQ(stored, 772);
+    });
+    Q7NetworkInfo out;
+    out.version.value = 300;
+    roundTripBinary(info, out);
+    EXPECT_TRUE(out == info);
+    // The stream form carries the record's own version.
+    Q7NetworkInfo fromStream;
+    readStream(streamBytes(info), fromStream);
+    EXPECT_EQ(fromStream.version.value, 300u);
+    EXPECT_TRUE(fromStream == info);
+}
+
 // ---- The current archive form, laid out by hand ----
 
 HandItem stringsItem(uint8_t key, const std::vector<std::string>& texts) {
