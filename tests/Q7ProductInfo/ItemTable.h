@@ -153,6 +153,16 @@ inline std::string hex(const Bytes& bytes) {
     return out;
 }
 
+// Reads the record from a stream that holds exactly the bytes, so reading past them fails.
+template <typename T>
+void readExactStream(const Bytes& bytes, T& record) {
+    Bytes copy = bytes;
+    copy.reserve(copy.size() + 1);  // a buffer even when there are no bytes
+    Q7MemoryStream stream;
+    stream.initWithBuffer(copy.data(), static_cast<uint32_t>(copy.size()), static_cast<uint32_t>(copy.size()));
+    record.read(stream);
+}
+
 // The record's three forms: its binary archive, its XML text and its stream bytes, each equal
 // to what the items lay out, and each read back into a fresh record equal to the original.
 template <typename T, typename Make, typename Equal>

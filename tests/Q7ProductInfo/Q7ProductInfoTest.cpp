@@ -266,7 +266,7 @@ TEST(Q7ProductInfoTest, TruncatedStreamsAndArchivesFailCleanly) {
     const Bytes stream = streamBytes(fullInfo());
     for (size_t n = 0; n < stream.size(); ++n) {
         Q7ProductInfo info = plainInfo();
-        EXPECT_THROW(readStream(Bytes(stream.begin(), stream.begin() + n), info), Q7RangeException) << n;
+        EXPECT_THROW(readExactStream(Bytes(stream.begin(), stream.begin() + n), info), Q7RangeException) << n;
     }
     const Bytes archive = handArchiveOf(fullItems());
     for (size_t n = 0; n < archive.size(); ++n) {
