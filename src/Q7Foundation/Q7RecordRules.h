@@ -235,4 +235,13 @@ Presence unarchiveRows(Q7Archive& archive, O& object, const Table& table) {
     return present;
 }
 
+// unarchiveRows for a record that reads its rows in another order than it writes them; the
+// order is a list of row indices. It matters only for what a failing read leaves behind.
+template <size_t... Order, typename O, typename Table>
+Presence unarchiveRowsInOrder(Q7Archive& archive, O& object, const Table& table) {
+    Presence present;
+    ((present[std::get<Order>(table).key] = unarchiveField(archive, object, std::get<Order>(table))), ...);
+    return present;
+}
+
 }  // namespace Morv::record

@@ -54,7 +54,9 @@ void Q7ProductInfo::archive(Q7Archive& archive) const {
 }
 
 void Q7ProductInfo::unarchive(Q7Archive& archive) {
-    record::unarchiveFields(archive, *this, fields);
+    // The numbers before the model line and the texts before the firmware type, so a damaged
+    // item leaves the same members read as it always has.
+    record::unarchiveRowsInOrder<0, 1, 2, 4, 3, 5, 7, 8, 9, 6, 10, 11>(archive, *this, fields);
     unarchiveCaps(archive);
 }
 

@@ -233,6 +233,31 @@ TEST(Q7ProductInfoTest, ItemsOfAnotherTypeRaiseTheArchiveFailure) {
     }
 }
 
+// A failing item leaves the members read before it with their new values, in the reading
+// order: the numbers, the model line, the texts, the firmware type, the languages.
+TEST(Q7ProductInfoTest, ADamagedItemLeavesTheMembersReadBeforeIt) {
+    struct Case {
+        size_t index;
+        StoredItem damaged;
+        std::function<bool(const Q7ProductInfo&)> holds;
+    };
+    const Case cases[] = {
+        {3, scalar(3, "modelLine", Type::UINT32, 1),
+         [](const Q7ProductInfo& i) { return i.oem == 22 && i.modelLine.empty() && i.name.isEmpty(); }},
+        {6, scalar(6, "firmwareType", Type::UINT32, 3),
+         [](const Q7ProductInfo& i) { return i.swBuild.str() == u"b7" && i.firmwareType == 0 && i.languageSet == 0; }},
+        {4, scalar(4, "oem", Type::UINT8, 22),
+         [](const Q7ProductInfo& i) { return i.vendor == 1 && i.oem == 0 && i.modelLine == std::vector<uint32_t>{0}; }},
+    };
+    for (const auto& c : cases) {
+        auto items = fullItems();
+        items[c.index] = c.damaged;
+        Q7ProductInfo info = plainInfo();
+        EXPECT_THROW(readArchive(handArchiveOf(items), [&](Q7Archive& a) { info.unarchive(a); }), Q7Exception);
+        EXPECT_TRUE(c.holds(info)) << int(c.damaged.key);
+    }
+}
+
 TEST(Q7ProductInfoTest, CountsLargerThanTheDataAreRefusedWithoutAllocating) {
     // The binary archive refuses an array count beyond its size as damage.
     auto items = fullItems();
