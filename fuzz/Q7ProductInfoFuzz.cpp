@@ -1,0 +1,141 @@
+// Reads arbitrary bytes as a stored product information and as each remote-access capability
+// record, in the binary archive, the XML archive and the flat stream, and writes what it read
+// back through all three. Every failure must be an exception of the Q7Exception family:
+// anything else, a crash, a hang or a large allocation is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Q7ProductInfo/Q7ProductInfo.h"
+#include "Q7ProductInfo/Q7ProductInfoCaps.h"
+
+using namespace Morv;
+
+namespace {
+
+// A product information whose hooks read the three records after the identity, as the
+// device-category classes do.
+class InfoWithCaps : public Q7ProductInfo {
+public:
+    InfoWithCaps() : Q7ProductInfo(0, 0, 0, 0, Q7String()) {}
+    void archiveCaps(Q7Archive& archive) const override {
+        archive.writeObject(40, accessable);
+        archive.writeObject(62, access);
+        archive.writeObject(73, admin);
+    }
+    void unarchiveCaps(Q7Archive& archive) override {
+        archive.readObject(40, accessable);
+        archive.readObject(62, access);
+        archive.readObject(73, admin);
+    }
+    void writeCaps(Q7Stream& stream) const override {
+        accessable.write(stream);
+        access.write(stream);
+        admin.write(stream);
+    }
+    void readCaps(Q7Stream& stream) override {
+        accessable.read(stream);
+        access.read(stream);
+        admin.read(stream);
+    }
+    Q7ProductInfoCaps::RemoteAccessableCaps accessable;
+    Q7ProductInfoCaps::RemoteAccessCaps access;
+    Q7ProductInfoCaps::RemoteAdminCaps admin;
+};
+
+std::unique_ptr<Q7Object> recordOf(uint8_t which) {
+    switch (which % 5) {
+    case 0: return std::make_unique<Q7ProductInfo>(0, 0, 0, 0, Q7String());
+    case 1: return std::make_unique<InfoWithCaps>();
+    case 2: return std::make_unique<Q7ProductInfoCaps::RemoteAccessableCaps>();
+    case 3: return std::make_unique<Q7ProductInfoCaps::RemoteAccessCaps>();
+    default: return std::make_unique<Q7ProductInfoCaps::RemoteAdminCaps>();
+    }
+}
+
+void growable(Q7MemoryStream& stream) { stream.init(256, true, 0, false, 0); }
+
+// What was read is written through every form and read back; none of that may fail.
+void rewrite(const Q7Object& record, uint8_t which) {
+    Q7MemoryStream binary;
+    growable(binary);
+    {
+        Q7Archive archive;
+        archive.open(binary, true);
+        record.archive(archive);
+    }
+    binary.seek(0);
+    {
+        Q7Archive archive;
+        archive.open(binary, false);
+        recordOf(which)->unarchive(archive);
+    }
+    Q7MemoryStream xml;
+    growable(xml);
+    {
+        Q7XmlArchive archive;
+        archive.openWithOptions(xml, Q7Archive::defaultOptions());
+        record.archive(archive);
+        archive.close();
+    }
+    xml.seek(0);
+    {
+        Q7XmlArchive archive;
+        archive.open(xml, false);
+        recordOf(which)->unarchive(archive);
+    }
+    Q7MemoryStream flat;
+    growable(flat);
+    record.write(flat);
+    flat.seek(0);
+    recordOf(which)->read(flat);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 1 << 20) return 0;
+    // The first byte chooses the record and the form.
+    const uint8_t which = data[0] % 5;
+    const uint8_t form = (data[0] / 5) % 3;
+    // The stream holds exactly the bytes, so any read past them fails.
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    bytes.reserve(bytes.size() + 1);
+    Q7MemoryStream stream;
+    stream.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
+
+    std::unique_ptr<Q7Object> record = recordOf(which);
+    bool read = false;
+    try {
+        if (form == 2) {
+            record->read(stream);
+        } else {
+            std::unique_ptr<Q7Archive> archive;
+            if (form == 0) archive = std::make_unique<Q7Archive>();
+            else archive = std::make_unique<Q7XmlArchive>();
+            archive->open(stream, false);
+            record->unarchive(*archive);
+            if (which == 0) {
+                archive->pathFromRoot({});
+                Q7ProductInfo::createFromArchive(*archive, 1);
+            }
+        }
+        read = true;
+    } catch (const Q7Exception&) {
+    }
+    if (read) {
+        try {
+            rewrite(*record, which);
+        } catch (const Q7Exception&) {
+            // A record that read cleanly must store and read back.
+            std::abort();
+        }
+    }
+    return 0;
+}
