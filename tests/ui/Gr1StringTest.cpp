@@ -48,6 +48,21 @@ TEST(Gr1String, FormatLimitAndLongResults) {
     EXPECT_EQ(kept.str(), u"kept");
 }
 
+// Copies and moves, constructed or assigned, carry the limit with the text.
+TEST(Gr1String, CopiesKeepTheFormatLimit) {
+    tstring limited(u"x");
+    limited.setFormatLimit(4);
+    tstring assigned;
+    assigned = limited;
+    EXPECT_EQ(assigned.formatLimit(), 4);
+    assigned.format(u"%s", u"abcdefgh");
+    EXPECT_EQ(assigned.str(), u"abcd");
+    tstring moved;
+    moved = tstring(limited);
+    EXPECT_EQ(moved.formatLimit(), 4);
+    EXPECT_EQ(tstring(limited).formatLimit(), 4);
+}
+
 TEST(Gr1String, EditingOperations) {
     tstring s(u"aaa");
     s.replace(u"a", u"aa", true);

@@ -33,12 +33,16 @@ std::string to_narrow(const std::u16string& text, const std::locale& context) {
 }
 
 tstring_<char16_t>& tstring_<char16_t>::operator=(const tstring_& other) {
-    if (this != &other) m_text = other.m_text;
+    if (this != &other) {
+        m_text = other.m_text;
+        m_formatLimit = other.m_formatLimit;
+    }
     return *this;
 }
 
 tstring_<char16_t>& tstring_<char16_t>::operator=(tstring_&& other) noexcept {
     m_text = std::move(other.m_text);
+    m_formatLimit = other.m_formatLimit;
     return *this;
 }
 
