@@ -92,6 +92,11 @@ protected:
     static Q7String text(int32_t id);
     // The text with " - " and the comment appended when both are non-empty.
     Q7String withCommentTail(const Q7String& text) const;
+    // The current name of a GUID, else the stored fallback name.
+    static Q7String guidNameOr(const MORVGUID& guid, const Q7String& fallback);
+    // Appends a line of an indented list: four blanks before it, and a line feed before every
+    // line but the first.
+    static void appendIndentedLine(Q7String& list, const Q7String& line);
 
     std::vector<uint32_t> typePath;
     uint32_t code;
