@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "auditlog/AuditLogCodeTexts.h"
 #include "auditlog/AuditLogTextTables.h"
 #include "ui/ProductIdentity.h"
 
@@ -9,12 +10,7 @@ namespace Morv {
 
 namespace {
 
-struct LeafText {
-    uint32_t code;
-    int32_t textId;
-};
-
-constexpr LeafText accessRightTexts[] = {
+constexpr AuditLogCodeText accessRightTexts[] = {
     {302101, 4205},  // "Device Access Authority has been added."
     {302102, 4206},  // "Device Access Authority has been deleted."
     {302201, 4207},  // "Permission has been added."
@@ -33,14 +29,13 @@ constexpr int32_t denyTextId = 869;
 Q7String AuditLogServiceAccessRight::rightNameText() const { return guidNameOr(rightGuid, rightName); }
 
 Q7String AuditLogServiceAccessRight::detailText() const {
-    for (const LeafText& row : accessRightTexts)
-        if (row.code == code) return text(row.textId);
-    return Q7String();
+    const int32_t id = textIdOf(code, accessRightTexts);
+    return id < 0 ? Q7String() : text(id);
 }
 
 Q7String AuditLogServiceAccessRightDevice::targetText() const {
-    const Q7String first = guidNameOr(firstGuid, firstName);
-    const Q7String second = guidNameOr(secondGuid, secondName);
+    const Q7String first = firstNameText();
+    const Q7String second = secondNameText();
     return Q7String().format(u"%@-%@", &first, &second);
 }
 

@@ -34,31 +34,13 @@ public:
 };
 
 class AuditLogServiceAccessRightDevice
-    : public AuditLogLevel<AuditLogServiceAccessRightDevice, AuditLogServiceAccessRight, 302100> {
+    : public AuditLogLevel<AuditLogServiceAccessRightDevice, AuditLogServiceAccessRight, 302100>,
+      public AuditLogNamedPair {
 public:
     using AuditLogLevel::AuditLogLevel;
     Q7String targetText() const override;
 
-    void setFirst(const MORVGUID& guid, const Q7String& name) { firstGuid = guid, firstName = name; }
-    void setSecond(const MORVGUID& guid, const Q7String& name) { secondGuid = guid, secondName = name; }
-    const MORVGUID& first() const { return firstGuid; }
-    const Q7String& recordFirstName() const { return firstName; }
-    const MORVGUID& second() const { return secondGuid; }
-    const Q7String& recordSecondName() const { return secondName; }
-
-protected:
-    MORVGUID firstGuid = MORVGUID::nullGuid();
-    Q7String firstName;
-    MORVGUID secondGuid = MORVGUID::nullGuid();
-    Q7String secondName;
-
-public:
-    static constexpr auto fields = std::tuple{
-        record::field(&AuditLogServiceAccessRightDevice::firstGuid, 1, u""),
-        record::field(&AuditLogServiceAccessRightDevice::firstName, 2, u""),
-        record::field(&AuditLogServiceAccessRightDevice::secondGuid, 3, u""),
-        record::field(&AuditLogServiceAccessRightDevice::secondName, 4, u""),
-    };
+    static constexpr auto fields = pairFields;
 };
 
 class AuditLogServiceAccessRightAuth

@@ -1,6 +1,7 @@
 #include "auditlog/AuditLogAction.h"
 
 #include "Brisen/EventStaticSection.h"
+#include "auditlog/AuditLogCodeTexts.h"
 
 namespace Morv {
 
@@ -10,12 +11,7 @@ constexpr int32_t acknowledgeTextId = 4196;
 constexpr int32_t unknownTextId = 523;
 constexpr int32_t noLegacyCode = 2147483647;
 
-struct LeafText {
-    int32_t code;
-    int32_t textId;
-};
-
-constexpr LeafText acknowledgementTypes[] = {
+constexpr AuditLogCodeText acknowledgementTypes[] = {
     {305101, 1857},  // "Confirmation Request"
     {305102, 1858},  // "Confirmation Completed"
     {305103, 1859},  // "Forwarding Request"
@@ -23,26 +19,19 @@ constexpr LeafText acknowledgementTypes[] = {
 };
 
 // Legacy event codes that neither event table names.
-constexpr LeafText legacyEventTexts[] = {
+constexpr AuditLogCodeText legacyEventTexts[] = {
     {1260000000, 5611},  // "VELMOR Start"
     {1260000001, 5612},  // "VELMOR Stop"
     {300021, 5428},      // "Log Almost Full"
     {300022, 5429},      // "Low Battery"
 };
 
-template <size_t N>
-int32_t find(int32_t key, const LeafText (&table)[N]) {
-    for (const LeafText& row : table)
-        if (row.code == key) return row.textId;
-    return -1;
-}
-
 }  // namespace
 
 Q7String AuditLogServiceActionAck::categoryText() const { return text(acknowledgeTextId); }
 
 Q7String AuditLogServiceActionAck::typeText() const {
-    const int32_t id = find(static_cast<int32_t>(code), acknowledgementTypes);
+    const int32_t id = textIdOf(code, acknowledgementTypes);
     return id < 0 ? Q7String() : text(id);
 }
 
@@ -63,7 +52,7 @@ int32_t AuditLogServiceActionAck::eventTextIdOf(uint32_t level1, int32_t level2)
     }
     if (id < 0) {
         const int32_t legacy = Event::q7EventFromType(level1, level2);
-        if (legacy != noLegacyCode) id = find(legacy, legacyEventTexts);
+        if (legacy != noLegacyCode) id = textIdOf(legacy, legacyEventTexts);
     }
     return id < 0 ? unknownTextId : id;
 }

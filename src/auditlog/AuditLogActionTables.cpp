@@ -3,18 +3,14 @@
 #include "auditlog/AuditLogAction.h"
 
 #include "Brisen/EventTypes.h"
+#include "auditlog/AuditLogCodeTexts.h"
 
 namespace Morv {
 
 namespace {
 
-struct EventText {
-    int32_t key;
-    int32_t textId;
-};
-
 // Level-2 types of device events; 3549 and 3550 share the texts of 3524 and 3525.
-constexpr EventText deviceEventTexts[] = {
+constexpr AuditLogCodeText deviceEventTexts[] = {
     {2506, 4049},  // Network Camera Connected
     {2507, 4050},
     {2508, 5429},  // Low Battery
@@ -143,7 +139,7 @@ constexpr EventText deviceEventTexts[] = {
 };
 
 // Device-protocol event numbers.
-constexpr EventText protocolEventTexts[] = {
+constexpr AuditLogCodeText protocolEventTexts[] = {
     {0, 541},  // Disk Almost Full
     {1, 3481},
     {2, 422},
@@ -318,24 +314,17 @@ constexpr EventText protocolEventTexts[] = {
 constexpr uint32_t levelScheduled = 0x10000;
 constexpr uint32_t levelRecordCheck = 0x40000;
 
-template <size_t N>
-int32_t find(int32_t key, const EventText (&table)[N]) {
-    for (const EventText& row : table)
-        if (row.key == key) return row.textId;
-    return -1;
-}
-
 }  // namespace
 
 int32_t eventTextId(uint32_t level1, int32_t level2) {
     switch (level1) {
     case levelScheduled: return level2 == 1002 ? 3669 : -1;      // "Scheduled Time"
     case levelRecordCheck: return level2 == 4005 ? 4589 : -1;    // "Check Recorded Data"
-    case Event::L1_DEVICE: return find(level2, deviceEventTexts);
+    case Event::L1_DEVICE: return textIdOf(level2, deviceEventTexts);
     default: return -1;
     }
 }
 
-int32_t protocolEventTextId(int32_t number) { return find(number, protocolEventTexts); }
+int32_t protocolEventTextId(int32_t number) { return textIdOf(number, protocolEventTexts); }
 
 }  // namespace Morv

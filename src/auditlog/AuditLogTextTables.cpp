@@ -1,5 +1,7 @@
 #include "auditlog/AuditLogTextTables.h"
 
+#include "auditlog/AuditLogCodeTexts.h"
+
 #include "ui/gr1/tstring.h"
 #include "ui/ProductIdentity.h"
 #include "ui/StringTable.h"
@@ -8,13 +10,8 @@ namespace Morv {
 
 namespace {
 
-struct ReasonText {
-    int64_t reason;  // wide enough for the unsigned login reasons and the signed end reasons
-    int32_t textId;
-};
-
 // Why a login was refused; 11 and 12 share a text.
-constexpr ReasonText loginFailureTexts[] = {
+constexpr AuditLogCodeText loginFailureTexts[] = {
     {1, 227},  // "Invalid product version."
     {2, 474},  // "All server channels are being used."
     {3, 3897},  // "Failover status is inactive."
@@ -50,7 +47,7 @@ constexpr ReasonText loginFailureTexts[] = {
 // Why a connection ended: 1 to 40 network and session ends, 1000 to 1069 relay, schedule,
 // password and sign-in ends, 1100 to 1102 packet and alive-check ends, 2001 to 2008 RTSP
 // session ends, 10002 an unsupported product.
-constexpr ReasonText disconnectReasonTexts[] = {
+constexpr AuditLogCodeText disconnectReasonTexts[] = {
     {1, 479},  // "Logout"
     {2, 474},  // "All server channels are being used."
     {3, 477},  // "Invalid product version."
@@ -178,13 +175,6 @@ constexpr AuthorityText authorityTexts[] = {
     {1900, 6947, 6948},  // "Use OSD Watermark"
 };
 
-template <size_t N>
-const ReasonText* findReason(int64_t reason, const ReasonText (&table)[N]) {
-    for (const ReasonText& row : table)
-        if (row.reason == reason) return &row;
-    return nullptr;
-}
-
 constexpr int32_t disconnectedTextId = 489;
 constexpr int32_t networkErrorTextId = 119;
 constexpr int32_t serverNameTextId = 3763;
@@ -198,13 +188,11 @@ Q7String textWithName(int32_t textId, const char16_t* name) {
 }
 
 int32_t loginFailureTextId(uint32_t reason) {
-    const ReasonText* row = findReason(reason, loginFailureTexts);
-    return row ? row->textId : -1;
+    return textIdOf(reason, loginFailureTexts);
 }
 
 int32_t disconnectReasonTextId(int32_t reason, int32_t defaultId) {
-    const ReasonText* row = findReason(reason, disconnectReasonTexts);
-    return row ? row->textId : defaultId;
+    return textIdOf(reason, disconnectReasonTexts, defaultId);
 }
 
 int32_t disconnectReasonTextId(int32_t reason) { return disconnectReasonTextId(reason, disconnectedTextId); }

@@ -65,7 +65,7 @@ TEST(AuditLogAccessRightForms, AddressArchiveByteForByteAndBack) {
 
 TEST(AuditLogAccessRightForms, AddressStreamByteForByte) {
     const AuditLogServiceAccessRightAddress record = addressRecord();
-    const Bytes expected = streamBytes([](Q7Stream& s) {
+    const Bytes expected = streamOf([](Q7Stream& s) {
         writeBaseStream(s, addressPath, 302301);
         guid(4, 0x77).write(s);
         Q7String(u"operators").write(s);
@@ -77,7 +77,7 @@ TEST(AuditLogAccessRightForms, AddressStreamByteForByte) {
             for (const Q7String& text : list) text.write(s);
         }
     });
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }), expected);
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }), expected);
     expectTruncatedStreamsRefused(record, [] { return std::make_unique<AuditLogServiceAccessRightAddress>(0); });
 }
 
@@ -140,8 +140,8 @@ TEST(AuditLogAccessRightForms, AuthAndDeviceRoundTrips) {
         EXPECT_EQ(a.right(), b.right());
         EXPECT_EQ(a.recordAuthorities(), b.recordAuthorities());
     });
-    Bytes stream = streamBytes([&](Q7Stream& s) { auth.write(s); });
-    EXPECT_EQ(Bytes(stream.end() - 20, stream.end()), streamBytes([](Q7Stream& s) {
+    Bytes stream = streamOf([&](Q7Stream& s) { auth.write(s); });
+    EXPECT_EQ(Bytes(stream.end() - 20, stream.end()), streamOf([](Q7Stream& s) {
                   s.writeInt32(4);
                   for (int32_t code : {10, 400, -7, 2}) s.writeInt32(code);
               }));

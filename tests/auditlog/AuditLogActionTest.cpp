@@ -59,13 +59,13 @@ TEST(AuditLogActionForms, AcknowledgementArchiveAndStreamByteForByte) {
     EXPECT_EQ(archiveBytes([&](Q7Archive& a) { record.archive(a); }), ackRecordBytes());
     expectRoundTrips<AuditLogServiceActionAck>(record, expectSameAck);
 
-    const Bytes stream = streamBytes([](Q7Stream& s) {
+    const Bytes stream = streamOf([](Q7Stream& s) {
         writeBaseStream(s, ackPath, 305103);
         for (const MORVGUID& g : {guid(7, 0x1), guid(2, 0x2), guid(1, 0x3), guid(1, 0x4)}) g.write(s);
         s.writeInt32(196608);
         s.writeInt32(3100);
     });
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }), stream);
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }), stream);
     expectTruncatedStreamsRefused(record, [] { return std::make_unique<AuditLogServiceActionAck>(0); });
 }
 

@@ -25,8 +25,8 @@ TEST(AuditLogClientForms, EventActionHasThreeEmptyGroups) {
     });
     EXPECT_EQ(archiveBytes([&](Q7Archive& a) { record.archive(a); }), expected);
     // The levels add nothing to the stream.
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }),
-              streamBytes([](Q7Stream& s) { writeBaseStream(s, {200000, 202000, 202100}, 202100); }));
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }),
+              streamOf([](Q7Stream& s) { writeBaseStream(s, {200000, 202000, 202100}, 202100); }));
     expectRoundTrips<AuditLogClientEventAction>(record, [](const auto& a, const auto& b) {
         EXPECT_EQ(a.path(), b.path());
         EXPECT_EQ(a.leafCode(), b.leafCode());

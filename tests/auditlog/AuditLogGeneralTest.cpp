@@ -25,15 +25,7 @@ AuditLogGeneralSessionLogin failedLogin() {
 // The failed login, laid out item by item.
 Bytes failedLoginBytes() {
     return archiveBytes([](Q7Archive& a) {
-        a.writeArray(1, loginPath.data(), 3);
-        a.write<uint32_t>(2, 101102);
-        a.write<uint16_t>(3, 256);
-        a.write<int64_t>(4, -1);
-        a.createGroup(5);
-        a.pathInto(5);
-        a.writeObject(3, recordTestTime());
-        a.writeObject(7, Q7String(u"admin"));
-        a.pathOut();
+        writeBaseItems(a, loginPath, 101102, u"admin");
         a.createGroup(6);
         a.pathInto(6);
         a.writeObject(1, Q7String(u"g"));
@@ -73,17 +65,8 @@ TEST(AuditLogGeneralForms, LoginArchiveByteForByteAndBack) {
 
 TEST(AuditLogGeneralForms, LoginStreamByteForByte) {
     const AuditLogGeneralSessionLogin record = failedLogin();
-    const Bytes expected = streamBytes([](Q7Stream& s) {
-        s.writeInt32(3);
-        for (uint32_t e : loginPath) s.writeInt32(static_cast<int32_t>(e));
-        s.writeInt32(101102);
-        s.writeInt16(256);
-        s.writeInt64(-1);
-        MORVGUID::nullGuid().write(s);
-        MORVGUID::nullGuid().write(s);
-        recordTestTime().write(s);
-        Q7Time::fromPacked(Q7Time::invalidValue, Q7Time::invalidAddedValue).write(s);
-        for (const char16_t* text : {u"", u"", u"admin", u"", u""}) Q7String(text).write(s);
+    const Bytes expected = streamOf([](Q7Stream& s) {
+        writeBaseStream(s, loginPath, 101102, u"admin");
         Q7String(u"g").write(s);
         Q7String(u"desk 3").write(s);
         Q7String(u"admin").write(s);
@@ -91,7 +74,7 @@ TEST(AuditLogGeneralForms, LoginStreamByteForByte) {
         s.writeInt32(12);
         s.writeInt32(7);
     });
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }), expected);
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }), expected);
     expectTruncatedStreamsRefused(record, [] { return std::make_unique<AuditLogGeneralSessionLogin>(0); });
 }
 

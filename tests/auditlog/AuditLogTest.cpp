@@ -15,7 +15,7 @@ using Morv::testing::bytesOf;
 using Morv::testing::initGrowable;
 using Morv::testing::archiveBytes;
 using Morv::testing::readArchive;
-using Morv::testing::streamBytes;
+using Morv::testing::streamOf;
 using Morv::testing::guid;
 
 namespace {
@@ -81,7 +81,7 @@ TEST(AuditLogForms, FreshRecordArchivesItsFixedItemsAndAnEmptyGroup) {
 
 TEST(AuditLogForms, FreshRecordStreamForm) {
     const AuditLog record(5);
-    const Bytes expected = streamBytes([](Q7Stream& s) {
+    const Bytes expected = streamOf([](Q7Stream& s) {
         s.writeInt32(0);
         s.writeInt32(5);
         s.writeInt16(256);
@@ -94,7 +94,7 @@ TEST(AuditLogForms, FreshRecordStreamForm) {
         }
         for (int i = 0; i < 5; ++i) s.writeInt16(0);  // five empty texts
     });
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }), expected);
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }), expected);
 }
 
 TEST(AuditLogForms, GroupFiveHoldsOnlyWhatIsSet) {
@@ -283,7 +283,7 @@ TEST(AuditLogServiceSetupFamily, MissingGroupIsAPathErrorAndMissingMembersKeepTh
 TEST(AuditLogServiceSetupFamily, DamagedStreamsAreRefused) {
     AuditLogServiceSetupDeviceGroup record(301201);
     fillAll(record);
-    const Bytes whole = streamBytes([&](Q7Stream& s) { record.write(s); });
+    const Bytes whole = streamOf([&](Q7Stream& s) { record.write(s); });
     for (size_t cut : {size_t{2}, size_t{12}, whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(cut);
         // Exactly the cut bytes: a memory stream reads up to its capacity.

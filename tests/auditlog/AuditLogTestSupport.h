@@ -8,35 +8,15 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Q7ArchiveTestSupport.h"
-#include "Q7TreedArchiveTestSupport.h"
+#include "RecordTestSupport.h"
 #include "auditlog/AuditLog.h"
 #include "ui/ProductIdentity.h"
 #include "ui/StringTable.h"
 
 namespace Morv::testing {
 
-// Keyed-archive bytes of whatever `fill` writes.
-inline Bytes archiveBytes(const std::function<void(Q7Archive&)>& fill) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
-    fill(archive);
-    archive.close();
-    return bytesOf(stream);
-}
-
-// Reads back from bytes a keyed archive holds.
-inline void readArchive(const Bytes& bytes, const std::function<void(Q7Archive&)>& read) {
-    Q7MemoryStream stream;
-    load(stream, bytes);
-    Q7Archive archive;
-    archive.open(stream, false);
-    read(archive);
-}
-
-inline Bytes streamBytes(const std::function<void(Q7Stream&)>& fill) {
+// The stream bytes of whatever `fill` writes.
+inline Bytes streamOf(const std::function<void(Q7Stream&)>& fill) {
     Q7MemoryStream stream;
     initGrowable(stream);
     fill(stream);
@@ -50,14 +30,16 @@ inline MORVGUID guid(uint32_t level, uint32_t first) {
     return MORVGUID(level, GUIDWrapper(g));
 }
 
-// The base part of a record's archive: path, code, revision, number and group 5 holding only
-// a time, as fillTimeOnly leaves it.
+// The time the records of the tests carry.
 inline const Q7Time& recordTestTime() {
     static const Q7Time time(2025, 3, 7, 13, 45, 10, 250);
     return time;
 }
 
-inline void writeBaseItems(Q7Archive& a, const std::vector<uint32_t>& path, uint32_t code) {
+// The base part of a record's archive: path, code, revision, number and group 5 holding the
+// time and, when given, the user's name.
+inline void writeBaseItems(Q7Archive& a, const std::vector<uint32_t>& path, uint32_t code,
+                           const char16_t* userName = u"") {
     a.writeArray(1, path.data(), static_cast<uint32_t>(path.size()));
     a.write<uint32_t>(2, code);
     a.write<uint16_t>(3, 256);
@@ -65,11 +47,13 @@ inline void writeBaseItems(Q7Archive& a, const std::vector<uint32_t>& path, uint
     a.createGroup(5);
     a.pathInto(5);
     a.writeObject(3, recordTestTime());
+    if (*userName) a.writeObject(7, Q7String(userName));
     a.pathOut();
 }
 
-// The base part of a record's stream form, with only the time set.
-inline void writeBaseStream(Q7Stream& s, const std::vector<uint32_t>& path, uint32_t code) {
+// The base part of a record's stream form, with only the time and the user's name set.
+inline void writeBaseStream(Q7Stream& s, const std::vector<uint32_t>& path, uint32_t code,
+                            const char16_t* userName = u"") {
     s.writeInt32(static_cast<int32_t>(path.size()));
     for (uint32_t e : path) s.writeInt32(static_cast<int32_t>(e));
     s.writeInt32(static_cast<int32_t>(code));
@@ -79,7 +63,7 @@ inline void writeBaseStream(Q7Stream& s, const std::vector<uint32_t>& path, uint
     MORVGUID::nullGuid().write(s);
     recordTestTime().write(s);
     Q7Time::fromPacked(Q7Time::invalidValue, Q7Time::invalidAddedValue).write(s);
-    for (int i = 0; i < 5; ++i) Q7String().write(s);
+    for (const char16_t* text : {u"", u"", userName, u"", u""}) Q7String(text).write(s);
 }
 
 // A stream holding exactly the bytes, so that reading past them fails.
@@ -130,7 +114,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
 
 // Every cut of a record's stream form short of its end is refused with the library's exception.
 inline void expectTruncatedStreamsRefused(const AuditLog& record, const std::function<std::unique_ptr<AuditLog>()>& make) {
-    const Bytes whole = streamBytes([&](Q7Stream& s) { record.write(s); });
+    const Bytes whole = streamOf([&](Q7Stream& s) { record.write(s); });
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         Bytes part(whole.begin(), whole.begin() + static_cast<long>(cut));
         Q7MemoryStream stream;
