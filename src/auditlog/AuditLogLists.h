@@ -47,7 +47,11 @@ void unarchiveField(Q7Archive& archive, O& object, const AuditLogListField<C, E>
     std::vector<E>& list = static_cast<C&>(object).*f.member;
     if constexpr (std::is_same_v<E, int32_t>) unarchiveInt32Vector(f.key, list, archive);
     else if constexpr (std::is_same_v<E, bool>) unarchiveBitVector(f.key, list, archive);
-    else archive.readVector(f.key, list);
+    else {
+        // A damaged count is refused before the list is sized by it.
+        if (archive.itemInfo(f.key)) record::readListCount(archive, f.key);
+        archive.readVector(f.key, list);
+    }
 }
 
 template <typename O, typename C, typename E>

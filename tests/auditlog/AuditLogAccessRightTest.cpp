@@ -184,6 +184,23 @@ TEST(AuditLogAccessRightForms, MissingGroupsAreRefused) {
         a.pathOut();
     });
     EXPECT_THROW(readArchive(wrong, [&](Q7Archive& a) { auth.unarchive(a); }), Q7Exception);
+
+    // A text list whose count its archive cannot hold.
+    const Bytes hostile = archiveBytes([](Q7Archive& a) {
+        a.createGroup(5);
+        a.createGroup(6);
+        a.createGroup(7);
+        a.createGroup(8);
+        a.pathInto(8);
+        a.createGroup(2);
+        a.pathInto(2);
+        a.write<uint32_t>(1, 60);
+        a.pathOut();
+        a.pathOut();
+    });
+    AuditLogServiceAccessRightAddress address(0);
+    expectFailure([&] { readArchive(hostile, [&](Q7Archive& a) { address.unarchive(a); }); }, Q7Archive::Corrupt,
+                  u"Q7Archive::findItem(), the archive may be corrupt");
 }
 
 class AuditLogAccessRightTexts : public AuditLogTextTest {};
