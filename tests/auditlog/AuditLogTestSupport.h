@@ -71,16 +71,26 @@ inline void loadExactly(Q7MemoryStream& stream, Bytes& bytes) {
     stream.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
 }
 
+// The same record writes the same bytes in both forms.
+inline void expectSameForms(const AuditLog& a, const AuditLog& b) {
+    EXPECT_EQ(archiveBytes([&](Q7Archive& x) { a.archive(x); }), archiveBytes([&](Q7Archive& x) { b.archive(x); }));
+    EXPECT_EQ(streamOf([&](Q7Stream& x) { a.write(x); }), streamOf([&](Q7Stream& x) { b.write(x); }));
+}
+
 // Reads `original` back from the keyed archive, the XML archive, the stream (to its end) and
-// a clone, and hands each copy to `same` beside the original.
+// a clone; each copy writes the original's bytes and is handed to `same`, when given.
 template <typename T>
-void expectRoundTrips(const T& original, const std::function<void(const T&, const T&)>& same) {
+void expectRoundTrips(const T& original, const std::function<void(const T&, const T&)>& same = {}) {
+    const auto check = [&](const T& back) {
+        expectSameForms(back, original);
+        if (same) same(back, original);
+    };
     {
         SCOPED_TRACE("archive");
         T back(0);
         readArchive(archiveBytes([&](Q7Archive& a) { original.archive(a); }),
                     [&](Q7Archive& a) { back.unarchive(a); });
-        same(back, original);
+        check(back);
     }
     {
         SCOPED_TRACE("xml");
@@ -88,7 +98,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
         XmlReader reader(xml);
         T back(0);
         back.unarchive(reader.archive);
-        same(back, original);
+        check(back);
     }
     {
         SCOPED_TRACE("stream");
@@ -100,7 +110,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
         T back(0);
         back.read(stream);
         EXPECT_EQ(stream.position(), length);
-        same(back, original);
+        check(back);
     }
     {
         SCOPED_TRACE("clone");
@@ -108,7 +118,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
         const T* cloned = dynamic_cast<const T*>(copy.get());
         ASSERT_NE(cloned, nullptr);
         EXPECT_EQ(typeid(*cloned), typeid(original));
-        same(*cloned, original);
+        check(*cloned);
     }
 }
 
