@@ -102,6 +102,17 @@ Q7String AuditLog::withCommentTail(const Q7String& base) const {
     return result;
 }
 
+Q7String AuditLog::guidNameOr(const MORVGUID& guid, const Q7String& fallback) {
+    Q7String name = guidName(guid);
+    return name.isEmpty() ? fallback : name;
+}
+
+void AuditLog::appendIndentedLine(Q7String& list, const Q7String& line) {
+    if (!list.isEmpty()) list.append(u"\n");
+    list.append(u"    ");
+    list.append(line);
+}
+
 namespace {
 
 struct CodeText {

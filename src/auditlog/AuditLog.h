@@ -50,6 +50,8 @@ public:
     // The secondary callback's name when that is set, else the primary's; std::bad_function_call
     // when neither is set.
     static Q7String guidNamePreferred(const MORVGUID& guid);
+    // The current name of a GUID, else the stored fallback name.
+    static Q7String guidNameOr(const MORVGUID& guid, const Q7String& fallback);
 
     // The most specific class of the family that the path names, from its last code towards
     // the first; empty when none matches.
@@ -92,6 +94,9 @@ protected:
     static Q7String text(int32_t id);
     // The text with " - " and the comment appended when both are non-empty.
     Q7String withCommentTail(const Q7String& text) const;
+    // Appends a line of an indented list: four blanks before it, and a line feed before every
+    // line but the first.
+    static void appendIndentedLine(Q7String& list, const Q7String& line);
 
     std::vector<uint32_t> typePath;
     uint32_t code;
@@ -149,6 +154,36 @@ public:
 private:
     const Self& self() const { return static_cast<const Self&>(*this); }
     Self& self() { return static_cast<Self&>(*this); }
+};
+
+// Two objects a record names, each by its GUID and by the name it had when the record was
+// made. A level that carries them lists `pairFields` as its fields.
+class AuditLogNamedPair {
+public:
+    void setFirst(const MORVGUID& guid, const Q7String& name) { firstGuid = guid, firstName = name; }
+    void setSecond(const MORVGUID& guid, const Q7String& name) { secondGuid = guid, secondName = name; }
+    const MORVGUID& first() const { return firstGuid; }
+    const Q7String& recordFirstName() const { return firstName; }
+    const MORVGUID& second() const { return secondGuid; }
+    const Q7String& recordSecondName() const { return secondName; }
+
+protected:
+    // The current names, else the stored ones.
+    Q7String firstNameText() const { return AuditLog::guidNameOr(firstGuid, firstName); }
+    Q7String secondNameText() const { return AuditLog::guidNameOr(secondGuid, secondName); }
+
+    MORVGUID firstGuid = MORVGUID::nullGuid();
+    Q7String firstName;
+    MORVGUID secondGuid = MORVGUID::nullGuid();
+    Q7String secondName;
+
+public:
+    static constexpr auto pairFields = std::tuple{
+        record::field(&AuditLogNamedPair::firstGuid, 1, u""),
+        record::field(&AuditLogNamedPair::firstName, 2, u""),
+        record::field(&AuditLogNamedPair::secondGuid, 3, u""),
+        record::field(&AuditLogNamedPair::secondName, 4, u""),
+    };
 };
 
 // The process-wide holder of the callbacks through which records turn GUIDs into the current

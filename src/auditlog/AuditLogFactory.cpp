@@ -4,6 +4,10 @@
 
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "auditlog/AuditLogAccessRight.h"
+#include "auditlog/AuditLogAction.h"
+#include "auditlog/AuditLogClient.h"
+#include "auditlog/AuditLogGeneral.h"
 #include "auditlog/AuditLogService.h"
 #include "ui/gr1/trace.h"
 
@@ -44,8 +48,26 @@ const ClassEntry serviceClasses[] = {
     entry<AuditLogServiceSetupBackup>(),
     entry<AuditLogServiceSetupStorage>(),
     entry<AuditLogServiceSetupSystem>(),
+    entry<AuditLogServiceAccessRight>(),
+    entry<AuditLogServiceAccessRightDevice>(),
+    entry<AuditLogServiceAccessRightAuth>(),
+    entry<AuditLogServiceAccessRightAddress>(),
+    entry<AuditLogServiceAction>(),
+    entry<AuditLogServiceActionAck>(),
     // The group code of backup, storage and system setup has no class of its own.
     {306000, &create<AuditLogServiceSetup>, AuditLogServiceSetup::classCode},
+};
+
+const ClassEntry generalClasses[] = {
+    entry<AuditLogGeneral>(),
+    entry<AuditLogGeneralSession>(),
+    entry<AuditLogGeneralSessionLogin>(),
+};
+
+const ClassEntry clientClasses[] = {
+    entry<AuditLogClient>(),
+    entry<AuditLogClientEvent>(),
+    entry<AuditLogClientEventAction>(),
 };
 
 template <size_t N>
@@ -73,9 +95,11 @@ std::shared_ptr<AuditLog> recordFor(const std::vector<uint32_t>& path, uint32_t 
 
 }  // namespace
 
-std::shared_ptr<AuditLog> AuditLog::alGenernal(const std::vector<uint32_t>&) { return nullptr; }
+std::shared_ptr<AuditLog> AuditLog::alGenernal(const std::vector<uint32_t>& path) {
+    return build(path, generalClasses);
+}
 
-std::shared_ptr<AuditLog> AuditLog::alClient(const std::vector<uint32_t>&) { return nullptr; }
+std::shared_ptr<AuditLog> AuditLog::alClient(const std::vector<uint32_t>& path) { return build(path, clientClasses); }
 
 std::shared_ptr<AuditLog> AuditLog::alService(const std::vector<uint32_t>& path) {
     return build(path, serviceClasses);

@@ -1,36 +1,25 @@
 #include "auditlog/AuditLogService.h"
 
+#include "auditlog/AuditLogCodeTexts.h"
+
 namespace Morv {
 
 namespace {
 
-struct LeafText {
-    uint32_t code;
-    int32_t textId;
-};
-
-constexpr LeafText setupTexts[] = {
+constexpr AuditLogCodeText setupTexts[] = {
     {301101, 1467}, {301102, 1473}, {301103, 1474}, {301110, 7223}, {301111, 7224}, {301201, 1468},
     {301202, 1470}, {301203, 1471}, {301204, 1469}, {301205, 1472}, {301301, 1475}, {301302, 1476},
     {301303, 1477}, {301401, 1480}, {301402, 1481}, {301403, 1482}, {301501, 1479}, {301502, 1483},
     {301503, 1484}, {301601, 2104}, {301602, 2105}, {301603, 2106}, {301701, 4192}, {301702, 4193},
     {301703, 4194}, {301801, 1512}, {301802, 1513}, {301803, 1514},
 };
-constexpr LeafText backupTexts[] = {{306101, 3487}, {306102, 3416}};
-constexpr LeafText storageTexts[] = {{306201, 1573}, {306202, 1587}};
-constexpr LeafText systemTexts[] = {
+constexpr AuditLogCodeText backupTexts[] = {{306101, 3487}, {306102, 3416}};
+constexpr AuditLogCodeText storageTexts[] = {{306201, 1573}, {306202, 1587}};
+constexpr AuditLogCodeText systemTexts[] = {
     {306301, 492}, {306302, 4242}, {306303, 5784}, {306304, 2146},
     {306305, 2184}, {306306, 3289}, {306307, 3291}, {306308, 3107},
 };
-constexpr LeafText userTexts[] = {{301901, 1511}, {301902, 1518}, {301903, 1519}, {301904, 409}, {301905, 409}};
-
-// The string-table id of a leaf code, 0 when the table has none.
-template <size_t N>
-int32_t textIdOf(uint32_t code, const LeafText (&table)[N]) {
-    for (const LeafText& row : table)
-        if (row.code == code) return row.textId;
-    return 0;
-}
+constexpr AuditLogCodeText userTexts[] = {{301901, 1511}, {301902, 1518}, {301903, 1519}, {301904, 409}, {301905, 409}};
 
 }  // namespace
 
@@ -40,7 +29,7 @@ int32_t textIdOf(uint32_t code, const LeafText (&table)[N]) {
 Q7String AuditLogServiceSetup::targetText() const { return setupName; }
 
 Q7String AuditLogServiceSetup::detailText() const {
-    const int32_t id = textIdOf(code, setupTexts);
+    const int32_t id = textIdOf(code, setupTexts, 0);
     return id ? text(id) : Q7String();
 }
 
@@ -49,10 +38,8 @@ Q7String AuditLogServiceSetupDevice::targetText() const {
 }
 
 Q7String AuditLogServiceSetupDeviceGroup::targetText() const {
-    Q7String second = guidName(secondGuid);
-    if (second.isEmpty()) second = secondName;
-    Q7String first = guidName(firstGuid);
-    if (first.isEmpty()) first = firstName;
+    Q7String second = secondNameText();
+    const Q7String first = firstNameText();
     if (!first.isEmpty()) second.appendFormat(u"(%@)", &first);
     Q7String result = setupName;
     if (!second.isEmpty()) result.appendFormat(u"-%@", &second);
@@ -66,22 +53,22 @@ Q7String AuditLogServiceSetupUser::targetText() const {
 }
 
 Q7String AuditLogServiceSetupUser::detailText() const {
-    const int32_t id = textIdOf(code, userTexts);
+    const int32_t id = textIdOf(code, userTexts, 0);
     return id ? withCommentTail(text(id)) : Q7String();
 }
 
 Q7String AuditLogServiceSetupBackup::detailText() const {
-    const int32_t id = textIdOf(code, backupTexts);
+    const int32_t id = textIdOf(code, backupTexts, 0);
     return id ? withCommentTail(text(id)) : Q7String();
 }
 
 Q7String AuditLogServiceSetupStorage::detailText() const {
-    const int32_t id = textIdOf(code, storageTexts);
+    const int32_t id = textIdOf(code, storageTexts, 0);
     return id ? withCommentTail(text(id)) : Q7String();
 }
 
 Q7String AuditLogServiceSetupSystem::detailText() const {
-    const int32_t id = textIdOf(code, systemTexts);
+    const int32_t id = textIdOf(code, systemTexts, 0);
     return id ? withCommentTail(text(id)) : Q7String();
 }
 

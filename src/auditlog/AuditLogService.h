@@ -62,31 +62,13 @@ public:
     Q7String targetText() const override;
 };
 
-class AuditLogServiceSetupDeviceGroup : public AuditLogServiceSetupKind<AuditLogServiceSetupDeviceGroup, 301200> {
+class AuditLogServiceSetupDeviceGroup : public AuditLogServiceSetupKind<AuditLogServiceSetupDeviceGroup, 301200>,
+                                        public AuditLogNamedPair {
 public:
     using AuditLogServiceSetupKind::AuditLogServiceSetupKind;
     Q7String targetText() const override;
 
-    void setFirst(const MORVGUID& guid, const Q7String& name) { firstGuid = guid, firstName = name; }
-    void setSecond(const MORVGUID& guid, const Q7String& name) { secondGuid = guid, secondName = name; }
-    const MORVGUID& first() const { return firstGuid; }
-    const Q7String& recordFirstName() const { return firstName; }
-    const MORVGUID& second() const { return secondGuid; }
-    const Q7String& recordSecondName() const { return secondName; }
-
-protected:
-    MORVGUID firstGuid = MORVGUID::nullGuid();
-    Q7String firstName;
-    MORVGUID secondGuid = MORVGUID::nullGuid();
-    Q7String secondName;
-
-public:
-    static constexpr auto fields = std::tuple{
-        record::field(&AuditLogServiceSetupDeviceGroup::firstGuid, 1, u""),
-        record::field(&AuditLogServiceSetupDeviceGroup::firstName, 2, u""),
-        record::field(&AuditLogServiceSetupDeviceGroup::secondGuid, 3, u""),
-        record::field(&AuditLogServiceSetupDeviceGroup::secondName, 4, u""),
-    };
+    static constexpr auto fields = pairFields;
 };
 
 #define MORV_AUDIT_SETUP_KIND(Name, classCode)                                  \

@@ -4,8 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Q7ArchiveTestSupport.h"
-#include "Q7TreedArchiveTestSupport.h"
+#include "AuditLogTestSupport.h"
 #include "auditlog/AuditLogService.h"
 #include "ui/ProductIdentity.h"
 #include "ui/StringTable.h"
@@ -14,42 +13,12 @@ using namespace Morv;
 using Morv::testing::Bytes;
 using Morv::testing::bytesOf;
 using Morv::testing::initGrowable;
+using Morv::testing::archiveBytes;
+using Morv::testing::readArchive;
+using Morv::testing::streamOf;
+using Morv::testing::guid;
 
 namespace {
-
-// Keyed-archive bytes of whatever `fill` writes.
-Bytes archiveBytes(const std::function<void(Q7Archive&)>& fill) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    Q7Archive archive;
-    archive.open(stream, true);
-    fill(archive);
-    archive.close();
-    return bytesOf(stream);
-}
-
-// Reads `record` back from bytes a keyed archive holds.
-void readArchive(const Bytes& bytes, const std::function<void(Q7Archive&)>& read) {
-    Q7MemoryStream stream;
-    Morv::testing::load(stream, bytes);
-    Q7Archive archive;
-    archive.open(stream, false);
-    read(archive);
-}
-
-Bytes streamBytes(const std::function<void(Q7Stream&)>& fill) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    fill(stream);
-    return bytesOf(stream);
-}
-
-MORVGUID guid(uint32_t level, uint32_t first) {
-    GUID g{};
-    g.Data1 = first;
-    g.Data4[7] = 9;
-    return MORVGUID(level, GUIDWrapper(g));
-}
 
 const Q7Time someTime(2025, 3, 7, 13, 45, 10, 250);
 const Q7Time otherTime(2024, 12, 31, 23, 59, 59, 999);
@@ -112,7 +81,7 @@ TEST(AuditLogForms, FreshRecordArchivesItsFixedItemsAndAnEmptyGroup) {
 
 TEST(AuditLogForms, FreshRecordStreamForm) {
     const AuditLog record(5);
-    const Bytes expected = streamBytes([](Q7Stream& s) {
+    const Bytes expected = streamOf([](Q7Stream& s) {
         s.writeInt32(0);
         s.writeInt32(5);
         s.writeInt16(256);
@@ -125,7 +94,7 @@ TEST(AuditLogForms, FreshRecordStreamForm) {
         }
         for (int i = 0; i < 5; ++i) s.writeInt16(0);  // five empty texts
     });
-    EXPECT_EQ(streamBytes([&](Q7Stream& s) { record.write(s); }), expected);
+    EXPECT_EQ(streamOf([&](Q7Stream& s) { record.write(s); }), expected);
 }
 
 TEST(AuditLogForms, GroupFiveHoldsOnlyWhatIsSet) {
@@ -314,7 +283,7 @@ TEST(AuditLogServiceSetupFamily, MissingGroupIsAPathErrorAndMissingMembersKeepTh
 TEST(AuditLogServiceSetupFamily, DamagedStreamsAreRefused) {
     AuditLogServiceSetupDeviceGroup record(301201);
     fillAll(record);
-    const Bytes whole = streamBytes([&](Q7Stream& s) { record.write(s); });
+    const Bytes whole = streamOf([&](Q7Stream& s) { record.write(s); });
     for (size_t cut : {size_t{2}, size_t{12}, whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(cut);
         // Exactly the cut bytes: a memory stream reads up to its capacity.
