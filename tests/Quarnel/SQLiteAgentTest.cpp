@@ -3,8 +3,16 @@
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
@@ -306,5 +314,162 @@ TEST_F(SQLiteAgentTest, LeftoverDumpWithoutBackupRebuildsTheFileBeforeTheOpen) {
     EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
     EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, APageWrittenWithAnotherKeyIsRecoveredAroundIt) {
+    settings.encrypted = true;
+    settings.keys = {"right-key"};
+    {
+        auto agent = start();
+        fillRows(*agent, 400);
+        agent->shutdown();
+    }
+    DBConnectionSettings other = settings;
+    other.database = Q7String(u"C:\\data\\other.db");
+    other.keys = {"other-key"};
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, other, &maker, nullptr));
+        fillRows(agent, 400);
+        agent.shutdown();
+    }
+    std::string file = machine->readFile(u"C:\\data\\store.db");
+    const std::string foreign = machine->readFile(u"C:\\data\\other.db");
+    const size_t page = 1024 * ((file.size() / 1024) / 2);
+    ASSERT_LE(page + 1024, foreign.size());
+    file.replace(page, 1024, foreign.substr(page, 1024));
+    machine->writeFile(u"C:\\data\\store.db", file);
+
+    settings.forceCheck = true;
+    auto agent = start();
+    EXPECT_FALSE(observer.passed);
+    EXPECT_TRUE(observer.recovered);
+    EXPECT_TRUE(settings.encrypted);
+    const auto rows = column(*agent, u"SELECT count(*) FROM T");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(std::stoi(rows[0]), 300);
+    EXPECT_LT(std::stoi(rows[0]), 400);
+    EXPECT_TRUE(agent->checkIntegrity());
+    agent->shutdown();
+    // Rebuilt encrypted; the damaged file stays aside.
+    EXPECT_EQ(machine->readFile(u"C:\\data\\store.db").find("SQLite format 3"), std::string::npos);
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+}
+
+TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
+    {
+        auto agent = start();
+        fillRows(*agent, 6000);
+        agent->shutdown();
+    }
+    std::string file = machine->readFile(u"C:\\data\\store.db");
+    const size_t page = 4096 * ((file.size() / 4096) / 2);
+    for (size_t i = 0; i < 4096; ++i) file[page + i] = '\x33';
+    machine->writeFile(u"C:\\data\\store.db", file);
+    const std::string backup = machine->hostPath(u"C:\\data\\store.db.recovered.bak");
+
+    settings.forceCheck = true;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        // Killed as soon as the damaged file has been moved aside, while the rebuild runs.
+        std::thread([backup] {
+            struct stat info;
+            while (::stat(backup.c_str(), &info) != 0) {
+            }
+            raise(SIGKILL);
+        }).detach();
+        SQLiteAgent agent;
+        agent.startup(0, settings, &maker, nullptr);
+        pause();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+
+    settings.forceCheck = false;
+    auto agent = start();
+    EXPECT_TRUE(agent->checkIntegrity());
+    const auto rows = column(*agent, u"SELECT count(*) FROM T");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(std::stoi(rows[0]), 5000);
+    EXPECT_LT(std::stoi(rows[0]), 6000);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AFailingDumpStatementIsWrittenToTheRestoreErrorFile) {
+    machine->writeFile(u"C:\\work\\bad.sql",
+                       "CREATE TABLE A(X);\r\nINSERT INTO A VALUES(1);\r\nINSERT INTO NOPE VALUES(2);\r\n"
+                       "INSERT INTO A VALUES(3)");
+    auto agent = start();
+    ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\bad.sql"), Q7String(u"C:\\work\\new.db")));
+    const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
+    EXPECT_NE(log.find("msg:[restore: line error.]"), std::string::npos);
+    EXPECT_NE(log.find("INSERT INTO NOPE"), std::string::npos);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AFullDatabaseMakesRoomByTrimmingTheOldestRows) {
+    settings.maxPageCount = 32;  // KiB
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    auto agent = start();
+    run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT);");
+    run(*agent, u"PRAGMA synchronous=OFF;");
+    for (int i = 0; i < 120; ++i) {
+        Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
+        const int32_t id = i;
+        const std::string name(1000, 'n');
+        q.values.emplace_back(&id, 4, QueryValue::Int32);
+        q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+        ASSERT_TRUE(agent->executeDirectBlobQuery(q)) << i;
+    }
+    EXPECT_LE(agent->getPageCount() * agent->getPageSize(), 32 * 1024);
+    // The limit raised for the trimming is set back.
+    EXPECT_EQ(agent->getMaxPageCount() * agent->getPageSize(), 32 * 1024);
+    const auto newest = column(*agent, u"SELECT max(ID) FROM T");
+    const auto oldest = column(*agent, u"SELECT min(ID) FROM T");
+    EXPECT_EQ(newest, std::vector<std::string>{"119"});
+    EXPECT_GT(std::stoi(oldest[0]), 0);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AnInterruptedCallbackQueryEndsWithCodeNine) {
+    struct Rows : QueryCallback {
+        void begin(int32_t) override {}
+        void succeeded(int32_t) override {}
+        void failed(int32_t) override {}
+        void cancelled(int32_t) override {}
+        bool onRow(int32_t, int32_t, const char* const*, const char* const*, const int32_t*) override {
+            ++count;
+            return true;
+        }
+        std::atomic<int> count{0};
+    } rows;
+    auto agent = start();
+    QueryCallbackInfo info{0, &rows};
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread worker([&] {
+        result = agent->executeCallbackQuery(
+            Query(Q7String(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT I FROM N;")),
+            &info);
+        done = true;
+    });
+    while (rows.count.load() < 10) std::this_thread::yield();
+    while (!done) {
+        agent->interrupt();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(agent->getLastErrorCode(), 9);
+    EXPECT_FALSE(machine->exists(u"C:\\work\\sqlite_last_error.txt"));
     agent->shutdown();
 }
