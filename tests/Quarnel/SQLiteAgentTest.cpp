@@ -473,3 +473,29 @@ TEST_F(SQLiteAgentTest, AnInterruptedCallbackQueryEndsWithCodeNine) {
     EXPECT_FALSE(machine->exists(u"C:\\work\\sqlite_last_error.txt"));
     agent->shutdown();
 }
+
+TEST_F(SQLiteAgentTest, ExportEncryptsTheCopyAndTheWriteAheadJournalIsSetUp) {
+    settings.useWAL = true;
+    auto agent = start();
+    Q7String mode;
+    ASSERT_TRUE(agent->queryText(Q7String(u"PRAGMA journal_mode"), &mode));
+    EXPECT_EQ(mode.str(), u"wal");
+    run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES('exported');");
+    DBConnectionSettings target = settings;
+    target.database = Q7String(u"C:\\data\\export.db");
+    target.encrypted = true;
+    target.keys = {"export-key"};
+    ASSERT_TRUE(agent->exportDatabase(target));
+    EXPECT_FALSE(agent->exportDatabase(target));
+    agent->shutdown();
+    EXPECT_EQ(machine->readFile(u"C:\\data\\export.db").find("SQLite format 3"), std::string::npos);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\export.encrypt.db"));
+
+    target.useWAL = false;
+    SQLiteAgent reader;
+    ASSERT_TRUE(reader.startup(0, target, &maker, nullptr));
+    EXPECT_EQ(column(reader, u"SELECT X FROM S"), std::vector<std::string>{"exported"});
+    reader.shutdown();
+    EXPECT_TRUE(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data"), 1).isEmpty());
+    EXPECT_EQ(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data.db"), 2).str(), u"C:\\x\\data.decrypt.db");
+}
