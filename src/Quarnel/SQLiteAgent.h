@@ -64,6 +64,8 @@ public:
     bool queryInt(const Q7String& sql, int32_t* value);
     bool queryInt64(const Q7String& sql, int64_t* value);
     bool queryText(const Q7String& sql, Q7String* value);
+    // The pragma's number, -1 when it cannot be read.
+    int32_t pragmaValue(const char16_t* pragma);
 
     // 1 pass over, 2 retry, 3 fail; throws "SQLITE ERROR" or "DB CORRUPT" after the entry.
     int32_t handleError(int32_t code, const Q7String& message, const Query& query);

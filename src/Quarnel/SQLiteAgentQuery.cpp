@@ -522,28 +522,26 @@ bool SQLiteAgent::setMaxPageCount(uint64_t kibibytes) {
     return false;
 }
 
-int32_t SQLiteAgent::getPageSize() {
+int32_t SQLiteAgent::pragmaValue(const char16_t* pragma) {
     int32_t value = -1;
-    queryInt(Q7String(u"PRAGMA page_size"), &value);
+    queryInt(Q7String(pragma), &value);
     return value;
+}
+
+int32_t SQLiteAgent::getPageSize() {
+    return pragmaValue(u"PRAGMA page_size");
 }
 
 int32_t SQLiteAgent::getFreelistCount() {
-    int32_t value = -1;
-    queryInt(Q7String(u"PRAGMA freelist_count"), &value);
-    return value;
+    return pragmaValue(u"PRAGMA freelist_count");
 }
 
 int32_t SQLiteAgent::getPageCount() {
-    int32_t value = -1;
-    queryInt(Q7String(u"PRAGMA page_count"), &value);
-    return value;
+    return pragmaValue(u"PRAGMA page_count");
 }
 
 int32_t SQLiteAgent::getMaxPageCount() {
-    int32_t value = -1;
-    queryInt(Q7String(u"PRAGMA max_page_count"), &value);
-    return value;
+    return pragmaValue(u"PRAGMA max_page_count");
 }
 
 int64_t SQLiteAgent::getFreeSpaceBytes() {
