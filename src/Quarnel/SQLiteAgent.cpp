@@ -400,8 +400,13 @@ Q7String SQLiteAgent::makeDumpPath(const Q7String& database) {
     return database + u".temp" + withFormat(u"%d.dbm", 0);
 }
 
+Q7String SQLiteAgent::partialDumpPath(const Q7String& dumpPath) {
+    return dumpPath + u".part";
+}
+
 bool SQLiteAgent::finishInterruptedRecovery(bool* restoredFromBackup) {
     const Q7String dumpPath = makeDumpPath(databasePath);
+    deleteFile(partialDumpPath(dumpPath));
     if (!pathExists(dumpPath)) return true;
     deleteFile(databasePath + u"-journal");
     const Q7String backup = databasePath + u".recovered.bak";
@@ -509,7 +514,18 @@ bool SQLiteAgent::unregisterCheckMarker() {
 bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     const Q7String dumpPath = makeDumpPath(settings.database);
     deleteFile(dumpPath);
-    if (!dump(dumpPath)) return false;
+    // The dump takes its name only once it is whole: a start-up that finds it rebuilds the
+    // database from it, which a dump cut short by a crash would empty of rows.
+    const Q7String partial = partialDumpPath(dumpPath);
+    deleteFile(partial);
+    if (!dump(partial)) {
+        deleteFile(partial);
+        return false;
+    }
+    if (!moveFile(dumpPath, partial, true)) {
+        deleteFile(partial);
+        return false;
+    }
     disconnect();
     if (!recoverMalformedDBImpl(settings.database, dumpPath)) return false;
     deleteFile(dumpPath);

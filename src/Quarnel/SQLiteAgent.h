@@ -99,6 +99,8 @@ public:
     bool recoverMalformedDB(DBConnectionSettings& settings);
     bool recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath);
     static Q7String makeDumpPath(const Q7String& database);
+    // Where the recovery writes its dump until the dump is complete.
+    static Q7String partialDumpPath(const Q7String& dumpPath);
 
     sqlite3* connection = nullptr;
     int32_t trimCountdown = 0;

@@ -499,3 +499,18 @@ TEST_F(SQLiteAgentTest, ExportEncryptsTheCopyAndTheWriteAheadJournalIsSetUp) {
     EXPECT_TRUE(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data"), 1).isEmpty());
     EXPECT_EQ(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data.db"), 2).str(), u"C:\\x\\data.decrypt.db");
 }
+
+TEST_F(SQLiteAgentTest, ADumpCutShortByACrashNeverReplacesTheDatabase) {
+    {
+        auto agent = start();
+        fillRows(*agent, 10);
+        agent->shutdown();
+    }
+    // What a recovery killed while dumping leaves behind.
+    machine->writeFile(u"C:\\data\\store.db.temp0.dbm.part", "PRAGMA foreign_keys=OFF;\r\nBEGIN TRANSACTION;\r\n");
+    auto agent = start();
+    EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm.part"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    agent->shutdown();
+}
