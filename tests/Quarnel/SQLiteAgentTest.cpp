@@ -514,3 +514,34 @@ TEST_F(SQLiteAgentTest, ADumpCutShortByACrashNeverReplacesTheDatabase) {
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
     agent->shutdown();
 }
+
+TEST_F(SQLiteAgentTest, AFailedOpenLeavesTheAgentUnconnectedWithItsEntry) {
+    settings.openFlags = 0;
+    auto agent = start();
+    EXPECT_EQ(agent->state, DBAgent::NotConnected);
+    EXPECT_EQ(agent->getPageCount(), -1);
+    EXPECT_EQ(agent->getFreeSpaceBytes(), 0);
+    EXPECT_NE(machine->readFile(u"C:\\work\\sqlite_last_error.txt").find("msg:[openDBImpl EXCEPTION: "),
+              std::string::npos);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, ABulkThatFillsTheDatabaseIsRunAgainOneStatementAtATime) {
+    settings.maxPageCount = 32;  // KiB
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    auto agent = start();
+    run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT); PRAGMA synchronous=OFF;");
+    std::vector<Query> rows;
+    for (int32_t i = 0; i < 60; ++i) {
+        Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
+        const std::string name(1000, 'b');
+        q.values.emplace_back(&i, 4, QueryValue::Int32);
+        q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+        rows.push_back(q);
+    }
+    ASSERT_TRUE(agent->executeDirectBlobBulkQuery(rows));
+    EXPECT_EQ(column(*agent, u"SELECT max(ID) FROM T"), std::vector<std::string>{"59"});
+    EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
+    agent->shutdown();
+}
