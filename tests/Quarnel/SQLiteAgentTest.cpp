@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -82,10 +83,15 @@ protected:
     QueryMaker maker{0};
 };
 
-std::vector<unsigned char> decryptPage(const std::string& file, size_t page, const std::string& pass) {
+// A page decrypted by the file layout alone; a raw key of 32 bytes is used as it stands.
+std::vector<unsigned char> decryptPage(const std::string& file, size_t page, const std::string& pass,
+                                       const unsigned char* rawKey = nullptr) {
     const unsigned char* salt = reinterpret_cast<const unsigned char*>(file.data());
     unsigned char key[32];
-    PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt, 16, 4000, 32, key);
+    if (rawKey)
+        std::memcpy(key, rawKey, 32);
+    else
+        PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt, 16, 4000, 32, key);
     const size_t start = page * 1024;
     const size_t offset = page == 0 ? 16 : 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data()) + start;
@@ -544,4 +550,26 @@ TEST_F(SQLiteAgentTest, ABulkThatFillsTheDatabaseIsRunAgainOneStatementAtATime) 
     EXPECT_EQ(column(*agent, u"SELECT max(ID) FROM T"), std::vector<std::string>{"59"});
     EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
     agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AHexPassphraseIsTheRawKey) {
+    std::string hex = "x'";
+    unsigned char raw[32];
+    for (int i = 0; i < 32; ++i) {
+        raw[i] = static_cast<unsigned char>(i * 7 + 3);
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", raw[i]);
+        hex += digits;
+    }
+    hex += "'";
+    settings.encrypted = true;
+    settings.keys = {hex};
+    {
+        auto agent = start();
+        run(*agent, u"CREATE TABLE S(TXT TEXT); INSERT INTO S VALUES('raw-key-row');");
+        agent->shutdown();
+    }
+    const std::string file = machine->readFile(u"C:\\data\\store.db");
+    EXPECT_EQ(decryptPage(file, 0, "", raw)[16], 0x04);
+    EXPECT_TRUE(contains(decryptPage(file, 1, "", raw), "raw-key-row"));
 }
