@@ -573,3 +573,20 @@ TEST_F(SQLiteAgentTest, AHexPassphraseIsTheRawKey) {
     EXPECT_EQ(decryptPage(file, 0, "", raw)[16], 0x04);
     EXPECT_TRUE(contains(decryptPage(file, 1, "", raw), "raw-key-row"));
 }
+
+TEST_F(SQLiteAgentTest, EngineFileNamesAreWindowsPathsOfTheMachine) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\tmp", nullptr));
+    const std::string name = "/tmp/sqlite-agent-escape-" + std::to_string(GetCurrentProcessId()) + ".db";
+    for (const std::string& path : {std::string("C:\\work\\Raw.db"), std::string("raw2.db"), name}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE A(X);", nullptr, nullptr, nullptr), SQLITE_OK) << path;
+        sqlite3_close(db);
+    }
+    EXPECT_TRUE(machine->exists(u"C:\\work\\raw.db"));
+    EXPECT_TRUE(machine->exists(u"C:\\work\\raw2.db"));
+    // A host path beyond the machine is rooted on its drive, never the host's own folder.
+    EXPECT_TRUE(machine->exists(u"C:" + std::u16string(name.begin(), name.end())));
+    struct stat info;
+    EXPECT_NE(::stat(name.c_str(), &info), 0);
+}
