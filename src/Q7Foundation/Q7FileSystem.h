@@ -10,6 +10,9 @@ namespace Morv {
 
 bool copyFile(const Q7String& destination, const Q7String& source, bool overwrite);
 bool deleteFile(const Q7String& path);
+// Moves or renames the source, copying across volumes and writing through to the disk before it
+// returns; an existing destination is replaced only when replace is true.
+bool moveFile(const Q7String& destination, const Q7String& source, bool replace);
 bool pathExists(const Q7String& path);
 bool createDirectoryTree(const Q7String& path);
 bool deleteDirectoryTree(const Q7String& folder);

@@ -1,0 +1,4 @@
+# Bulk inserts through the SQLite agent against raw engine calls, and encrypted against plain
+# files; run by hand, e.g. build/release/bench/bench_sqlite_agent
+add_executable(bench_sqlite_agent ${CMAKE_CURRENT_LIST_DIR}/bench_sqlite_agent.cpp)
+target_link_libraries(bench_sqlite_agent PRIVATE Quarnel platform_testkit benchmark::benchmark)

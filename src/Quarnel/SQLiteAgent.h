@@ -1,0 +1,123 @@
+// The agent of one SQLite database file, optionally page-encrypted: statements with bound
+// values, opening with keys and the conversion between plain and encrypted files, dump, backup
+// and restore, and the start-up check with its recovery of a damaged file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7File.h"
+#include "Q7Foundation/Q7Looper.h"
+#include "Quarnel/DBAgent.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Morv {
+
+class SQLiteAgent : public DBAgent {
+public:
+    SQLiteAgent();
+    // Leaves the connection as it is: the manager shuts every agent down first.
+    ~SQLiteAgent() override;
+
+    bool initialize(DBConnectionSettings& settings) override;
+    void disconnect() override;
+    bool dump(const Q7String& outputPath) override;
+    bool exportDatabase(DBConnectionSettings& target) override;
+    bool backupDatabase(const Q7String& targetPath) override;
+    bool restore(const Q7String& dumpPath, const Q7String& newDatabasePath) override;
+    bool executeDirectQuery(const Query& query) override;
+    bool executeDirectStringResultQuery(const Query& query, StringResultSet* result) override;
+    bool executeDirectTypeResultQuery(const Query& query, DBResultSet* result) override;
+    bool executeDirectResultPointerQuery(const Query& query, ResultTable* result) override;
+    bool executeDirectBlobQuery(const Query& query) override;
+    bool executeDirectBlobQueryWithoutTransaction(const Query& query) override;
+    bool executeDirectBlobBulkQuery(const std::vector<Query>& queries) override;
+    bool executeCallbackQuery(const Query& query, QueryCallbackInfo* info) override;
+    bool analyze() override;
+    bool vacuum() override;
+    bool setMaxPageCount(uint64_t kibibytes) override;
+    // Without the agent lock, so that it reaches a statement running on another thread.
+    void interrupt() override;
+    int32_t getPageSize() override;
+    int32_t getFreelistCount() override;
+    int32_t getPageCount() override;
+    int32_t getMaxPageCount() override;
+    int64_t getFreeSpaceBytes() override;
+    int32_t getLastErrorCode() override;
+
+    // The engine-level twins: each runs on the connection it is given.
+    virtual bool executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale);
+    virtual bool executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result);
+    virtual bool executeDirectTypeResultQueryImpl(sqlite3* db, const Query& query, DBResultSet* result);
+    virtual bool executeDirectResultPointerQueryImpl(sqlite3* db, const Query& query, ResultTable* result);
+    virtual bool executeDirectBlobQueryImpl(sqlite3* db, const Query& query, int32_t* code);
+    virtual bool executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<Query>& queries, int32_t* code);
+    virtual bool executeCallbackQueryImpl(sqlite3* db, const Query& query, QueryCallbackInfo* info, int32_t* code);
+
+    bool queryInt(const Q7String& sql, int32_t* value);
+    bool queryInt64(const Q7String& sql, int64_t* value);
+    bool queryText(const Q7String& sql, Q7String* value);
+    // The pragma's number, -1 when it cannot be read.
+    int32_t pragmaValue(const char16_t* pragma);
+
+    // 1 pass over, 2 retry, 3 fail; throws "SQLITE ERROR" or "DB CORRUPT" after the entry.
+    int32_t handleError(int32_t code, const Q7String& message, const Query& query);
+    void writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file);
+
+    void checkSpaceBeforeWrite(const Query& query);
+    bool freeSpaceOnFull(int32_t code, const Query& query);
+    bool deleteOldestRows(const Q7String& table, bool raiseLimit);
+    static bool writeTargetTable(const Query& query, Q7String* table);
+
+    // Opening, keys and encryption.
+    bool openDB(DBConnectionSettings& settings);
+    bool openDBImpl(DBConnectionSettings& settings);
+    static void selectKeys(const DBConnectionSettings& settings, std::string* primary, std::vector<std::string>* fallbacks);
+    // The key of encrypted files when the settings name none: the process-wide setting, whose
+    // default is the key files of earlier releases were written with.
+    static std::string makeDefaultKey();
+    static void setDefaultKey(const std::string& key);
+    int32_t resolveEncryption(DBConnectionSettings& settings, bool* keyPhase, const std::string& primary,
+                              const std::vector<std::string>& fallbacks, int32_t* result);
+    void configureWAL(const DBConnectionSettings& settings);
+    bool convertEncryption(DBConnectionSettings& settings, int32_t mode);
+    // The path a conversion writes before it replaces the database; empty when the path holds
+    // no ".db" (the copy would otherwise be the database itself).
+    static Q7String conversionPath(const Q7String& database, int32_t mode);
+
+    // Start-up check and recovery.
+    bool checkIntegrity();
+    bool registerCheckMarker();
+    bool unregisterCheckMarker();
+    bool recoverMalformedDB(DBConnectionSettings& settings);
+    bool recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath);
+    static Q7String makeDumpPath(const Q7String& database);
+    // Where the recovery writes its dump until the dump is complete.
+    static Q7String partialDumpPath(const Q7String& dumpPath);
+
+    sqlite3* connection = nullptr;
+    int32_t trimCountdown = 0;
+    Q7String checkMarkerPath;
+    Q7String programPath;
+
+    class RestoreThread;
+
+private:
+    sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code);
+    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim);
+    bool finishInterruptedRecovery(bool* restoredFromBackup);
+    bool probeKey(sqlite3* db, const std::string& key);
+    void feedRestoreQueue(FILE* file, RestoreThread& thread);
+
+    // The engine's text of the last failed open, kept after the connection is closed.
+    Q7String m_openError;
+};
+
+}  // namespace Morv

@@ -1,0 +1,641 @@
+// The SQLite agent's statements: the execute operations, the statement runner with bound values,
+// the one-value and size queries, the size limit and the trimming of the oldest rows.
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7StringTokenizer.h"
+#include "Quarnel/DBErrorLog.h"
+#include "Quarnel/SQLiteAgent.h"
+
+namespace Morv {
+
+namespace {
+
+constexpr int busyWaitMs = 200;
+constexpr int64_t maxPages = 1073741823;
+
+bool isBusy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+void diagnostic(const char* lead, const char* text) {
+    std::fprintf(stdout, "%s%s\n", lead, text ? text : "");
+    std::fflush(stdout);
+}
+
+std::string utf8(const Q7String& text) {
+    return text.encode(*utf8Locale);
+}
+
+void rollback(sqlite3* db) {
+    if (db) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+struct StatementGuard {
+    sqlite3_stmt* statement;
+    ~StatementGuard() {
+        if (statement) sqlite3_finalize(statement);
+    }
+};
+
+int stringRowCallback(void* context, int count, char** values, char** names) {
+    auto* result = static_cast<StringResultSet*>(context);
+    if (result->rows.empty() && result->withColumnNames) {
+        std::vector<std::string> header;
+        for (int i = 0; i < count; ++i) header.emplace_back(names[i] ? names[i] : "<null>");
+        result->rows.push_back(std::move(header));
+    }
+    std::vector<std::string> row;
+    for (int i = 0; i < count; ++i) row.emplace_back(values[i] ? values[i] : "<null>");
+    result->rows.push_back(std::move(row));
+    return 0;
+}
+
+}  // namespace
+
+SQLiteAgent::SQLiteAgent() {
+    lastErrorFile = Q7String(u"./sqlite_last_error.txt");
+    restoreErrorFile = Q7String(u"./sqlite_restore_error.txt");
+    corruptFile = Q7String(u"./sqlite_corrupt.txt");
+}
+
+SQLiteAgent::~SQLiteAgent() = default;
+
+void SQLiteAgent::writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file) {
+    writeDBErrorLogCode(databasePath, code, message, query, file);
+}
+
+int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Query& query) {
+    const int32_t verdict = reportError(code, message, query);
+    if (verdict == DBCheckObserver::Raise) {
+        writeLastError(code, message, query, lastErrorFile);
+        throw Q7Exception(Q7String(u"SQLITE ERROR"), 0);
+    }
+    if (verdict == DBCheckObserver::Corrupt) {
+        writeLastError(code, message, query, corruptFile);
+        throw Q7Exception(Q7String(u"DB CORRUPT"), 0);
+    }
+    if (verdict == DBCheckObserver::Absorb) return 1;
+    if (verdict == DBCheckObserver::Retry) return 2;
+    return 3;
+}
+
+sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int32_t* code) {
+    const std::string text = utf8(query.text);
+    sqlite3_stmt* statement = nullptr;
+    int rc;
+    for (;;) {
+        rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
+        if (rc == SQLITE_OK) break;
+        statement = nullptr;
+        diagnostic("sqlite error prepare : ", sqlite3_errmsg(db));
+        if (handleError(rc, Q7String(sqlite3_errmsg(db)), query) != 2) break;
+        rollback(db);
+    }
+    if (code) *code = rc;
+    return statement;
+}
+
+bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim) {
+    Q7ScopedLock lock(&agentLock);
+    checkSpaceBeforeWrite(query);
+    int32_t scratch = 0;
+    if (code == nullptr) code = &scratch;
+    for (;;) {
+        try {
+            sqlite3_stmt* statement = prepareStatement(db, query, code);
+            if (statement == nullptr) return false;
+            StatementGuard guard{statement};
+            int parameter = 0;
+            for (const QueryValue& value : query.values) {
+                ++parameter;
+                const void* bytes = value.bytes.get();
+                int rc = SQLITE_OK;
+                switch (value.kind) {
+                case QueryValue::Int32: {
+                    int32_t number = 0;
+                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                    rc = sqlite3_bind_int(statement, parameter, number);
+                    break;
+                }
+                case QueryValue::Float32: {
+                    float number = 0;
+                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                    rc = sqlite3_bind_double(statement, parameter, number);
+                    break;
+                }
+                case QueryValue::Text:
+                    rc = sqlite3_bind_text(statement, parameter, bytes ? static_cast<const char*>(bytes) : "",
+                                           static_cast<int>(value.length), SQLITE_TRANSIENT);
+                    break;
+                case QueryValue::Blob:
+                    rc = sqlite3_bind_blob(statement, parameter, bytes ? bytes : "", static_cast<int>(value.length),
+                                           SQLITE_TRANSIENT);
+                    break;
+                case QueryValue::Float64: {
+                    double number = 0;
+                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                    rc = sqlite3_bind_double(statement, parameter, number);
+                    break;
+                }
+                case QueryValue::Int64: {
+                    int64_t number = 0;
+                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                    rc = sqlite3_bind_int64(statement, parameter, number);
+                    break;
+                }
+                case QueryValue::RowEnd:
+                    rc = sqlite3_step(statement);
+                    if (rc != SQLITE_DONE) {
+                        *code = rc;
+                        throw Q7Exception(Q7String(u"unexpected error"));
+                    }
+                    rc = sqlite3_reset(statement);
+                    parameter = 0;
+                    break;
+                default:
+                    break;
+                }
+                if (rc != SQLITE_OK) {
+                    *code = rc;
+                    throw Q7Exception(Q7String(u"unexpected error"));
+                }
+            }
+            const int rc = sqlite3_step(statement);
+            if (rc != SQLITE_DONE) {
+                *code = rc;
+                throw Q7Exception(Q7String(u"unexpected error during final step"));
+            }
+            *code = SQLITE_OK;
+            return true;
+        } catch (...) {
+            *code = sqlite3_extended_errcode(db);
+            diagnostic("sqlite error : ", sqlite3_errmsg(db));
+            const Q7String message(sqlite3_errmsg(db));
+            rollback(db);
+            bool again;
+            if ((*code & 0xFF) != SQLITE_FULL)
+                again = handleError(*code, message, query) == 2;
+            else
+                again = allowTrim && freeSpaceOnFull(SQLITE_FULL, query);
+            if (!again) return false;
+        }
+    }
+}
+
+bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
+    Q7ScopedLock lock(&agentLock);
+    checkSpaceBeforeWrite(query);
+    const std::string text = query.text.encode(locale);
+    for (;;) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
+        if (rc == SQLITE_OK) return true;
+        rollback(db);
+        const Q7String message(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        if (isBusy(rc)) {
+            sqlite3_busy_timeout(db, busyWaitMs);
+            continue;
+        }
+        if (rc == SQLITE_FULL && freeSpaceOnFull(rc, query)) continue;
+        const int32_t outcome = handleError(rc, message, query);
+        if (outcome == 2) continue;
+        return outcome == 1;
+    }
+}
+
+bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result) {
+    Q7ScopedLock lock(&agentLock);
+    StringResultSet scratch;
+    if (result == nullptr) result = &scratch;
+    result->rows.reserve(result->rows.size() + 10000);
+    const std::string text = utf8(query.text);
+    for (;;) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, text.c_str(), &stringRowCallback, result, &error);
+        if (rc == SQLITE_OK) return true;
+        const Q7String message(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        if (isBusy(rc)) {
+            sqlite3_busy_timeout(db, busyWaitMs);
+            continue;
+        }
+        const int32_t outcome = handleError(rc, message, query);
+        if (outcome == 2) continue;
+        return outcome == 1;
+    }
+}
+
+bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& query, ResultTable* result) {
+    Q7ScopedLock lock(&agentLock);
+    ResultTable scratch;
+    if (result == nullptr) result = &scratch;
+    const std::string text = utf8(query.text);
+    for (;;) {
+        char* error = nullptr;
+        int rows = 0;
+        int columns = 0;
+        const int rc = sqlite3_get_table(db, text.c_str(), &result->table, &rows, &columns, &error);
+        result->rowCount = rows;
+        result->columnCount = columns;
+        if (rc == SQLITE_OK) {
+            if (result == &scratch) sqlite3_free_table(scratch.table);
+            return true;
+        }
+        diagnostic("sqlite error get table : ", error);
+        const Q7String message(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        const int32_t outcome = handleError(rc, message, query);
+        if (outcome == 2) continue;
+        return outcome == 1;
+    }
+}
+
+bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& query, DBResultSet* result) {
+    Q7ScopedLock lock(&agentLock);
+    if (db == nullptr) return false;
+    sqlite3_stmt* statement = prepareStatement(db, query, nullptr);
+    if (statement == nullptr) return false;
+    StatementGuard guard{statement};
+    std::vector<DBRecord> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        DBRecord record;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                record.add(new DBInt(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
+                break;
+            case SQLITE_TEXT:
+                record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                      static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+                break;
+            case SQLITE_BLOB:
+                record.add(new DBBlob(sqlite3_column_blob(statement, c),
+                                      static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+                break;
+            default:
+                record.add(new DBNull());
+                break;
+            }
+        }
+        if (!record.values.empty()) rows.push_back(record);
+    }
+    if (result) {
+        result->reset();
+        result->records.reserve(rows.size());
+        for (DBRecord& record : rows) result->records.push_back(record);
+    } else {
+        for (DBRecord& record : rows)
+            for (DBData* data : record.values) delete data;
+    }
+    if (sqlite3_extended_errcode(db) != SQLITE_DONE) {
+        diagnostic("sqlite error finalize : ", sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteAgent::executeDirectBlobQueryImpl(sqlite3* db, const Query& query, int32_t* code) {
+    Q7ScopedLock lock(&agentLock);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (!executeBlobStatement(db, query, code, true)) return false;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<Query>& queries, int32_t* code) {
+    Q7ScopedLock lock(&agentLock);
+    int32_t scratch = 0;
+    if (code == nullptr) code = &scratch;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bool result = false;
+    bool full = false;
+    for (const Query& query : queries) {
+        if (query.text.isEmpty()) continue;
+        result = executeBlobStatement(db, query, code, false);
+        if (!result) {
+            if ((*code & 0xFF) == SQLITE_FULL) {
+                full = true;
+                rollback(db);
+            }
+            break;
+        }
+    }
+    if (result) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return true;
+    }
+    if (!full) return false;
+    // Each statement alone, so that trimming the oldest rows can make room between them.
+    for (const Query& query : queries) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        result = executeBlobStatement(db, query, code, true);
+        if (!result) break;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return result;
+}
+
+bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, QueryCallbackInfo* info, int32_t* code) {
+    Q7ScopedLock lock(&agentLock);
+    if (info == nullptr) {
+        q7AssertionHandler(Q7String(u"callbackInfo != 0"), Q7String(u"executeCallbackQuery"),
+                           Q7String(u"Morv::SQLiteAgent::executeCallbackQueryImpl"),
+                           Q7String(u"Quarnel\\SQLiteAgentQuery"), 0);
+        return false;
+    }
+    const std::string text = utf8(query.text);
+    for (;;) {
+        int rc = SQLITE_OK;
+        const char* rest = text.c_str();
+        while (rc == SQLITE_OK && rest && *rest) {
+            sqlite3_stmt* statement = nullptr;
+            rc = sqlite3_prepare_v2(db, rest, -1, &statement, &rest);
+            if (rc != SQLITE_OK || statement == nullptr) break;
+            StatementGuard guard{statement};
+            int step;
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                const int n = sqlite3_column_count(statement);
+                std::vector<const char*> values(n), names(n);
+                std::vector<int32_t> sizes(n);
+                for (int c = 0; c < n; ++c) {
+                    const int type = sqlite3_column_type(statement, c);
+                    if (type == SQLITE_BLOB)
+                        values[c] = static_cast<const char*>(sqlite3_column_blob(statement, c));
+                    else if (type == SQLITE_NULL)
+                        values[c] = nullptr;
+                    else
+                        values[c] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                    names[c] = sqlite3_column_name(statement, c);
+                    sizes[c] = sqlite3_column_bytes(statement, c);
+                }
+                if (!info->callback->onRow(info->index, n, values.data(), names.data(), sizes.data())) {
+                    step = SQLITE_ABORT;
+                    break;
+                }
+            }
+            rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
+        }
+        if (code) *code = rc;
+        if (rc == SQLITE_OK) return true;
+        const Q7String message(sqlite3_errmsg(db));
+        diagnostic("sqlite error : ", sqlite3_errmsg(db));
+        if (isBusy(rc)) {
+            sqlite3_busy_timeout(db, busyWaitMs);
+            continue;
+        }
+        if (rc == SQLITE_INTERRUPT) return false;
+        const int32_t outcome = handleError(rc, message, query);
+        if (outcome == 2) continue;
+        return outcome == 1;
+    }
+}
+
+bool SQLiteAgent::executeDirectQuery(const Query& query) {
+    return executeDirectQueryImpl(connection, query, *utf8Locale);
+}
+
+bool SQLiteAgent::executeDirectStringResultQuery(const Query& query, StringResultSet* result) {
+    return executeDirectStringResultQueryImpl(connection, query, result);
+}
+
+bool SQLiteAgent::executeDirectTypeResultQuery(const Query& query, DBResultSet* result) {
+    return executeDirectTypeResultQueryImpl(connection, query, result);
+}
+
+bool SQLiteAgent::executeDirectResultPointerQuery(const Query& query, ResultTable* result) {
+    return executeDirectResultPointerQueryImpl(connection, query, result);
+}
+
+bool SQLiteAgent::executeDirectBlobQuery(const Query& query) {
+    int32_t code = 0;
+    const bool ok = executeDirectBlobQueryImpl(connection, query, &code);
+    if (!ok) {
+        writeLastError(code, Q7String(u"Error:executeDirectBlobQuery"), query, lastErrorFile);
+        rollback(connection);
+    }
+    return ok;
+}
+
+bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
+    int32_t code = 0;
+    const bool ok = executeBlobStatement(connection, query, &code, true);
+    if (!ok) {
+        writeLastError(code, Q7String(u"Error:executeDirectBlobQueryWithoutTransaction"), query, lastErrorFile);
+        rollback(connection);
+    }
+    return ok;
+}
+
+bool SQLiteAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
+    int32_t code = 0;
+    const bool ok = executeDirectBlobBulkQueryImpl(connection, queries, &code);
+    if (!ok) {
+        if (!queries.empty())
+            writeLastError(code, Q7String(u"Error:executeDirectBlobBulkQuery"), queries.front(), lastErrorFile);
+        rollback(connection);
+    }
+    return ok;
+}
+
+bool SQLiteAgent::executeCallbackQuery(const Query& query, QueryCallbackInfo* info) {
+    int32_t code = 0;
+    const bool ok = executeCallbackQueryImpl(connection, query, info, &code);
+    if (!ok && code != SQLITE_INTERRUPT) {
+        writeLastError(code, Q7String(u"Error:executeCallbackQuery"), query, lastErrorFile);
+        rollback(connection);
+    }
+    return ok;
+}
+
+void SQLiteAgent::interrupt() {
+    sqlite3* db = connection;
+    if (db) sqlite3_interrupt(db);
+}
+
+int32_t SQLiteAgent::getLastErrorCode() {
+    return connection ? sqlite3_errcode(connection) : 0;
+}
+
+bool SQLiteAgent::queryInt64(const Q7String& sql, int64_t* value) {
+    try {
+        DBResultSet result;
+        if (!executeDirectTypeResultQueryImpl(connection, Query(sql), &result)) return false;
+        DBRecord* record = result.first();
+        if (record == nullptr) return false;
+        const DBData* data = record->dataAt(0);
+        *value = data && data->kind == DBData::Int ? static_cast<const DBInt*>(data)->number : 0;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SQLiteAgent::queryInt(const Q7String& sql, int32_t* value) {
+    int64_t wide = 0;
+    if (!queryInt64(sql, &wide)) return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+    return true;
+}
+
+bool SQLiteAgent::queryText(const Q7String& sql, Q7String* value) {
+    try {
+        DBResultSet result;
+        if (!executeDirectTypeResultQueryImpl(connection, Query(sql), &result)) return false;
+        DBRecord* record = result.first();
+        if (record == nullptr) return false;
+        *value = record->stringAt(0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SQLiteAgent::setMaxPageCount(uint64_t kibibytes) {
+    if (kibibytes == 0) return false;
+    int32_t pageSize = 0;
+    if (!queryInt(Q7String(u"PRAGMA page_size"), &pageSize) || pageSize <= 0) return false;
+    const uint64_t size = static_cast<uint64_t>(pageSize);
+    const uint64_t cap = size * static_cast<uint64_t>(maxPages) / 1024;
+    if (kibibytes > cap) kibibytes = cap;
+    const uint64_t pages = kibibytes * 1024 / size;
+    if (pages == 0) return false;
+    int64_t applied = 0;
+    Q7String sql;
+    sql.format(u"PRAGMA max_page_count=%llu", static_cast<unsigned long long>(pages));
+    if (!queryInt64(sql, &applied)) return false;
+    if (static_cast<uint64_t>(applied) == pages) return true;
+    std::fprintf(stdout, "failed to set sqlite max_page_count: requested=%llu, applied=%lld\n",
+                 static_cast<unsigned long long>(pages), static_cast<long long>(applied));
+    return false;
+}
+
+int32_t SQLiteAgent::pragmaValue(const char16_t* pragma) {
+    int32_t value = -1;
+    queryInt(Q7String(pragma), &value);
+    return value;
+}
+
+int32_t SQLiteAgent::getPageSize() {
+    return pragmaValue(u"PRAGMA page_size");
+}
+
+int32_t SQLiteAgent::getFreelistCount() {
+    return pragmaValue(u"PRAGMA freelist_count");
+}
+
+int32_t SQLiteAgent::getPageCount() {
+    return pragmaValue(u"PRAGMA page_count");
+}
+
+int32_t SQLiteAgent::getMaxPageCount() {
+    return pragmaValue(u"PRAGMA max_page_count");
+}
+
+int64_t SQLiteAgent::getFreeSpaceBytes() {
+    const int32_t free = getFreelistCount();
+    if (free <= 0) return 0;
+    return static_cast<int64_t>(free) * getPageSize();
+}
+
+bool SQLiteAgent::analyze() {
+    DBResultSet scratch;
+    return executeDirectTypeResultQueryImpl(connection, Query(Q7String(u"ANALYZE;")), &scratch);
+}
+
+bool SQLiteAgent::vacuum() {
+    return executeDirectQuery(Query(Q7String(u"VACUUM;")));
+}
+
+void SQLiteAgent::checkSpaceBeforeWrite(const Query& query) {
+    if (!deleteOldestRowsWhenFull) return;
+    if (trimCountdown > 0) {
+        --trimCountdown;
+        return;
+    }
+    trimCountdown = 100;
+    Q7String table;
+    if (!writeTargetTable(query, &table)) return;
+    const int64_t pageCount = getPageCount();
+    const int64_t limit = getMaxPageCount();
+    const int64_t pageSize = getPageSize();
+    const int64_t freePages = getFreelistCount();
+    if (pageCount <= 0 || limit <= 0 || pageSize <= 0) return;
+    const int64_t threshold = std::min((pageSize + 33554431) / pageSize, limit * 5 / 100);
+    const int64_t room = std::max<int64_t>(freePages, 0) + limit - pageCount;
+    if (room <= threshold) deleteOldestRows(table, false);
+}
+
+bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
+    if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL) return false;
+    Q7String table;
+    if (!writeTargetTable(query, &table) || table.isEmpty()) return false;
+    return deleteOldestRows(table, true);
+}
+
+bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
+    Q7StringTokenizer tokens(query.text, u" ;(", true);
+    Q7String piece;
+    bool afterInsert = false;
+    bool afterInto = false;
+    bool afterUpdate = false;
+    while (tokens.nextToken(piece)) {
+        if (afterInto || afterUpdate) {
+            *table = piece;
+            return true;
+        }
+        if (afterInsert) {
+            if (piece.equalsIgnoreCase(Q7String(u"INTO"))) afterInto = true;
+            continue;
+        }
+        if (piece.equalsIgnoreCase(Q7String(u"INSERT")))
+            afterInsert = true;
+        else if (piece.equalsIgnoreCase(Q7String(u"UPDATE")))
+            afterUpdate = true;
+    }
+    return false;
+}
+
+bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
+    Q7ScopedLock lock(&agentLock);
+    Q7String sql;
+    const Q7String count = withFormat(u"%d", rowsToDeleteWhenFull);
+    if (!oldestRowOrderColumn.isEmpty()) {
+        const Q7String& column = oldestRowOrderColumn;
+        sql = Q7String(u"DELETE FROM ") + table + u" WHERE " + column + u" IN (SELECT " + column + u" FROM " + table +
+              u" ORDER BY " + column + u" ASC LIMIT " + count + u");";
+    } else {
+        sql = Q7String(u"DELETE FROM ") + table + u" WHERE rowid IN (SELECT rowid FROM " + table + u" limit " + count +
+              u");";
+    }
+    bool raised = false;
+    if (raiseLimit && maxPageCount != 0) {
+        uint64_t extra = maxPageCount / 10;
+        if (extra < 1) extra = 1;
+        if (extra > 16384) extra = 16384;
+        if (maxPageCount + extra > maxPageCount) raised = setMaxPageCount(maxPageCount + extra);
+    }
+    char* error = nullptr;
+    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (ok)
+        diagnostic("overwrite db", "");
+    else if (error)
+        diagnostic("sqlite error exec : ", error);
+    sqlite3_free(error);
+    if (raised && !setMaxPageCount(maxPageCount)) diagnostic("failed to restore sqlite max_page_count", "");
+    return ok;
+}
+
+}  // namespace Morv

@@ -1,0 +1,592 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sqlcipher/sqlite3.h>
+#include <windows.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Quarnel/QueryMaker.h"
+#include "Quarnel/SQLiteAgent.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+class Observer : public DBCheckObserver {
+public:
+    int32_t onError(int32_t, const Q7String&, const Query&) override { return Raise; }
+    void onCheckBegin(DBConnectionSettings&) override { ++checks; }
+    void onCheckEnd(DBConnectionSettings&, bool ok) override { passed = ok; }
+    void onRecoverBegin(DBConnectionSettings&) override { ++recoveries; }
+    void onRecoverEnd(DBConnectionSettings&, bool ok) override { recovered = ok; }
+    int checks = 0;
+    int recoveries = 0;
+    bool passed = false;
+    bool recovered = false;
+};
+
+class SQLiteAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder().folder(u"C:\\work").program(u"C:\\Prog\\App.exe").build();
+        ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
+        settings.dbType = 0;
+        settings.database = Q7String(u"C:\\data\\store.db");
+        settings.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
+
+    std::unique_ptr<SQLiteAgent> start(bool expectOk = true) {
+        auto agent = std::make_unique<SQLiteAgent>();
+        EXPECT_EQ(agent->startup(0, settings, &maker, &observer), expectOk);
+        return agent;
+    }
+
+    static void run(SQLiteAgent& agent, const char16_t* sql) { ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql)))); }
+
+    static std::vector<std::string> column(SQLiteAgent& agent, const char16_t* sql) {
+        StringResultSet result;
+        EXPECT_TRUE(agent.executeDirectStringResultQuery(Query(Q7String(sql)), &result));
+        std::vector<std::string> values;
+        for (const auto& row : result.rows) values.push_back(row.empty() ? std::string() : row[0]);
+        return values;
+    }
+
+    void fillRows(SQLiteAgent& agent, int count) {
+        run(agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT);");
+        std::vector<Query> rows;
+        for (int i = 0; i < count; ++i) {
+            Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
+            const int32_t id = i;
+            const std::string name = "row-" + std::to_string(i) + std::string(200, 'x');
+            q.values.emplace_back(&id, 4, QueryValue::Int32);
+            q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+            rows.push_back(q);
+        }
+        ASSERT_TRUE(agent.executeDirectBlobBulkQuery(rows));
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    DBConnectionSettings settings;
+    Observer observer;
+    QueryMaker maker{0};
+};
+
+// A page decrypted by the file layout alone; a raw key of 32 bytes is used as it stands.
+std::vector<unsigned char> decryptPage(const std::string& file, size_t page, const std::string& pass,
+                                       const unsigned char* rawKey = nullptr) {
+    const unsigned char* salt = reinterpret_cast<const unsigned char*>(file.data());
+    unsigned char key[32];
+    if (rawKey)
+        std::memcpy(key, rawKey, 32);
+    else
+        PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt, 16, 4000, 32, key);
+    const size_t start = page * 1024;
+    const size_t offset = page == 0 ? 16 : 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data()) + start;
+    const unsigned char* iv = bytes + 1024 - 16;
+    std::vector<unsigned char> plain(1024);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    int out = 0;
+    EVP_DecryptUpdate(ctx, plain.data() + offset, &out, bytes + offset, static_cast<int>(1024 - 16 - offset));
+    EVP_CIPHER_CTX_free(ctx);
+    return plain;
+}
+
+bool contains(const std::vector<unsigned char>& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+}  // namespace
+
+TEST_F(SQLiteAgentTest, StatementsBindValuesAndTheFileLandsInTheMachine) {
+    auto agent = start();
+    run(*agent, u"CREATE TABLE V(A INTEGER, B REAL, C TEXT, D BLOB);");
+    Query insert(Q7String(u"INSERT INTO V VALUES(?, ?, ?, ?);"));
+    const int32_t one = 1;
+    const double half = 0.5;
+    const int64_t big = 1LL << 40;
+    insert.values.emplace_back(&one, 4, QueryValue::Int32);
+    insert.values.emplace_back(&half, 8, QueryValue::Float64);
+    insert.values.emplace_back("abc", 3, QueryValue::Text);
+    insert.values.emplace_back("\x01\x02", 2, QueryValue::Blob);
+    insert.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+    insert.values.emplace_back(&big, 8, QueryValue::Int64);
+    // An unknown kind binds nothing: the previous row's value stays.
+    insert.values.emplace_back("zz", 2, 7);
+    ASSERT_TRUE(agent->executeDirectBlobQuery(insert));
+    EXPECT_EQ(column(*agent, u"SELECT A FROM V ORDER BY rowid"), (std::vector<std::string>{"1", "1099511627776"}));
+    EXPECT_EQ(column(*agent, u"SELECT C FROM V ORDER BY rowid"), (std::vector<std::string>{"abc", "abc"}));
+    DBResultSet typed;
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT B FROM V")), &typed));
+    EXPECT_EQ(typed.records[0].values[0]->kind, DBData::Float);
+
+    Q7String table;
+    EXPECT_TRUE(SQLiteAgent::writeTargetTable(Query(Q7String(u"insert or replace into T(A) values(1)")), &table));
+    EXPECT_EQ(table.str(), u"T");
+    EXPECT_FALSE(SQLiteAgent::writeTargetTable(Query(Q7String(u"REPLACE INTO T VALUES(1)")), &table));
+    EXPECT_EQ(agent->getPageSize() > 0, true);
+    EXPECT_FALSE(agent->setMaxPageCount(0));
+
+    // A failing statement raises after its entry in the last-error file.
+    EXPECT_THROW(agent->executeDirectQuery(Query(Q7String(u"SELECT * FROM MISSING"))), Q7Exception);
+    EXPECT_NE(machine->readFile(u"C:\\work\\sqlite_last_error.txt").find("MISSING"), std::string::npos);
+    agent->shutdown();
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.check"));
+}
+
+TEST_F(SQLiteAgentTest, EncryptedPagesFollowTheFileLayout) {
+    settings.encrypted = true;
+    settings.keys = {"pass-one"};
+    {
+        auto agent = start();
+        run(*agent, u"CREATE TABLE S(TXT TEXT); INSERT INTO S VALUES('visible-row-text');");
+        agent->shutdown();
+    }
+    EXPECT_TRUE(settings.encrypted);
+    const std::string file = machine->readFile(u"C:\\data\\store.db");
+    ASSERT_GE(file.size(), 2048u);
+    EXPECT_EQ(file.size() % 1024, 0u);
+    EXPECT_EQ(file.find("visible-row-text"), std::string::npos);
+    EXPECT_EQ(file.find("SQLite format 3"), std::string::npos);
+    const auto page1 = decryptPage(file, 0, "pass-one");
+    // The page size in the header, then the schema in the clear.
+    EXPECT_EQ(page1[16], 0x04);
+    EXPECT_EQ(page1[17], 0x00);
+    EXPECT_TRUE(contains(page1, "CREATE TABLE S"));
+    EXPECT_TRUE(contains(decryptPage(file, 1, "pass-one"), "visible-row-text"));
+    EXPECT_FALSE(contains(decryptPage(file, 1, "pass-two"), "visible-row-text"));
+}
+
+TEST_F(SQLiteAgentTest, FallbackKeysAndRekeyWithThePrimaryKey) {
+    settings.encrypted = true;
+    settings.keys = {"old-key"};
+    {
+        auto agent = start();
+        run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES(7);");
+        agent->shutdown();
+    }
+    settings.keys = {"new-key", "old-key"};
+    settings.rekeyWithPrimaryKey = true;
+    {
+        auto agent = start();
+        EXPECT_EQ(column(*agent, u"SELECT X FROM S"), std::vector<std::string>{"7"});
+        agent->shutdown();
+    }
+    settings.keys = {"new-key"};
+    settings.rekeyWithPrimaryKey = false;
+    {
+        auto agent = start();
+        EXPECT_EQ(column(*agent, u"SELECT X FROM S"), std::vector<std::string>{"7"});
+        agent->shutdown();
+    }
+    settings.keys = {"wrong-key"};
+    auto agent = start(false);
+    EXPECT_EQ(settings.keyResult, -2);
+    // No key ever reaches the last-error file.
+    if (machine->exists(u"C:\\work\\sqlite_last_error.txt")) {
+        const std::string log = machine->readFile(u"C:\\work\\sqlite_last_error.txt");
+        EXPECT_EQ(log.find("new-key"), std::string::npos);
+        EXPECT_EQ(log.find("old-key"), std::string::npos);
+    }
+}
+
+TEST_F(SQLiteAgentTest, DecryptionConvertsAnEncryptedFileToPlain) {
+    settings.encrypted = true;
+    {
+        auto agent = start();  // the built-in key
+        run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES('kept');");
+        agent->shutdown();
+    }
+    EXPECT_EQ(machine->readFile(u"C:\\data\\store.db").find("SQLite format 3"), std::string::npos);
+    settings.encryptionConversion = 2;
+    auto agent = start();
+    EXPECT_FALSE(settings.encrypted);
+    EXPECT_EQ(column(*agent, u"SELECT X FROM S"), std::vector<std::string>{"kept"});
+    agent->shutdown();
+    EXPECT_EQ(machine->readFile(u"C:\\data\\store.db").rfind("SQLite format 3", 0), 0u);
+}
+
+TEST_F(SQLiteAgentTest, DumpAndRestoreKeepAwkwardNamesAndValues) {
+    auto agent = start();
+    run(*agent,
+        u"CREATE TABLE \"we\"\"ird'\"(\"c\"\"1\" TEXT, K INTEGER PRIMARY KEY AUTOINCREMENT);"
+        u"INSERT INTO \"we\"\"ird'\"(\"c\"\"1\") VALUES('a;\nb'), ('it''s');"
+        u"CREATE INDEX IX ON \"we\"\"ird'\"(K);");
+    EXPECT_TRUE(agent->dump(Q7String(u"C:\\work\\out.sql")));
+    EXPECT_FALSE(agent->dump(Q7String(u"C:\\work\\out.sql")));
+    const std::string text = machine->readFile(u"C:\\work\\out.sql");
+    EXPECT_EQ(text.rfind("PRAGMA foreign_keys=OFF;\r\nBEGIN TRANSACTION;\r\n", 0), 0u);
+    EXPECT_NE(text.find("DELETE FROM sqlite_sequence;"), std::string::npos);
+    EXPECT_NE(text.find("INSERT INTO \"we\"\"ird'\" VALUES('it''s',2);"), std::string::npos);
+    ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\out.sql"), Q7String(u"C:\\work\\copy.db")));
+    EXPECT_FALSE(agent->restore(Q7String(u"C:\\work\\out.sql"), Q7String(u"C:\\work\\copy.db")));
+    EXPECT_TRUE(agent->backupDatabase(Q7String(u"C:\\work\\backup.db")));
+    agent->shutdown();
+
+    DBConnectionSettings copy = settings;
+    copy.database = Q7String(u"C:\\work\\copy.db");
+    SQLiteAgent other;
+    ASSERT_TRUE(other.startup(0, copy, &maker, nullptr));
+    EXPECT_EQ(column(other, u"SELECT \"c\"\"1\" FROM \"we\"\"ird'\" ORDER BY K"),
+              (std::vector<std::string>{"a;\nb", "it's"}));
+    other.shutdown();
+}
+
+TEST_F(SQLiteAgentTest, CheckMarkerHoldsOneLinePerProgram) {
+    auto first = start();
+    auto second = start();
+    const std::string marker = machine->readFile(u"C:\\data\\store.db.check");
+    EXPECT_EQ(marker, std::string("c\0:\0\\\0p\0r\0o\0g\0\\\0a\0p\0p\0.\0e\0x\0e\0\r\0\n\0", 34));
+    EXPECT_EQ(observer.checks, 0);
+    first->shutdown();
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.check"));
+    second->shutdown();
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.check"));
+
+    // A run that ended without disconnecting leaves its line: the next open checks.
+    machine->writeFile(u"C:\\data\\store.db.check", marker);
+    auto third = start();
+    EXPECT_EQ(observer.checks, 1);
+    EXPECT_TRUE(observer.passed);
+    third->shutdown();
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(std::string& file);
+};
+
+class SQLiteRecoveryTest : public SQLiteAgentTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SQLiteRecoveryTest, ADamagedFileIsRebuiltWithItsReadableRows) {
+    {
+        auto agent = start();
+        fillRows(*agent, 400);
+        agent->shutdown();
+    }
+    std::string file = machine->readFile(u"C:\\data\\store.db");
+    GetParam().apply(file);
+    machine->writeFile(u"C:\\data\\store.db", file);
+    settings.forceCheck = true;
+    auto agent = start();
+    EXPECT_EQ(observer.checks, 1);
+    EXPECT_FALSE(observer.passed);
+    EXPECT_EQ(observer.recoveries, 1);
+    EXPECT_TRUE(observer.recovered);
+    EXPECT_TRUE(agent->checkIntegrity());
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    const auto rows = column(*agent, u"SELECT count(*) FROM T");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(std::stoi(rows[0]), 100);
+    EXPECT_LT(std::stoi(rows[0]), 400);
+    run(*agent, u"INSERT INTO T VALUES(1000, 'after');");
+    agent->shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, SQLiteRecoveryTest,
+                         ::testing::Values(Damage{"Truncated", [](std::string& f) { f.resize(f.size() / 2); }},
+                                           Damage{"OverwrittenPage",
+                                                  [](std::string& f) {
+                                                      const size_t page = 4096 * ((f.size() / 4096) / 2);
+                                                      for (size_t i = 0; i < 4096; ++i) f[page + i] = '\x5a';
+                                                  }}),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(SQLiteAgentTest, LeftoverDumpWithoutBackupRebuildsTheFileBeforeTheOpen) {
+    {
+        auto agent = start();
+        fillRows(*agent, 10);
+        ASSERT_TRUE(agent->dump(Q7String(u"C:\\data\\store.db.temp0.dbm")));
+        run(*agent, u"DELETE FROM T;");
+        agent->shutdown();
+    }
+    auto agent = start();
+    EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, APageWrittenWithAnotherKeyIsRecoveredAroundIt) {
+    settings.encrypted = true;
+    settings.keys = {"right-key"};
+    {
+        auto agent = start();
+        fillRows(*agent, 400);
+        agent->shutdown();
+    }
+    DBConnectionSettings other = settings;
+    other.database = Q7String(u"C:\\data\\other.db");
+    other.keys = {"other-key"};
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, other, &maker, nullptr));
+        fillRows(agent, 400);
+        agent.shutdown();
+    }
+    std::string file = machine->readFile(u"C:\\data\\store.db");
+    const std::string foreign = machine->readFile(u"C:\\data\\other.db");
+    const size_t page = 1024 * ((file.size() / 1024) / 2);
+    ASSERT_LE(page + 1024, foreign.size());
+    file.replace(page, 1024, foreign.substr(page, 1024));
+    machine->writeFile(u"C:\\data\\store.db", file);
+
+    settings.forceCheck = true;
+    auto agent = start();
+    EXPECT_FALSE(observer.passed);
+    EXPECT_TRUE(observer.recovered);
+    EXPECT_TRUE(settings.encrypted);
+    const auto rows = column(*agent, u"SELECT count(*) FROM T");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(std::stoi(rows[0]), 300);
+    EXPECT_LT(std::stoi(rows[0]), 400);
+    EXPECT_TRUE(agent->checkIntegrity());
+    agent->shutdown();
+    // Rebuilt encrypted; the damaged file stays aside.
+    EXPECT_EQ(machine->readFile(u"C:\\data\\store.db").find("SQLite format 3"), std::string::npos);
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+}
+
+TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
+    {
+        auto agent = start();
+        fillRows(*agent, 6000);
+        agent->shutdown();
+    }
+    std::string file = machine->readFile(u"C:\\data\\store.db");
+    const size_t page = 4096 * ((file.size() / 4096) / 2);
+    for (size_t i = 0; i < 4096; ++i) file[page + i] = '\x33';
+    machine->writeFile(u"C:\\data\\store.db", file);
+    const std::string backup = machine->hostPath(u"C:\\data\\store.db.recovered.bak");
+
+    settings.forceCheck = true;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        // Killed as soon as the damaged file has been moved aside, while the rebuild runs.
+        std::thread([backup] {
+            struct stat info;
+            while (::stat(backup.c_str(), &info) != 0) {
+            }
+            raise(SIGKILL);
+        }).detach();
+        SQLiteAgent agent;
+        agent.startup(0, settings, &maker, nullptr);
+        pause();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+
+    settings.forceCheck = false;
+    auto agent = start();
+    EXPECT_TRUE(agent->checkIntegrity());
+    const auto rows = column(*agent, u"SELECT count(*) FROM T");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(std::stoi(rows[0]), 5000);
+    EXPECT_LT(std::stoi(rows[0]), 6000);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AFailingDumpStatementIsWrittenToTheRestoreErrorFile) {
+    machine->writeFile(u"C:\\work\\bad.sql",
+                       "CREATE TABLE A(X);\r\nINSERT INTO A VALUES(1);\r\nINSERT INTO NOPE VALUES(2);\r\n"
+                       "INSERT INTO A VALUES(3)");
+    auto agent = start();
+    ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\bad.sql"), Q7String(u"C:\\work\\new.db")));
+    const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
+    EXPECT_NE(log.find("msg:[restore: line error.]"), std::string::npos);
+    EXPECT_NE(log.find("INSERT INTO NOPE"), std::string::npos);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AFullDatabaseMakesRoomByTrimmingTheOldestRows) {
+    settings.maxPageCount = 32;  // KiB
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    auto agent = start();
+    run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT);");
+    run(*agent, u"PRAGMA synchronous=OFF;");
+    for (int i = 0; i < 120; ++i) {
+        Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
+        const int32_t id = i;
+        const std::string name(1000, 'n');
+        q.values.emplace_back(&id, 4, QueryValue::Int32);
+        q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+        ASSERT_TRUE(agent->executeDirectBlobQuery(q)) << i;
+    }
+    EXPECT_LE(agent->getPageCount() * agent->getPageSize(), 32 * 1024);
+    // The limit raised for the trimming is set back.
+    EXPECT_EQ(agent->getMaxPageCount() * agent->getPageSize(), 32 * 1024);
+    const auto newest = column(*agent, u"SELECT max(ID) FROM T");
+    const auto oldest = column(*agent, u"SELECT min(ID) FROM T");
+    EXPECT_EQ(newest, std::vector<std::string>{"119"});
+    EXPECT_GT(std::stoi(oldest[0]), 0);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AnInterruptedCallbackQueryEndsWithCodeNine) {
+    struct Rows : QueryCallback {
+        void begin(int32_t) override {}
+        void succeeded(int32_t) override {}
+        void failed(int32_t) override {}
+        void cancelled(int32_t) override {}
+        bool onRow(int32_t, int32_t, const char* const*, const char* const*, const int32_t*) override {
+            ++count;
+            return true;
+        }
+        std::atomic<int> count{0};
+    } rows;
+    auto agent = start();
+    QueryCallbackInfo info{0, &rows};
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread worker([&] {
+        result = agent->executeCallbackQuery(
+            Query(Q7String(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT I FROM N;")),
+            &info);
+        done = true;
+    });
+    while (rows.count.load() < 10) std::this_thread::yield();
+    while (!done) {
+        agent->interrupt();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(agent->getLastErrorCode(), 9);
+    EXPECT_FALSE(machine->exists(u"C:\\work\\sqlite_last_error.txt"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, ExportEncryptsTheCopyAndTheWriteAheadJournalIsSetUp) {
+    settings.useWAL = true;
+    auto agent = start();
+    Q7String mode;
+    ASSERT_TRUE(agent->queryText(Q7String(u"PRAGMA journal_mode"), &mode));
+    EXPECT_EQ(mode.str(), u"wal");
+    run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES('exported');");
+    DBConnectionSettings target = settings;
+    target.database = Q7String(u"C:\\data\\export.db");
+    target.encrypted = true;
+    target.keys = {"export-key"};
+    ASSERT_TRUE(agent->exportDatabase(target));
+    EXPECT_FALSE(agent->exportDatabase(target));
+    agent->shutdown();
+    EXPECT_EQ(machine->readFile(u"C:\\data\\export.db").find("SQLite format 3"), std::string::npos);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\export.encrypt.db"));
+
+    target.useWAL = false;
+    SQLiteAgent reader;
+    ASSERT_TRUE(reader.startup(0, target, &maker, nullptr));
+    EXPECT_EQ(column(reader, u"SELECT X FROM S"), std::vector<std::string>{"exported"});
+    reader.shutdown();
+    EXPECT_TRUE(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data"), 1).isEmpty());
+    EXPECT_EQ(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data.db"), 2).str(), u"C:\\x\\data.decrypt.db");
+}
+
+TEST_F(SQLiteAgentTest, ADumpCutShortByACrashNeverReplacesTheDatabase) {
+    {
+        auto agent = start();
+        fillRows(*agent, 10);
+        agent->shutdown();
+    }
+    // What a recovery killed while dumping leaves behind.
+    machine->writeFile(u"C:\\data\\store.db.temp0.dbm.part", "PRAGMA foreign_keys=OFF;\r\nBEGIN TRANSACTION;\r\n");
+    auto agent = start();
+    EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm.part"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AFailedOpenLeavesTheAgentUnconnectedWithItsEntry) {
+    settings.openFlags = 0;
+    auto agent = start();
+    EXPECT_EQ(agent->state, DBAgent::NotConnected);
+    EXPECT_EQ(agent->getPageCount(), -1);
+    EXPECT_EQ(agent->getFreeSpaceBytes(), 0);
+    EXPECT_NE(machine->readFile(u"C:\\work\\sqlite_last_error.txt").find("msg:[openDBImpl EXCEPTION: "),
+              std::string::npos);
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, ABulkThatFillsTheDatabaseIsRunAgainOneStatementAtATime) {
+    settings.maxPageCount = 32;  // KiB
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    auto agent = start();
+    run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT); PRAGMA synchronous=OFF;");
+    std::vector<Query> rows;
+    for (int32_t i = 0; i < 60; ++i) {
+        Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
+        const std::string name(1000, 'b');
+        q.values.emplace_back(&i, 4, QueryValue::Int32);
+        q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+        rows.push_back(q);
+    }
+    ASSERT_TRUE(agent->executeDirectBlobBulkQuery(rows));
+    EXPECT_EQ(column(*agent, u"SELECT max(ID) FROM T"), std::vector<std::string>{"59"});
+    EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
+    agent->shutdown();
+}
+
+TEST_F(SQLiteAgentTest, AHexPassphraseIsTheRawKey) {
+    std::string hex = "x'";
+    unsigned char raw[32];
+    for (int i = 0; i < 32; ++i) {
+        raw[i] = static_cast<unsigned char>(i * 7 + 3);
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", raw[i]);
+        hex += digits;
+    }
+    hex += "'";
+    settings.encrypted = true;
+    settings.keys = {hex};
+    {
+        auto agent = start();
+        run(*agent, u"CREATE TABLE S(TXT TEXT); INSERT INTO S VALUES('raw-key-row');");
+        agent->shutdown();
+    }
+    const std::string file = machine->readFile(u"C:\\data\\store.db");
+    EXPECT_EQ(decryptPage(file, 0, "", raw)[16], 0x04);
+    EXPECT_TRUE(contains(decryptPage(file, 1, "", raw), "raw-key-row"));
+}
+
+TEST_F(SQLiteAgentTest, EngineFileNamesAreWindowsPathsOfTheMachine) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\tmp", nullptr));
+    const std::string name = "/tmp/sqlite-agent-escape-" + std::to_string(GetCurrentProcessId()) + ".db";
+    for (const std::string& path : {std::string("C:\\work\\Raw.db"), std::string("raw2.db"), name}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE A(X);", nullptr, nullptr, nullptr), SQLITE_OK) << path;
+        sqlite3_close(db);
+    }
+    EXPECT_TRUE(machine->exists(u"C:\\work\\raw.db"));
+    EXPECT_TRUE(machine->exists(u"C:\\work\\raw2.db"));
+    // A host path beyond the machine is rooted on its drive, never the host's own folder.
+    EXPECT_TRUE(machine->exists(u"C:" + std::u16string(name.begin(), name.end())));
+    struct stat info;
+    EXPECT_NE(::stat(name.c_str(), &info), 0);
+}
