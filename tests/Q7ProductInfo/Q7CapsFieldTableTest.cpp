@@ -1,0 +1,135 @@
+// Every field of the capability records against the tables the records are defined by: key,
+// item name, stored type, the value of a fresh record and the value after reading an empty
+// group into a fresh record. One row per field, so a field that drifts fails by name.
+#include <gtest/gtest.h>
+
+#include "CapsTestSupport.h"
+#include "Q7ProductInfo/Q7RemoteVideoCaps.h"
+
+namespace Morv {
+namespace {
+
+using namespace testing;
+using namespace Q7ProductInfoCaps;
+
+// record, key, name, type, fresh, after an empty group
+const std::vector<FieldRow> expectedRows = {
+    {"RemoteWatchCaps", 1, "motionDrawing", "bool", "0", "0"},
+    {"RemoteWatchCaps", 2, "audioSync", "bool", "0", "0"},
+    {"RemoteWatchCaps", 3, "interactiveBandwidthControl", "bool", "0", "0"},
+    {"RemoteWatchCaps", 4, "streamCount", "uint8", "1", "1"},
+    {"RemoteWatchCaps", 5, "xframe", "bool", "0", "0"},
+    {"RemoteWatchCaps", 6, "transferMultiStream", "bool", "0", "0"},
+    {"RemoteWatchCaps", 7, "tickType", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 8, "interactiveBandwidthControlVersion", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 9, "commandTypes", "uint16[]", "{}", "{}"},
+    {"RemoteWatchCaps", 10, "bandwidthTestType", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 11, "supportPivotQ7Setup", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 12, "multicastVersion", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 13, "supportRequestKeyFrame", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 14, "codecs", "uint8[]", "{}", "{}"},
+    {"RemoteWatchCaps", 15, "imageQualitySettingVersion", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 16, "supportUseFrameAck", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 17, "remoteAudioCommandVersion", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 18, "supportPostEventFrame", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 19, "matVersion", "uint8", "0", "255"},
+    {"RemoteWatchCaps", 20, "streamCountMapKey", "int32[]:uint8[]", "{}", "{0:1}"},
+    {"RemoteWatchCaps", 22, "unsupportedFunctions", "uint16[]", "{}", "{}"},
+    {"RemoteWatchCaps", 23, "snapshotExportVersion", "uint8", "0", "0"},
+    {"RemoteWatchCaps", 24, "snapshotExportTypes", "uint8[]", "{}", "{}"},
+
+    {"RemoteSearchCaps", 1, "version", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 2, "tickType", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 3, "recInfoType", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 4, "archiveFandor", "bool", "0", "0"},
+    {"RemoteSearchCaps", 5, "externalFandor", "bool", "0", "0"},
+    {"RemoteSearchCaps", 6, "audioPlay", "bool", "0", "0"},
+    {"RemoteSearchCaps", 7, "events", "int32[]", "{}", "{}"},
+    {"RemoteSearchCaps", 8, "snapshotSearch", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 9, "virtualChannelMap", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 10, "q7searchVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 11, "streamCount", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 12, "baseChannel", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 13, "externalFandorVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 14, "q7searchRemoteFrameTrackerVersion", "uint8", "1", "0"},
+    {"RemoteSearchCaps", 15, "overwriteProtectionVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 16, "segmentLessSearchVersion", "uint8", "4", "0"},
+    {"RemoteSearchCaps", 17, "privacyZoneInfoVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 18, "multiStreamSearchVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 19, "serverSideLoaderVersionKey", "uint8[]:uint16[]", "{3:6,9:2}", "{}"},
+    {"RemoteSearchCaps", 21, "vaMetadataSearchVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 22, "scopeLoaderVersion", "uint8", "1", "0"},
+    {"RemoteSearchCaps", 23, "anprSearchVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 24, "vaSummaryDataLoaderServerSideVersion", "uint8", "1", "0"},
+    {"RemoteSearchCaps", 25, "", "uint8[]", "{}", "{}"},
+    {"RemoteSearchCaps", 26, "fandorKeyLoaderVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 27, "localAudioRecordVersion", "uint8", "0", "0"},
+    {"RemoteSearchCaps", 28, "textIndexSearchVersion", "uint8", "1", "0"},
+
+    {"RemoteRecordCaps", 1, "timeSync", "bool", "0", "0"},
+    {"RemoteRecordCaps", 2, "retransfer", "bool", "0", "0"},
+    {"RemoteRecordCaps", 3, "adaptiveRecording", "bool", "0", "0"},
+    {"RemoteRecordCaps", 4, "remoteRecordVersion", "uint8", "0", "0"},
+    {"RemoteRecordCaps", 5, "supportTypes", "int32[]", "{}", "{}"},
+    {"RemoteRecordCaps", 6, "additionalSupportBankTypes", "uint8[]", "{}", "{}"},
+    {"RemoteRecordCaps", 7, "supportNetworkFailRecordingSchedule", "uint8", "0", "0"},
+    {"RemoteRecordCaps", 8, "supportDualRecording", "uint8", "0", "0"},
+    {"RemoteRecordCaps", 9, "supportAudioRecording", "uint8", "1", "1"},
+
+    {"RemoteClipCopyCaps", 1, "version", "uint8", "0", "0"},
+    {"RemoteClipCopyCaps", 2, "savePassword", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 3, "encryptPassword", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 4, "availableChannels", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 5, "includeTextIn", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 6, "excludePlayer", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 7, "existPlayer", "bool", "1", "0"},
+    {"RemoteClipCopyCaps", 8, "partialClip", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 9, "assignOffset", "bool", "0", "0"},
+    {"RemoteClipCopyCaps", 10, "includeData", "uint32", "0", "0"},
+    {"RemoteClipCopyCaps", 11, "supportSliceLargeFile", "uint8", "0", "0"},
+    {"RemoteClipCopyCaps", 12, "sizeMeasurerVersion", "uint8", "1", "0"},
+    {"RemoteClipCopyCaps", 13, "supportHashLog", "uint8", "0", "0"},
+    {"RemoteClipCopyCaps", 14, "supportEncryptAlgorithms", "uint8[]", "{}", "{}"},
+
+    {"RemotePtzCaps", 1, "advancedPtz", "bool", "0", "0"},
+    {"RemotePtzCaps", 2, "extraPtzCommands", "int16[]", "{}", "{}"},
+    {"RemotePtzCaps", 3, "ptzPresetType", "uint8", "0", "0"},
+    {"RemotePtzCaps", 4, "ptzType", "uint8", "0", "0"},
+
+    // Item 1 "fullDuplexAudio" is no field of its own: it is written from the type and read
+    // only when item 2 is absent.
+    {"RemoteAudioCaps", 2, "type", "uint8", "0", "0"},
+    {"RemoteAudioCaps", 3, "audioListType", "uint8", "0", "0"},
+    {"RemoteAudioCaps", 4, "extraChannelType", "uint8", "0", "0"},
+
+    {"RemoteArchiveCaps", 1, "version", "uint8", "0", "0"},
+};
+
+std::vector<FieldRow> actualRows() {
+    std::vector<FieldRow> rows;
+    const auto add = [&rows](std::vector<FieldRow> more) { rows.insert(rows.end(), more.begin(), more.end()); };
+    add(describeFields<RemoteWatchCaps>("RemoteWatchCaps"));
+    add(describeFields<RemoteSearchCaps>("RemoteSearchCaps"));
+    add(describeFields<RemoteRecordCaps>("RemoteRecordCaps"));
+    add(describeFields<RemoteClipCopyCaps>("RemoteClipCopyCaps"));
+    add(describeFields<RemotePtzCaps>("RemotePtzCaps"));
+    add(describeFields<RemoteAudioCaps>("RemoteAudioCaps"));
+    add(describeFields<RemoteArchiveCaps>("RemoteArchiveCaps"));
+    return rows;
+}
+
+TEST(CapsFieldTableTest, EveryFieldAsItsTableSays) {
+    const auto actual = actualRows();
+    for (size_t i = 0; i < std::max(actual.size(), expectedRows.size()); ++i) {
+        if (i >= actual.size()) {
+            ADD_FAILURE() << "missing field: " << expectedRows[i];
+        } else if (i >= expectedRows.size()) {
+            ADD_FAILURE() << "unexpected field: " << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], expectedRows[i]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Morv
