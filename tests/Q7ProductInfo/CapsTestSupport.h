@@ -31,7 +31,12 @@ inline StoredItem byteItem(uint8_t key, const char* name, int64_t value) {
 
 // Empty arrays are in the stream (as a count of 0) but not in the archive.
 inline std::vector<StoredItem> withoutEmptyArrays(std::vector<StoredItem> items) {
-    std::erase_if(items, [](const StoredItem& i) { return i.kind == StoredItem::Array && i.values.empty(); });
+    std::erase_if(items, [](const StoredItem& i) {
+        return (i.kind == StoredItem::Array && i.values.empty()) ||
+               (i.kind == StoredItem::Objects && i.elements.empty() && !i.keptWhenEmpty);
+    });
+    for (auto& i : items)
+        if (i.kind == StoredItem::Object) i.members = withoutEmptyArrays(i.members);
     return items;
 }
 
@@ -58,7 +63,7 @@ inline Bytes capsStreamOf(const std::vector<StoredItem>& items, const StreamShap
             }
             continue;
         }
-        const Bytes b = streamOf({item});
+        const Bytes b = item.kind == StoredItem::Object ? capsStreamOf(item.members, shape) : streamOf({item});
         out.insert(out.end(), b.begin(), b.end());
     }
     return out;
@@ -99,6 +104,24 @@ std::string typeName() {
 template <typename T>
 std::string textOf(const T& value);
 
+template <typename O, typename C, typename M, typename S>
+std::string memberText(const O& o, const record::Row<C, M, S>& r) {
+    return textOf(static_cast<const C&>(o).*r.member);
+}
+template <typename O, typename C, typename M>
+std::string memberText(const O& o, const record::ObjectListRow<C, M>& r) {
+    return textOf(static_cast<const C&>(o).*r.member);
+}
+template <typename O, typename C, typename M, typename SK, typename SV>
+std::string memberText(const O& o, const record::MapRow<C, M, SK, SV>& r) {
+    return textOf(static_cast<const C&>(o).*r.member);
+}
+template <typename O, typename R>
+    requires requires(R r) { r.row; }
+std::string memberText(const O& o, const R& r) {
+    return memberText(o, r.row);
+}
+
 template <typename Table, typename O>
 std::string fieldsText(const O& object, const Table& table) {
     std::string out = "(";
@@ -123,24 +146,6 @@ std::string textOf(const T& value) {
     } else {
         return std::to_string(static_cast<int64_t>(value));
     }
-}
-
-template <typename O, typename C, typename M, typename S>
-std::string memberText(const O& o, const record::Row<C, M, S>& r) {
-    return textOf(static_cast<const C&>(o).*r.member);
-}
-template <typename O, typename C, typename M>
-std::string memberText(const O& o, const record::ObjectListRow<C, M>& r) {
-    return textOf(static_cast<const C&>(o).*r.member);
-}
-template <typename O, typename C, typename M, typename SK, typename SV>
-std::string memberText(const O& o, const record::MapRow<C, M, SK, SV>& r) {
-    return textOf(static_cast<const C&>(o).*r.member);
-}
-template <typename O, typename R>
-    requires requires(R r) { r.row; }
-std::string memberText(const O& o, const R& r) {
-    return memberText(o, r.row);
 }
 
 template <typename C, typename M, typename S>

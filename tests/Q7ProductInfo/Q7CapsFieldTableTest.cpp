@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CapsTestSupport.h"
+#include "Q7ProductInfo/Q7CodecCaps.h"
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
 
 namespace Morv {
@@ -103,6 +104,31 @@ const std::vector<FieldRow> expectedRows = {
     {"RemoteAudioCaps", 4, "extraChannelType", "uint8", "0", "0"},
 
     {"RemoteArchiveCaps", 1, "version", "uint8", "0", "0"},
+
+    {"ResolutionInfo", 1, "width", "uint32", "0", "0"},
+    {"ResolutionInfo", 2, "height", "uint32", "0", "0"},
+    {"MultiViewInfo", 1, "multiViewType", "uint8", "0", "0"},
+    {"MultiViewInfo", 2, "minResolution", "object", "(0,0)", "(0,0)"},
+    {"MultiViewInfo", 3, "maxResolution", "object", "(0,0)", "(0,0)"},
+    {"AudioCodecInfo::Codec", 1, "codec", "uint8", "7", "0"},
+    {"VideoCodecInfo::Codec", 1, "codec", "uint8", "7", "0"},
+    {"VideoCodecInfo::Codec", 3, "volHeader", "bool", "1", "0"},
+    {"AudioCodecInfo", 1, "codecs", "object[]", "{}", "{}"},
+    {"VideoCodecInfo", 1, "codecs", "object[]", "{}", "{}"},
+    {"EncodingPerformanceCaps", 1, "encoding", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 2, "resolution", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 3, "quality", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 4, "bitrate", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 5, "ips", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 6, "performance", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 7, "resolutionInfo", "object[]", "{}", "{}"},
+    {"EncodingPerformanceCaps", 8, "multiViewInfo", "object", "(0,(0,0),(0,0))", "(0,(0,0),(0,0))"},
+    {"EncodingPerformanceCaps", 9, "qualityType", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 10, "compatibleType", "uint8", "0", "0"},
+    {"EncodingPerformanceCaps", 11, "compatibleFrom", "uint8[]", "{}", "{}"},
+    {"EncodingPerformanceCaps", 12, "compatibleTo", "uint8[]", "{}", "{}"},
+    {"EncodingPerformanceCaps", 13, "resolutionModes", "object[]", "{}", "{}"},
+    {"EncodingPerformanceCaps", 14, "supportSensorFrameRate", "uint8", "0", "0"},
 };
 
 std::vector<FieldRow> actualRows() {
@@ -115,6 +141,14 @@ std::vector<FieldRow> actualRows() {
     add(describeFields<RemotePtzCaps>("RemotePtzCaps"));
     add(describeFields<RemoteAudioCaps>("RemoteAudioCaps"));
     add(describeFields<RemoteArchiveCaps>("RemoteArchiveCaps"));
+    add(describeFields<EncodingPerformanceCaps::ResolutionInfo>("ResolutionInfo"));
+    add(describeFields<EncodingPerformanceCaps::MultiViewInfo>("MultiViewInfo"));
+    // The codecs' fresh values are the constructor's.
+    add(describeFields<AudioCodecInfo::Codec>("AudioCodecInfo::Codec", [] { return AudioCodecInfo::Codec(7); }));
+    add(describeFields<VideoCodecInfo::Codec>("VideoCodecInfo::Codec", [] { return VideoCodecInfo::Codec(7, true); }));
+    add(describeFields<AudioCodecInfo>("AudioCodecInfo"));
+    add(describeFields<VideoCodecInfo>("VideoCodecInfo"));
+    add(describeFields<EncodingPerformanceCaps>("EncodingPerformanceCaps"));
     return rows;
 }
 
