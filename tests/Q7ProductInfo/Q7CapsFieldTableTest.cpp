@@ -5,6 +5,7 @@
 
 #include "CapsTestSupport.h"
 #include "Q7ProductInfo/Q7CodecCaps.h"
+#include "Q7ProductInfo/Q7DeviceCaps.h"
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
 
 namespace Morv {
@@ -129,6 +130,48 @@ const std::vector<FieldRow> expectedRows = {
     {"EncodingPerformanceCaps", 12, "compatibleTo", "uint8[]", "{}", "{}"},
     {"EncodingPerformanceCaps", 13, "resolutionModes", "object[]", "{}", "{}"},
     {"EncodingPerformanceCaps", 14, "supportSensorFrameRate", "uint8", "0", "0"},
+
+    {"EventCaps", 1, "events", "int32[]", "{}", "{}"},
+    {"EventCaps", 2, "type", "uint8", "0", "0"},
+    {"EventCaps", 3, "networkEventSupportType", "uint8[]", "{}", "{}"},
+    {"EventCaps", 4, "externalInfoSupportType", "uint8[]", "{}", "{}"},
+    {"EventCaps", 5, "userDefinedEvents", "uint16[]", "{}", "{}"},
+    {"EventCaps", 6, "networkAlarmEvents", "int32[]", "{}", "{}"},
+    {"EventCaps", 7, "anprEventSnapshotTypes", "uint8[]", "{}", "{}"},
+    {"EventCaps", 8, "bestShotFrameTypes", "uint8[]", "{}", "{}"},
+
+    {"AnprSupportCaps", 1, "anprVersion", "uint8", "0", "0"},
+    {"AnprSupportCaps", 2, "anprCount", "uint8", "0", "0"},
+    {"AnprSupportCaps", 3, "localAnprCount", "uint8", "0", "0"},
+    {"AnprSupportCaps", 4, "remoteAnprCount", "uint8", "0", "0"},
+    {"CharacterSetCaps", 1, "characterSet", "uint8", "0", "0"},
+    {"ClientSupportCaps", 1, "sfoSupportVersion", "uint8", "0", "0"},
+    {"ClientSupportCaps", 2, "vaMetadataObjectPackVersion", "uint8", "1", "0"},
+    {"LocalBackupSupportCaps", 1, "supportTypes", "uint8[]", "{0}", "{}"},
+    {"CloudSupportCaps", 1, "supportTypes", "uint8[]", "{}", "{}"},
+    {"CommonServerInfo", 1, "dvrCommonInfo", "uint16[]", "{}", "{}"},
+    {"StreamChannelControlCaps", 1, "extraCommands", "uint16[]", "{}", "{}"},
+    {"SivraDeviceInfoCaps", 1, "deviceType", "uint16", "0", "0"},
+    {"IpModeCaps", 1, "ipMode", "uint8", "0", "0"},
+    {"IpModeCaps", 2, "installerMode", "uint8", "0", "0"},
+    {"IpModeCaps", 3, "dualIpType", "uint8", "1", "1"},
+    {"NetworkDeviceInfoCaps", 1, "alarmInCount", "uint8", "0", "0"},
+    {"NetworkDeviceInfoCaps", 2, "alarmOutCount", "uint8", "0", "0"},
+    {"PortDeviceCaps", 1, "portCount", "uint8", "0", "0"},
+    {"PortDeviceCaps", 2, "poePortCount", "uint8", "0", "0"},
+    {"PortDeviceCaps", 3, "extenderPortCount", "uint8", "0", "0"},
+    {"RecordDbCaps", 1, "type", "uint8", "2", "2"},
+    {"RecordDbCaps", 2, "bankVersion", "uint8", "0", "0"},
+    {"SDRecordingCaps", 1, "remoteRecFailoverType", "uint8", "0", "0"},
+    {"SDRecordingCaps", 2, "remoteRecFailoverProtocols", "uint8[]", "{}", "{}"},
+    {"SDRecordingCaps", 3, "remoteRecMultiChannelFailoverType", "uint8", "0", "0"},
+    {"SnmpSupportCaps", 1, "version", "uint8", "0", "0"},
+    {"SnmpSupportCaps", 2, "supportMibs", "uint8[]", "{}", "{}"},
+    {"TextInSearchCaps", 1, "version", "uint8", "0", "0"},
+    {"TextInSearchCaps", 2, "matchWholeWord", "bool", "0", "0"},
+    {"TextInSearchCaps", 3, "transactionWise", "bool", "0", "0"},
+    {"VehicleSupportCaps", 1, "version", "uint8", "0", "0"},
+    {"VehicleSupportCaps", 2, "supportDataTypes", "uint8[]", "{}", "{}"},
 };
 
 std::vector<FieldRow> actualRows() {
@@ -149,6 +192,23 @@ std::vector<FieldRow> actualRows() {
     add(describeFields<AudioCodecInfo>("AudioCodecInfo"));
     add(describeFields<VideoCodecInfo>("VideoCodecInfo"));
     add(describeFields<EncodingPerformanceCaps>("EncodingPerformanceCaps"));
+    add(describeFields<EventCaps>("EventCaps"));
+    add(describeFields<AnprSupportCaps>("AnprSupportCaps"));
+    add(describeFields<CharacterSetCaps>("CharacterSetCaps"));
+    add(describeFields<ClientSupportCaps>("ClientSupportCaps"));
+    add(describeFields<LocalBackupSupportCaps>("LocalBackupSupportCaps"));
+    add(describeFields<CloudSupportCaps>("CloudSupportCaps"));
+    add(describeFields<CommonServerInfo>("CommonServerInfo"));
+    add(describeFields<StreamChannelControlCaps>("StreamChannelControlCaps"));
+    add(describeFields<SivraDeviceInfoCaps>("SivraDeviceInfoCaps"));
+    add(describeFields<IpModeCaps>("IpModeCaps"));
+    add(describeFields<NetworkDeviceInfoCaps>("NetworkDeviceInfoCaps"));
+    add(describeFields<PortDeviceCaps>("PortDeviceCaps"));
+    add(describeFields<RecordDbCaps>("RecordDbCaps"));
+    add(describeFields<SDRecordingCaps>("SDRecordingCaps"));
+    add(describeFields<SnmpSupportCaps>("SnmpSupportCaps"));
+    add(describeFields<TextInSearchCaps>("TextInSearchCaps"));
+    add(describeFields<VehicleSupportCaps>("VehicleSupportCaps"));
     return rows;
 }
 
