@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CapsTestSupport.h"
+#include "Q7ProductInfo/Q7AnalyticsCaps.h"
 #include "Q7ProductInfo/Q7CodecCaps.h"
 #include "Q7ProductInfo/Q7DeviceCaps.h"
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
@@ -172,6 +173,18 @@ const std::vector<FieldRow> expectedRows = {
     {"TextInSearchCaps", 3, "transactionWise", "bool", "0", "0"},
     {"VehicleSupportCaps", 1, "version", "uint8", "0", "0"},
     {"VehicleSupportCaps", 2, "supportDataTypes", "uint8[]", "{}", "{}"},
+
+    // A source's members keep their values when absent.
+    {"VideoSourceSpec", 1, "resolution", "object", "(0,0)", "(0,0)"},
+    {"VideoSourceSpec", 2, "ips", "uint8", "0", "0"},
+    {"VAAnalyzeCaps", 1, "deviceCount", "uint8", "0", "0"},
+    {"VAAnalyzeCaps", 2, "analyzeTypes", "uint16[]", "{}", "{}"},
+    {"VAAnalyzeCaps", 3, "cameraShareVersion", "uint8", "0", "0"},
+    {"VAAnalyzeCaps", 4, "vaEngineType", "uint8", "0", "0"},
+    {"VAAnalyzeCaps", 5, "minimumVideoSourceSpec", "object", "((0,0),0)", "((0,0),0)"},
+    {"VAAnalyzeCaps", 6, "maximumVideoSourceSpec", "object", "((0,0),0)", "((0,0),0)"},
+    {"VAAnalyzeCaps", 7, "vaRecognitionInfoVersion", "uint8", "0", "0"},
+    {"MobileStreamingCaps", 1, "resolutions", "object[]", "{}", "{}"},
 };
 
 std::vector<FieldRow> actualRows() {
@@ -209,6 +222,9 @@ std::vector<FieldRow> actualRows() {
     add(describeFields<SnmpSupportCaps>("SnmpSupportCaps"));
     add(describeFields<TextInSearchCaps>("TextInSearchCaps"));
     add(describeFields<VehicleSupportCaps>("VehicleSupportCaps"));
+    add(describeFields<VAAnalyzeCaps::VideoSourceSpec>("VideoSourceSpec"));
+    add(describeFields<VAAnalyzeCaps>("VAAnalyzeCaps"));
+    add(describeFields<MobileStreamingCaps>("MobileStreamingCaps"));
     return rows;
 }
 
