@@ -196,12 +196,34 @@ bool equalField(const O& a, const O& b, const MapRow<C, M, SK, SV>& r) {
 
 // ---- Wrappers around a row that change its stream form or its failure handling ----
 
-// The wrapped row as it is, for archives and comparison.
+// A row wrapped to change part of what it does.
 template <typename R>
 struct Wrapped {
     R row;
     uint8_t key;
 };
+
+// A wrapper does what its row does unless it says otherwise below.
+template <typename O, typename R>
+void archiveField(Q7Archive& archive, const O& object, const Wrapped<R>& r) {
+    archiveField(archive, object, r.row);
+}
+template <typename O, typename R>
+bool unarchiveField(Q7Archive& archive, O& object, const Wrapped<R>& r) {
+    return unarchiveField(archive, object, r.row);
+}
+template <typename O, typename R>
+void writeField(Q7Stream& stream, const O& object, const Wrapped<R>& r) {
+    writeField(stream, object, r.row);
+}
+template <typename O, typename R>
+void readField(Q7Stream& stream, O& object, const Wrapped<R>& r) {
+    readField(stream, object, r.row);
+}
+template <typename O, typename R>
+bool equalField(const O& a, const O& b, const Wrapped<R>& r) {
+    return equalField(a, b, r.row);
+}
 
 // The class that declares the wrapped row's member.
 template <typename R>
@@ -229,14 +251,6 @@ constexpr auto countByte(R row) {
     return CountByteRow<R>{{row, row.key}};
 }
 
-template <typename O, typename R>
-void archiveField(Q7Archive& archive, const O& object, const CountByteRow<R>& r) {
-    archiveField(archive, object, r.row);
-}
-template <typename O, typename R>
-bool unarchiveField(Q7Archive& archive, O& object, const CountByteRow<R>& r) {
-    return unarchiveField(archive, object, r.row);
-}
 template <typename O, typename C, typename M, typename S>
 void writeField(Q7Stream& stream, const O& object, const CountByteRow<Row<C, M, S>>& r) {
     const M& list = static_cast<const C&>(object).*r.row.member;
@@ -253,10 +267,6 @@ void readField(Q7Stream& stream, O& object, const CountByteRow<Row<C, M, S>>& r)
     for (uint32_t i = 0; i < count; ++i)
         ListTraits<M>::add(list, static_cast<typename M::value_type>(readScalar<S>(stream)));
 }
-template <typename O, typename R>
-bool equalField(const O& a, const O& b, const CountByteRow<R>& r) {
-    return equalField(a, b, r.row);
-}
 
 // A member that streams written before it existed do not hold: it is read only while the
 // stream has data left; at the end it becomes zero (empty) or keeps its value.
@@ -271,18 +281,6 @@ constexpr auto whileData(R row, Absent atEnd) {
 }
 
 template <typename O, typename R>
-void archiveField(Q7Archive& archive, const O& object, const WhileDataRow<R>& r) {
-    archiveField(archive, object, r.row);
-}
-template <typename O, typename R>
-bool unarchiveField(Q7Archive& archive, O& object, const WhileDataRow<R>& r) {
-    return unarchiveField(archive, object, r.row);
-}
-template <typename O, typename R>
-void writeField(Q7Stream& stream, const O& object, const WhileDataRow<R>& r) {
-    writeField(stream, object, r.row);
-}
-template <typename O, typename R>
 void readField(Q7Stream& stream, O& object, const WhileDataRow<R>& r) {
     if (stream.available() != 0) {
         readField(stream, object, r.row);
@@ -290,10 +288,6 @@ void readField(Q7Stream& stream, O& object, const WhileDataRow<R>& r) {
         auto& value = static_cast<typename MemberClass<R>::type&>(object).*r.row.member;
         value = std::remove_reference_t<decltype(value)>{};
     }
-}
-template <typename O, typename R>
-bool equalField(const O& a, const O& b, const WhileDataRow<R>& r) {
-    return equalField(a, b, r.row);
 }
 
 // A read that may fail without ending the record's read: the failure of type E is caught and
@@ -311,10 +305,6 @@ constexpr auto guardedInStream(R row) {
     return GuardedRow<R, Q7RangeException, false>{{row, row.key}};
 }
 
-template <typename O, typename R, typename E, bool A>
-void archiveField(Q7Archive& archive, const O& object, const GuardedRow<R, E, A>& r) {
-    archiveField(archive, object, r.row);
-}
 // A failed read counts as an absent item.
 template <typename O, typename R, typename E, bool A>
 bool unarchiveField(Q7Archive& archive, O& object, const GuardedRow<R, E, A>& r) {
@@ -332,19 +322,11 @@ bool unarchiveField(Q7Archive& archive, O& object, const GuardedRow<R, E, A>& r)
     }
 }
 template <typename O, typename R, typename E, bool A>
-void writeField(Q7Stream& stream, const O& object, const GuardedRow<R, E, A>& r) {
-    writeField(stream, object, r.row);
-}
-template <typename O, typename R, typename E, bool A>
 void readField(Q7Stream& stream, O& object, const GuardedRow<R, E, A>& r) {
     try {
         readField(stream, object, r.row);
     } catch (const E&) {
     }
-}
-template <typename O, typename R, typename E, bool A>
-bool equalField(const O& a, const O& b, const GuardedRow<R, E, A>& r) {
-    return equalField(a, b, r.row);
 }
 
 }  // namespace Morv::record

@@ -13,9 +13,11 @@ Q7_TABLE_FORMS(ResolutionInfo)
 Q7_TABLE_ARCHIVE(ResolutionInfo)
 Q7_TABLE_FORMS(MultiViewInfo)
 Q7_TABLE_ARCHIVE(MultiViewInfo)
-Q7_TABLE_FORMS(AudioCodec)
+AudioCodecInfo::Codec::~Codec() = default;
+Q7_TABLE_STREAM(AudioCodec)
 Q7_TABLE_ARCHIVE(AudioCodec)
-Q7_TABLE_FORMS(VideoCodec)
+VideoCodecInfo::Codec::~Codec() = default;
+Q7_TABLE_STREAM(VideoCodec)
 Q7_TABLE_ARCHIVE(VideoCodec)
 Q7_TABLE_FORMS(AudioCodecInfo)
 Q7_TABLE_ARCHIVE(AudioCodecInfo)
