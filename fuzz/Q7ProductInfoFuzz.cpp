@@ -1,5 +1,4 @@
-// Reads arbitrary bytes as a stored product information and as each remote-access capability
-// record, in the binary archive, the XML archive and the flat stream, and writes what it read
+// Reads arbitrary bytes as a stored product information and as each capability record, in the binary archive, the XML archive and the flat stream, and writes what it read
 // back through all three. Every failure must be an exception of the Q7Exception family:
 // anything else, a crash, a hang or a large allocation is a fault.
 #include <cstddef>
@@ -13,7 +12,11 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Q7ProductInfo/Q7ProductInfo.h"
+#include "Q7ProductInfo/Q7AnalyticsCaps.h"
+#include "Q7ProductInfo/Q7CodecCaps.h"
+#include "Q7ProductInfo/Q7DeviceCaps.h"
 #include "Q7ProductInfo/Q7ProductInfoCaps.h"
+#include "Q7ProductInfo/Q7RemoteVideoCaps.h"
 
 using namespace Morv;
 
@@ -49,15 +52,55 @@ public:
     Q7ProductInfoCaps::RemoteAdminCaps admin;
 };
 
-std::unique_ptr<Q7Object> recordOf(uint8_t which) {
-    switch (which % 5) {
-    case 0: return std::make_unique<Q7ProductInfo>(0, 0, 0, 0, Q7String());
-    case 1: return std::make_unique<InfoWithCaps>();
-    case 2: return std::make_unique<Q7ProductInfoCaps::RemoteAccessableCaps>();
-    case 3: return std::make_unique<Q7ProductInfoCaps::RemoteAccessCaps>();
-    default: return std::make_unique<Q7ProductInfoCaps::RemoteAdminCaps>();
-    }
+using Make = std::unique_ptr<Q7Object> (*)();
+
+template <typename T>
+std::unique_ptr<Q7Object> make() {
+    return std::make_unique<T>();
 }
+
+std::unique_ptr<Q7Object> plainInfo() { return std::make_unique<Q7ProductInfo>(0, 0, 0, 0, Q7String()); }
+
+namespace C = Q7ProductInfoCaps;
+const Make makers[] = {
+    plainInfo,
+    make<InfoWithCaps>,
+    make<C::RemoteAccessableCaps>,
+    make<C::RemoteAccessCaps>,
+    make<C::RemoteAdminCaps>,
+    make<C::RemoteWatchCaps>,
+    make<C::RemoteSearchCaps>,
+    make<C::RemoteRecordCaps>,
+    make<C::RemoteClipCopyCaps>,
+    make<C::RemotePtzCaps>,
+    make<C::RemoteAudioCaps>,
+    make<C::RemoteArchiveCaps>,
+    make<C::AudioCodecInfo>,
+    make<C::VideoCodecInfo>,
+    make<C::EncodingPerformanceCaps>,
+    make<C::EventCaps>,
+    make<C::AnprSupportCaps>,
+    make<C::CharacterSetCaps>,
+    make<C::ClientSupportCaps>,
+    make<C::LocalBackupSupportCaps>,
+    make<C::CloudSupportCaps>,
+    make<C::CommonServerInfo>,
+    make<C::StreamChannelControlCaps>,
+    make<C::SivraDeviceInfoCaps>,
+    make<C::IpModeCaps>,
+    make<C::NetworkDeviceInfoCaps>,
+    make<C::PortDeviceCaps>,
+    make<C::RecordDbCaps>,
+    make<C::SDRecordingCaps>,
+    make<C::SnmpSupportCaps>,
+    make<C::TextInSearchCaps>,
+    make<C::VehicleSupportCaps>,
+    make<C::VAAnalyzeCaps>,
+    make<C::MobileStreamingCaps>,
+};
+constexpr uint8_t recordCount = sizeof(makers) / sizeof(makers[0]);
+
+std::unique_ptr<Q7Object> recordOf(uint8_t which) { return makers[which % recordCount](); }
 
 void growable(Q7MemoryStream& stream) { stream.init(256, true, 0, false, 0); }
 
@@ -102,8 +145,8 @@ void rewrite(const Q7Object& record, uint8_t which) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 20) return 0;
     // The first byte chooses the record and the form.
-    const uint8_t which = data[0] % 5;
-    const uint8_t form = (data[0] / 5) % 3;
+    const uint8_t which = data[0] % recordCount;
+    const uint8_t form = (data[0] / recordCount) % 3;
     // The stream holds exactly the bytes, so any read past them fails.
     std::vector<uint8_t> bytes(data + 1, data + size);
     bytes.reserve(bytes.size() + 1);

@@ -13,7 +13,7 @@
 namespace Morv::testing {
 
 struct StoredItem {
-    enum Kind { Scalar, Array, String };
+    enum Kind { Scalar, Array, String, Object, Objects };
     Kind kind;
     uint8_t key;
     std::string name;
@@ -21,6 +21,11 @@ struct StoredItem {
     uint8_t type;
     std::vector<int64_t> values;
     std::string text;
+    // The items of an object, and the elements of a list of objects.
+    std::vector<StoredItem> members = {};
+    std::vector<std::vector<StoredItem>> elements = {};
+    // A list of objects stored even when it is empty.
+    bool keptWhenEmpty = false;
 };
 
 inline StoredItem scalar(uint8_t key, const std::string& name, uint8_t type, int64_t value) {
@@ -31,6 +36,14 @@ inline StoredItem array(uint8_t key, const std::string& name, uint8_t type, std:
 }
 inline StoredItem string(uint8_t key, const std::string& name, const std::string& utf8) {
     return {StoredItem::String, key, name, 0, {}, utf8};
+}
+
+inline StoredItem object(uint8_t key, const std::string& name, std::vector<StoredItem> members) {
+    return {StoredItem::Object, key, name, 0, {}, {}, std::move(members)};
+}
+inline StoredItem objects(uint8_t key, const std::string& name, std::vector<std::vector<StoredItem>> elements,
+                          bool keptWhenEmpty = false) {
+    return {StoredItem::Objects, key, name, 0, {}, {}, {}, std::move(elements), keptWhenEmpty};
 }
 
 inline uint32_t widthOfType(uint8_t type) { return Q7Archive::widthOf(type); }
@@ -55,6 +68,25 @@ inline HandItem handItemOf(const StoredItem& item) {
                                     {2, Q7Archive::Type::BINARY, data, {}}});
     }
     case StoredItem::String: return stringItem(item.key, item.text);
+    case StoredItem::Object: {
+        std::vector<HandItem> members;
+        for (const auto& m : item.members) members.push_back(handItemOf(m));
+        return groupItem(item.key, std::move(members));
+    }
+    case StoredItem::Objects: {
+        // The count, then the elements at keys 2 to n+1, or above 254 in sub-groups 2, 3, ...
+        // of up to 255 elements at keys 1 to 255.
+        const size_t n = item.elements.size();
+        std::vector<HandItem> members{scalarItem<uint32_t>(1, static_cast<uint32_t>(n))};
+        for (size_t i = 0; i < n; ++i) {
+            const HandItem element = handItemOf(object(static_cast<uint8_t>(n <= 254 ? i + 2 : i % 255 + 1), "",
+                                                       item.elements[i]));
+            if (n <= 254) members.push_back(element);
+            else if (i % 255 == 0) members.push_back(groupItem(static_cast<uint8_t>(2 + i / 255), {element}));
+            else members.back().members.push_back(element);
+        }
+        return groupItem(item.key, std::move(members));
+    }
     }
     return {};
 }
@@ -97,6 +129,20 @@ inline std::string xmlOf(const std::vector<StoredItem>& items, int depth = 1) {
             out += (item.values.empty() ? "" : indent) + "</" + tag + ">";
             break;
         }
+        case StoredItem::Object:
+            out += indent + "<" + xmlName(item.name) + " type=\"object\" key=\"" + std::to_string(item.key) + "\">" +
+                   xmlOf(item.members, depth + 1) + (item.members.empty() ? "" : indent) + "</" +
+                   xmlName(item.name) + ">";
+            break;
+        case StoredItem::Objects: {
+            // Lists of up to 254 elements.
+            const std::string tag = item.name + "Array";
+            out += indent + "<" + tag + " type=\"array\" key=\"" + std::to_string(item.key) + "\">";
+            for (size_t i = 0; i < item.elements.size(); ++i)
+                out += xmlOf({object(static_cast<uint8_t>(i + 2), item.name, item.elements[i])}, depth + 1);
+            out += (item.elements.empty() ? "" : indent) + "</" + tag + ">";
+            break;
+        }
         }
     }
     return out;
@@ -120,6 +166,19 @@ inline Bytes streamOf(const std::vector<StoredItem>& items, const std::vector<ui
             append32(out, static_cast<uint32_t>(item.values.size()));
             for (int64_t v : item.values) {
                 const Bytes b = valueBytes(item.type, v);
+                out.insert(out.end(), b.begin(), b.end());
+            }
+            break;
+        }
+        case StoredItem::Object: {
+            const Bytes b = streamOf(item.members);
+            out.insert(out.end(), b.begin(), b.end());
+            break;
+        }
+        case StoredItem::Objects: {
+            append32(out, static_cast<uint32_t>(item.elements.size()));
+            for (const auto& element : item.elements) {
+                const Bytes b = streamOf(element);
                 out.insert(out.end(), b.begin(), b.end());
             }
             break;

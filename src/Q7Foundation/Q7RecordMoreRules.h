@@ -1,0 +1,332 @@
+// More row kinds for the field-table engine of Q7Record.h and Q7RecordRules.h, for records that
+// hold lists of objects and maps, that count a list with one byte in the stream, that read
+// their newer members only while the stream still has data, or that survive a damaged item.
+// They sit in the same tables as rule rows and are walked by the same table functions:
+//
+//     static constexpr auto fields = std::tuple{
+//         record::objects(&Caps::sizes, 7, u"sizes").whenNotEmpty(),
+//         record::pairs<int32_t, uint8_t>(&Caps::counts, 20, u"countKey", 21, u"countValue"),
+//         record::countByte(record::row(&Caps::algorithms, 14, u"algorithms").whenNotEmpty()),
+//         record::whileData(record::row(&Caps::newer, 15, u"newer"), Absent::Keep),
+//         record::guarded(record::row(&Caps::type, 2, u"type").keepWhenAbsent()),
+//     };
+//
+// An element of an object list is a Q7Object with operator== and a static streamSize, the
+// least number of bytes its stream form takes.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Q7Foundation/Q7RecordRules.h"
+
+namespace Morv::record {
+
+// ---- Lists of objects ----
+
+template <typename T>
+struct ObjectListTraits : std::false_type {};
+template <typename T, typename C, typename A>
+struct ObjectListTraits<std::set<T, C, A>> : std::true_type {
+    using Element = T;
+};
+template <typename T, typename A>
+struct ObjectListTraits<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
+
+// The list layout of the archive (count at key 1, elements at keys 2 to n+1, in sub-groups
+// above 254) and, in the stream, a uint32 count and the elements. A set keeps the first of
+// equal elements; a vector keeps the stored order.
+template <typename Class, typename Member>
+struct ObjectListRow {
+    Member Class::*member;
+    uint8_t key;
+    const char16_t* name;
+    Written written = Written::Always;
+
+    constexpr ObjectListRow whenNotEmpty() const {
+        ObjectListRow r = *this;
+        r.written = Written::WhenNotEmpty;
+        return r;
+    }
+};
+
+template <typename Class, typename Member>
+constexpr auto objects(Member Class::*member, uint8_t key, const char16_t* name) {
+    static_assert(ObjectListTraits<Member>::value, "a set or a vector of objects");
+    return ObjectListRow<Class, Member>{member, key, name};
+}
+
+template <typename O, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const ObjectListRow<C, M>& r) {
+    const M& list = static_cast<const C&>(object).*r.member;
+    if (r.written == Written::WhenNotEmpty && list.empty()) return;
+    archive.writeObjectRange(r.key, list.begin(), list.end(), r.name);
+}
+
+// An absent list is emptied. The count is refused as damage before anything is allocated
+// when the archive could not hold that many elements.
+template <typename O, typename C, typename M>
+bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r) {
+    M& list = static_cast<C&>(object).*r.member;
+    list.clear();
+    if (!archive.itemInfo(r.key)) return false;
+    if (readListCount(archive, r.key, r.name) == 0) return true;
+    std::vector<typename ObjectListTraits<M>::Element> elements;
+    archive.readVector(r.key, elements);
+    if constexpr (std::is_same_v<M, decltype(elements)>) list = std::move(elements);
+    else list.insert(elements.begin(), elements.end());
+    return true;
+}
+
+template <typename O, typename C, typename M>
+void writeField(Q7Stream& stream, const O& object, const ObjectListRow<C, M>& r) {
+    const M& list = static_cast<const C&>(object).*r.member;
+    writeScalar<uint32_t>(stream, static_cast<uint32_t>(list.size()));
+    for (const auto& element : list) element.write(stream);
+}
+
+template <typename O, typename C, typename M>
+void readField(Q7Stream& stream, O& object, const ObjectListRow<C, M>& r) {
+    using T = typename ObjectListTraits<M>::Element;
+    M& list = static_cast<C&>(object).*r.member;
+    list.clear();
+    const uint32_t count = readStreamCount(stream, T::streamSize, u"MemoryStream");
+    if constexpr (std::is_same_v<M, std::vector<T>>) {
+        // Read in place: a stream that ends early leaves the elements not reached as new ones.
+        list.resize(count);
+        for (auto& element : list) element.read(stream);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            T element;
+            element.read(stream);
+            list.insert(std::move(element));
+        }
+    }
+}
+
+template <typename O, typename C, typename M>
+bool equalField(const O& a, const O& b, const ObjectListRow<C, M>& r) {
+    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+}
+
+// ---- Maps ----
+
+// An ordered map stored as two arrays of equal length, the keys first; neither is written when
+// the map is empty. In the stream: a uint32 count, all keys, then all values. A later
+// duplicate key overwrites an earlier one. Of key and value arrays of different lengths only
+// the pairs both hold are taken.
+template <typename Class, typename Member, typename SK, typename SV>
+struct MapRow {
+    Member Class::*member;
+    uint8_t key;
+    const char16_t* name;
+    uint8_t valueKey;
+    const char16_t* valueName;
+};
+
+template <typename SK, typename SV, typename Class, typename Member>
+constexpr auto pairs(Member Class::*member, uint8_t key, const char16_t* name, uint8_t valueKey,
+                     const char16_t* valueName) {
+    return MapRow<Class, Member, SK, SV>{member, key, name, valueKey, valueName};
+}
+
+template <typename O, typename C, typename M, typename SK, typename SV>
+void archiveField(Q7Archive& archive, const O& object, const MapRow<C, M, SK, SV>& r) {
+    const M& map = static_cast<const C&>(object).*r.member;
+    if (map.empty()) return;
+    std::vector<SK> keys;
+    std::vector<SV> values;
+    for (const auto& [k, v] : map) {
+        keys.push_back(static_cast<SK>(k));
+        values.push_back(static_cast<SV>(v));
+    }
+    archive.writeArray(r.key, keys.data(), static_cast<uint32_t>(keys.size()), r.name);
+    archive.writeArray(r.valueKey, values.data(), static_cast<uint32_t>(values.size()), r.valueName);
+}
+
+template <typename M, typename K, typename V>
+void fillMap(M& map, const std::vector<K>& keys, const std::vector<V>& values) {
+    const size_t n = std::min(keys.size(), values.size());
+    for (size_t i = 0; i < n; ++i)
+        map[static_cast<typename M::key_type>(keys[i])] = static_cast<typename M::mapped_type>(values[i]);
+}
+
+// Returns whether the key array was there.
+template <typename O, typename C, typename M, typename SK, typename SV>
+bool unarchiveField(Q7Archive& archive, O& object, const MapRow<C, M, SK, SV>& r) {
+    M& map = static_cast<C&>(object).*r.member;
+    map.clear();
+    if (!archive.itemInfo(r.key)) return false;
+    std::vector<SK> keys;
+    std::vector<SV> values;
+    unarchiveList<SK>(archive, r.key, keys, r.name);
+    if (!keys.empty() && archive.itemInfo(r.valueKey)) unarchiveList<SV>(archive, r.valueKey, values, r.valueName);
+    fillMap(map, keys, values);
+    return true;
+}
+
+template <typename O, typename C, typename M, typename SK, typename SV>
+void writeField(Q7Stream& stream, const O& object, const MapRow<C, M, SK, SV>& r) {
+    const M& map = static_cast<const C&>(object).*r.member;
+    writeScalar<uint32_t>(stream, static_cast<uint32_t>(map.size()));
+    for (const auto& entry : map) writeScalar<SK>(stream, static_cast<SK>(entry.first));
+    for (const auto& entry : map) writeScalar<SV>(stream, static_cast<SV>(entry.second));
+}
+
+template <typename O, typename C, typename M, typename SK, typename SV>
+void readField(Q7Stream& stream, O& object, const MapRow<C, M, SK, SV>& r) {
+    M& map = static_cast<C&>(object).*r.member;
+    map.clear();
+    const uint32_t count = readStreamCount(stream, sizeof(SK) + sizeof(SV), u"MemoryStream");
+    std::vector<SK> keys(count);
+    std::vector<SV> values(count);
+    for (auto& k : keys) k = readScalar<SK>(stream);
+    for (auto& v : values) v = readScalar<SV>(stream);
+    fillMap(map, keys, values);
+}
+
+template <typename O, typename C, typename M, typename SK, typename SV>
+bool equalField(const O& a, const O& b, const MapRow<C, M, SK, SV>& r) {
+    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+}
+
+// ---- Wrappers around a row that change its stream form or its failure handling ----
+
+// A row wrapped to change part of what it does.
+template <typename R>
+struct Wrapped {
+    R row;
+    uint8_t key;
+};
+
+// A wrapper does what its row does unless it says otherwise below.
+template <typename O, typename R>
+void archiveField(Q7Archive& archive, const O& object, const Wrapped<R>& r) {
+    archiveField(archive, object, r.row);
+}
+template <typename O, typename R>
+bool unarchiveField(Q7Archive& archive, O& object, const Wrapped<R>& r) {
+    return unarchiveField(archive, object, r.row);
+}
+template <typename O, typename R>
+void writeField(Q7Stream& stream, const O& object, const Wrapped<R>& r) {
+    writeField(stream, object, r.row);
+}
+template <typename O, typename R>
+void readField(Q7Stream& stream, O& object, const Wrapped<R>& r) {
+    readField(stream, object, r.row);
+}
+template <typename O, typename R>
+bool equalField(const O& a, const O& b, const Wrapped<R>& r) {
+    return equalField(a, b, r.row);
+}
+
+// The class that declares the wrapped row's member.
+template <typename R>
+struct MemberClass;
+template <typename C, typename M, typename S>
+struct MemberClass<Row<C, M, S>> {
+    using type = C;
+};
+template <typename C, typename M>
+struct MemberClass<ObjectListRow<C, M>> {
+    using type = C;
+};
+template <typename C, typename M, typename SK, typename SV>
+struct MemberClass<MapRow<C, M, SK, SV>> {
+    using type = C;
+};
+
+// A list whose stream count is one byte. A list longer than 255 elements writes its first
+// 255, so that the stream stays readable.
+template <typename R>
+struct CountByteRow : Wrapped<R> {};
+
+template <typename R>
+constexpr auto countByte(R row) {
+    return CountByteRow<R>{{row, row.key}};
+}
+
+template <typename O, typename C, typename M, typename S>
+void writeField(Q7Stream& stream, const O& object, const CountByteRow<Row<C, M, S>>& r) {
+    const M& list = static_cast<const C&>(object).*r.row.member;
+    const size_t n = std::min<size_t>(list.size(), 255);
+    writeScalar<uint8_t>(stream, static_cast<uint8_t>(n));
+    auto it = list.begin();
+    for (size_t i = 0; i < n; ++i, ++it) writeScalar<S>(stream, static_cast<S>(*it));
+}
+template <typename O, typename C, typename M, typename S>
+void readField(Q7Stream& stream, O& object, const CountByteRow<Row<C, M, S>>& r) {
+    M& list = static_cast<C&>(object).*r.row.member;
+    list.clear();
+    const uint8_t count = readScalar<uint8_t>(stream);
+    for (uint32_t i = 0; i < count; ++i)
+        ListTraits<M>::add(list, static_cast<typename M::value_type>(readScalar<S>(stream)));
+}
+
+// A member that streams written before it existed do not hold: it is read only while the
+// stream has data left; at the end it becomes zero (empty) or keeps its value.
+template <typename R>
+struct WhileDataRow : Wrapped<R> {
+    Absent atEnd;
+};
+
+template <typename R>
+constexpr auto whileData(R row, Absent atEnd) {
+    return WhileDataRow<R>{{row, row.key}, atEnd};
+}
+
+template <typename O, typename R>
+void readField(Q7Stream& stream, O& object, const WhileDataRow<R>& r) {
+    if (stream.available() != 0) {
+        readField(stream, object, r.row);
+    } else if (r.atEnd == Absent::Zero) {
+        auto& value = static_cast<typename MemberClass<R>::type&>(object).*r.row.member;
+        value = std::remove_reference_t<decltype(value)>{};
+    }
+}
+
+// A read that may fail without ending the record's read: the failure of type E is caught and
+// the member keeps the value it had. InArchive says whether the archive read is guarded too,
+// or only the stream read.
+template <typename R, typename E, bool InArchive>
+struct GuardedRow : Wrapped<R> {};
+
+template <typename R>
+constexpr auto guarded(R row) {
+    return GuardedRow<R, Q7Exception, true>{{row, row.key}};
+}
+template <typename R>
+constexpr auto guardedInStream(R row) {
+    return GuardedRow<R, Q7RangeException, false>{{row, row.key}};
+}
+
+// A failed read counts as an absent item.
+template <typename O, typename R, typename E, bool A>
+bool unarchiveField(Q7Archive& archive, O& object, const GuardedRow<R, E, A>& r) {
+    if constexpr (!A) {
+        return unarchiveField(archive, object, r.row);
+    } else {
+        auto& value = static_cast<typename MemberClass<R>::type&>(object).*r.row.member;
+        const auto before = value;
+        try {
+            return unarchiveField(archive, object, r.row);
+        } catch (const E&) {
+            value = before;
+            return false;
+        }
+    }
+}
+template <typename O, typename R, typename E, bool A>
+void readField(Q7Stream& stream, O& object, const GuardedRow<R, E, A>& r) {
+    try {
+        readField(stream, object, r.row);
+    } catch (const E&) {
+    }
+}
+
+}  // namespace Morv::record
