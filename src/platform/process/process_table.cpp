@@ -304,44 +304,51 @@ std::string toolsFolder() {
 }
 
 DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
-    // What the host runs: an ELF executable itself, a "#!" script under its interpreter.
-    std::ifstream probe(request.hostImage, std::ios::binary);
-    if (!probe) return ERROR_FILE_NOT_FOUND;
+    // The image is opened inside its drive, and what runs is that very file.
+    const auto imagePath = drivePath(request.image);
+    const Fd image(imagePath ? openBelow(*imagePath, O_RDONLY | O_NOCTTY) : -1);
+    if (!image) return ERROR_FILE_NOT_FOUND;
+    const std::string imageHost = pathOfFd(image.get());
+    // What the host runs: an ELF executable itself, a "#!" script under its interpreter, which
+    // must be one of the stand-in's tools named by its bare name: a file of the machine never
+    // chooses a host program.
     std::string head(256, '\0');
-    probe.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(probe.gcount()));
+    const ssize_t got = ::pread(image.get(), head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
     std::vector<std::string> argv;
     std::string program;
     if (head.rfind("\x7f" "ELF", 0) == 0) {
-        program = request.hostImage;
+        program = "/proc/self/fd/" + std::to_string(image.get());
         const auto args = splitCommandLine(request.commandLine);
-        argv.push_back(program);
+        argv.push_back(imageHost);
         for (size_t i = 1; i < args.size(); ++i) argv.push_back(toUtf8(args[i]));
     } else if (head.rfind("#!", 0) == 0) {
         std::string line = head.substr(2, head.find('\n') == std::string::npos ? std::string::npos : head.find('\n') - 2);
         std::istringstream words(line);
         std::string interpreter;
         words >> interpreter;
-        if (interpreter.empty()) return ERROR_BAD_EXE_FORMAT;
-        program = interpreter.find('/') == std::string::npos ? toolsFolder() + "/" + interpreter : interpreter;
-        argv = {program, request.hostImage};
+        if (interpreter.empty() || interpreter.find('/') != std::string::npos || interpreter == "." ||
+            interpreter == "..")
+            return ERROR_BAD_EXE_FORMAT;
+        program = toolsFolder() + "/" + interpreter;
+        argv = {program, imageHost};
     } else {
         return ERROR_BAD_EXE_FORMAT;
     }
 
-    std::string hostCwd;
-    if (!request.currentDirectory.empty()) {
-        hostCwd = hostPath(request.currentDirectory);
-        struct stat st {};
-        if (::stat(hostCwd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_DIRECTORY;
-    }
+    // The child starts in the host folder of its Windows current folder: the one asked, else
+    // the caller's.
+    const std::u16string currentDirectory = request.currentDirectory.empty() ? currentFolder() : request.currentDirectory;
+    const auto cwdPath = drivePath(currentDirectory);
+    const Fd cwd(cwdPath ? openBelow(*cwdPath, O_PATH | O_DIRECTORY) : -1);
+    if (!cwd) return ERROR_DIRECTORY;
 
     FileLock lock(lockFile(), true);
     ProcessRecord r = request.record;
     r.nonce = randomNonce();
     r.image = request.image;
     r.commandLine = request.commandLine;
-    r.currentDirectory = request.currentDirectory.empty() ? currentFolder() : request.currentDirectory;
+    r.currentDirectory = currentDirectory;
 
     std::vector<std::string> env;
     static const char* kOwn[] = {"WSI_MACHINE=", "WSI_COMMAND_LINE=", "WSI_IMAGE=", "WSI_SESSION=",
@@ -374,7 +381,7 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!hostCwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostCwd.c_str());
+    posix_spawn_file_actions_addfchdir_np(&actions, cwd.get());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;

@@ -179,6 +179,8 @@ TestMachine::~TestMachine() {
     reloadMachine();
 }
 
+std::string hostPathOf(const std::u16string& windowsPath) { return wsi::hostPath(windowsPath); }
+
 std::string TestMachine::hostPath(const std::u16string& windowsPath) const { return wsi::hostPath(windowsPath); }
 
 bool TestMachine::exists(const std::u16string& windowsPath) const {

@@ -24,6 +24,9 @@ struct RegValue {
 
 class TestMachine;
 
+// The host file of a Windows path of the machine this process uses.
+std::string hostPathOf(const std::u16string& windowsPath);
+
 class MachineBuilder {
 public:
     MachineBuilder();
