@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "io.h"
+#include "userenv.h"
 #include "windows.h"
 #include "wsi/machine.h"
 #include "wsi/testkit.h"
@@ -218,6 +221,99 @@ TEST_F(Confinement, NamesFollowWindowsRules) {
             const std::u16string& again = c.sameAs.empty() ? c.path : c.sameAs;
             EXPECT_NE(GetFileAttributesW(again.c_str()), INVALID_FILE_ATTRIBUTES) << wsi::toUtf8(again);
         }
+    }
+}
+
+// The environment of a host process: its "NAME=value" entries.
+std::vector<std::string> environmentOf(DWORD pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string entry; std::getline(in, entry, '\0');) out.push_back(entry);
+    return out;
+}
+
+bool hasEntry(const std::vector<std::string>& env, const std::string& prefix) {
+    for (const auto& e : env)
+        if (e.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(Confinement, TheStandInsSettingsAreNoWindowsVariables) {
+    // The host environment names the machine (the test kit puts it there for host children).
+    ASSERT_NE(std::getenv("WSI_MACHINE"), nullptr);
+    const std::string root = machine->root().string();
+    WCHAR buffer[512];
+    for (const char16_t* name : {u"WSI_MACHINE", u"WSI_TOOLS", u"WSI_USER", u"WSI_PROCESS_NONCE", u"wsi_session",
+                                 u"WSI_EXE_PATH", u"WSI_COMMAND_LINE", u"WSI_UI_PICTURES"}) {
+        EXPECT_EQ(GetEnvironmentVariableW(name, buffer, 512), 0u) << wsi::toUtf8(name);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+        EXPECT_FALSE(SetEnvironmentVariableW(name, u"/")) << wsi::toUtf8(name);
+        size_t required = 7;
+        EXPECT_EQ(_wgetenv_s(&required, buffer, 512, name), 0);
+        EXPECT_EQ(required, 0u);
+    }
+    // Setting one on the host after the start changes nothing either.
+    ::setenv("WSI_TOOLS", "/", 1);
+    EXPECT_NE(wsi::controlVariable("WSI_TOOLS").value_or(""), "/");
+    ::unsetenv("WSI_TOOLS");
+    LPVOID block = nullptr;
+    ASSERT_TRUE(CreateEnvironmentBlock(&block, nullptr, TRUE));
+    for (auto* p = static_cast<const char16_t*>(block); *p != 0; p += std::u16string(p).size() + 1)
+        EXPECT_NE(std::u16string(p).rfind(u"WSI_", 0), 0u) << wsi::toUtf8(p);
+    DestroyEnvironmentBlock(block);
+    EXPECT_EQ(wsi::controlVariable("WSI_MACHINE").value_or(""), root);
+}
+
+TEST_F(Confinement, AChildGetsNoLoaderOrStandInSettingsFromItsEnvironmentBlock) {
+    ASSERT_TRUE(fs::copy_file("/bin/sleep", machine->hostPath(u"C:\\Data\\sleeper.exe")));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Work", nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Work"));
+    // Start the sleeper from a host folder outside the machine's drive: the child must not run there.
+    ASSERT_EQ(::chdir(host.c_str()), 0);
+    const std::u16string entries[] = {u"LD_PRELOAD=/nowhere/evil.so", u"LD_LIBRARY_PATH=/nowhere", u"GCONV_PATH=/nowhere",
+                                      u"WSI_USER=SYSTEM", u"WSI_TOOLS=/", u"WSI_MACHINE=/", u"WSI_PROCESS_NONCE=0",
+                                      u"KEEP=1"};
+    std::u16string block;
+    for (const auto& e : entries) block += e + u'\0';
+    block += u'\0';
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::u16string line = u"C:\\Data\\sleeper.exe 30";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                               nullptr, &startup, &info));
+    std::vector<std::string> env;
+    for (int i = 0; i < 400 && !hasEntry(env, "KEEP="); ++i) {
+        env = environmentOf(info.dwProcessId);
+        if (!hasEntry(env, "KEEP=")) ::usleep(5000);
+    }
+    ASSERT_TRUE(hasEntry(env, "KEEP=1"));
+    for (const char* refused : {"LD_PRELOAD=/nowhere", "LD_LIBRARY_PATH=/nowhere", "GCONV_PATH=", "WSI_USER=SYSTEM"})
+        EXPECT_FALSE(hasEntry(env, refused)) << refused;
+    for (const char* refused : {"WSI_TOOLS=/", "WSI_MACHINE=/", "WSI_PROCESS_NONCE=0"})
+        EXPECT_EQ(std::count(env.begin(), env.end(), std::string(refused)), 0) << refused;
+    EXPECT_TRUE(hasEntry(env, "WSI_MACHINE=" + machine->root().string()));
+    // The child runs in the host folder of its Windows current folder.
+    char cwd[4096] = {};
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(info.dwProcessId) + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(fs::path(std::string(cwd, static_cast<size_t>(n))), fs::path(machine->hostPath(u"C:\\Work")));
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    ASSERT_EQ(::chdir("/"), 0);
+}
+
+TEST_F(Confinement, AScriptNamesOnlyAToolAsItsInterpreter) {
+    for (const char* head : {"#!/bin/sh\n", "#!../../bin/sh\n", "#!/usr/bin/env sh\n", "#!..\n"}) {
+        machine->writeFile(u"C:\\Data\\script.exe", std::string(head) + "touch /tmp/never\n");
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        std::u16string line = u"C:\\Data\\script.exe";
+        EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) << head;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << head;
     }
 }
 

@@ -382,7 +382,7 @@ TEST(ModuleFileName, IsTheWindowsPathOfTheProgram) {
     EXPECT_EQ(std::u16string(buffer), u"C:\\Progra");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     machine.reset();
-    EXPECT_EQ(getenv("WSI_EXE_PATH"), nullptr);
+    EXPECT_FALSE(wsi::controlVariable("WSI_EXE_PATH").has_value());
 }
 
 TEST_F(Files, AnotherProgramsOpenFileIsNotDeletable) {

@@ -140,8 +140,8 @@ std::u16string programPath() {
     if (!mapped.empty() && mapped[0] != u'/') return mapped;
     // Outside the machine: the path the test or the caller gave the program, else a folder
     // of its own inside the machine, so that what it writes beside itself stays there.
-    if (const char* given = std::getenv("WSI_EXE_PATH"); given != nullptr && *given != 0)
-        return fullWindowsPath(toUtf16(given));
+    if (const auto given = controlVariable("WSI_EXE_PATH"); given && !given->empty())
+        return fullWindowsPath(toUtf16(*given));
     const std::u16string name = toUtf16(std::filesystem::path(host).filename().string());
     const std::u16string folder = u"C:\\Program Files\\" + (name.empty() ? std::u16string(u"Program") : name);
     makeFolders(folder);

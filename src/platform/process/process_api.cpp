@@ -314,7 +314,7 @@ BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) {
 
 LPWSTR GetCommandLineW() {
     static std::u16string line = [] {
-        if (const char* env = std::getenv("WSI_COMMAND_LINE"); env != nullptr) return toUtf16(env);
+        if (const auto given = controlVariable("WSI_COMMAND_LINE")) return toUtf16(*given);
         // Started by the host: the arguments joined, quoted where they hold blanks.
         std::ifstream in("/proc/self/cmdline", std::ios::binary);
         std::string arg;

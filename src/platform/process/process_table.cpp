@@ -294,7 +294,7 @@ std::optional<DWORD> processExitCode(DWORD id) {
 }
 
 std::string toolsFolder() {
-    if (const char* env = std::getenv("WSI_TOOLS"); env != nullptr && *env != 0) return env;
+    if (const auto given = controlVariable("WSI_TOOLS"); given && !given->empty()) return *given;
 #ifdef WSI_DEFAULT_TOOLS_DIR
     return WSI_DEFAULT_TOOLS_DIR;
 #else
@@ -350,21 +350,24 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     r.commandLine = request.commandLine;
     r.currentDirectory = currentDirectory;
 
+    // The child's host environment: its Windows environment without the stand-in's settings
+    // and without anything that steers the host's loader; the loader settings this process
+    // started with and the settings the stand-in gives the child are added.
     std::vector<std::string> env;
-    static const char* kOwn[] = {"WSI_MACHINE=", "WSI_COMMAND_LINE=", "WSI_IMAGE=", "WSI_SESSION=",
-                                 "WSI_USER=", "WSI_PROCESS_NONCE=", "WSI_TOOLS="};
-    auto own = [](const std::string& e) {
-        for (const char* p : kOwn)
-            if (e.rfind(p, 0) == 0) return true;
-        return false;
+    auto passes = [](const std::string& e) {
+        const size_t eq = e.find('=');
+        return eq != std::string::npos && eq > 0 && !isControlName(std::string_view(e).substr(0, eq)) && !isLoaderEntry(e);
     };
     if (request.environment.empty()) {
         for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (!own(*e)) env.push_back(*e);
+            if (passes(*e)) env.push_back(*e);
     } else {
         for (const auto& e : request.environment)
-            if (!own(e)) env.push_back(e);
+            if (passes(e)) env.push_back(e);
     }
+    for (const auto& e : startLoaderEntries()) env.push_back(e);
+    if (request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")
+        env.push_back(request.environment[0]);
     env.push_back("WSI_MACHINE=" + machine().root().string());
     env.push_back("WSI_COMMAND_LINE=" + toUtf8(r.commandLine));
     env.push_back("WSI_IMAGE=" + toUtf8(r.image));
@@ -464,11 +467,11 @@ DWORD endProcess(DWORD id, DWORD exitCode) {
 }
 
 void recordOwnExit(DWORD exitCode) {
-    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
-    if (nonce == nullptr) return;
+    const auto nonce = controlVariable("WSI_PROCESS_NONCE");
+    if (!nonce) return;
     FileLock lock(lockFile(), true);
     auto r = loadRecord(static_cast<DWORD>(::getpid()));
-    if (!r || r->nonce != nonce) return;
+    if (!r || r->nonce != *nonce) return;
     r->exitKnown = true;
     r->exitCode = exitCode;
     storeRecord(*r);
@@ -476,23 +479,23 @@ void recordOwnExit(DWORD exitCode) {
 
 namespace {
 std::optional<ProcessRecord> ownRecord() {
-    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
-    if (nonce == nullptr) return std::nullopt;
+    const auto nonce = controlVariable("WSI_PROCESS_NONCE");
+    if (!nonce) return std::nullopt;
     auto r = processRecord(static_cast<DWORD>(::getpid()));
-    if (!r || r->nonce != nonce) return std::nullopt;
+    if (!r || r->nonce != *nonce) return std::nullopt;
     return r;
 }
 }  // namespace
 
 DWORD ownSession() {
     if (const auto r = ownRecord()) return r->session;
-    if (const char* s = std::getenv("WSI_SESSION"); s != nullptr && *s != 0) return static_cast<DWORD>(std::strtoul(s, nullptr, 10));
+    if (const auto s = controlVariable("WSI_SESSION"); s && !s->empty()) return static_cast<DWORD>(std::strtoul(s->c_str(), nullptr, 10));
     return static_cast<DWORD>(machine().getInt("user", "session"));
 }
 
 std::u16string ownUser() {
     if (const auto r = ownRecord()) return r->user;
-    if (const char* s = std::getenv("WSI_USER"); s != nullptr && *s != 0) return toUtf16(s);
+    if (const auto s = controlVariable("WSI_USER"); s && !s->empty()) return toUtf16(*s);
     return toUtf16(machine().get("user", "name"));
 }
 

@@ -82,7 +82,7 @@ private:
 class TestMachine {
 public:
     explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious);
-    // Environment variables to put back when the machine goes.
+    // The stand-in's settings (WSI_*, see controlVariable) to put back when the machine goes.
     void restoreOnExit(const std::string& name);
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;
