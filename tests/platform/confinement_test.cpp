@@ -238,6 +238,24 @@ bool hasEntry(const std::vector<std::string>& env, const std::string& prefix) {
     return false;
 }
 
+TEST_F(Confinement, TheTestKitsTeardownNeverFollowsLinks) {
+    ::chmod((host / "secret.txt").c_str(), 0400);
+    ::chmod((host / "folder").c_str(), 0500);
+    {
+        auto other = MachineBuilder().folder(u"C:\\Links").build();
+        fs::create_symlink(host / "secret.txt", other->hostPath(u"C:\\Links\\file"));
+        fs::create_symlink(host / "folder", other->hostPath(u"C:\\Links\\folder"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((host / "secret.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
+    ASSERT_EQ(::stat((host / "folder").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0500u);
+    EXPECT_EQ(readHost(host / "folder" / "inner.txt"), "inner");
+    ::chmod((host / "secret.txt").c_str(), 0644);
+    ::chmod((host / "folder").c_str(), 0755);
+}
+
 TEST_F(Confinement, TheStandInsSettingsAreNoWindowsVariables) {
     // The host environment names the machine (the test kit puts it there for host children).
     ASSERT_NE(std::getenv("WSI_MACHINE"), nullptr);

@@ -168,10 +168,17 @@ TestMachine::~TestMachine() {
     // Leave the machine's folders before removing them.
     if (::chdir("/") != 0) {
     }
+    // Read-only entries are made writable for the removal; links are never followed, so what
+    // a link in the machine points to on the host keeps its modes.
     std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_symlink(kind) || kind) continue;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    }
     std::filesystem::remove_all(root_, ec);
     setControlVariable("WSI_MACHINE", hadPrevious_ ? std::optional<std::string>(previous_) : std::nullopt);
     if (hadPrevious_) ::setenv("WSI_MACHINE", previous_.c_str(), 1); else ::unsetenv("WSI_MACHINE");
