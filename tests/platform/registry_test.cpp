@@ -196,6 +196,7 @@ TEST_F(Registry, TheHiveFileIsReadableText) {
     RegCloseKey(key);
     EXPECT_EQ(wsi::readWholeFile(machine->root() / "registry" / "HKCU.reg"),
               "WSI registry hive 1\n"
+              "; generation 6\n"
               "\n[Software]\n"
               "\n[Software\\MALVO]\n"
               "\n[Software\\MALVO\\MALVO_Launcher]\n"
