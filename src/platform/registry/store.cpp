@@ -473,7 +473,7 @@ std::shared_ptr<const Hive> requireHive(const std::string& name) {
 long changeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change) {
     const long result = writeHive(name, change);
     if (result == ERROR_REGISTRY_CORRUPT) throw CorruptHive(name);
-    if (result == ERROR_CANTWRITE) throw UnwritableHive(name);
+    if (result == ERROR_CANTWRITE) throw UnwritableStore("registry hive " + name);
     return result;
 }
 

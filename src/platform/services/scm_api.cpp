@@ -253,40 +253,22 @@ static BOOL deleteServiceStore(SC_HANDLE service) {
 static BOOL startServiceWStore(SC_HANDLE service, DWORD, LPCWSTR*) {
     const auto o = serviceFor(service, SERVICE_START);
     if (!o) return FALSE;
-    auto r = serviceRecord(o->name);
-    if (!r) {
-        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-        return FALSE;
-    }
-    if (r->deletePending) {
-        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-        return FALSE;
-    }
-    if (r->startType == SERVICE_DISABLED) {
-        SetLastError(ERROR_SERVICE_DISABLED);
-        return FALSE;
-    }
-    if (r->state != SERVICE_STOPPED) {
-        SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
-        return FALSE;
-    }
+    // Checked and started under the store's lock: of two starters, one starts the program.
     // The service's program runs as a process of the table, in session 0, as its account.
-    struct Start {
-        DWORD processId;
-    } start{0};
-    const std::u16string user = equalNoCase(r->account, u"LocalSystem") ? u"SYSTEM" : r->account;
-    if (const DWORD error = startProcessAs(r->imagePath, 0, user, start.processId); error != 0) {
-        SetLastError(error);
-        return FALSE;
-    }
-    const DWORD error = updateService(o->name, [](ServiceRecord& rec, void* context) -> DWORD {
+    const DWORD error = updateService(o->name, [](ServiceRecord& rec, void*) -> DWORD {
+        if (rec.deletePending) return ERROR_SERVICE_MARKED_FOR_DELETE;
+        if (rec.startType == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
+        if (rec.state != SERVICE_STOPPED) return ERROR_SERVICE_ALREADY_RUNNING;
+        const std::u16string user = equalNoCase(rec.account, u"LocalSystem") ? u"SYSTEM" : rec.account;
+        DWORD processId = 0;
+        if (const DWORD started = startProcessAs(rec.imagePath, 0, user, processId); started != 0) return started;
         rec.state = SERVICE_START_PENDING;
         rec.stateSinceMs = wallClockMs();
-        rec.processId = static_cast<Start*>(context)->processId;
+        rec.processId = processId;
         return 0;
-    }, &start);
+    }, nullptr);
     if (error != 0) {
-        SetLastError(error);
+        SetLastError(error == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SERVICE_MARKED_FOR_DELETE : error);
         return FALSE;
     }
     return TRUE;
@@ -310,10 +292,6 @@ static SC_HANDLE createServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (const auto existing = serviceRecord(serviceName)) {
-        SetLastError(existing->deletePending ? ERROR_SERVICE_MARKED_FOR_DELETE : ERROR_SERVICE_EXISTS);
-        return nullptr;
-    }
     ServiceRecord r;
     r.name = serviceName;
     r.displayName = displayName != nullptr ? displayName : serviceName;
@@ -325,7 +303,10 @@ static SC_HANDLE createServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, LPC
     r.dependencies = multiString(dependencies);
     if (serviceStartName != nullptr && *serviceStartName != 0) r.account = serviceStartName;
     r.stateSinceMs = wallClockMs();
-    saveServiceRecord(r);
+    if (const DWORD error = createServiceRecord(r); error != 0) {
+        SetLastError(error);
+        return nullptr;
+    }
     auto o = std::make_shared<ScObject>();
     o->name = r.name;
     o->access = mapServiceAccess(desiredAccess);

@@ -169,7 +169,8 @@ void writeState(const ServiceRecord& r) {
     ini.set(s, "processId", std::to_string(r.processId));
     ini.set(s, "exitCode", std::to_string(r.exitCode));
     ini.set(s, "stopRequests", std::to_string(r.stopRequests));
-    writeFileAtomically(stateFile(r.name), ini.text());
+    // A state that cannot be written is reported, never taken as done.
+    if (!writeFileAtomically(stateFile(r.name), ini.text())) throw reg::UnwritableStore("the state of service " + toUtf8(r.name));
 }
 
 // A service is one key below the Services key: a name with a separator would reach into
@@ -275,6 +276,17 @@ std::vector<ServiceRecord> serviceRecords() {
         return foldCase(a.name) < foldCase(b.name);
     });
     return out;
+}
+
+DWORD createServiceRecord(const ServiceRecord& record) {
+    if (!validName(record.name)) return ERROR_INVALID_NAME;
+    // Looked up and created under one lock: of two creators of one name, one succeeds.
+    FileLock lock(lockFile(), true);
+    if (const auto existing = current(record.name))
+        return existing->deletePending ? ERROR_SERVICE_MARKED_FOR_DELETE : ERROR_SERVICE_EXISTS;
+    writeConfig(record);
+    writeState(record);
+    return 0;
 }
 
 void saveServiceRecord(const ServiceRecord& record) {

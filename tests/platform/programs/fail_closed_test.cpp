@@ -5,8 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 #include <functional>
 
 #include "msi.h"
@@ -137,6 +142,79 @@ TEST_F(FailClosed, TheHiveCacheFollowsTheGeneration) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(read(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class ServiceStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_ = MachineBuilder().clockScale(0.01).build();
+        systemTools(*machine_);
+        fakeProgram(*machine_, kProgram, "run=forever\n");
+        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        ASSERT_NE(manager_, nullptr);
+    }
+    void TearDown() override {
+        CloseServiceHandle(manager_);
+        endStartedPrograms();
+        machine_.reset();
+    }
+    SC_HANDLE create(const std::u16string& name) const {
+        return CreateServiceW(manager_, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                              SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, (u"\"" + kProgram + u"\"").c_str(), nullptr,
+                              nullptr, nullptr, nullptr, nullptr);
+    }
+    const std::u16string kProgram = u"C:\\Program Files\\MALVO\\Update\\Service.exe";
+    std::unique_ptr<TestMachine> machine_;
+    SC_HANDLE manager_ = nullptr;
+};
+
+TEST_F(ServiceStore, OfConcurrentCreatorsOfOneNameOneSucceeds) {
+    std::atomic<int> created{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> creators;
+    for (int i = 0; i < 8; ++i)
+        creators.emplace_back([&] {
+            if (SC_HANDLE s = create(u"Raced")) {
+                ++created;
+                CloseServiceHandle(s);
+            } else if (GetLastError() == ERROR_SERVICE_EXISTS) {
+                ++refused;
+            }
+        });
+    for (auto& t : creators) t.join();
+    EXPECT_EQ(created.load(), 1);
+    EXPECT_EQ(refused.load(), 7);
+}
+
+TEST_F(ServiceStore, OddNamesKeepTheirState) {
+    for (const std::u16string& name : {std::u16string(256, u'S'), std::u16string(120, u'\u00e9'),
+                                       std::u16string(u"Line\nBreak"), std::u16string(u"Caf\u00e9 Dienst")}) {
+        SC_HANDLE s = create(name);
+        ASSERT_NE(s, nullptr) << toUtf8(name);
+        ASSERT_TRUE(StartServiceW(s, 0, nullptr)) << toUtf8(name) << " " << GetLastError();
+        SERVICE_STATUS status{};
+        ASSERT_TRUE(QueryServiceStatus(s, &status));
+        EXPECT_NE(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << toUtf8(name);
+        EXPECT_FALSE(StartServiceW(s, 0, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING)) << toUtf8(name);
+        CloseServiceHandle(s);
+    }
+}
+
+TEST_F(ServiceStore, AStateThatCannotBeWrittenIsReported) {
+    SC_HANDLE s = create(u"Unwritable");
+    ASSERT_NE(s, nullptr);
+    // A folder that cannot be replaced stands where the service's state file goes.
+    const auto stateFile = machine_->root() / "services" / "UNWRITABLE.ini";
+    std::filesystem::remove(stateFile);
+    std::filesystem::create_directories(stateFile / "in-the-way");
+    EXPECT_FALSE(StartServiceW(s, 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
+    CloseServiceHandle(s);
 }
 
 }  // namespace

@@ -65,12 +65,12 @@ std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt = nu
 struct CorruptHive : std::runtime_error {
     explicit CorruptHive(const std::string& name) : std::runtime_error("registry hive " + name + " is damaged") {}
 };
-// A store's change that could not be written.
-struct UnwritableHive : std::runtime_error {
-    explicit UnwritableHive(const std::string& name) : std::runtime_error("registry hive " + name + " cannot be written") {}
+// A store's change that could not be written (a hive, a service's state file).
+struct UnwritableStore : std::runtime_error {
+    explicit UnwritableStore(const std::string& name) : std::runtime_error(name + " cannot be written") {}
 };
 // readHive and writeHive for the stores built on the registry: a damaged hive throws
-// CorruptHive, a failed write UnwritableHive.
+// CorruptHive, a failed write UnwritableStore.
 std::shared_ptr<const Hive> requireHive(const std::string& name);
 long changeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change);
 // Runs a store's work for a Windows function: a damaged hive makes it set the last error to
@@ -82,7 +82,7 @@ Result failClosed(Result failure, Work&& work, SetError setError) {
     } catch (const CorruptHive&) {
         setError(1015);  // ERROR_REGISTRY_CORRUPT
         return failure;
-    } catch (const UnwritableHive&) {
+    } catch (const UnwritableStore&) {
         setError(1013);  // ERROR_CANTWRITE
         return failure;
     }
