@@ -218,3 +218,53 @@ TEST_F(ServiceStore, AStateThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A standard user's program changes none of the machine's own records, by the Windows
+// functions or through the stand-in's tools.
+TEST(StandardUser, CannotChangeTheMachinesRecords) {
+    auto machine = MachineBuilder().administrator(false).clockScale(0.01).build();
+    systemTools(*machine);
+    ServiceRecord s;
+    s.name = u"Q7UpdateServer";
+    declareService(s);
+    ProductRecord p;
+    p.productCode = kProductCode;
+    p.upgradeCode = kUpgradeCode;
+    declareProduct(p);
+    FirewallRule rule;
+    rule.name = u"Q7UpgradeServerService.exe";
+    declareFirewallRule(rule);
+    struct Case {
+        const char* what;
+        std::function<bool()> changed;  // true when the change went through
+    } cases[] = {
+        {"RegCreateKeyExW HKLM",
+         [] {
+             HKEY key = nullptr;
+             const LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Planted", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                             &key, nullptr);
+             if (rc == ERROR_SUCCESS) RegCloseKey(key);
+             return rc == ERROR_SUCCESS;
+         }},
+        {"OpenSCManagerW for changes",
+         [] {
+             SC_HANDLE m = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+             if (m != nullptr) CloseServiceHandle(m);
+             return m != nullptr;
+         }},
+        {"msiexec /x", [] { return runAndWait(std::u16string(u"msiexec /x ") + kProductCode + u" /qn") == 0; }},
+        {"netsh delete rule",
+         [] { return runAndWait(u"netsh advfirewall firewall delete rule name=Q7UpgradeServerService.exe") == 0; }},
+        {"sc delete", [] { return runAndWait(u"sc delete Q7UpdateServer") == 0; }},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(c.changed()) << c.what;
+    EXPECT_TRUE(productRecord(kProductCode).has_value());
+    EXPECT_EQ(firewallRules().size(), 1u);
+    EXPECT_TRUE(service(u"Q7UpdateServer").has_value());
+    EXPECT_FALSE(machine->regKeyExists("HKLM", u"SOFTWARE\\Planted"));
+    endStartedPrograms();
+}
+
+}  // namespace

@@ -13,11 +13,13 @@
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
+#include "wsi/process_table.h"
 #include "wsi/records.h"
 
 namespace {
 constexpr int kInvalidCommandLine = 1639;
 constexpr int kPackageNotOpened = 1619;
+constexpr int kForbidden = 1625;  // ERROR_INSTALL_PACKAGE_REJECTED
 }  // namespace
 
 namespace {
@@ -49,6 +51,8 @@ int run() {
         }
     }
     if (!remove || wsi::canonicalGuid(product).empty()) return kInvalidCommandLine;
+    // Removing a product of the machine takes an elevated administrator (or SYSTEM).
+    if (!wsi::machine().isElevated() && !wsi::equalNoCase(wsi::ownUser(), u"SYSTEM")) return kForbidden;
     return static_cast<int>(wsi::removeProduct(product));
 }
 

@@ -15,6 +15,7 @@
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
+#include "wsi/process_table.h"
 #include "wsi/records.h"
 
 namespace {
@@ -28,6 +29,11 @@ int run() {
         return 1;
     }
     auto is = [&](size_t i, const char16_t* word) { return i < args.size() && wsi::equalNoCase(args[i], word); };
+    // The firewall's rules are the machine's: changing them takes an elevated administrator.
+    if (!wsi::machine().isElevated() && !wsi::equalNoCase(wsi::ownUser(), u"SYSTEM")) {
+        std::cout << "The requested operation requires elevation (Run as administrator).\n";
+        return 1;
+    }
     if (!is(0, u"advfirewall") || !is(1, u"firewall") || !is(3, u"rule") || !(is(2, u"add") || is(2, u"delete"))) {
         std::cout << "The following command was not found: " << wsi::toUtf8(line) << "\n";
         return 1;
