@@ -323,6 +323,24 @@ TEST_F(Confinement, AChildGetsNoLoaderOrStandInSettingsFromItsEnvironmentBlock) 
     ASSERT_EQ(::chdir("/"), 0);
 }
 
+TEST_F(Confinement, ADllLoadsHostCodeOnlyThroughTheMachinesTable) {
+    // A stub naming a host library, and a real shared object copied into the machine.
+    machine->writeFile(u"C:\\Data\\stub.dll", "wsi-dll: libz.so.1\n");
+    ASSERT_TRUE(fs::copy_file("/usr/lib/x86_64-linux-gnu/libz.so.1", machine->hostPath(u"C:\\Data\\copied.dll"),
+                              fs::copy_options::overwrite_existing));
+    for (const char16_t* dll : {u"C:\\Data\\stub.dll", u"C:\\Data\\copied.dll"}) {
+        EXPECT_EQ(LoadLibraryW(dll), nullptr) << wsi::toUtf8(dll);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    }
+    // The database client's DLL stands for Debian's MariaDB client library.
+    EXPECT_EQ(wsi::machine().get("libraries", "MariaDBClient.dll"), "libmariadb.so.3");
+    machine->writeFile(u"C:\\Data\\mariadbclient.dll", "");
+    HMODULE client = LoadLibraryW(u"C:\\Data\\mariadbclient.dll");
+    ASSERT_NE(client, nullptr);
+    EXPECT_NE(GetProcAddress(client, "mysql_init"), nullptr);
+    FreeLibrary(client);
+}
+
 TEST_F(Confinement, AScriptNamesOnlyAToolAsItsInterpreter) {
     for (const char* head : {"#!/bin/sh\n", "#!../../bin/sh\n", "#!/usr/bin/env sh\n", "#!..\n"}) {
         machine->writeFile(u"C:\\Data\\script.exe", std::string(head) + "touch /tmp/never\n");
