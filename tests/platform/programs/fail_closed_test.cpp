@@ -28,22 +28,27 @@ namespace {
 constexpr const char16_t* kUpgradeCode = u"{11111111-2222-3333-4444-555555555555}";
 constexpr const char16_t* kProductCode = u"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 
+// The machine's tools, one service, one product and one firewall rule.
+void declareRecords(const TestMachine& machine) {
+    systemTools(machine);
+    ServiceRecord s;
+    s.name = u"Q7UpdateServer";
+    declareService(s);
+    ProductRecord p;
+    p.productCode = kProductCode;
+    p.upgradeCode = kUpgradeCode;
+    p.name = u"Update service";
+    declareProduct(p);
+    FirewallRule rule;
+    rule.name = u"Q7UpgradeServerService.exe";
+    declareFirewallRule(rule);
+}
+
 class FailClosed : public ::testing::Test {
 protected:
     void SetUp() override {
         machine_ = MachineBuilder().clockScale(0.01).build();
-        systemTools(*machine_);
-        ServiceRecord s;
-        s.name = u"Q7UpdateServer";
-        declareService(s);
-        ProductRecord p;
-        p.productCode = kProductCode;
-        p.upgradeCode = kUpgradeCode;
-        p.name = u"Update service";
-        declareProduct(p);
-        FirewallRule rule;
-        rule.name = u"Q7UpgradeServerService.exe";
-        declareFirewallRule(rule);
+        declareRecords(*machine_);
     }
     void TearDown() override {
         endStartedPrograms();
@@ -225,17 +230,7 @@ namespace {
 // functions or through the stand-in's tools.
 TEST(StandardUser, CannotChangeTheMachinesRecords) {
     auto machine = MachineBuilder().administrator(false).clockScale(0.01).build();
-    systemTools(*machine);
-    ServiceRecord s;
-    s.name = u"Q7UpdateServer";
-    declareService(s);
-    ProductRecord p;
-    p.productCode = kProductCode;
-    p.upgradeCode = kUpgradeCode;
-    declareProduct(p);
-    FirewallRule rule;
-    rule.name = u"Q7UpgradeServerService.exe";
-    declareFirewallRule(rule);
+    declareRecords(*machine);
     struct Case {
         const char* what;
         std::function<bool()> changed;  // true when the change went through
