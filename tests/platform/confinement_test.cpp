@@ -238,6 +238,24 @@ bool hasEntry(const std::vector<std::string>& env, const std::string& prefix) {
     return false;
 }
 
+TEST_F(Confinement, RegistryKeyNamesHoldAtMost255Units) {
+    struct Case {
+        std::u16string name;
+        LONG result;
+    } cases[] = {
+        {u"Software\\" + std::u16string(255, u'k'), ERROR_SUCCESS},
+        {u"Software\\" + std::u16string(256, u'k'), ERROR_INVALID_PARAMETER},
+        {u"Software\\" + std::u16string(256, u'\u00e9') + u"\\x", ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  c.result)
+            << c.name.size();
+        if (key != nullptr) RegCloseKey(key);
+    }
+}
+
 TEST_F(Confinement, TheTestKitsTeardownNeverFollowsLinks) {
     ::chmod((host / "secret.txt").c_str(), 0400);
     ::chmod((host / "folder").c_str(), 0500);
