@@ -8,7 +8,7 @@
 #include "dbghelp.h"
 #include "windows.h"
 #include "wsi/path.h"
-#include "wsi/seh.h"
+#include "excpt.h"
 #include "wsi/testkit.h"
 
 using wsi::testkit::MachineBuilder;
@@ -39,8 +39,11 @@ TEST(Modules, SystemModulesAreCountedAndUnloaded) {
     EXPECT_EQ(std::u16string(path), u"C:\\Windows\\System32\\ntdll.dll");
 }
 
-TEST(Modules, AStubDllLoadsTheHostLibraryItNames) {
-    auto machine = MachineBuilder().file(u"C:\\Program Files\\MALVO\\zlib1.dll", "wsi-dll: libz.so.1\n").build();
+TEST(Modules, ADllLoadsTheHostLibraryOfTheMachinesTable) {
+    auto machine = MachineBuilder()
+                       .file(u"C:\\Program Files\\MALVO\\zlib1.dll", "")
+                       .set("libraries", "ZLIB1.dll", "libz.so.1")
+                       .build();
     HMODULE zlib = LoadLibraryW(u"C:\\Program Files\\MALVO\\zlib1.dll");
     ASSERT_NE(zlib, nullptr);
     typedef const char* (*Version)();

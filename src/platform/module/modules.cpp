@@ -1,10 +1,12 @@
 // Module loading: built-in virtual modules for the system DLLs, dlopen for real libraries,
 // reference counts, and the program's own module.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -137,10 +139,14 @@ std::u16string programPath() {
     const std::string host = exePath();
     const std::u16string mapped = windowsPath(host);
     if (!mapped.empty() && mapped[0] != u'/') return mapped;
-    // Outside the machine: the path the test or the caller gave the program.
-    if (const char* given = std::getenv("WSI_EXE_PATH"); given != nullptr && *given != 0)
-        return fullWindowsPath(toUtf16(given));
-    return mapped;
+    // Outside the machine: the path the test or the caller gave the program, else a folder
+    // of its own inside the machine, so that what it writes beside itself stays there.
+    if (const auto given = controlVariable("WSI_EXE_PATH"); given && !given->empty())
+        return fullWindowsPath(toUtf16(*given));
+    const std::u16string name = toUtf16(std::filesystem::path(host).filename().string());
+    const std::u16string folder = u"C:\\Program Files\\" + (name.empty() ? std::u16string(u"Program") : name);
+    makeFolders(folder);
+    return folder + u"\\" + name;
 }
 
 }  // namespace wsi
@@ -177,24 +183,23 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags) {
         std::u16string folder = wsi::programPath();
         folder = folder.substr(0, folder.find_last_of(u"\\/") + 1);
         windows = folder + std::u16string(given);
-        if (::access(wsi::hostPath(windows).c_str(), F_OK) != 0) windows = u"C:\\Windows\\System32\\" + std::u16string(given);
+        struct stat st {};
+        const auto beside = wsi::drivePath(windows);
+        if (!beside || !wsi::statBelow(*beside, st)) windows = u"C:\\Windows\\System32\\" + std::u16string(given);
     }
-    const std::string host = wsi::hostPath(windows);
-    std::string target = host;
-    {
-        std::ifstream in(host, std::ios::binary);
-        if (!in) {
-            SetLastError(ERROR_MOD_NOT_FOUND);
-            return nullptr;
-        }
-        std::string first;
-        std::getline(in, first);
-        const std::string marker = "wsi-dll:";
-        if (first.rfind(marker, 0) == 0) {
-            target = first.substr(marker.size());
-            target.erase(0, target.find_first_not_of(" \t"));
-            while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) target.pop_back();
-        }
+    // The file must be there, as on Windows; what runs is the host library that machine.ini's
+    // [libraries] table gives its name. A file of the machine, which programs can write, never
+    // chooses host code.
+    struct stat st {};
+    const auto found = wsi::drivePath(windows);
+    if (!found || !wsi::statBelow(*found, st) || !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const std::string target = wsi::machine().get("libraries", wsi::toUtf8(wsi::foldCase(name)));
+    if (target.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
     }
     void* library = ::dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {

@@ -59,6 +59,19 @@ std::string recordFileName(std::u16string_view key) {
     }
     // "." and ".." are no names for a record file.
     if (out.empty() || out == "." || out == "..") out = "%" + out;
+    // A long key (256 characters, or accented ones, which take five bytes each) would pass the
+    // host's 255-byte limit for names: its start and a hash of the whole key stand for it.
+    constexpr size_t kLongest = 200;
+    if (out.size() > kLongest) {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a over the key's UTF-16 units
+        for (char16_t c : key) {
+            hash = (hash ^ static_cast<uint8_t>(c & 0xFF)) * 1099511628211ull;
+            hash = (hash ^ static_cast<uint8_t>(c >> 8)) * 1099511628211ull;
+        }
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "~%016llx", static_cast<unsigned long long>(hash));
+        out = out.substr(0, kLongest - 17) + buffer;
+    }
     return out;
 }
 

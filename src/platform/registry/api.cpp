@@ -177,6 +177,9 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
     if (!exists && !create) return ERROR_FILE_NOT_FOUND;
     if (!exists) {
         if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
+        // A key's name holds at most 255 UTF-16 units.
+        for (const auto& part : wsi::reg::splitPath(target.path))
+            if (part.size() > 255) return ERROR_INVALID_PARAMETER;
         const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
             bool created = false;
             h.create(target.path, created, nowFileTime());

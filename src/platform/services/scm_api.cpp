@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "winsvc.h"
+#include "wsi/registry_store.h"
 #include "wsi/base_api.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
@@ -117,7 +118,7 @@ SC_HANDLE OpenSCManagerW(LPCWSTR machineName, LPCWSTR databaseName, DWORD desire
     return toHandle(o);
 }
 
-SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
+static SC_HANDLE openServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
     if (!scObject(manager, true)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -151,7 +152,7 @@ BOOL CloseServiceHandle(SC_HANDLE handle) {
     return TRUE;
 }
 
-BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
+static BOOL queryServiceStatusStore(SC_HANDLE service, LPSERVICE_STATUS status) {
     const auto o = serviceFor(service, SERVICE_QUERY_STATUS);
     if (!o) return FALSE;
     if (status == nullptr) {
@@ -170,8 +171,7 @@ BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
     return TRUE;
 }
 
-BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer,
-                          DWORD bufferSize, LPDWORD bytesNeeded) {
+static BOOL queryServiceStatusExStore(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer, DWORD bufferSize, LPDWORD bytesNeeded) {
     const auto o = serviceFor(service, SERVICE_QUERY_STATUS);
     if (!o) return FALSE;
     if (infoLevel != SC_STATUS_PROCESS_INFO) {
@@ -203,7 +203,7 @@ BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE bu
     return TRUE;
 }
 
-BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
+static BOOL controlServiceStore(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
     DWORD needed = SERVICE_INTERROGATE;
     if (control == SERVICE_CONTROL_STOP) needed = SERVICE_STOP;
     else if (control == SERVICE_CONTROL_PAUSE || control == SERVICE_CONTROL_CONTINUE) needed = SERVICE_PAUSE_CONTINUE;
@@ -239,7 +239,7 @@ BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
     return TRUE;
 }
 
-BOOL DeleteService(SC_HANDLE service) {
+static BOOL deleteServiceStore(SC_HANDLE service) {
     const auto o = serviceFor(service, DELETE);
     if (!o) return FALSE;
     const DWORD error = updateService(o->name, [](ServiceRecord& r, void*) -> DWORD {
@@ -254,52 +254,31 @@ BOOL DeleteService(SC_HANDLE service) {
     return TRUE;
 }
 
-BOOL StartServiceW(SC_HANDLE service, DWORD, LPCWSTR*) {
+static BOOL startServiceWStore(SC_HANDLE service, DWORD, LPCWSTR*) {
     const auto o = serviceFor(service, SERVICE_START);
     if (!o) return FALSE;
-    auto r = serviceRecord(o->name);
-    if (!r) {
-        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-        return FALSE;
-    }
-    if (r->deletePending) {
-        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-        return FALSE;
-    }
-    if (r->startType == SERVICE_DISABLED) {
-        SetLastError(ERROR_SERVICE_DISABLED);
-        return FALSE;
-    }
-    if (r->state != SERVICE_STOPPED) {
-        SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
-        return FALSE;
-    }
+    // Checked and started under the store's lock: of two starters, one starts the program.
     // The service's program runs as a process of the table, in session 0, as its account.
-    struct Start {
-        DWORD processId;
-    } start{0};
-    const std::u16string user = equalNoCase(r->account, u"LocalSystem") ? u"SYSTEM" : r->account;
-    if (const DWORD error = startProcessAs(r->imagePath, 0, user, start.processId); error != 0) {
-        SetLastError(error);
-        return FALSE;
-    }
-    const DWORD error = updateService(o->name, [](ServiceRecord& rec, void* context) -> DWORD {
+    const DWORD error = updateService(o->name, [](ServiceRecord& rec, void*) -> DWORD {
+        if (rec.deletePending) return ERROR_SERVICE_MARKED_FOR_DELETE;
+        if (rec.startType == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
+        if (rec.state != SERVICE_STOPPED) return ERROR_SERVICE_ALREADY_RUNNING;
+        const std::u16string user = equalNoCase(rec.account, u"LocalSystem") ? u"SYSTEM" : rec.account;
+        DWORD processId = 0;
+        if (const DWORD started = startProcessAs(rec.imagePath, 0, user, processId); started != 0) return started;
         rec.state = SERVICE_START_PENDING;
         rec.stateSinceMs = wallClockMs();
-        rec.processId = static_cast<Start*>(context)->processId;
+        rec.processId = processId;
         return 0;
-    }, &start);
+    }, nullptr);
     if (error != 0) {
-        SetLastError(error);
+        SetLastError(error == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SERVICE_MARKED_FOR_DELETE : error);
         return FALSE;
     }
     return TRUE;
 }
 
-SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName,
-                         DWORD desiredAccess, DWORD serviceType, DWORD startType,
-                         DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD,
-                         LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR) {
+static SC_HANDLE createServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName, DWORD desiredAccess, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR) {
     const auto m = scObject(manager, true);
     if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -317,10 +296,6 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR display
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (const auto existing = serviceRecord(serviceName)) {
-        SetLastError(existing->deletePending ? ERROR_SERVICE_MARKED_FOR_DELETE : ERROR_SERVICE_EXISTS);
-        return nullptr;
-    }
     ServiceRecord r;
     r.name = serviceName;
     r.displayName = displayName != nullptr ? displayName : serviceName;
@@ -332,16 +307,17 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR display
     r.dependencies = multiString(dependencies);
     if (serviceStartName != nullptr && *serviceStartName != 0) r.account = serviceStartName;
     r.stateSinceMs = wallClockMs();
-    saveServiceRecord(r);
+    if (const DWORD error = createServiceRecord(r); error != 0) {
+        SetLastError(error);
+        return nullptr;
+    }
     auto o = std::make_shared<ScObject>();
     o->name = r.name;
     o->access = mapServiceAccess(desiredAccess);
     return toHandle(o);
 }
 
-BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl,
-                          LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies,
-                          LPCWSTR serviceStartName, LPCWSTR, LPCWSTR displayName) {
+static BOOL changeServiceConfigWStore(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR, LPCWSTR displayName) {
     const auto o = serviceFor(service, SERVICE_CHANGE_CONFIG);
     if (!o) return FALSE;
     struct Change {
@@ -366,7 +342,7 @@ BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType,
     return TRUE;
 }
 
-BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
+static BOOL changeServiceConfig2WStore(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
     const auto o = serviceFor(service, SERVICE_CHANGE_CONFIG);
     if (!o) return FALSE;
     if (info == nullptr) {
@@ -401,3 +377,42 @@ BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
     }
     return TRUE;
 }
+
+// The service functions fail closed on a damaged hive: ERROR_REGISTRY_CORRUPT, never "does
+// not exist" (a caller would take a missing service for one already removed).
+SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
+    return wsi::reg::failClosed<SC_HANDLE>(nullptr, [&] { return openServiceWStore(manager, serviceName, desiredAccess); }, SetLastError);
+}
+
+BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return queryServiceStatusStore(service, status); }, SetLastError);
+}
+
+BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer, DWORD bufferSize, LPDWORD bytesNeeded) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return queryServiceStatusExStore(service, infoLevel, buffer, bufferSize, bytesNeeded); }, SetLastError);
+}
+
+BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return controlServiceStore(service, control, status); }, SetLastError);
+}
+
+BOOL DeleteService(SC_HANDLE service) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return deleteServiceStore(service); }, SetLastError);
+}
+
+BOOL StartServiceW(SC_HANDLE service, DWORD unused1, LPCWSTR* unused2) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return startServiceWStore(service, unused1, unused2); }, SetLastError);
+}
+
+SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName, DWORD desiredAccess, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR unused8, LPDWORD unused9, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR unused12) {
+    return wsi::reg::failClosed<SC_HANDLE>(nullptr, [&] { return createServiceWStore(manager, serviceName, displayName, desiredAccess, serviceType, startType, errorControl, binaryPathName, unused8, unused9, dependencies, serviceStartName, unused12); }, SetLastError);
+}
+
+BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR unused5, LPDWORD unused6, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR unused9, LPCWSTR displayName) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return changeServiceConfigWStore(service, serviceType, startType, errorControl, binaryPathName, unused5, unused6, dependencies, serviceStartName, unused9, displayName); }, SetLastError);
+}
+
+BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return changeServiceConfig2WStore(service, infoLevel, info); }, SetLastError);
+}
+

@@ -105,7 +105,7 @@ bool readConfig(const reg::Key& key, ServiceRecord& r) {
 }
 
 void writeConfig(const ServiceRecord& r) {
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         bool created = false;
         reg::Key* key = hive.create(kServicesKey + u"\\" + r.name, created, wallClockFileTime());
         setValue(*key, u"Type", 4, dwordData(r.type));
@@ -127,7 +127,7 @@ void writeConfig(const ServiceRecord& r) {
 }
 
 void removeConfig(const std::u16string& name) {
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         changed = hive.remove(kServicesKey + u"\\" + name);
         return 0;
     });
@@ -169,7 +169,8 @@ void writeState(const ServiceRecord& r) {
     ini.set(s, "processId", std::to_string(r.processId));
     ini.set(s, "exitCode", std::to_string(r.exitCode));
     ini.set(s, "stopRequests", std::to_string(r.stopRequests));
-    writeFileAtomically(stateFile(r.name), ini.text());
+    // A state that cannot be written is reported, never taken as done.
+    if (!writeFileAtomically(stateFile(r.name), ini.text())) throw reg::UnwritableStore("the state of service " + toUtf8(r.name));
 }
 
 // A service is one key below the Services key: a name with a separator would reach into
@@ -180,7 +181,7 @@ bool validName(std::u16string_view name) {
 
 std::optional<ServiceRecord> load(std::u16string_view name) {
     if (!validName(name)) return std::nullopt;
-    const auto hive = reg::readHive("HKLM");
+    const auto hive = reg::requireHive("HKLM");
     if (!hive) return std::nullopt;
     const reg::Key* key = hive->find(kServicesKey + u"\\" + std::u16string(name));
     ServiceRecord r;
@@ -266,7 +267,7 @@ std::vector<ServiceRecord> serviceRecords() {
     FileLock lock(lockFile(), true);
     std::vector<ServiceRecord> out;
     std::vector<std::u16string> names;
-    if (const auto hive = reg::readHive("HKLM"))
+    if (const auto hive = reg::requireHive("HKLM"))
         if (const reg::Key* services = hive->find(kServicesKey))
             for (const auto& [folded, child] : services->children) names.push_back(child->name);
     for (const auto& name : names)
@@ -275,6 +276,17 @@ std::vector<ServiceRecord> serviceRecords() {
         return foldCase(a.name) < foldCase(b.name);
     });
     return out;
+}
+
+DWORD createServiceRecord(const ServiceRecord& record) {
+    if (!validName(record.name)) return ERROR_INVALID_NAME;
+    // Looked up and created under one lock: of two creators of one name, one succeeds.
+    FileLock lock(lockFile(), true);
+    if (const auto existing = current(record.name))
+        return existing->deletePending ? ERROR_SERVICE_MARKED_FOR_DELETE : ERROR_SERVICE_EXISTS;
+    writeConfig(record);
+    writeState(record);
+    return 0;
 }
 
 void saveServiceRecord(const ServiceRecord& record) {

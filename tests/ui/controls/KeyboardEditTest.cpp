@@ -41,7 +41,10 @@ protected:
         if (IsWindow(parent_.m_hWnd)) parent_.DestroyWindow();
         wsi::testkit::MachineBuilder builder;
         builder.program(programPath);
-        if (withLibrary) builder.file(libraryPath, std::string("wsi-dll: ") + FAKE_SCREEN_KEYBOARD + "\n");
+        if (withLibrary) {
+            builder.file(libraryPath, "");
+            builder.set("libraries", "Q7ScreenKeyboardRx86.dll", FAKE_SCREEN_KEYBOARD);
+        }
         build(builder);
         ASSERT_TRUE(parent_.CreateEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr));
     }

@@ -5,8 +5,9 @@
 
 // Modules: the system DLLs the program loads are built-in virtual modules (ntdll.dll and
 // kernel32.dll are always loaded, as in every Windows process; dbghelp.dll, dwmapi.dll and
-// the others load on demand); any other ".dll" is a real library: a shared object, or a text
-// file whose first line "wsi-dll: <host path>" names one, loaded with dlopen.
+// the others load on demand); any other ".dll" must exist in the machine and is the host
+// library that machine.ini's [libraries] table maps its file name to (a dlopen name or
+// path, e.g. "mariadbclient.dll=libmariadb.so.3"), loaded with dlopen.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);

@@ -5,16 +5,21 @@
 // offered (1619 for /i).
 #include <iostream>
 
+#include <cstdio>
+
 #include "msi.h"
+#include "wsi/registry_store.h"
 #include "wsi/install_store.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
+#include "wsi/process_table.h"
 #include "wsi/records.h"
 
 namespace {
 constexpr int kInvalidCommandLine = 1639;
 constexpr int kPackageNotOpened = 1619;
+constexpr int kForbidden = 1625;  // ERROR_INSTALL_PACKAGE_REJECTED
 }  // namespace
 
 namespace {
@@ -46,10 +51,18 @@ int run() {
         }
     }
     if (!remove || wsi::canonicalGuid(product).empty()) return kInvalidCommandLine;
+    // Removing a product of the machine takes an elevated administrator (or SYSTEM).
+    if (!wsi::machine().isElevated() && !wsi::equalNoCase(wsi::ownUser(), u"SYSTEM")) return kForbidden;
     return static_cast<int>(wsi::removeProduct(product));
 }
 
 }  // namespace
 
 // The full 32-bit exit code goes into the process table.
-int main() { ExitProcess(static_cast<UINT>(run())); }
+int main() {
+    // A damaged store fails the tool; it never reports success over records it could not read.
+    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
+        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
+                     static_cast<unsigned>(code));
+    })));
+}

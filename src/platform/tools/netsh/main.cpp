@@ -8,10 +8,14 @@
 #include <iostream>
 #include <set>
 
+#include <cstdio>
+
+#include "wsi/registry_store.h"
 #include "wsi/install_store.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
+#include "wsi/process_table.h"
 #include "wsi/records.h"
 
 namespace {
@@ -25,6 +29,11 @@ int run() {
         return 1;
     }
     auto is = [&](size_t i, const char16_t* word) { return i < args.size() && wsi::equalNoCase(args[i], word); };
+    // The firewall's rules are the machine's: changing them takes an elevated administrator.
+    if (!wsi::machine().isElevated() && !wsi::equalNoCase(wsi::ownUser(), u"SYSTEM")) {
+        std::cout << "The requested operation requires elevation (Run as administrator).\n";
+        return 1;
+    }
     if (!is(0, u"advfirewall") || !is(1, u"firewall") || !is(3, u"rule") || !(is(2, u"add") || is(2, u"delete"))) {
         std::cout << "The following command was not found: " << wsi::toUtf8(line) << "\n";
         return 1;
@@ -100,4 +109,10 @@ int run() {
 }  // namespace
 
 // The full 32-bit exit code goes into the process table.
-int main() { ExitProcess(static_cast<UINT>(run())); }
+int main() {
+    // A damaged store fails the tool; it never reports success over records it could not read.
+    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
+        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
+                     static_cast<unsigned>(code));
+    })));
+}

@@ -47,6 +47,9 @@ struct ServiceRecord {
 std::optional<ServiceRecord> serviceRecord(std::u16string_view name);
 std::vector<ServiceRecord> serviceRecords();
 void saveServiceRecord(const ServiceRecord& record);
+// Creates the service unless one of that name exists (ERROR_SERVICE_EXISTS, or
+// ERROR_SERVICE_MARKED_FOR_DELETE), checked and written under the store's lock.
+DWORD createServiceRecord(const ServiceRecord& record);
 // Removes the record (its process is ended first). False when it does not exist.
 bool removeServiceRecord(std::u16string_view name);
 // Names of the services removed from this machine, in order (services/deleted.txt).
