@@ -11,7 +11,17 @@
 
 namespace Morv {
 
-FileLog::FileLog() : Q7Looper(Q7String(u"FileLog"), nullptr), m_suffix(u"_log_") {}
+FileLog::Writer::Writer(FileLog& log) : Q7Looper(Q7String(u"FileLog"), nullptr), m_log(log) {}
+
+void FileLog::Writer::loopOnce() {
+    m_log.writeQueued();
+}
+
+bool FileLog::Writer::performRequest(const Q7Invocation& request, Q7MemoryStream& reply) {
+    return m_log.performRequest(request, reply);
+}
+
+FileLog::FileLog() : m_suffix(u"_log_"), m_writer(*this) {}
 
 FileLog::~FileLog() {
     stop();
@@ -24,7 +34,7 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
     m_folder = folder;
     m_logName = name;
     m_keepCount = keep;
-    if (!run(false)) {
+    if (!m_writer.run(false)) {
         m_folder.clear();
         m_logName.clear();
         m_keepCount = -1;
@@ -47,9 +57,9 @@ void FileLog::stop() {
     }
     // The writer waits on the queue's condition, not the looper's: it is woken once the stop
     // flag is set, so that it ends after this turn instead of after a full second.
-    Q7Thread::stop();
+    m_writer.stop();
     m_queueCondition.signal();
-    join();
+    m_writer.join();
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -91,7 +101,15 @@ void FileLog::wakeUp() {
     m_queueCondition.signal();
 }
 
-void FileLog::loopOnce() {
+void FileLog::dispatchRequest(int32_t requestId, const Q7Invocation& request, Q7RequestListener* listener) {
+    m_writer.dispatchRequest(requestId, request, listener);
+}
+
+Q7String FileLog::toString() const {
+    return m_writer.toString();
+}
+
+void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
     std::vector<Q7String> batch;
     {
@@ -99,6 +117,7 @@ void FileLog::loopOnce() {
         batch.swap(m_queue);
     }
     if (!batch.empty()) writeLines(batch);
+    ++m_turns;
 }
 
 void FileLog::writeLines(const std::vector<Q7String>& lines) {

@@ -2,6 +2,11 @@
 // the log's own looper thread "FileLog" appends the queued lines to the day's file about once
 // a second, and before each write removes the oldest files of the same log beyond a number
 // to keep.
+//
+// The writer thread is a member, not the log itself: it calls only the log's own non-virtual
+// functions, and the log's destructor stops it before any member goes. A subclass of the log
+// (such as an application's install log) is therefore safe while it is destroyed, without a
+// stop of its own.
 #pragma once
 
 #include <atomic>
@@ -16,8 +21,23 @@
 
 namespace Morv {
 
-class FileLog : public Q7Looper {
+class FileLog : public Q7Object {
 public:
+    // The looper thread "FileLog" on the default manager. Requests dispatched to it run the
+    // log's performRequest on the writer thread.
+    class Writer : public Q7Looper {
+    public:
+        explicit Writer(FileLog& log);
+        using Q7Looper::stopRequested;
+
+    protected:
+        void loopOnce() override;
+        bool performRequest(const Q7Invocation& request, Q7MemoryStream& reply) override;
+
+    private:
+        FileLog& m_log;
+    };
+
     // The thread is set up, not started.
     FileLog();
     // Stops the log when it still runs.
@@ -39,8 +59,18 @@ public:
     // Makes the writer write the queued lines at once.
     void wakeUp();
 
+    // Queues the request for the writer thread.
+    void dispatchRequest(int32_t requestId, const Q7Invocation& request, Q7RequestListener* listener) override;
+    // The writer's text: "\"FileLog\"(thread id)".
+    Q7String toString() const override;
+    Writer& writer() { return m_writer; }
+    const Writer& writer() const { return m_writer; }
+    // How many turns the writer has finished.
+    uint64_t writerTurns() const { return m_turns.load(); }
+
 protected:
-    void loopOnce() override;
+    // One turn of the writer: waits up to a second for a wake-up, then writes the queue.
+    void writeQueued();
     // Appends a batch to the day's file, opening the file of a new day first.
     void writeLines(const std::vector<Q7String>& lines);
     // The oldest files of this log beyond the keep count, oldest first.
@@ -62,6 +92,9 @@ private:
     std::vector<Q7String> m_queue;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
+    std::atomic<uint64_t> m_turns{0};
+    // Last, so that it goes first; it is stopped before then.
+    Writer m_writer;
 };
 
 }  // namespace Morv

@@ -273,8 +273,46 @@ void Q7Archive::createArrayGroup(uint8_t key) {
     createGroup(key);
 }
 
+// A rewritten list reuses the sub-groups of the list it replaces.
 void Q7Archive::createSubGroup(uint8_t key) {
-    createGroup(key);
+    findOrCreateGroup(key, !m_appendOnly);
+}
+
+void Q7Archive::prepareListRewrite(uint8_t key, uint32_t count) {
+    if (m_appendOnly) return;
+    Item list;
+    if (!findItemRaw(key, list)) return;
+    if (list.type != Type::PATH) fail(findWhere, WrongType);
+    // The same layout is overwritten element by element; another layout would mix element
+    // items with sub-groups, so the old list leaves the chain and a new one is written.
+    enter(list);
+    const uint32_t old = readCount();
+    pathOut();
+    if (archive_lists::formOf(old) == archive_lists::formOf(count) &&
+        archive_lists::formOf(count) != archive_lists::Form::ThreeLevel)
+        return;
+    unlinkMember(list);
+}
+
+void Q7Archive::unlinkMember(const Item& member) {
+    Item& group = m_path.back();
+    if (group.size == member.position) {
+        rewriteLink(group.position + 6, member.next);
+        group.size = member.next;
+    } else {
+        uint32_t position = group.size;
+        for (uint32_t visited = 0; position != 0; ++visited) {
+            if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
+            checkMemberPosition(position);
+            const Item candidate = readItemHeader(position);
+            if (candidate.next == member.position) {
+                rewriteLink(candidate.position + 2, member.next);
+                break;
+            }
+            position = candidate.next;
+        }
+    }
+    forgetLastLinked();
 }
 
 Q7Archive::Item Q7Archive::findOrCreateGroup(uint8_t key, bool lookUp) {
@@ -300,6 +338,8 @@ bool Q7Archive::readObjectCount(uint8_t, uint32_t& count, Name) {
 }
 
 void Q7Archive::prepareObjectGroups(uint8_t) {}
+
+void Q7Archive::releaseObjectGroups(uint8_t) {}
 
 uint8_t Q7Archive::resolveKey(uint8_t key, Name) {
     return key;

@@ -105,10 +105,15 @@ public:
     virtual void writeObjectCount(uint8_t key, uint32_t count);
     virtual bool readObjectCount(uint8_t key, uint32_t& count, Name name = {});
     virtual void prepareObjectGroups(uint8_t key);
+    // After a long list was read: undoes what prepareObjectGroups did.
+    virtual void releaseObjectGroups(uint8_t key);
     virtual uint8_t resolveKey(uint8_t key, Name name = {});
     virtual void createArrayGroup(uint8_t key);
     virtual void createSubGroup(uint8_t key);
     virtual void finishObjectGroups(uint8_t key, Name name = {});
+    // Before a list of count elements is written at key: a list already there is rewritten
+    // in place, so that neither its old elements nor its old groups outlive the new list.
+    virtual void prepareListRewrite(uint8_t key, uint32_t count);
 
     // Groups and the path of entered groups.
     virtual void pathInto(Name name);
@@ -281,6 +286,7 @@ private:
     Item lastMember(const Item& group) const;
     bool findMember(const Item& group, uint8_t key, Item& member) const;
     Item findOrCreateGroup(uint8_t key, bool lookUp);
+    void unlinkMember(const Item& member);
     bool overwriteOrBegin(uint8_t key, uint8_t type, uint32_t size, bool lookUp, Item& appended);
     void putValue(uint8_t key, uint8_t type, const void* value, bool lookUp);
     uint32_t readCount();

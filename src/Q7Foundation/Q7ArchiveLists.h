@@ -28,6 +28,12 @@ constexpr uint32_t flatLimit = 254;
 constexpr uint32_t twoLevelLimit = 254u * 255u;           // 64,770
 constexpr uint32_t threeLevelLimit = 254u * 255u * 255u;  // 16,516,350
 
+// The three layouts, by element count.
+enum class Form { Flat, TwoLevel, ThreeLevel };
+constexpr Form formOf(uint32_t count) {
+    return count <= flatLimit ? Form::Flat : count <= twoLevelLimit ? Form::TwoLevel : Form::ThreeLevel;
+}
+
 // Sub-group keys are one byte: the one- and two-level forms cannot hold more than this.
 inline void checkTwoLevelCount(uint64_t count, const char16_t* where) {
     if (count > twoLevelLimit)
@@ -84,6 +90,7 @@ bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t 
             readObject(static_cast<uint8_t>(e % 255 + 1), elements[e - offset], name);
         }
         if (entered != 0) pathOut();
+        releaseObjectGroups(k);
     }
     pathOut();
     return true;
@@ -125,6 +132,7 @@ void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_
         writeObjectRange(key, first, last, {});
         return;
     }
+    prepareListRewrite(key, n);
     addGroup(key);
     pathInto(key);
     // The count as an item of its own: a tree archive's text form keeps items but not the
@@ -152,6 +160,7 @@ void Q7Archive::writeObjects(uint8_t key, Iterator first, Iterator last, uint32_
 template <typename T>
 void Q7Archive::writeObjects(uint8_t key, const T* first, uint32_t count, Name name) {
     archive_lists::checkTwoLevelCount(count, u"Q7Archive::writeObjects");
+    prepareListRewrite(key, count);
     if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
     pathInto(key);
     writeObjectCount(1, count);
@@ -175,6 +184,7 @@ void Q7Archive::writeObjectRange(uint8_t key, Iterator first, Iterator last, Nam
     const uint64_t counted = static_cast<uint64_t>(std::distance(first, last));
     archive_lists::checkTwoLevelCount(counted, u"Q7Archive::writeObjectRange");
     const uint32_t n = static_cast<uint32_t>(counted);
+    prepareListRewrite(key, n);
     if (!findItem(key, Type::PATH, 0)) createArrayGroup(key);
     pathInto(key);
     writeObjectCount(1, n);

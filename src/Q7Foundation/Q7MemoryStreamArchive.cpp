@@ -16,11 +16,7 @@ void Q7MemoryStream::unarchive(Q7Archive& archive) {
     // The stored bytes must match the count before the buffer grows for them, so that a
     // damaged count cannot ask for more memory than the archive holds.
     if (n != 0 && archive.readDataSize(2) != n) throw Q7Exception(u"Q7Archive::findItem()", Q7Archive::WrongSize);
-    const uint64_t end = static_cast<uint64_t>(m_position) + n;
-    if (end > 0xFFFFFFFFu)
-        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
-                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
-    reallocIfNeeded(static_cast<uint32_t>(end));
+    roomFromPosition(n);
     if (n != 0) archive.readBinary(2, m_data, n);
     m_position = 0;
     m_length = n;

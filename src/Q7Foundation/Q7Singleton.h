@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Q7Foundation/Q7LazySingleton.h"
 #include "Q7Foundation/Q7String.h"
 
 namespace Morv {
@@ -40,42 +41,11 @@ const Q7String& pathSeparator();
 // The empty string, for defaults and comparisons.
 const Q7String& emptyString();
 
-// One lazily created singleton: its creation function, the process-wide pointer and its lock.
-template <typename T>
-class Q7LazySingleton {
-public:
-    typedef T& (*Creator)();
-
-    explicit Q7LazySingleton(Creator creator) : m_creator(creator) { InitializeSRWLock(&m_lock); }
-    Q7LazySingleton(const Q7LazySingleton&) = delete;
-    Q7LazySingleton& operator=(const Q7LazySingleton&) = delete;
-
-    // The one object, created on the first call; a thread that finds it missing while another
-    // creates it waits on the lock.
-    T* get() {
-        T* object = m_pointer.load(std::memory_order_acquire);
-        if (object == nullptr) {
-            AcquireSRWLockExclusive(&m_lock);
-            object = m_pointer.load(std::memory_order_relaxed);
-            if (object == nullptr) {
-                object = &m_creator();
-                m_pointer.store(object, std::memory_order_release);
-            }
-            ReleaseSRWLockExclusive(&m_lock);
-        }
-        return object;
-    }
-
-private:
-    Creator m_creator;
-    std::atomic<T*> m_pointer{nullptr};
-    SRWLOCK m_lock;
-};
-
 // A place that uses a lazily created singleton keeps a cached pointer of its own.
 template <typename T>
 class Q7SingletonCache {
 public:
+    constexpr Q7SingletonCache() = default;
     T& operator()(Q7LazySingleton<T>& singleton) {
         T* object = m_cached.load(std::memory_order_acquire);
         if (object == nullptr) {

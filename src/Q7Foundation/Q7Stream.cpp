@@ -128,7 +128,7 @@ void Q7MemoryStream::init(uint32_t size, bool growable, uint32_t maxSize, bool z
     if (data == nullptr) throw Q7BadAllocException(u"Q7MemoryStream::init()", size);
     if (zeroFill) std::memset(data, 0, size);
     m_data = data;
-    m_allocated = true;
+    m_ownsBuffer = true;
     m_capacity = size;
     m_length = 0;
     m_position = 0;
@@ -147,9 +147,9 @@ void Q7MemoryStream::initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t l
 }
 
 void Q7MemoryStream::release() {
-    if (m_allocated) std::free(m_data);
+    if (m_ownsBuffer) std::free(m_data);
     m_data = nullptr;
-    m_allocated = false;
+    m_ownsBuffer = false;
     m_capacity = 0;
     m_length = 0;
     m_position = 0;
@@ -168,7 +168,7 @@ void Q7MemoryStream::swap(Q7MemoryStream& other) {
     std::swap(m_position, other.m_position);
     std::swap(m_initialSize, other.m_initialSize);
     std::swap(m_growable, other.m_growable);
-    std::swap(m_allocated, other.m_allocated);
+    std::swap(m_ownsBuffer, other.m_ownsBuffer);
     std::swap(m_growStep, other.m_growStep);
     std::swap(m_zeroFill, other.m_zeroFill);
     std::swap(m_maxSize, other.m_maxSize);
@@ -180,8 +180,8 @@ void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
         return Q7RangeException(u"MemoryStream::reallocIfNeeded()",
                                 {0, static_cast<int32_t>(limit - 1), static_cast<int32_t>(required)});
     };
-    if (!ownsBuffer() || !m_growable) throw rangeError(m_capacity);
     const uint64_t step = m_growStep != 0 ? m_growStep : m_initialSize;
+    if (!m_ownsBuffer || !m_growable || step == 0) throw rangeError(m_capacity);
     uint64_t newSize = (required / step + 1) * step;
     if (m_maxSize != 0 && m_maxSize < newSize) {
         if (m_maxSize < required) throw rangeError(m_maxSize);
@@ -198,6 +198,15 @@ void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
     m_capacity = static_cast<uint32_t>(newSize);
 }
 
+uint32_t Q7MemoryStream::roomFromPosition(uint32_t count) {
+    const uint64_t end = static_cast<uint64_t>(m_position) + count;
+    if (end > 0xFFFFFFFFu)
+        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
+                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    reallocIfNeeded(static_cast<uint32_t>(end));
+    return static_cast<uint32_t>(end);
+}
+
 uint32_t Q7MemoryStream::readBytes(void* buffer, uint32_t count) {
     // Computed in 64 bits so that a huge count from damaged data cannot wrap past the check.
     const uint64_t end = static_cast<uint64_t>(m_position) + count;
@@ -209,22 +218,14 @@ uint32_t Q7MemoryStream::readBytes(void* buffer, uint32_t count) {
 }
 
 uint32_t Q7MemoryStream::writeBytes(const void* data, uint32_t count) {
-    const uint64_t end = static_cast<uint64_t>(m_position) + count;
-    if (end > 0xFFFFFFFFu)
-        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
-                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
-    reallocIfNeeded(static_cast<uint32_t>(end));
+    roomFromPosition(count);
     if (count != 0) std::memcpy(m_data + m_position, data, count);
     advance(count);
     return count;
 }
 
 void Q7MemoryStream::fill(uint8_t byte, uint32_t count) {
-    const uint64_t end = static_cast<uint64_t>(m_position) + count;
-    if (end > 0xFFFFFFFFu)
-        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
-                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
-    reallocIfNeeded(static_cast<uint32_t>(end));
+    roomFromPosition(count);
     if (count != 0) std::memset(m_data + m_position, byte, count);
     m_position += count;
     m_length = std::max(m_length, m_position);
@@ -247,11 +248,7 @@ void Q7MemoryStream::write(Q7Stream& stream) const {
 
 void Q7MemoryStream::read(Q7Stream& stream) {
     const uint32_t n = static_cast<uint32_t>(stream.readInt32());
-    const uint64_t end = static_cast<uint64_t>(m_position) + n;
-    if (end > 0xFFFFFFFFu)
-        throw Q7RangeException(u"MemoryStream::reallocIfNeeded()",
-                               {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
-    reallocIfNeeded(static_cast<uint32_t>(end));
+    roomFromPosition(n);
     if (n != 0) stream.readBytes(m_data, n);
     m_position = 0;
     m_length = n;

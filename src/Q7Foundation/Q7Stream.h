@@ -114,18 +114,22 @@ public:
     uint32_t capacity() const { return m_capacity; }
     uint32_t length() const { return m_length; }
     uint32_t initialSize() const { return m_initialSize; }
-    bool ownsBuffer() const { return m_initialSize != 0; }
+    // Whether the stream allocated its buffer (init), and so frees it, copies it and may grow
+    // it; a caller's buffer (initWithBuffer) is none of these.
+    bool ownsBuffer() const { return m_ownsBuffer; }
 
 private:
+    // Makes room for count bytes from the position and returns where they end; an end beyond
+    // 32 bits is a range failure.
+    uint32_t roomFromPosition(uint32_t count);
+
     uint8_t* m_data = nullptr;
     uint32_t m_capacity = 0;
     uint32_t m_length = 0;
     uint32_t m_position = 0;
     uint32_t m_initialSize = 0;
     bool m_growable = false;
-    // Set by init: the block is ours to free even when a size of 0 leaves the stream not owning
-    // its buffer for growth.
-    bool m_allocated = false;
+    bool m_ownsBuffer = false;
     uint32_t m_growStep = 0;
     bool m_zeroFill = false;
     uint32_t m_maxSize = 0;

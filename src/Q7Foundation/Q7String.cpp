@@ -46,11 +46,24 @@ const std::ctype<wchar_t>& caseTable() {
 
 }  // namespace
 
-const std::locale* utf8Locale = &utf8LocaleObject();
+constinit Q7LazySingleton<const std::locale> utf8Locale(&utf8LocaleObject);
+
+namespace {
+
+std::locale& conversionLocaleObject() {
+    static std::locale locale = makeUtf8Locale();
+    return locale;
+}
+
+}  // namespace
 
 const std::locale& conversionLocale() {
-    static const std::locale locale = makeUtf8Locale();
-    return locale;
+    return conversionLocaleObject();
+}
+
+void setConversionLocale(const std::locale& locale) {
+    Q7ScopedLock guard(&conversionLock());
+    conversionLocaleObject() = locale;
 }
 
 Q7RecursiveMutex& conversionLock() {
@@ -91,6 +104,13 @@ Q7String::Q7String(const char* text) {
     }
 }
 
+// Unlike the constructor from a C string, a failure here (memory exhaustion) reaches the
+// caller; the lock is let go on every path.
+Q7String::Q7String(const std::string& text) {
+    Q7ScopedLock guard(&conversionLock());
+    decode(text.data(), static_cast<uint32_t>(text.size()), conversionLocale());
+}
+
 Q7String::Q7String(const char* text, const std::locale& locale) {
     decode(text, static_cast<uint32_t>(std::char_traits<char>::length(text)), locale);
 }
@@ -122,7 +142,7 @@ std::string Q7String::toStdString() const {
 std::string Q7String::encode(const std::locale& locale) const {
     std::string out;
     out.reserve(m_text.size() * 3);
-    if (!wideCodecOf(locale).encode(m_text.data(), m_text.size(), out)) return std::string();
+    if (!encodeIn(locale, m_text.data(), m_text.size(), out)) return std::string();
     return out;
 }
 
@@ -130,7 +150,7 @@ void Q7String::decode(const char* bytes, uint32_t count, const std::locale& loca
     // An invalid byte leaves the string empty; an incomplete sequence at the end is dropped
     // and what came before it kept.
     m_text.clear();
-    if (!wideCodecOf(locale).decode(bytes, count, m_text)) m_text.clear();
+    if (!decodeIn(locale, bytes, count, m_text)) m_text.clear();
 }
 
 char16_t Q7String::at(uint32_t index) const {

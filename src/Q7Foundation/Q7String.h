@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "Q7Foundation/Q7LazySingleton.h"
 #include "Q7Foundation/Q7Object.h"
 
 namespace Morv {
@@ -29,8 +30,9 @@ public:
     Q7String(const char16_t* text, uint32_t length);
     explicit Q7String(const std::u16string& text) : m_text(text) {}
     explicit Q7String(std::u16string&& text) : m_text(std::move(text)) {}
-    // Narrow text is UTF-8.
+    // Narrow text is in the conversion locale (UTF-8 until the program sets another).
     Q7String(const char* text);
+    explicit Q7String(const std::string& text);
     Q7String(const char* text, const std::locale& locale);
     ~Q7String() override;
 
@@ -136,12 +138,14 @@ Q7String withFormat(const char16_t* format, ...);
 // The engine behind every formatting operation.
 void _q7_wstring_vformat(Q7String& output, const char16_t* format, va_list args);
 
-// The locale for narrow construction and toStdString, used under conversionLock.
+// The locale for narrow construction and toStdString, used under conversionLock. It converts
+// as UTF-8 until a program sets another, usually the user's default locale at start-up.
 const std::locale& conversionLocale();
+void setConversionLocale(const std::locale& locale);
 Q7RecursiveMutex& conversionLock();
 
-// The UTF-8 locale of the persistent forms, used without a lock.
-extern const std::locale* utf8Locale;
+// The UTF-8 locale of the persistent forms, used without a lock; *utf8Locale is the locale.
+extern constinit Q7LazySingleton<const std::locale> utf8Locale;
 
 }  // namespace Morv
 

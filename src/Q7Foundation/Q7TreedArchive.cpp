@@ -17,9 +17,9 @@ const char16_t* const findWhere = u"Q7TreedArchive::findItem()";
 const char16_t* const arrayWhere = u"read...Array";
 
 // A list above this many elements is grouped into sub-groups of groupSize when it is read.
-constexpr uint32_t flatListLimit = 254;
+constexpr uint32_t flatListLimit = archive_lists::flatLimit;
 constexpr uint32_t groupSize = 255;
-constexpr uint32_t twoLevelListLimit = 64770;
+constexpr uint32_t twoLevelListLimit = archive_lists::twoLevelLimit;
 
 [[noreturn]] void fail(const char16_t* where, int32_t code) {
     throw Q7Exception(where, code);
@@ -450,21 +450,42 @@ bool Q7TreedArchive::readObjectCount(uint8_t key, uint32_t& count, Name name) {
 }
 
 void Q7TreedArchive::finishObjectGroups(uint8_t, Name name) {
-    const uint32_t count = m_current->count();
-    if (count > flatListLimit) {
-        Q7TreedArchiveElement::Children moved;
-        for (uint32_t subGroup = 2; moved.size() < count && subGroup <= 255; ++subGroup) {
-            pathInto(static_cast<uint8_t>(subGroup));
-            for (auto& element : m_current->takeChildren()) {
-                element->setKey(0);
-                moved.push_back(std::move(element));
-            }
-            pathOut();
-        }
-        m_current->removeAllChildren();
-        for (auto& element : moved) m_current->appendChild(std::move(element));
-    }
+    flattenObjectGroups();
     m_current->setName(arrayName(name));
+}
+
+// A list is kept flat in the tree, so that its text does not depend on whether it was read.
+void Q7TreedArchive::releaseObjectGroups(uint8_t) {
+    flattenObjectGroups();
+}
+
+void Q7TreedArchive::flattenObjectGroups() {
+    const uint32_t count = m_current->count();
+    if (count <= flatListLimit) return;
+    Q7TreedArchiveElement::Children moved;
+    for (uint32_t subGroup = 2; moved.size() < count && subGroup <= 255; ++subGroup) {
+        Q7TreedArchiveElement* group = m_current->firstGroup(static_cast<uint8_t>(subGroup));
+        if (!group) break;
+        for (auto& element : group->takeChildren()) {
+            element->setKey(0);
+            moved.push_back(std::move(element));
+        }
+    }
+    m_current->removeAllChildren();
+    for (auto& element : moved) m_current->appendChild(std::move(element));
+}
+
+// The list group keeps its place among its siblings and loses its old elements; a three-level
+// list is written as a new group, so the old one goes.
+void Q7TreedArchive::prepareListRewrite(uint8_t key, uint32_t count) {
+    Q7TreedArchiveElement* list = childOfType(key, Type::PATH);
+    if (!list) return;
+    if (archive_lists::formOf(count) == archive_lists::Form::ThreeLevel) {
+        m_current->removeChild(key);
+        return;
+    }
+    list->removeAllChildren();
+    list->setArray(true);
 }
 
 void Q7TreedArchive::prepareObjectGroups(uint8_t) {

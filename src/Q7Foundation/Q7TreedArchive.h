@@ -64,9 +64,11 @@ public:
     void writeObjectCount(uint8_t key, uint32_t count) override;
     bool readObjectCount(uint8_t key, uint32_t& count, Name name = {}) override;
     void prepareObjectGroups(uint8_t key) override;
+    void releaseObjectGroups(uint8_t key) override;
     void createArrayGroup(uint8_t key) override;
     void createSubGroup(uint8_t key) override;
     void finishObjectGroups(uint8_t key, Name name = {}) override;
+    void prepareListRewrite(uint8_t key, uint32_t count) override;
 
     void pathInto(Name name) override;
     void pathInto(uint8_t key) override;
@@ -118,6 +120,8 @@ public:
     const Q7String& arrayNameSuffix() const { return m_arrayNameSuffix; }
 
 private:
+    // Moves the elements of the current list's sub-groups back into the list group.
+    void flattenObjectGroups();
     void enter(Q7TreedArchiveElement* element);
     // The first child with the key; another type than the one asked for is code 6.
     Q7TreedArchiveElement* childOfType(uint8_t key, uint8_t type) const;

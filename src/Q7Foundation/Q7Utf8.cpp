@@ -1,5 +1,11 @@
 #include "Q7Foundation/Q7Utf8.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+
 namespace Morv {
 
 std::locale::id Q7WideCodec::id;
@@ -76,12 +82,103 @@ bool Q7Utf8Codec::decode(const char* bytes, size_t count, std::u16string& out) c
     return utf8DecodeUnits(bytes, count, out);
 }
 
-const Q7WideCodec& wideCodecOf(const std::locale& locale) {
-    static const Q7Utf8Codec fallback(1);
-    return std::has_facet<Q7WideCodec>(locale) ? std::use_facet<Q7WideCodec>(locale) : fallback;
+bool Q7CodePageCodec::encode(const char16_t* units, size_t count, std::string& out) const {
+    if (count == 0) return true;
+    if (count > static_cast<size_t>(INT32_MAX)) return false;
+    const int n = static_cast<int>(count);
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, units, n, nullptr, 0, nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) return false;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(size));
+    const int written = WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, units, n, out.data() + start, size,
+                                            nullptr, nullptr);
+    out.resize(start + static_cast<size_t>(std::max(written, 0)));
+    return written == size;
 }
 
-std::locale userDefaultLocale() {
+bool Q7CodePageCodec::decode(const char* bytes, size_t count, std::u16string& out) const {
+    if (count == 0) return true;
+    if (count > static_cast<size_t>(INT32_MAX)) return false;
+    const int n = static_cast<int>(count);
+    const int size = MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes, n, nullptr, 0);
+    if (size <= 0) return false;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(size));
+    const int written = MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes, n, out.data() + start, size);
+    out.resize(start + static_cast<size_t>(std::max(written, 0)));
+    return written == size;
+}
+
+namespace {
+
+// A locale without a codec converts through its standard wide conversion, whose wide
+// characters are code points: surrogate pairs are joined before and split after it.
+bool encodeThroughCodecvt(const std::locale& locale, const char16_t* units, size_t count, std::string& out) {
+    using Codecvt = std::codecvt<wchar_t, char, std::mbstate_t>;
+    const Codecvt& codecvt = std::use_facet<Codecvt>(locale);
+    std::wstring wide;
+    wide.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            wide.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    std::mbstate_t state{};
+    std::string buffer(wide.size() * static_cast<size_t>(std::max(codecvt.max_length(), 1)) + 1, '\0');
+    const wchar_t* next = nullptr;
+    char* end = nullptr;
+    const auto result = codecvt.out(state, wide.data(), wide.data() + wide.size(), next, buffer.data(),
+                                    buffer.data() + buffer.size(), end);
+    out.append(buffer.data(), static_cast<size_t>(end - buffer.data()));
+    return result == Codecvt::ok || (result == Codecvt::noconv && wide.empty());
+}
+
+bool decodeThroughCodecvt(const std::locale& locale, const char* bytes, size_t count, std::u16string& out) {
+    using Codecvt = std::codecvt<wchar_t, char, std::mbstate_t>;
+    const Codecvt& codecvt = std::use_facet<Codecvt>(locale);
+    std::mbstate_t state{};
+    std::wstring wide(count + 1, L'\0');
+    const char* next = nullptr;
+    wchar_t* end = nullptr;
+    const auto result = codecvt.in(state, bytes, bytes + count, next, wide.data(), wide.data() + wide.size(), end);
+    for (const wchar_t* c = wide.data(); c < end; ++c) {
+        const char32_t point = static_cast<char32_t>(*c);
+        if (point >= 0x10000 && point <= 0x10FFFF) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(point));
+        }
+    }
+    return result == Codecvt::ok || (result == Codecvt::noconv && count == 0);
+}
+
+}  // namespace
+
+bool encodeIn(const std::locale& locale, const char16_t* units, size_t count, std::string& out) {
+    if (std::has_facet<Q7WideCodec>(locale)) return std::use_facet<Q7WideCodec>(locale).encode(units, count, out);
+    return encodeThroughCodecvt(locale, units, count, out);
+}
+
+bool decodeIn(const std::locale& locale, const char* bytes, size_t count, std::u16string& out) {
+    if (std::has_facet<Q7WideCodec>(locale)) return std::use_facet<Q7WideCodec>(locale).decode(bytes, count, out);
+    return decodeThroughCodecvt(locale, bytes, count, out);
+}
+
+std::locale codePageLocale(uint32_t codePage) {
+    return std::locale(std::locale::classic(), new Q7CodePageCodec(codePage));
+}
+
+namespace {
+
+// The host's own default locale lends its classification only; the classic one when the
+// environment names a locale that the host does not have.
+std::locale hostLocale() {
     try {
         return std::locale("");
     } catch (const std::exception&) {
@@ -89,8 +186,14 @@ std::locale userDefaultLocale() {
     }
 }
 
+}  // namespace
+
+std::locale userDefaultLocale() {
+    return std::locale(hostLocale(), new Q7CodePageCodec(GetACP()));
+}
+
 std::locale makeUtf8Locale() {
-    return std::locale(userDefaultLocale(), new Q7Utf8Codec);
+    return std::locale(hostLocale(), new Q7Utf8Codec);
 }
 
 }  // namespace Morv

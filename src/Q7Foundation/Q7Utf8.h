@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <locale>
 #include <string>
 
@@ -37,11 +38,32 @@ public:
     bool decode(const char* bytes, size_t count, std::u16string& out) const override;
 };
 
-// The codec of a locale; a locale without one converts as UTF-8.
-const Q7WideCodec& wideCodecOf(const std::locale& locale);
+// Narrow text in a Windows code page (1252, 1251, 932, 949, ...), through the platform's
+// conversion. A byte sequence that is not valid in the code page, or a unit that has no form
+// in it, is a conversion error.
+class Q7CodePageCodec : public Q7WideCodec {
+public:
+    explicit Q7CodePageCodec(uint32_t codePage, size_t refs = 0) : Q7WideCodec(refs), m_codePage(codePage) {}
+    int maxLength() const override { return 4; }
+    bool encode(const char16_t* units, size_t count, std::string& out) const override;
+    bool decode(const char* bytes, size_t count, std::u16string& out) const override;
+    uint32_t codePage() const { return m_codePage; }
 
-// The user's default locale; the classic locale when the environment names one that this
-// machine does not have, so it never throws.
+private:
+    uint32_t m_codePage;
+};
+
+// Conversion in a locale: through its codec when it has one, otherwise through its own wide
+// character conversion (std::codecvt<wchar_t, char>). False on a conversion error; out then
+// holds what was converted before it.
+bool encodeIn(const std::locale& locale, const char16_t* units, size_t count, std::string& out);
+bool decodeIn(const std::locale& locale, const char* bytes, size_t count, std::u16string& out);
+
+// A locale whose narrow text is in the Windows code page.
+std::locale codePageLocale(uint32_t codePage);
+
+// The user's default locale (the locale of the empty name): its narrow text is in the
+// machine's ANSI code page.
 std::locale userDefaultLocale();
 
 // The user's default locale with the UTF-8 codec.

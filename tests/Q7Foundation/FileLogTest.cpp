@@ -30,18 +30,20 @@ namespace {
 // The log with a count of the writer's turns, and a way to hold the writer inside a request.
 class TestLog : public FileLog {
 public:
+    // A writer held in a request is let go, and has left the request, before this part goes;
+    // stopping is the log's own business.
     ~TestLog() override {
         release();
-        stop();
+        waitUntil([&] { return !m_holding.load(); });
     }
 
     // Returns once the writer has taken every line queued before the call.
     bool settle() {
-        const int start = m_turns.load();
+        const uint64_t start = writerTurns();
         // The turn under way may have begun before the call; the one after it has not.
         return waitUntil([&] {
             wakeUp();
-            return m_turns.load() >= start + 2;
+            return writerTurns() >= start + 2;
         });
     }
     // Keeps the writer busy in a request until release.
@@ -54,7 +56,7 @@ public:
         });
     }
     void release() { m_held = false; }
-    using Q7Looper::stopRequested;
+    bool stopRequested() const { return writer().stopRequested(); }
     // Whether a signal for the writer is pending; takes it.
     bool writerSignalled() { return queueCondition().wait(1); }
 
@@ -65,14 +67,7 @@ public:
         return true;
     }
 
-protected:
-    void loopOnce() override {
-        FileLog::loopOnce();
-        ++m_turns;
-    }
-
 private:
-    std::atomic<int> m_turns{0};
     std::atomic<bool> m_held{false};
     std::atomic<bool> m_holding{false};
 };
@@ -163,14 +158,34 @@ TEST_F(FileLogTest, AStoppedLogTakesNoLines) {
     EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))), std::vector<std::string>{"kept"});
 }
 
+// A subclass that does not stop the log itself, like an application's install log: it is
+// destroyed while the writer runs, and the writer must neither call into it nor race with its
+// destruction (the thread sanitizer build checks the latter). The destructor still writes out
+// the queued lines.
+TEST_F(FileLogTest, ASubclassIsDestroyedWhileTheWriterRuns) {
+    class InstallLog : public FileLog {
+    public:
+        ~InstallLog() override { closing = u"closing"; }
+        std::u16string closing;
+    };
+    for (int round = 0; round < 5; ++round) {
+        auto log = std::make_unique<InstallLog>();
+        ASSERT_TRUE(log->start(Q7String(u"C:\\Logs"), Q7String(u"uninstall"), 5));
+        for (int n = 0; n < 20; ++n) log->printf(u"round %d line %d", round, n);
+        log->wakeUp();
+        log.reset();
+    }
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "uninstall", today()))).size(), 100u);
+}
+
 TEST_F(FileLogTest, TheWriterIsALooperNamedFileLog) {
     TestLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
-    ASSERT_TRUE(waitUntil([&] { return log.threadId() != 0; }));
-    EXPECT_EQ(log.toString(), withFormat(u"\"FileLog\"(%u)", log.threadId()));
+    ASSERT_TRUE(waitUntil([&] { return log.writer().threadId() != 0; }));
+    EXPECT_EQ(log.toString(), withFormat(u"\"FileLog\"(%u)", log.writer().threadId()));
     EXPECT_NE(Q7ThreadManager::defaultManager()->toString().find(log.toString()), Q7String::npos);
     log.stop();
-    EXPECT_FALSE(log.isRunning());
+    EXPECT_FALSE(log.writer().isRunning());
     // Stopped logs start again, with another folder and name.
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"second"), 5));
     log.print(Q7String(u"again"));
@@ -258,14 +273,16 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
     }
 }
 
-// The clock is set a few seconds before midnight and runs four times as fast.
+// The clock is set a minute before midnight and runs twenty times as fast: three seconds of
+// real time for the first batch, enough on a loaded machine, and no longer to wait for the
+// second.
 TEST_F(FileLogTest, ABatchAfterMidnightGoesToTheNewDaysFileAndTheOldOneIsClosed) {
     const int64_t nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t day = 86400000;
-    const int64_t target = (nowMs / day + 1) * day - 6000;
+    const int64_t target = (nowMs / day + 1) * day - 60000;
     machine.reset();
-    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(0.25).wallClockOffsetMs(target - nowMs).build();
+    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(0.05).wallClockOffsetMs(target - nowMs).build();
 
     const Q7Time evening;
     ASSERT_EQ(evening.hour(), 23);

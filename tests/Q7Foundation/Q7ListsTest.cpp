@@ -235,16 +235,68 @@ TEST(Q7ArchiveLists, ReadObjectsFromAnOffset) {
     });
 }
 
-TEST(Q7ArchiveLists, RewritingAShorterListLeavesTheNewCount) {
-    const auto ten = numbers(10), five = numbers(5);
+// A list written again under the same key replaces the one before, whatever the two lengths,
+// on the binary archive, on the tree in memory and through the XML text.
+TEST(Q7ArchiveLists, RewritingAListReplacesIt) {
+    const std::vector<std::vector<uint32_t>> cases = {
+        {10, 5}, {5, 10}, {600, 300}, {300, 600}, {10, 300}, {300, 10}, {254, 255, 254}, {0, 3}, {3, 0}};
+    // Each write gets its own values, so that a stale element shows.
+    const auto values = [](size_t write, uint32_t n) {
+        std::vector<Number> v;
+        for (uint32_t i = 0; i < n; ++i) v.emplace_back(static_cast<int32_t>(write * 1000 + i));
+        return v;
+    };
+    const auto writeAll = [&](Q7Archive& a, const std::vector<uint32_t>& sizes) {
+        for (size_t w = 0; w < sizes.size(); ++w) {
+            const auto v = values(w, sizes[w]);
+            a.writeObjects(7, v.begin(), v.end(), sizes[w]);
+        }
+    };
+    const auto expectLast = [&](const std::vector<Number>& back, const std::vector<uint32_t>& sizes,
+                                const char* where) {
+        const auto expected = values(sizes.size() - 1, sizes.back());
+        ASSERT_EQ(back.size(), expected.size()) << where;
+        for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i].value, expected[i].value) << where << " " << i;
+    };
+    for (const auto& sizes : cases) {
+        SCOPED_TRACE(::testing::Message() << sizes.front() << " then " << sizes.back());
+        Archived archived;
+        archived.write([&](Q7Archive& a) { writeAll(a, sizes); });
+        std::vector<Number> back;
+        archived.read([&](Q7Archive& a) { a.readVector(7, back); });
+        expectLast(back, sizes, "binary");
+
+        Q7MemoryStream out;
+        Morv::testing::initGrowable(out, 4096);
+        {
+            Q7XmlArchive tree;
+            tree.openWithOptions(out, Q7Archive::defaultOptions());
+            writeAll(tree, sizes);
+            std::vector<Number> fromTree;
+            tree.readVector(7, fromTree);
+            expectLast(fromTree, sizes, "tree");
+            tree.close();
+        }
+        Morv::testing::XmlReader reader(std::string(reinterpret_cast<const char*>(out.data()), out.size()));
+        std::vector<Number> fromText;
+        reader.archive.readVector(7, fromText);
+        expectLast(fromText, sizes, "text");
+    }
+}
+
+// A long list rewritten again and again reuses its sub-groups instead of adding empty ones
+// until the group's chain is too long to search.
+TEST(Q7ArchiveLists, RewritingALongListLeavesNoOrphanGroups) {
+    const auto v = numbers(600);
     Archived archived;
     archived.write([&](Q7Archive& a) {
-        a.writeObjects(7, ten.begin(), ten.end(), 10);
-        a.writeObjects(7, five.begin(), five.end(), 5);
+        for (int i = 0; i < 300; ++i) a.writeObjects(7, v.begin(), v.end(), 600);
     });
+    EXPECT_EQ(membersOf(archived, {7}).size(), 1u + 3u);
     std::vector<Number> back;
     archived.read([&](Q7Archive& a) { a.readVector(7, back); });
-    EXPECT_EQ(back.size(), 5u);
+    ASSERT_EQ(back.size(), 600u);
+    EXPECT_EQ(back[599].value, 599);
 }
 
 TEST(Q7ArchiveLists, PointersAndStreamForm) {

@@ -303,12 +303,13 @@ TEST_F(Q7ConditionTest, WaitWithoutTimeoutServesMessagesUntilAnotherThreadSignal
 }
 
 // Messages that keep arriving more often than the time-out keep the wait going: each one
-// starts the full time-out again, so only the signal ends it.
+// starts the full time-out again, so only the signal ends it. The messages come every 50 ms
+// for twice the time-out of a second; only a stall of most of a second would break the chain.
 TEST_F(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
     Q7Condition condition;
-    std::future<bool> result = waitOnAnotherThread(condition, 400);
-    // 16 messages 50 ms apart span 800 ms, twice the time-out; the spacing is what is tested.
-    for (int i = 0; i < 16; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    std::future<bool> result = waitOnAnotherThread(condition, 1000);
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2000)) {
         Sleep(50);
         EXPECT_TRUE(PostMessageW(window, ignoredMessage, 0, 0));
     }

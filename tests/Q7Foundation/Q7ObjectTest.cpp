@@ -110,9 +110,19 @@ TEST(Q7ObjectDeathTest, AnEscapedExceptionEndsTheProcess) {
     EXPECT_DEATH(w.invokeSafely(&Worker::throwInt), "");
 }
 
+// Without a listener the request still runs, and a failure stays inside the dispatch.
 TEST(Q7Object, DispatchWithoutListenerRunsTheRootRequest) {
-    Plain p;
-    p.dispatchRequest(1, Q7Invocation(u"Camera", u"setZoom"), nullptr);
+    class Counting : public Q7Object {
+    public:
+        bool performRequest(const Q7Invocation& request, Q7MemoryStream&) override {
+            names.push_back(request.objectName().str());
+            return true;
+        }
+        std::vector<std::u16string> names;
+    } counting;
+    counting.dispatchRequest(1, Q7Invocation(u"Camera", u"setZoom"), nullptr);
+    EXPECT_EQ(counting.names, std::vector<std::u16string>{u"Camera"});
+    EXPECT_NO_THROW(Failing(1).dispatchRequest(2, Q7Invocation(u"Cam", u"x"), nullptr));
 }
 
 TEST(Q7Object, RunRequestReportsStartedThenResult) {

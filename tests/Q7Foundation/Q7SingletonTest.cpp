@@ -22,12 +22,13 @@ struct Catalogue {
     int value = 42;
 };
 
+// A new object on every call: only the singleton's own lock keeps it to one.
 Catalogue& createCatalogue() {
-    static Catalogue catalogue;
-    return catalogue;
+    return *new Catalogue;
 }
 
-Q7LazySingleton<Catalogue> catalogueSingleton(&createCatalogue);
+// constinit: the holder must be ready before any dynamic initialisation runs.
+constinit Q7LazySingleton<Catalogue> catalogueSingleton(&createCatalogue);
 
 Catalogue& catalogueAtThisPlace() {
     static Q7SingletonCache<Catalogue> cache;
@@ -51,6 +52,13 @@ TEST(Q7LazySingleton, ThreadsArrivingTogetherShareOneObjectCreatedOnce) {
     EXPECT_EQ(creations.load(), 1);
     for (Catalogue* c : seen) EXPECT_EQ(c, seen[0]);
     EXPECT_EQ(catalogueAtThisPlace().value, 42);
+}
+
+// The UTF-8 locale of the persistent forms is reached through a holder of the same kind.
+TEST(Q7LazySingleton, TheUtf8LocaleIsOneObject) {
+    const std::locale* first = &*utf8Locale;
+    EXPECT_EQ(utf8Locale.get(), first);
+    EXPECT_EQ(Q7String("\xC3\xA9", *utf8Locale).str(), u"\u00E9");
 }
 
 TEST(Q7RegisteredSingleton, PointerFollowsTheObjectsLife) {

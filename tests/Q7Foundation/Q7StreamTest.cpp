@@ -122,12 +122,19 @@ TEST(Q7MemoryStream, GrowthKeepsTheWholeOldBuffer) {
 
 // A stream made with size 0 has a buffer it cannot grow; releasing it frees the block (the
 // leak checker of the sanitizer build watches this).
+// A stream made by init owns its buffer even at size 0: it cannot grow without a step, and a
+// copy of it gets a buffer of its own instead of sharing one that the original frees.
 TEST(Q7MemoryStream, AnEmptyInitialSizeCannotGrowAndLeaksNothing) {
     Q7MemoryStream s;
     s.init(0, true, 0, false, 0);
     EXPECT_TRUE(s.isOpen());
-    EXPECT_FALSE(s.ownsBuffer());
+    EXPECT_TRUE(s.ownsBuffer());
     EXPECT_THROW(s.writeInt8(1), Q7RangeException);
+    {
+        Q7MemoryStream copy(s);
+        EXPECT_TRUE(copy.ownsBuffer());
+        EXPECT_NE(copy.data(), s.data());
+    }
     s.init(4, true, 0, false, 0);
     s.writeInt32(1);
     EXPECT_EQ(s.size(), 4u);

@@ -42,9 +42,10 @@ TEST(Q7StringHash, Fnv1aOverLittleEndianUnits) {
         uint32_t hash;
     } cases[] = {
         {u"", 0x811C9DC5u},
-        // FNV-1a over the bytes 41 00.
-        {u"A", ((0x811C9DC5u ^ 0x41u) * 16777619u ^ 0x00u) * 16777619u},
-        {u"\u20AC", ((0x811C9DC5u ^ 0xACu) * 16777619u ^ 0x20u) * 16777619u},
+        // FNV-1a over the bytes 41 00, AC 20 and 4D 00 6F 00 72 00 76 00.
+        {u"A", 0x6AD58324u},
+        {u"\u20AC", 0x8892CC71u},
+        {u"Morv", 0xB468D15Bu},
     };
     for (const Case& c : cases) EXPECT_EQ(Q7String(c.text).hash(), c.hash);
 }

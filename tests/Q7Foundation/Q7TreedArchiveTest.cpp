@@ -296,28 +296,27 @@ TEST_F(TreeArchive, ShortListsHoldTheirElementsAtKeysTwoOnWithoutACount) {
     EXPECT_EQ(back, points);
 }
 
-TEST_F(TreeArchive, LongListsAreFlatWhenWrittenAndRegroupedWhenRead) {
+// A long list is read through sub-groups of 255, and left flat again afterwards, so that a
+// tree saved after a read writes the same text as one saved before.
+TEST_F(TreeArchive, LongListsStayFlatWhenWrittenAndRead) {
     std::vector<Point> points;
     for (int32_t i = 0; i < 300; ++i) points.emplace_back(i, -i);
     archive.writeObjects(4, points.begin(), points.end(), 300);
     const Element& list = child(0);
-    EXPECT_EQ(list.count(), 300u);
-    ASSERT_EQ(list.children().size(), 300u);
-    for (const auto& element : list.children()) {
-        EXPECT_EQ(element->key(), 0);
-        EXPECT_EQ(element->parent(), &list);
-    }
+    const auto expectFlat = [&] {
+        EXPECT_EQ(list.count(), 300u);
+        ASSERT_EQ(list.children().size(), 300u);
+        for (const auto& element : list.children()) {
+            EXPECT_EQ(element->key(), 0);
+            EXPECT_EQ(element->parent(), &list);
+        }
+    };
+    expectFlat();
 
     std::vector<Point> back;
     archive.readVector(4, back);
     EXPECT_EQ(back, points);
-    ASSERT_EQ(list.children().size(), 2u);
-    EXPECT_EQ(list.children()[0]->key(), 2);
-    EXPECT_EQ(list.children()[0]->children().size(), 255u);
-    EXPECT_EQ(list.children()[0]->children().back()->key(), 255);
-    EXPECT_EQ(list.children()[1]->key(), 3);
-    EXPECT_EQ(list.children()[1]->children().size(), 45u);
-    EXPECT_EQ(list.children()[1]->children().back()->key(), 45);
+    expectFlat();
 
     std::vector<Point> again;
     archive.readVector(4, again);
@@ -325,6 +324,7 @@ TEST_F(TreeArchive, LongListsAreFlatWhenWrittenAndRegroupedWhenRead) {
     std::vector<Point> slice(2);
     ASSERT_TRUE(archive.readObjects(4, slice.data(), 254, 2));
     EXPECT_EQ(slice, (std::vector<Point>{{254, -254}, {255, -255}}));
+    expectFlat();
 }
 
 TEST_F(TreeArchive, EmptyArraysShowOnlyOnce) {

@@ -9,6 +9,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "ui/gr1/tstring.h"
 
@@ -46,6 +47,31 @@ TEST(Gr1String, FormatLimitAndLongResults) {
     kept.setFormatLimit(3);
     kept.format(u"%k", 1);
     EXPECT_EQ(kept.str(), u"kept");
+}
+
+// The narrow conversions of the Windows helpers honour the code page of the locale.
+TEST(Gr1String, NarrowConversionsInTheLocalesCodePage) {
+    EXPECT_EQ(gr1::to_wide("\xC0\xE1", codePageLocale(1251)), u"\u0410\u0431");
+    EXPECT_EQ(gr1::to_narrow(u"\u3042", codePageLocale(932)), "\x82\xA0");
+    EXPECT_EQ(gr1::to_wide("\xB0\xA1", codePageLocale(949)), u"\uAC00");
+    EXPECT_EQ(gr1::to_narrow(u"\u20AC", codePageLocale(1252)), "\x80");
+    EXPECT_EQ(gr1::to_narrow(u"\uAC00", codePageLocale(1251)), "");
+    EXPECT_EQ(gr1::to_wide("\xC3\xA9", *utf8Locale), u"\u00E9");
+}
+
+// Copies and moves, constructed or assigned, carry the limit with the text.
+TEST(Gr1String, CopiesKeepTheFormatLimit) {
+    tstring limited(u"x");
+    limited.setFormatLimit(4);
+    tstring assigned;
+    assigned = limited;
+    EXPECT_EQ(assigned.formatLimit(), 4);
+    assigned.format(u"%s", u"abcdefgh");
+    EXPECT_EQ(assigned.str(), u"abcd");
+    tstring moved;
+    moved = tstring(limited);
+    EXPECT_EQ(moved.formatLimit(), 4);
+    EXPECT_EQ(tstring(limited).formatLimit(), 4);
 }
 
 TEST(Gr1String, EditingOperations) {

@@ -2,6 +2,8 @@
 // framework window object.
 #include <afxwin.h>
 
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "Gr1WindowSupport.h"
@@ -58,6 +60,24 @@ TEST_F(WindowMachine, GivenNameRegistersWithTheDefaults) {
     UnregisterClassW(u"Gr1Given", GetModuleHandleW(nullptr));
 }
 
+// The digits of a pointer as the run time prints "%p": upper case, all of them; and a number
+// as "%llx" prints it. Written out here so that the expected names do not come from the code's
+// own formatting.
+std::u16string pointerDigits(const void* pointer) {
+    std::ostringstream out;
+    out << std::uppercase << std::hex << std::setw(2 * sizeof(void*)) << std::setfill('0')
+        << reinterpret_cast<uintptr_t>(pointer);
+    const std::string text = out.str();
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string lowerHex(uintptr_t value) {
+    std::ostringstream out;
+    out << std::hex << value;
+    const std::string text = out.str();
+    return std::u16string(text.begin(), text.end());
+}
+
 TEST_F(WindowMachine, GeneratedNames) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     // Without decorations: instance and style only, the same name for both descriptions.
@@ -69,7 +89,8 @@ TEST_F(WindowMachine, GeneratedNames) {
     second.description().hbrBackground = nullptr;
     first.invoke();
     second.invoke();
-    const gr1::tstring expected = gr1::tstring::from_format(u"gr1:%p:%x", static_cast<void*>(instance), 0x23u);
+    const std::u16string module = pointerDigits(instance);
+    const gr1::tstring expected(u"gr1:" + module + u":23");
     EXPECT_EQ(first.name().str(), expected.str());
     EXPECT_EQ(second.name().str(), expected.str());
     WNDCLASSEXW info{};
@@ -79,16 +100,15 @@ TEST_F(WindowMachine, GeneratedNames) {
     // With the default cursor and background: cursor, background and icon follow.
     gr1::window_class decorated(gr1::tstring(), 0x8, nullptr);
     decorated.invoke();
-    const gr1::tstring decoratedName = gr1::tstring::from_format(
-        u"gr1:%p:%x:%llx:%llx:%llx", static_cast<void*>(instance), 0x8u,
-        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(LoadCursorW(nullptr, IDC_ARROW))), 6ull, 0ull);
-    EXPECT_EQ(decorated.name().str(), decoratedName.str());
+    const std::u16string arrow = lowerHex(reinterpret_cast<uintptr_t>(LoadCursorW(nullptr, IDC_ARROW)));
+    const std::u16string decoratedName = u"gr1:" + module + u":8:" + arrow + u":6:0";
+    EXPECT_EQ(decorated.name().str(), decoratedName);
 
     // A bare class drops style and decorations and says so in its name.
     gr1::window_class bare(gr1::tstring(), 0x8, nullptr);
     bare.bare = true;
     bare.invoke();
-    EXPECT_EQ(bare.name().str(), gr1::tstring::from_format(u"gr1:%p:%x:m", static_cast<void*>(instance), 0u).str());
+    EXPECT_EQ(bare.name().str(), u"gr1:" + module + u":0:m");
     ASSERT_TRUE(GetClassInfoExW(instance, bare.name().c_str(), &info));
     EXPECT_EQ(info.style, 0u);
     EXPECT_EQ(info.hCursor, nullptr);
@@ -99,9 +119,7 @@ TEST_F(WindowMachine, GeneratedNames) {
     own.description().lpfnWndProc = &gr1test::recordingProc;
     own.invoke();
     EXPECT_EQ(own.name().str(),
-              gr1::tstring::from_format(u"gr1:%p:0:%p:m", static_cast<void*>(instance),
-                                        reinterpret_cast<void*>(&gr1test::recordingProc))
-                  .str());
+              u"gr1:" + module + u":0:" + pointerDigits(reinterpret_cast<void*>(&gr1test::recordingProc)) + u":m");
     for (const auto* d : {&first, &decorated, &bare, &own}) UnregisterClassW(d->name().c_str(), instance);
 }
 

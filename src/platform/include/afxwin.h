@@ -71,7 +71,7 @@ struct AFX_MSGMAP {
 // Reflected notifications reach the control itself under these message numbers.
 #define WM_REFLECT_BASE 0xBC00
 // The framework's idle message that updates command user interfaces (windows swallow it).
-#define WM_IDLEUPDATECMDUI 0x0364
+#define WM_IDLEUPDATECMDUI 0x0363
 // The framework's help command.
 #define ID_HELP 0xE146
 

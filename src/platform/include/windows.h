@@ -14,4 +14,5 @@
 #include "wsi/crt_wide.h"
 #include "wsi/crt_files.h"
 #include "wsi/crt_text.h"
+#include "wincon.h"
 #include "winuser.h"

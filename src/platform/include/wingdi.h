@@ -212,6 +212,12 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
                          HANDLE section, DWORD offset);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
+
+// Font files added for this process (FR_PRIVATE) or for the session; the count of fonts added.
+#define FR_PRIVATE 0x10
+#define FR_NOT_ENUM 0x20
+int AddFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
+BOOL RemoveFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);

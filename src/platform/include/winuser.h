@@ -474,6 +474,7 @@ DWORD GetTabbedTextExtentW(HDC dc, LPCWSTR text, int length, int tabCount, const
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_ENTERIDLE 0x0121
+#define WM_CHANGEUISTATE 0x0127
 #define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134

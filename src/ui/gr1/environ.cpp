@@ -20,7 +20,7 @@ locale_set& createLocaleSet() {
     return set;
 }
 
-Morv::Q7LazySingleton<locale_set> localeSetSingleton(&createLocaleSet);
+constinit Morv::Q7LazySingleton<locale_set> localeSetSingleton(&createLocaleSet);
 
 }  // namespace
 
@@ -58,7 +58,7 @@ UiEnvironment& createUiEnvironment() {
     return environment;
 }
 
-Q7LazySingleton<UiEnvironment> uiEnvironmentSingleton(&createUiEnvironment);
+constinit Q7LazySingleton<UiEnvironment> uiEnvironmentSingleton(&createUiEnvironment);
 
 }  // namespace
 

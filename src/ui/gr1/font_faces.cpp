@@ -21,14 +21,14 @@ font_faces& createFontFaces() {
     return record;
 }
 
-Morv::Q7LazySingleton<font_faces> fontFacesSingleton(&createFontFaces);
+constinit Morv::Q7LazySingleton<font_faces> fontFacesSingleton(&createFontFaces);
 
 screen_dpi& createScreenDpi() {
     static screen_dpi record;
     return record;
 }
 
-Morv::Q7LazySingleton<screen_dpi> screenDpiSingleton(&createScreenDpi);
+constinit Morv::Q7LazySingleton<screen_dpi> screenDpiSingleton(&createScreenDpi);
 
 // The fixed-pitch face an interface language prefers, and whether it is the generic choice.
 const char16_t* languageMonoFace(uint16_t language, uint8_t& generic) {

@@ -12,14 +12,14 @@ icon_cache& createIconCache() {
     return cache;
 }
 
-Morv::Q7LazySingleton<icon_cache> iconCacheSingleton(&createIconCache);
+constinit Morv::Q7LazySingleton<icon_cache> iconCacheSingleton(&createIconCache);
 
 icon_cache_guard& createIconCacheGuard() {
     static icon_cache_guard guard;
     return guard;
 }
 
-Morv::Q7LazySingleton<icon_cache_guard> iconCacheGuardSingleton(&createIconCacheGuard);
+constinit Morv::Q7LazySingleton<icon_cache_guard> iconCacheGuardSingleton(&createIconCacheGuard);
 
 // System icon id and the own icon resource that stands for it.
 const std::pair<int32_t, int32_t> ownIcons[] = {

@@ -12,7 +12,7 @@ os_version& createOsVersion() {
     return record;
 }
 
-Morv::Q7LazySingleton<os_version> osVersionSingleton(&createOsVersion);
+constinit Morv::Q7LazySingleton<os_version> osVersionSingleton(&createOsVersion);
 
 typedef NTSTATUS (*RtlGetVersionProc)(PRTL_OSVERSIONINFOW);
 

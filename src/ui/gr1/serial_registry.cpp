@@ -11,7 +11,7 @@ serial_registry& createSerialRegistry() {
     return registry;
 }
 
-Morv::Q7LazySingleton<serial_registry> serialRegistrySingleton(&createSerialRegistry);
+constinit Morv::Q7LazySingleton<serial_registry> serialRegistrySingleton(&createSerialRegistry);
 
 uint64_t takeNext(std::atomic<uint64_t>& counter) {
     uint64_t value = counter.load();

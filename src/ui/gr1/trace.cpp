@@ -20,7 +20,7 @@ trace_sink& createTraceSink() {
     return sink;
 }
 
-Morv::Q7LazySingleton<trace_sink> traceSinkSingleton(&createTraceSink);
+constinit Morv::Q7LazySingleton<trace_sink> traceSinkSingleton(&createTraceSink);
 
 // Read before the locked pointer: once set, every later message goes straight to the sink.
 std::atomic<trace_sink*> plainSinkPointer{nullptr};
@@ -54,6 +54,24 @@ uint16_t trace_letter_colour(char16_t letter) {
         case u'Y': return 14;
         default: return kGrey;
     }
+}
+
+HANDLE console_port::standard_output_handle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+BOOL console_port::console_attributes(HANDLE console, uint16_t* attributes) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console, &info)) return FALSE;
+    *attributes = info.wAttributes;
+    return TRUE;
+}
+
+BOOL console_port::set_console_attributes(HANDLE console, uint16_t attributes) {
+    return SetConsoleTextAttribute(console, attributes);
+}
+
+BOOL console_port::write_console(HANDLE console, const char16_t* text, uint32_t length) {
+    DWORD written = 0;
+    return WriteConsoleW(console, text, length, &written, nullptr);
 }
 
 trace_sink& trace_sink::instance() { return sinkInstance(); }

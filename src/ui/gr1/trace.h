@@ -18,13 +18,17 @@ namespace Morv::gr1 {
 // arguments.
 typedef void (*trace_callback)(int32_t level, int32_t kind, const char16_t* format, va_list arguments);
 
-// The console calls of the sink. The stand-in platform has no console functions yet, so
-// the sink starts with a port that finds no console; a console is plugged in here.
+// The console calls of the sink: the process's console by default; tests plug in their own.
 struct console_port {
-    HANDLE (*standard_output)() = nullptr;
-    BOOL (*screen_attributes)(HANDLE console, uint16_t* attributes) = nullptr;
-    BOOL (*set_attributes)(HANDLE console, uint16_t attributes) = nullptr;
-    BOOL (*write)(HANDLE console, const char16_t* text, uint32_t length) = nullptr;
+    HANDLE (*standard_output)() = &standard_output_handle;
+    BOOL (*screen_attributes)(HANDLE console, uint16_t* attributes) = &console_attributes;
+    BOOL (*set_attributes)(HANDLE console, uint16_t attributes) = &set_console_attributes;
+    BOOL (*write)(HANDLE console, const char16_t* text, uint32_t length) = &write_console;
+
+    static HANDLE standard_output_handle();
+    static BOOL console_attributes(HANDLE console, uint16_t* attributes);
+    static BOOL set_console_attributes(HANDLE console, uint16_t attributes);
+    static BOOL write_console(HANDLE console, const char16_t* text, uint32_t length);
 };
 
 class trace_sink {

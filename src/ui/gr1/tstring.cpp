@@ -21,24 +21,28 @@ constexpr size_t kStackUnits = 2048;
 std::u16string to_wide(const std::string& text, const std::locale& context) {
     std::u16string out;
     out.reserve(text.size() + 1);
-    if (!Morv::wideCodecOf(context).decode(text.data(), text.size(), out)) return std::u16string();
+    if (!Morv::decodeIn(context, text.data(), text.size(), out)) return std::u16string();
     return out;
 }
 
 std::string to_narrow(const std::u16string& text, const std::locale& context) {
     std::string out;
     out.reserve((text.size() + 1) * 3);
-    if (!Morv::wideCodecOf(context).encode(text.data(), text.size(), out)) return std::string();
+    if (!Morv::encodeIn(context, text.data(), text.size(), out)) return std::string();
     return out;
 }
 
 tstring_<char16_t>& tstring_<char16_t>::operator=(const tstring_& other) {
-    if (this != &other) m_text = other.m_text;
+    if (this != &other) {
+        m_text = other.m_text;
+        m_formatLimit = other.m_formatLimit;
+    }
     return *this;
 }
 
 tstring_<char16_t>& tstring_<char16_t>::operator=(tstring_&& other) noexcept {
     m_text = std::move(other.m_text);
+    m_formatLimit = other.m_formatLimit;
     return *this;
 }
 

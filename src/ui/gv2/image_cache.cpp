@@ -109,8 +109,8 @@ png_list_cache& createPngListCache() {
     static png_list_cache cache;
     return cache;
 }
-Morv::Q7LazySingleton<image_list_cache> imageListCacheSingleton(&createImageListCache);
-Morv::Q7LazySingleton<png_list_cache> pngListCacheSingleton(&createPngListCache);
+constinit Morv::Q7LazySingleton<image_list_cache> imageListCacheSingleton(&createImageListCache);
+constinit Morv::Q7LazySingleton<png_list_cache> pngListCacheSingleton(&createPngListCache);
 
 image_list_cache& imageListCache() {
     static Morv::Q7SingletonCache<image_list_cache> cache;

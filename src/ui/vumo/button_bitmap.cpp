@@ -2,13 +2,6 @@
 
 #include "ui/gr1/window.h"
 
-#ifndef WM_CHANGEUISTATE
-#define WM_CHANGEUISTATE 0x0127
-#endif
-#ifndef WM_IDLEUPDATECMDUI
-#define WM_IDLEUPDATECMDUI 0x0363
-#endif
-
 namespace Morv::vumo {
 
 namespace {

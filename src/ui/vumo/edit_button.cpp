@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/gr1/window.h"
+#include "ui/gv2/repaint.h"
 
 namespace Morv::vumo {
 
@@ -47,6 +48,11 @@ bool edit_button::create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!Create(style, rect, parent, id)) return false;
     init_control();
     return true;
+}
+
+LRESULT edit_button::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gv2::repaint_switch::instance().value != 0) gv2::invalidate_on_input(m_hWnd, message, wParam, lParam);
+    return CEdit::WindowProc(message, wParam, lParam);
 }
 
 void edit_button::PreSubclassWindow() {

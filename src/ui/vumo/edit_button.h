@@ -37,6 +37,8 @@ public:
     virtual std::shared_ptr<button_bitmap> find_button(int32_t key);
 
     void PreSubclassWindow() override;
+    // Passes every message on; while the repaint switch is on, input repaints the field first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     uint8_t subclassed = 1;
     uint8_t password = 0;

@@ -8,15 +8,6 @@
 #include "ui/gr1/window_class.h"
 #include "ui/gv2/monitor.h"
 
-#ifndef WM_MOUSEWHEEL
-#define WM_MOUSEWHEEL 0x020A
-#endif
-#ifndef WM_MOUSEHWHEEL
-#define WM_MOUSEHWHEEL 0x020E
-#endif
-#ifndef WM_MBUTTONDOWN
-#define WM_MBUTTONDOWN 0x0207
-#endif
 
 namespace Morv::vumo {
 

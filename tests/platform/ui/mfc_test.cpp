@@ -170,6 +170,7 @@ TEST_F(Framework, CreationMessagesReachTheMapAndNotificationsAreReflected) {
     EXPECT_EQ(CWnd::FromHandlePermanent(dialog.button.m_hWnd), &dialog.button);
     dialog.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_NE(dialog.GetExStyle() & WS_EX_TOPMOST, 0u);
+    static_assert(WM_IDLEUPDATECMDUI == 0x0363);
     EXPECT_EQ(dialog.SendMessage(WM_IDLEUPDATECMDUI), 0);
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.button.m_hWnd, nullptr);

@@ -7,6 +7,7 @@
 
 #include "ControlsMachine.h"
 #include "ui/gr1/window.h"
+#include "ui/gv2/repaint.h"
 #include "ui/vumo/edit_button.h"
 
 using namespace Morv;
@@ -225,6 +226,87 @@ TEST_F(EditButton, ResizeAndDestroy) {
     EXPECT_FALSE(IsWindow(button));
     EXPECT_TRUE(edit.buttons.empty());
     EXPECT_TRUE(edit.button_map.empty());
+}
+
+// Input repaints a window: keyboard and mouse messages, a mouse move only with a button down
+// on the focused window.
+TEST_F(EditButton, InputMessagesRepaintTheWindow) {
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr));
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        bool focused;
+        bool repaints;
+    } cases[] = {
+        {WM_KEYUP, 0, true, true},         {0x010A, 0, true, false},         {0x020E, 0, true, true},
+        {0x020F, 0, true, false},          {WM_MOUSEMOVE, 0, true, false},   {WM_MOUSEMOVE, MK_LBUTTON, true, true},
+        {WM_MOUSEMOVE, MK_LBUTTON, false, false}, {WM_LBUTTONDOWN, 0, false, true}, {0x0100, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.message << " " << c.wParam << " " << c.focused);
+        ::SetFocus(c.focused ? parent_.m_hWnd : other.m_hWnd);
+        ValidateRect(parent_.m_hWnd, nullptr);
+        gv2::invalidate_on_input(parent_.m_hWnd, c.message, c.wParam, 0);
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(parent_.m_hWnd, &update, FALSE) != FALSE, c.repaints);
+    }
+    other.DestroyWindow();
+}
+
+// The edit's window procedure applies the filter only while the repaint switch is on.
+TEST_F(EditButton, TheRepaintSwitchMakesInputRepaintTheEdit) {
+    TestEdit edit;
+    edit.wanted = {keyboardButton(0)};
+    ASSERT_TRUE(edit.create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 210, 34}, &parent_, 50));
+    // A keyboard message that no control handles.
+    constexpr UINT unhandledKey = 0x0108;
+    for (const uint32_t on : {0u, 1u}) {
+        gv2::repaint_switch::instance().value = on;
+        ValidateRect(edit.m_hWnd, nullptr);
+        edit.SendMessage(unhandledKey, 0, 0);
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(edit.m_hWnd, &update, FALSE) != FALSE, on != 0) << on;
+    }
+    gv2::repaint_switch::instance().value = 0;
+}
+
+// GDI+ starts once for the session and shuts down once.
+TEST(GdiplusSession, StartsOnceAndShutsDownOnce) {
+    gv2::gdiplus_session session;
+    EXPECT_EQ(session.token(), 0u);
+    ASSERT_TRUE(session.start());
+    const ULONG_PTR token = session.token();
+    EXPECT_NE(token, 0u);
+    EXPECT_TRUE(session.start());
+    EXPECT_EQ(session.token(), token);
+    session.shutdown();
+    EXPECT_EQ(session.token(), 0u);
+    session.shutdown();
+    EXPECT_TRUE(session.start());
+    EXPECT_NE(session.token(), 0u);
+}
+
+// Listed fonts are removed with their flags; one whose removal fails is dropped all the same.
+TEST_F(EditButton, FontResourcesAreRemovedWithTheirFlags) {
+    const std::u16string font = u"C:\\Fonts\\extra.ttf";
+    machine_.reset();
+    build(wsi::testkit::MachineBuilder().file(font, "font"));
+    {
+        gv2::font_resource_list empty;
+        empty.removeAll();
+        EXPECT_EQ(empty.count(), 0u);
+    }
+    ASSERT_EQ(AddFontResourceExW(font.c_str(), FR_PRIVATE, nullptr), 1);
+    gv2::font_resource_list list;
+    list.add(gr1::tstring(font.c_str()), FR_PRIVATE);
+    list.add(gr1::tstring(u"C:\\Fonts\\never.ttf"), FR_PRIVATE);
+    EXPECT_EQ(list.count(), 2u);
+    list.removeAll();
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_TRUE(list.entries().empty());
+    // The font was removed once: a second removal fails.
+    EXPECT_FALSE(RemoveFontResourceExW(font.c_str(), FR_PRIVATE, nullptr));
 }
 
 }  // namespace

@@ -132,12 +132,16 @@ TEST_F(ImageCache, PngLoadFailures) {
     EXPECT_EQ(gv2::shared_png_list::cached_count(), 0u);
 }
 
-TEST_F(ImageCache, CriticalSectionWithoutSpinCount) {
-    CRITICAL_SECTION section;
-    ASSERT_TRUE(gv2::initializeCriticalSection(&section, 0, 0));
-    EnterCriticalSection(&section);
-    LeaveCriticalSection(&section);
-    DeleteCriticalSection(&section);
+// A spin count of 0 is kept as 0, not as the 4000 the section is first made with.
+TEST_F(ImageCache, CriticalSectionSpinCounts) {
+    for (const DWORD spin : {DWORD{0}, DWORD{7}, DWORD{4000}}) {
+        CRITICAL_SECTION section;
+        ASSERT_TRUE(gv2::initializeCriticalSection(&section, spin, 0));
+        EXPECT_EQ(SetCriticalSectionSpinCount(&section, 1), spin);
+        EnterCriticalSection(&section);
+        LeaveCriticalSection(&section);
+        DeleteCriticalSection(&section);
+    }
 }
 
 }  // namespace

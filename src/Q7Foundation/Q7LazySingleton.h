@@ -1,0 +1,45 @@
+// One lazily created singleton: its creation function, the process-wide pointer and its lock.
+// The holder is constant-initialised (declare it constinit), so a static initialiser of any
+// other file may use it, whatever the order in which the files' statics are set up.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace Morv {
+
+template <typename T>
+class Q7LazySingleton {
+public:
+    typedef T& (*Creator)();
+
+    constexpr explicit Q7LazySingleton(Creator creator) : m_creator(creator) {}
+    Q7LazySingleton(const Q7LazySingleton&) = delete;
+    Q7LazySingleton& operator=(const Q7LazySingleton&) = delete;
+
+    // The one object, created on the first call; a thread that finds it missing while another
+    // creates it waits on the lock.
+    T* get() {
+        T* object = m_pointer.load(std::memory_order_acquire);
+        if (object == nullptr) {
+            AcquireSRWLockExclusive(&m_lock);
+            object = m_pointer.load(std::memory_order_relaxed);
+            if (object == nullptr) {
+                object = &m_creator();
+                m_pointer.store(object, std::memory_order_release);
+            }
+            ReleaseSRWLockExclusive(&m_lock);
+        }
+        return object;
+    }
+    T& operator*() { return *get(); }
+    T* operator->() { return get(); }
+
+private:
+    Creator m_creator;
+    std::atomic<T*> m_pointer{nullptr};
+    SRWLOCK m_lock = SRWLOCK_INIT;
+};
+
+}  // namespace Morv
