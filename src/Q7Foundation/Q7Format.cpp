@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7String.h"
-#include "wsi/crt_wide.h"
+#include <corecrt_wstdio.h>
 
 namespace Morv {
 

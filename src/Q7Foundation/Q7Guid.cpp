@@ -4,7 +4,7 @@
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Stream.h"
-#include "wsi/crt_wide.h"
+#include <corecrt_wstdio.h>
 
 namespace Morv {
 

@@ -3,7 +3,7 @@
 #include <cxxabi.h>
 #include <windows.h>
 
-#include "wsi/seh.h"
+#include <excpt.h>
 
 #include <cstdlib>
 #include <memory>

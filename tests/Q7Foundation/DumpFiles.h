@@ -1,4 +1,5 @@
-// The crash dumps a test program leaves beside its own executable.
+// The crash dumps a test program leaves beside its own executable (whose Windows path lies
+// in the simulated machine).
 #pragma once
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "wsi/testkit.h"
 
 namespace testing_dumps {
 
@@ -13,7 +15,7 @@ namespace testing_dumps {
 // run side by side in one folder, so each looks only at the dumps named after its own tag.
 inline std::set<std::string> dumpFiles(const std::string& tag) {
     namespace fs = std::filesystem;
-    const fs::path exe(Morv::modulePath().toStdString());
+    const fs::path exe(wsi::testkit::hostPathOf(Morv::modulePath().str()));
     const std::string prefix = exe.filename().string() + ".";
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(exe.parent_path())) {
@@ -27,7 +29,7 @@ inline std::set<std::string> dumpFiles(const std::string& tag) {
 
 inline void removeDumpFiles(const std::string& tag) {
     namespace fs = std::filesystem;
-    const fs::path exe(Morv::modulePath().toStdString());
+    const fs::path exe(wsi::testkit::hostPathOf(Morv::modulePath().str()));
     for (const std::string& name : dumpFiles(tag)) fs::remove(exe.parent_path() / (exe.filename().string() + "." + name));
 }
 

@@ -24,12 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Dumps land next to the executable; the test program lies outside the machine, so they
-// land beside it on the host. Each test removes what it made.
+// Dumps land next to the executable; the test program lies outside the machine, so its
+// Windows path, and the dumps beside it, lie in the machine. A death test's re-run child
+// keeps the machine of its parent (named in its environment), so the parent sees its dumps.
+// Each test removes what it made.
 class Q7CrashDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine = wsi::testkit::MachineBuilder().build();
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) machine = wsi::testkit::MachineBuilder().build();
         removeDumps();
     }
     void TearDown() override { removeDumps(); }
@@ -184,7 +186,7 @@ TEST_F(Q7CrashDumpTest, AFaultInAGuardedStepLeavesADumpAndEndsTheProcess) {
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names.begin()->rfind("class (anonymous namespace)__AFaultInAGuardedStepLeavesADumpAndEndsTheProcess.", 0), 0u) << *names.begin();
-    const fs::path exe(modulePath().toStdString());
+    const fs::path exe(wsi::testkit::hostPathOf(modulePath().str()));
     const std::string record = readWhole((exe.parent_path() / (exe.filename().string() + "." + *names.begin())).string());
     EXPECT_NE(record.find("exception code: 0xC0000005"), std::string::npos) << record;
 }

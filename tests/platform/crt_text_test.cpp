@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "windows.h"
+#include "wsi/ansi.h"
 #include "wsi/testkit.h"
 
 using wsi::testkit::MachineBuilder;

@@ -65,10 +65,11 @@ TEST_F(Files, WindowsPathsMapIntoTheMachine) {
         {u"\\\\?\\C:\\Logs\\A.txt", "/fs/C/Logs/a.txt"},
         {u"\\\\?\\UNC\\server\\share\\y", "/fs/UNC/server/share/y"},
     };
+    std::filesystem::create_directories(root() + "/fs/D");
     for (const auto& c : cases) EXPECT_EQ(wsi::hostPath(c.windows), root() + c.host) << wsi::toUtf8(c.windows);
-    // A host path outside the machine is rooted on drive C:; one inside it passes through.
+    // A host path is rooted on drive C:, also one that names the machine's own files.
     EXPECT_EQ(wsi::hostPath(u"/tmp/some\\file"), root() + "/fs/C/tmp/some/file");
-    EXPECT_EQ(wsi::hostPath(wsi::toUtf16(root() + "/registry\\x")), root() + "/registry/x");
+    EXPECT_EQ(wsi::hostPath(wsi::toUtf16(root() + "/registry\\x")), root() + "/fs/C" + root() + "/registry/x");
     EXPECT_EQ(wsi::windowsPath(root() + "/fs/C/Logs/a.txt"), u"C:\\Logs\\a.txt");
     EXPECT_EQ(wsi::windowsPath(root() + "/fs/C"), u"C:\\");
     EXPECT_EQ(wsi::windowsPath("/usr/lib"), u"/usr/lib");
@@ -119,9 +120,9 @@ TEST_F(Files, PathsFromAProcessStartedOutsideTheMachineStayInside) {
         {u"/", u"C:\\"},
         {host + u"/slash.txt", rootedHost + u"\\slash.txt"},
         {escape + u"/climbs.txt", rootedHost + u"\\climbs.txt"},
-        {u"\\\\?\\" + host + u"/long.txt", u""},
-        {u"\\\\?\\" + escape + u"/long.txt", u""},
-        {u"\\\\.\\/etc/passwd", u""},
+        {u"\\\\?\\" + host + u"/long.txt", rootedHost + u"\\long.txt"},
+        {u"\\\\?\\" + escape + u"/long.txt", rootedHost + u"\\long.txt"},
+        {u"\\\\.\\/etc/passwd", u"C:\\etc\\passwd"},
     };
     for (const auto& c : cases) {
         const std::string mapped = wsi::hostPath(c.path);
@@ -157,7 +158,7 @@ TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(shared, INVALID_HANDLE_VALUE);
     // Empty roots, which only the refusal keeps.
-    std::filesystem::create_directories(machine->hostPath(u"D:\\"));
+    std::filesystem::create_directories(root() + "/fs/D");
     std::filesystem::create_directories(machine->hostPath(u"\\\\server\\share"));
     const std::u16string drives = wsi::toUtf16(root() + "/fs");
     struct Case {
@@ -176,8 +177,9 @@ TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
         {RemoveDirectoryW, u"\\\\?\\D:\\", ERROR_ACCESS_DENIED},
         {RemoveDirectoryW, u"\\\\server\\share\\", ERROR_ACCESS_DENIED},
         {RemoveDirectoryW, u"\\\\?\\UNC\\server\\share", ERROR_ACCESS_DENIED},
-        {RemoveDirectoryW, drives + u"/D", ERROR_ACCESS_DENIED},
-        {RemoveDirectoryW, drives, ERROR_ACCESS_DENIED},
+        // The machine's own folders are no paths of the program: these name folders of C:.
+        {RemoveDirectoryW, drives + u"/D", ERROR_PATH_NOT_FOUND},
+        {RemoveDirectoryW, drives, ERROR_PATH_NOT_FOUND},
         {RemoveDirectoryW, u"C:\\Missing", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
@@ -380,7 +382,7 @@ TEST(ModuleFileName, IsTheWindowsPathOfTheProgram) {
     EXPECT_EQ(std::u16string(buffer), u"C:\\Progra");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     machine.reset();
-    EXPECT_EQ(getenv("WSI_EXE_PATH"), nullptr);
+    EXPECT_FALSE(wsi::controlVariable("WSI_EXE_PATH").has_value());
 }
 
 TEST_F(Files, AnotherProgramsOpenFileIsNotDeletable) {

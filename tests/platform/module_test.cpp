@@ -8,7 +8,7 @@
 #include "dbghelp.h"
 #include "windows.h"
 #include "wsi/path.h"
-#include "wsi/seh.h"
+#include "excpt.h"
 #include "wsi/testkit.h"
 
 using wsi::testkit::MachineBuilder;

@@ -194,8 +194,9 @@ TEST_F(Registry, TheHiveFileIsReadableText) {
     const char16_t multi[] = u"a\0b\0";
     RegSetValueExW(key, u"Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
     RegCloseKey(key);
-    EXPECT_EQ(machine->readFile(u"/" + wsi::toUtf16((machine->root() / "registry" / "HKCU.reg").string().substr(1))),
+    EXPECT_EQ(wsi::readWholeFile(machine->root() / "registry" / "HKCU.reg"),
               "WSI registry hive 1\n"
+              "; generation 6\n"
               "\n[Software]\n"
               "\n[Software\\MALVO]\n"
               "\n[Software\\MALVO\\MALVO_Launcher]\n"

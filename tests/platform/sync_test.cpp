@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "windows.h"
+#include "wsi/kernel.h"
 #include "wsi/checked_mutex.h"
 #include "wsi/testkit.h"
 

@@ -86,9 +86,9 @@ TEST(UiEnvironment, ProgramFolderEndsInABackslash) {
     // The test program lies outside the machine: its Windows path is given. The record is
     // built once, by this first use.
     auto machine = wsi::testkit::MachineBuilder().build();
-    ::setenv("WSI_EXE_PATH", "C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe", 1);
+    wsi::setControlVariable("WSI_EXE_PATH", "C:\\Program Files\\MALVO\\InstallUpdate\\uninstall.exe");
     Morv::UiEnvironment& environment = Morv::UiEnvironment::instance();
-    ::unsetenv("WSI_EXE_PATH");
+    wsi::setControlVariable("WSI_EXE_PATH", std::nullopt);
     EXPECT_EQ(&environment, &Morv::UiEnvironment::instance());
     EXPECT_EQ(environment.programFolder.str(), u"C:\\Program Files\\MALVO\\InstallUpdate\\");
     EXPECT_FALSE(environment.skinLoaded.load());

@@ -95,7 +95,7 @@ class ModulePath : public ::testing::Test {
 protected:
     void SetUp() override { machine_ = MachineBuilder().build(); }
     void TearDown() override {
-        ::unsetenv("WSI_EXE_PATH");
+        wsi::setControlVariable("WSI_EXE_PATH", std::nullopt);
         machine_.reset();
     }
     static std::u16string pathOfLength(size_t length) {
@@ -106,7 +106,7 @@ protected:
         return path;
     }
     static void setProgram(const std::u16string& path) {
-        ::setenv("WSI_EXE_PATH", std::string(path.begin(), path.end()).c_str(), 1);
+        wsi::setControlVariable("WSI_EXE_PATH", std::string(path.begin(), path.end()));
     }
     std::unique_ptr<wsi::testkit::TestMachine> machine_;
 };

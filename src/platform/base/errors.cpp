@@ -173,7 +173,9 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const char* value = std::getenv(wsi::toUtf8(name).c_str());
+    const std::string key = wsi::toUtf8(name);
+    // The stand-in's own settings are no Windows variables.
+    const char* value = wsi::isControlName(key) ? nullptr : std::getenv(key.c_str());
     if (value == nullptr) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
@@ -190,6 +192,10 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
         return FALSE;
     }
     const std::string key = wsi::toUtf8(name);
+    if (wsi::isControlName(key) || key.find('=') != std::string::npos) {
+        SetLastError(wsi::isControlName(key) ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const int rc = value == nullptr ? ::unsetenv(key.c_str())
                                     : ::setenv(key.c_str(), wsi::toUtf8(value).c_str(), 1);
     return rc == 0 ? TRUE : FALSE;
@@ -197,7 +203,8 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 
 int _wgetenv_s(size_t* required, WCHAR* buffer, size_t count, const WCHAR* name) {
     if (required == nullptr || name == nullptr || (buffer == nullptr && count > 0)) return 22;  // EINVAL
-    const char* value = std::getenv(wsi::toUtf8(name).c_str());
+    const std::string key = wsi::toUtf8(name);
+    const char* value = wsi::isControlName(key) ? nullptr : std::getenv(key.c_str());
     if (value == nullptr) {
         *required = 0;
         if (buffer != nullptr && count > 0) buffer[0] = 0;

@@ -2,16 +2,20 @@
 #include "wsi/machine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+
+extern char** environ;
 
 namespace wsi {
 
@@ -249,15 +253,110 @@ const Ini& defaults() {
     return ini;
 }
 
-std::filesystem::path chooseRoot() {
-    if (const char* env = std::getenv("WSI_MACHINE"); env != nullptr && *env != 0)
-        return std::filesystem::absolute(env).lexically_normal();
+struct Controls {
+    std::mutex lock;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> loader;
+};
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+Controls& controls() {
+    // Taken from the host environment once, before the program can change it.
+    static Controls* c = [] {
+        auto* created = new Controls;
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            const size_t eq = entry.find('=');
+            if (eq == std::string_view::npos) continue;
+            if (isControlName(entry.substr(0, eq)))
+                created->values[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
+            else if (isLoaderEntry(entry))
+                created->loader.emplace_back(entry);
+        }
+        return created;
+    }();
+    return *c;
+}
+
+// Read at load time, so no later change of the environment counts.
+[[maybe_unused]] __attribute__((constructor)) void readControlsAtStart() { controls(); }
+
+// A private machine for a process started without one: made fresh with mode 0700, checked
+// to be this user's, and removed when the process ends.
+struct PrivateMachine {
+    std::filesystem::path folder;
+    pid_t owner = 0;
+    ~PrivateMachine() {
+        // A forked child that exits leaves its parent's machine alone.
+        if (folder.empty() || owner != ::getpid()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);  // remove_all never follows links
+    }
+};
+
+std::filesystem::path privateRoot() {
+    static PrivateMachine made;
+    if (!made.folder.empty()) return made.folder;
     const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path base = (tmp != nullptr && *tmp != 0) ? tmp : "/tmp";
-    return base / ("wsi-machine-" + std::to_string(getuid()));
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-machine-XXXXXX";
+    struct stat st {};
+    if (::mkdtemp(pattern.data()) == nullptr || ::lstat(pattern.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) {
+        std::fprintf(stderr, "This program runs on a simulated Windows machine: set WSI_MACHINE to its folder "
+                             "(no private machine folder could be made in %s).\n", pattern.c_str());
+        std::exit(1);
+    }
+    made.folder = pattern;
+    made.owner = ::getpid();
+    return made.folder;
+}
+
+std::filesystem::path chooseRoot() {
+    if (const auto given = controlVariable("WSI_MACHINE"); given && !given->empty())
+        return std::filesystem::absolute(*given).lexically_normal();
+    return privateRoot();
 }
 
 }  // namespace
+
+std::optional<std::string> controlVariable(const std::string& name) {
+    Controls& c = controls();
+    std::lock_guard<std::mutex> guard(c.lock);
+    const auto it = c.values.find(name);
+    if (it == c.values.end()) return std::nullopt;
+    return it->second;
+}
+
+void setControlVariable(const std::string& name, const std::optional<std::string>& value) {
+    Controls& c = controls();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (value) c.values[name] = *value; else c.values.erase(name);
+}
+
+bool isControlName(std::string_view name) {
+    return name.size() >= 4 && std::toupper(static_cast<unsigned char>(name[0])) == 'W' &&
+           std::toupper(static_cast<unsigned char>(name[1])) == 'S' && std::toupper(static_cast<unsigned char>(name[2])) == 'I' &&
+           name[3] == '_';
+}
+
+bool isLoaderEntry(std::string_view entry) {
+    // The names glibc drops for programs that run with raised rights, and every LD_ name.
+    static constexpr std::string_view kNames[] = {
+        "GCONV_PATH=", "GETCONF_DIR=", "GLIBC_TUNABLES=", "HOSTALIASES=", "LOCALDOMAIN=", "LOCPATH=",
+        "MALLOC_TRACE=", "NIS_PATH=", "NLSPATH=", "RESOLV_HOST_CONF=", "RES_OPTIONS=", "TZDIR=", "MALLOC_CHECK_=",
+        "MALLOC_PERTURB_="};
+    if (startsWith(entry, "LD_")) return true;
+    for (const auto& name : kNames)
+        if (startsWith(entry, name)) return true;
+    return false;
+}
+
+std::vector<std::string> startLoaderEntries() {
+    Controls& c = controls();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.loader;
+}
 
 std::string Machine::get(const std::string& section, const std::string& key) const {
     return ini_.get(section, key, defaults().get(section, key));

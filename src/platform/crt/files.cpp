@@ -43,9 +43,10 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
         errno = ENOENT;
         return -1;
     }
-    const std::string host = wsi::hostPath(fileName);
+    const auto path = wsi::drivePath(fileName);
+    if (!path) return -1;
     struct stat st {};
-    const bool exists = ::stat(host.c_str(), &st) == 0;
+    const bool exists = wsi::statBelow(*path, st);
     const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
     if (exists && (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0) {
         errno = EEXIST;
@@ -76,8 +77,8 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
     int fd = -1;
     {
         wsi::ShareGuard guard;
-        fd = ::open(host.c_str(), flags, 0666);
-        if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = ::open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
+        fd = wsi::openBelow(*path, flags, 0666);
+        if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = wsi::openBelow(*path, (flags & ~O_RDWR) | O_WRONLY, 0666);
         if (fd < 0) return -1;
         if (wsi::shareOpen(fd, access | (truncates ? GENERIC_WRITE : 0), shareOf(shareFlag)) != 0) {
             ::close(fd);
@@ -335,7 +336,8 @@ int _wstat64(const WCHAR* path, struct _stat64* buffer) {
         wantsFolder = true;
     }
     struct stat st {};
-    if (::stat(wsi::hostPath(text).c_str(), &st) != 0 || (wantsFolder && !S_ISDIR(st.st_mode))) {
+    const auto resolved = wsi::drivePath(text);
+    if (!resolved || !wsi::statBelow(*resolved, st) || (wantsFolder && !S_ISDIR(st.st_mode))) {
         errno = ENOENT;
         return -1;
     }

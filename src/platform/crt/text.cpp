@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "wsi/ansi.h"
 #include "wsi/base_api.h"
 #include "wsi/crt_text.h"
-#include "wsi/crt_wide.h"
+#include "corecrt_wstdio.h"
 #include "wsi/machine.h"
 #include "wsi/sysinfo_api.h"
 

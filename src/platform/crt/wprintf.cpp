@@ -2,7 +2,7 @@
 // Numbers and floating-point values are formatted by the C library's narrow printf with a
 // rebuilt directive, so flags, width and precision keep their C meaning; texts and
 // characters are padded here, since they are UTF-16.
-#include "wsi/crt_wide.h"
+#include "corecrt_wstdio.h"
 
 #include <cstdint>
 #include <cstdio>

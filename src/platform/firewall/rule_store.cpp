@@ -78,7 +78,7 @@ bool safeToolValue(std::u16string_view value) {
 }
 
 std::vector<FirewallRule> firewallRules() {
-    const auto hive = reg::readHive("HKLM");
+    const auto hive = reg::requireHive("HKLM");
     return hive ? load(hive->find(kRulesKey)) : std::vector<FirewallRule>{};
 }
 
@@ -86,7 +86,7 @@ void addFirewallRule(const FirewallRule& rule) {
     if (!safeToolValue(rule.name) || !safeToolValue(rule.program) || !safeToolValue(rule.direction) ||
         !safeToolValue(rule.action))
         return;
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         bool created = false;
         reg::Key* rules = hive.create(kRulesKey, created, wallClockFileTime());
         rules->values.push_back({newRuleId(), 1, registryTextData(ruleText(rule))});
@@ -97,7 +97,7 @@ void addFirewallRule(const FirewallRule& rule) {
 
 size_t deleteFirewallRules(std::u16string_view name, std::u16string_view program) {
     size_t removed = 0;
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         reg::Key* rules = hive.find(kRulesKey);
         if (rules == nullptr) return 0;
         removed = std::erase_if(rules->values, [&](const reg::Value& v) {

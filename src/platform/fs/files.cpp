@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "wsi/base_api.h"
@@ -24,16 +25,19 @@ constexpr int64_t kEpochDifference = 116444736000000000LL;
 
 class FileObject : public wsi::KernelObject {
 public:
-    FileObject(int fd, std::string deleteOnClose) : fd_(fd), deleteOnClose_(std::move(deleteOnClose)) {}
+    // deleteIn: the folder whose entry deleteName goes when the handle closes (or none).
+    FileObject(int fd, wsi::Fd deleteIn, std::string deleteName)
+        : fd_(fd), deleteIn_(std::move(deleteIn)), deleteName_(std::move(deleteName)) {}
     ~FileObject() override {
         ::close(fd_);  // also gives up the open's sharing locks
-        if (!deleteOnClose_.empty()) ::unlink(deleteOnClose_.c_str());
+        if (deleteIn_) ::unlinkat(deleteIn_.get(), deleteName_.c_str(), 0);
     }
     int fd() const { return fd_; }
 
 private:
     int fd_;
-    std::string deleteOnClose_;
+    wsi::Fd deleteIn_;
+    std::string deleteName_;
 };
 
 BOOL fail(DWORD code) {
@@ -41,25 +45,30 @@ BOOL fail(DWORD code) {
     return FALSE;
 }
 
-BOOL failErrno(const std::string& host) { return fail(wsi::errorFromErrno(errno, host)); }
+BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path)); }
 
-bool statPath(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
+// The path below its drive, or the Windows error of a path that has none.
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) {
+    if (fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    auto path = wsi::drivePath(fileName);
+    if (!path) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : wsi::errorFromErrno(errno));
+    return path;
+}
 
-// A drive's or a share's root, or a folder of the machine that holds the drives: Windows
-// never removes a root, and the machine must keep its drives.
-bool holdsDrives(const std::string& host) {
-    if (host.empty()) return false;
-    const std::u16string windows = wsi::windowsPath(host);
-    if (windows.size() == 3 && windows[1] == u':') return true;
+// A drive's root or a share's root: Windows never removes a root.
+bool isRoot(const wsi::DrivePath& path, LPCWSTR fileName) {
+    if (path.isRoot()) return true;
+    const std::u16string windows = wsi::fullWindowsPath(fileName);
     if (!windows.empty() && windows[0] == u'\\') {
         size_t parts = 0;
         for (size_t i = 1; i < windows.size(); ++i)
             if (windows[i - 1] == u'\\' && windows[i] != u'\\') ++parts;
         return parts <= 2;
     }
-    const std::filesystem::path drives = (wsi::machine().root() / "fs").lexically_normal();
-    const std::filesystem::path relative = drives.lexically_relative(std::filesystem::path(host).lexically_normal());
-    return !relative.empty() && *relative.begin() != "..";
+    return false;
 }
 
 FILETIME fileTimeOf(const struct timespec& ts) {
@@ -83,30 +92,28 @@ std::shared_ptr<FileObject> fileOf(HANDLE handle) {
     return file;
 }
 
-bool copyContents(const std::string& from, const std::string& to, mode_t mode) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int saved = errno;
-        ::close(in);
-        errno = saved;
-        return false;
-    }
+// Copies an open file into a new or truncated entry of a folder.
+bool copyContents(int in, int folder, const std::string& name, mode_t mode) {
+    const wsi::Fd out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!out) return false;
+    if (::lseek(in, 0, SEEK_SET) < 0) return false;
     char buffer[65536];
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0) break;
-        if (n < 0 || ::write(out, buffer, static_cast<size_t>(n)) != n) {
+        if (n < 0 || ::write(out.get(), buffer, static_cast<size_t>(n)) != n) {
             ok = false;
             break;
         }
     }
-    ::fchmod(out, mode & 07777);
-    ::close(in);
-    ::close(out);
+    ::fchmod(out.get(), mode & 07777);
     return ok;
+}
+
+// chmod of the file a descriptor (O_PATH) names.
+int changeMode(int fd, mode_t mode) {
+    return ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode & 07777);
 }
 
 }  // namespace
@@ -116,13 +123,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
     (void)security;
     (void)templateFile;
-    if (fileName == nullptr || *fileName == 0) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::string host = wsi::hostPath(fileName);
+    const auto path = resolve(fileName);
+    if (!path) return INVALID_HANDLE_VALUE;
     struct stat st {};
-    const bool exists = statPath(host, st);
+    const bool exists = wsi::statBelow(*path, st);
     if (exists && S_ISDIR(st.st_mode) && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -147,7 +151,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return INVALID_HANDLE_VALUE;
     }
     if (!exists && (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)) {
-        SetLastError(wsi::errorFromErrno(ENOENT, host));
+        SetLastError(wsi::errorAt(ENOENT, *path));
         return INVALID_HANDLE_VALUE;
     }
     const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
@@ -162,13 +166,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     {
         wsi::ShareGuard guard;
         if (folder) {
-            fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
         } else {
-            fd = ::open(host.c_str(), flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), 0666);
-            if (fd < 0 && errno == EACCES && !wantsRead) fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
+            fd = wsi::openBelow(*path, flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), 0666);
+            if (fd < 0 && errno == EACCES && !wantsRead) fd = wsi::openBelow(*path, flags | O_WRONLY, 0666);
         }
         if (fd < 0) {
-            const DWORD code = wsi::errorFromErrno(errno, host);
+            const DWORD code = wsi::errorAt(errno, *path);
             SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
             return INVALID_HANDLE_VALUE;
         }
@@ -180,14 +184,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
     }
     if (truncates && ::ftruncate(fd, 0) != 0) {
-        const DWORD code = wsi::errorFromErrno(errno, host);
+        const DWORD code = wsi::errorFromErrno(errno);
         ::close(fd);
         SetLastError(code);
         return INVALID_HANDLE_VALUE;
     }
     if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, 0444);
-    const std::string deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0 ? host : std::string();
-    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, deleteOnClose));
+    wsi::Fd deleteIn;
+    if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
+    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf()));
     SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
@@ -283,28 +288,39 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 // its first failure stops at the running executable (or at the first entry before it that
 // cannot go) exactly where Windows would; entries listed before it are gone.
 BOOL DeleteFileW(LPCWSTR fileName) {
-    if (fileName == nullptr || *fileName == 0) return fail(ERROR_PATH_NOT_FOUND);
-    const std::string host = wsi::hostPath(fileName);
+    const auto path = resolve(fileName);
+    if (!path) return FALSE;
+    const wsi::Fd folder = wsi::openParent(*path);
+    const std::string name = path->leaf();
     struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
-    if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (!folder || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failAt(*path);
+    if (S_ISDIR(st.st_mode) || path->isRoot()) return fail(ERROR_ACCESS_DENIED);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
     wsi::ShareGuard guard;
-    if (const DWORD blocked = wsi::sharingRefuses(host, DELETE)) return fail(blocked);
-    if (wsi::isRunningImage(host)) return fail(ERROR_ACCESS_DENIED);
-    if (::unlink(host.c_str()) != 0) return failErrno(host);
+    if (S_ISREG(st.st_mode)) {
+        const wsi::Fd file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file) {
+            if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
+        }
+        if (wsi::isRunningImage(st, name)) return fail(ERROR_ACCESS_DENIED);
+    }
+    if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(*path);
     return TRUE;
 }
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    const std::string from = wsi::hostPath(existingFileName);
-    const std::string to = wsi::hostPath(newFileName);
+    const auto from = resolve(existingFileName);
+    if (!from) return FALSE;
+    const auto to = resolve(newFileName);
+    if (!to) return FALSE;
+    const wsi::Fd in(wsi::openBelow(*from, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    if (!in) return failAt(*from);
     struct stat source {};
-    if (!statPath(from, source)) return failErrno(from);
+    if (::fstat(in.get(), &source) != 0) return fail(wsi::errorFromErrno(errno));
     if (S_ISDIR(source.st_mode)) return fail(ERROR_ACCESS_DENIED);
     struct stat target {};
-    const bool exists = statPath(to, target);
+    const bool exists = wsi::statBelow(*to, target);
     if (exists) {
         if (failIfExists) return fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
@@ -312,50 +328,80 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     }
     // The copy reads the source and writes the target as Windows does, so opens that share
     // neither refuse it.
-    if (const DWORD refused = wsi::sharingRefuses(from, GENERIC_READ)) return fail(refused);
+    if (const DWORD refused = wsi::sharingRefuses(in.get(), GENERIC_READ)) return fail(refused);
     if (exists) {
-        if (const DWORD refused = wsi::sharingRefuses(to, GENERIC_WRITE)) return fail(refused);
+        const wsi::Fd old(wsi::openBelow(*to, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (old) {
+            if (const DWORD refused = wsi::sharingRefuses(old.get(), GENERIC_WRITE)) return fail(refused);
+        }
     }
-    const bool ok = copyContents(from, to, source.st_mode);
-    const int saved = errno;
-    if (!ok) return fail(wsi::errorFromErrno(saved, to));
+    // The target's last name is resolved like every other: a link there leads inside the drive.
+    const wsi::Fd out(wsi::openBelow(*to, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666));
+    if (!out) return failAt(*to);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 || ::write(out.get(), buffer, static_cast<size_t>(n)) != n) return fail(wsi::errorFromErrno(errno));
+    }
+    ::fchmod(out.get(), source.st_mode & 07777);
     return TRUE;
 }
 
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    const std::string from = wsi::hostPath(existingFileName);
-    const std::string to = wsi::hostPath(newFileName);
+    const auto from = resolve(existingFileName);
+    if (!from) return FALSE;
+    const auto to = resolve(newFileName);
+    if (!to) return FALSE;
+    const wsi::Fd fromFolder = wsi::openParent(*from);
+    const wsi::Fd toFolder = wsi::openParent(*to);
+    const std::string fromName = from->leaf();
+    const std::string toName = to->leaf();
     struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) return failErrno(from);
+    if (!fromFolder || ::fstatat(fromFolder.get(), fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return failAt(*from);
+    if (!toFolder) return failAt(*to);
+    if (from->isRoot() || to->isRoot()) return fail(ERROR_ACCESS_DENIED);
     wsi::ShareGuard guard;
-    if (const DWORD blocked = wsi::sharingRefuses(from, DELETE)) return fail(blocked);
+    if (S_ISREG(source.st_mode)) {
+        const wsi::Fd file(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file) {
+            if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
+        }
+    }
     struct stat target {};
-    const bool exists = ::lstat(to.c_str(), &target) == 0;
+    const bool exists = ::fstatat(toFolder.get(), toName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
     const bool sameEntry = exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
     if (exists && !sameEntry) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || (target.st_mode & S_IWUSR) == 0)
             return fail(ERROR_ACCESS_DENIED);
-        if (const DWORD blocked = wsi::sharingRefuses(to, DELETE)) return fail(blocked);
-        if (wsi::isRunningImage(to)) return fail(ERROR_ACCESS_DENIED);
+        if (S_ISREG(target.st_mode)) {
+            const wsi::Fd file(::openat(toFolder.get(), toName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (file) {
+                if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
+            }
+            if (wsi::isRunningImage(target, toName)) return fail(ERROR_ACCESS_DENIED);
+        }
     }
-    if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
-    if (errno != EXDEV) return failErrno(to);
-    if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
+    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) return TRUE;
+    if (errno != EXDEV) return failAt(*to);
+    if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
     // Across file systems: copy to a temporary name beside the target, then rename it.
-    const std::string temp = to + ".wsi-move." + std::to_string(::getpid());
-    if (!copyContents(from, temp, source.st_mode)) {
+    const std::string temp = toName + ".wsi-move." + std::to_string(::getpid());
+    const wsi::Fd in(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in || !copyContents(in.get(), toFolder.get(), temp, source.st_mode)) {
         const int saved = errno;
-        ::unlink(temp.c_str());
-        return fail(wsi::errorFromErrno(saved, to));
+        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        return fail(wsi::errorFromErrno(saved));
     }
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
+    if (::renameat(toFolder.get(), temp.c_str(), toFolder.get(), toName.c_str()) != 0) {
         const int saved = errno;
-        ::unlink(temp.c_str());
-        return fail(wsi::errorFromErrno(saved, to));
+        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        return fail(wsi::errorFromErrno(saved));
     }
-    ::unlink(from.c_str());
+    ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
     return TRUE;
 }
 
@@ -365,48 +411,50 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     (void)security;
-    if (pathName == nullptr || *pathName == 0) return fail(ERROR_PATH_NOT_FOUND);
-    const std::string host = wsi::hostPath(pathName);
-    if (::mkdir(host.c_str(), 0777) != 0) {
+    const auto path = resolve(pathName);
+    if (!path) return FALSE;
+    if (path->isRoot()) return fail(ERROR_ALREADY_EXISTS);
+    const wsi::Fd folder = wsi::openParent(*path);
+    if (!folder) return fail(ERROR_PATH_NOT_FOUND);
+    if (::mkdirat(folder.get(), path->leaf().c_str(), 0777) != 0) {
         if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
-        return failErrno(host);
+        return failAt(*path);
     }
     return TRUE;
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
-    if (pathName == nullptr || *pathName == 0) return fail(ERROR_PATH_NOT_FOUND);
-    const std::string host = wsi::hostPath(pathName);
-    if (holdsDrives(host)) return fail(ERROR_ACCESS_DENIED);
+    const auto path = resolve(pathName);
+    if (!path) return FALSE;
+    if (isRoot(*path, pathName)) return fail(ERROR_ACCESS_DENIED);
+    const wsi::Fd folder = wsi::openParent(*path);
+    const std::string name = path->leaf();
     struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return failErrno(host);
+    if (!folder || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failAt(*path);
     if (S_ISLNK(st.st_mode)) {
         // A link to a folder is removed as the link; what it points to stays.
         struct stat target {};
-        if (::stat(host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
-        if (::unlink(host.c_str()) != 0) return failErrno(host);
+        if (!wsi::statBelow(*path, target) || !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
+        if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(*path);
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
     struct stat cwd {};
     if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
         return fail(ERROR_SHARING_VIOLATION);
-    if (::rmdir(host.c_str()) != 0) {
+    if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) != 0) {
         if (errno == EEXIST) return fail(ERROR_DIR_NOT_EMPTY);
-        return failErrno(host);
+        return failAt(*path);
     }
     return TRUE;
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-    if (fileName == nullptr || *fileName == 0) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    const std::string host = wsi::hostPath(fileName);
+    const auto path = resolve(fileName);
+    if (!path) return INVALID_FILE_ATTRIBUTES;
     struct stat st {};
-    if (!statPath(host, st)) {
-        SetLastError(wsi::errorFromErrno(errno, host));
+    if (!wsi::statBelow(*path, st)) {
+        SetLastError(wsi::errorAt(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
     return attributesOf(st);
@@ -414,12 +462,14 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     if (fileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    const std::string host = wsi::hostPath(fileName);
+    const auto path = resolve(fileName);
+    if (!path) return FALSE;
+    const wsi::Fd file(wsi::openBelow(*path, O_PATH));
     struct stat st {};
-    if (!statPath(host, st)) return failErrno(host);
+    if (!file || ::fstat(file.get(), &st) != 0) return failAt(*path);
     if (S_ISDIR(st.st_mode)) return TRUE;
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
-    if (::chmod(host.c_str(), mode & 07777) != 0) return failErrno(host);
+    if (changeMode(file.get(), mode) != 0) return fail(wsi::errorFromErrno(errno));
     return TRUE;
 }
 
@@ -524,37 +574,44 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         return INVALID_HANDLE_VALUE;
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
-    const std::string host = wsi::hostPath(fullFolder);
-    struct stat folderStat {};
-    if (!statPath(host, folderStat) || !S_ISDIR(folderStat.st_mode)) {
+    const auto path = wsi::drivePath(fullFolder);
+    const int folderFd = path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1;
+    DIR* dir = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr;
+    if (dir == nullptr) {
+        if (folderFd >= 0) ::close(folderFd);
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    struct stat folderStat {};
+    ::fstat(folderFd, &folderStat);
     auto search = std::make_shared<FindObject>();
     std::vector<FoundEntry> entries;
-    if (DIR* dir = ::opendir(host.c_str())) {
-        while (dirent* e = ::readdir(dir)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            FoundEntry entry;
-            entry.name = wsi::toUtf16(e->d_name);
-            if (::stat((host + "/" + e->d_name).c_str(), &entry.st) != 0 &&
-                ::lstat((host + "/" + e->d_name).c_str(), &entry.st) != 0)
-                continue;
-            struct stat own {};
-            entry.link = ::lstat((host + "/" + e->d_name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-            entries.push_back(std::move(entry));
+    // Each entry's own kind, and what a link in it leads to inside the drive.
+    const std::string below = path->isRoot() ? std::string() : path->relative + "/";
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        FoundEntry entry;
+        entry.name = wsi::toUtf16(e->d_name);
+        struct stat own {};
+        if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entry.link = S_ISLNK(own.st_mode);
+        entry.st = own;
+        if (entry.link) {
+            const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
+            if (target) ::fstat(target.get(), &entry.st);
         }
-        ::closedir(dir);
+        entries.push_back(std::move(entry));
     }
+    ::closedir(dir);
     // NTFS keeps a folder's names sorted by their upper-case forms.
     std::sort(entries.begin(), entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
         return wsi::foldCase(a.name) < wsi::foldCase(b.name);
     });
     const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
-    if (!driveRoot && host != "/") {
+    if (!driveRoot && !path->isRoot()) {
         FoundEntry dot{u".", folderStat};
         FoundEntry dotDot{u"..", folderStat};
-        ::stat((host + "/..").c_str(), &dotDot.st);
+        if (const wsi::Fd up(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); up) ::fstat(up.get(), &dotDot.st);
         entries.insert(entries.begin(), {dot, dotDot});
     }
     for (auto& entry : entries) {
@@ -607,8 +664,7 @@ UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return giveText(u"C:\\Windo
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
     const std::u16string profile = wsi::toUtf16(wsi::machine().get("user", "profile"));
     const std::u16string temp = profile + u"\\AppData\\Local\\Temp\\";
-    std::error_code ec;
-    std::filesystem::create_directories(wsi::hostPath(temp), ec);
+    wsi::makeFolders(temp);
     return giveText(temp, buffer, size);
 }
 
@@ -616,11 +672,12 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) { return giveText(wsi::cur
 
 BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
     if (pathName == nullptr || *pathName == 0) return fail(ERROR_INVALID_PARAMETER);
-    const std::string host = wsi::hostPath(pathName);
+    const auto path = resolve(pathName);
+    if (!path) return FALSE;
     struct stat st {};
-    if (!statPath(host, st)) return failErrno(host);
+    if (!wsi::statBelow(*path, st)) return failAt(*path);
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
-    if (!wsi::setCurrentFolder(pathName)) return failErrno(host);
+    if (!wsi::setCurrentFolder(pathName)) return failAt(*path);
     return TRUE;
 }
 

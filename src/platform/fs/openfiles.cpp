@@ -76,9 +76,13 @@ DWORD shareOpen(int fd, DWORD access, DWORD share) {
 DWORD sharingRefuses(const std::string& hostPath, DWORD access) {
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return 0;
-    const DWORD refused = conflict(fd, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
+    const DWORD refused = sharingRefuses(fd, access);
     ::close(fd);
     return refused;
+}
+
+DWORD sharingRefuses(int fd, DWORD access) {
+    return conflict(fd, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
 }
 
 ShareGuard::ShareGuard() : lock_(machine().store("objects") / "share.lock", true) {}
@@ -97,6 +101,8 @@ DWORD errorFromErrno(int error, const std::string& hostPath) {
             return ERROR_FILE_NOT_FOUND;
         }
         case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        // A name Windows refuses (reserved device, "<>|\"*?").
+        case EILSEQ: return ERROR_INVALID_NAME;
         case EACCES:
         case EPERM:
         case EISDIR:

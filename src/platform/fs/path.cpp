@@ -2,6 +2,9 @@
 #include "wsi/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +17,8 @@
 #include <vector>
 
 #include "wsi/machine.h"
-#include "wsi/process_table.h"
+#include "wsi/openfiles.h"
+#include "winerror.h"
 
 namespace wsi {
 
@@ -42,58 +46,20 @@ CurrentFolder& current() {
     return *state;
 }
 
-bool isHostPath(std::u16string_view path) {
-    return !path.empty() && path[0] == u'/' && (path.size() == 1 || !isSeparator(path[1]));
-}
-
-// Whether the path lies in the folder (or is it); both lexically normal.
-bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto it = path.begin();
-    for (const auto& part : folder) {
-        if (part.empty()) continue;
-        while (it != path.end() && it->empty()) ++it;
-        if (it == path.end() || *it != part) return false;
-        ++it;
-    }
-    return true;
-}
-
-// The folder as written and as reached through links (getcwd and /proc give the latter).
-void addPlace(std::vector<std::filesystem::path>& places, const std::filesystem::path& folder) {
-    if (folder.empty() || !folder.is_absolute()) return;
-    places.push_back(folder.lexically_normal());
-    std::error_code ec;
-    const auto real = std::filesystem::weakly_canonical(folder, ec);
-    if (!ec && real != places.back()) places.push_back(real.lexically_normal());
-}
-
-// The host folders a program may name by their host paths: the machine itself, the
-// program's own folder (GetModuleFileNameW gives it for a program outside the machine) and
-// the stand-in's tools. Every other host path would reach the host beyond the machine.
-bool isAllowedHostPath(const std::filesystem::path& path) {
-    std::vector<std::filesystem::path> places;
-    addPlace(places, machine().root());
-    std::error_code ec;
-    addPlace(places, std::filesystem::read_symlink("/proc/self/exe", ec).parent_path());
-    addPlace(places, toolsFolder());
-    for (const auto& place : places)
-        if (within(path, place)) return true;
-    return false;
-}
-
 // The Windows form of the host's current folder when it lies in the machine's drives
 // (also when reached through links); else the root of drive C: a process started
 // elsewhere must not resolve its paths against the host's folders.
 std::u16string currentFromHost(const std::string& cwd) {
     std::u16string path = windowsPath(cwd);
-    if (!isHostPath(path)) return path;
+    if (!path.empty() && path[0] != u'/') return path;
     std::error_code ec;
     const auto drives = (machine().root() / "fs").lexically_normal();
     const auto real = std::filesystem::weakly_canonical(drives, ec);
     const std::filesystem::path host(cwd);
-    if (!ec && within(host.lexically_normal(), real)) {
-        path = windowsPath((drives / host.lexically_normal().lexically_relative(real)).string());
-        if (!isHostPath(path)) return path;
+    const auto relative = host.lexically_normal().lexically_relative(real);
+    if (!ec && !relative.empty() && *relative.begin() != "..") {
+        path = windowsPath((drives / relative).string());
+        if (!path.empty() && path[0] != u'/') return path;
     }
     return u"C:\\";
 }
@@ -110,10 +76,9 @@ std::u16string readCurrent() {
     return c.path;
 }
 
-// A normalised path: a drive letter, the UNC root or a host path, and its components.
-// Refused: a host path outside the allowed places that cannot be read as a Windows path.
+// A normalised path: a drive letter or the UNC root, and its components.
 struct Parsed {
-    enum Kind { Drive, Unc, Host, Refused } kind = Drive;
+    enum Kind { Drive, Unc } kind = Drive;
     char16_t drive = u'C';
     std::vector<std::u16string> parts;
 };
@@ -136,26 +101,9 @@ void appendComponents(Parsed& p, std::u16string_view text) {
     }
 }
 
-Parsed hostParsed(std::u16string_view path) {
-    Parsed p;
-    p.kind = Parsed::Host;
-    appendComponents(p, path);
-    return p;
-}
-
-bool allowed(const Parsed& host) {
-    std::filesystem::path path("/");
-    for (const auto& part : host.parts) path /= toUtf8(part);
-    return isAllowedHostPath(path);
-}
-
 Parsed parse(std::u16string_view path);
 
-// The current folder as a base; a host folder was checked when it was made current.
-Parsed currentBase() {
-    const std::u16string folder = readCurrent();
-    return isHostPath(folder) ? hostParsed(folder) : parse(folder);
-}
+Parsed currentBase() { return parse(readCurrent()); }
 
 Parsed parse(std::u16string_view path) {
     Parsed p;
@@ -170,17 +118,7 @@ Parsed parse(std::u16string_view path) {
             appendComponents(p, rest.substr(4));
             return p;
         }
-        if (isHostPath(rest)) {
-            p = hostParsed(rest);
-            if (!allowed(p)) p.kind = Parsed::Refused;
-            return p;
-        }
         return parse(rest);
-    }
-    // Any other path starting with one "/" is rooted on the current drive, as on Windows.
-    if (isHostPath(path)) {
-        p = hostParsed(path);
-        if (allowed(p)) return p;
     }
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == u':') {
         p.drive = static_cast<char16_t>(path[0] & ~0x20);
@@ -201,23 +139,14 @@ Parsed parse(std::u16string_view path) {
     }
     Parsed base = currentBase();
     if (!path.empty() && isSeparator(path[0])) {
-        // A host folder has no drive of its own: rooted paths go to the system drive.
-        if (base.kind == Parsed::Host) base = Parsed();
         base.parts.resize(base.kind == Parsed::Unc ? std::min<size_t>(2, base.parts.size()) : 0);
     }
     appendComponents(base, path);
-    if (base.kind == Parsed::Host && !allowed(base)) base.kind = Parsed::Refused;
     return base;
 }
 
 std::u16string format(const Parsed& p) {
     std::u16string out;
-    if (p.kind == Parsed::Host || p.kind == Parsed::Refused) {
-        for (const auto& part : p.parts) out += u"/" + part;
-        if (out.empty()) out = u"/";
-        // Kept in its "\\?\" form, so that it stays refused when used again.
-        return p.kind == Parsed::Refused ? u"\\\\?\\" + out : out;
-    }
     if (p.kind == Parsed::Unc) {
         out = u"\\";
         for (const auto& part : p.parts) out += u"\\" + part;
@@ -235,23 +164,6 @@ locale_t foldLocale() {
         return created;
     }();
     return l;
-}
-
-// The entry of a folder whose name equals the wanted one without regard to case.
-std::string findNoCase(const std::string& folder, const std::string& wanted) {
-    const std::u16string wantedFolded = foldCase(toUtf16(wanted));
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return {};
-    std::string found;
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        if (foldCase(toUtf16(entry->d_name)) == wantedFolded) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
 }
 
 }  // namespace
@@ -283,43 +195,211 @@ std::u16string fullWindowsPath(std::u16string_view path) {
     return format(parse(path));
 }
 
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string DrivePath::leaf() const {
+    const size_t slash = relative.find_last_of('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+std::string DrivePath::parent() const {
+    const size_t slash = relative.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : relative.substr(0, slash);
+}
+
+int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        const long fd = ::syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        // The kernel asks for a retry when a rename raced with the lookup.
+        if (errno != EAGAIN && errno != EINTR) return -1;
+    }
+}
+
+int openBelow(const DrivePath& path, int flags, mode_t mode) { return openBelow(path.root.get(), path.relative, flags, mode); }
+
+Fd openParent(const DrivePath& path) { return Fd(openBelow(path.root.get(), path.parent(), O_PATH | O_DIRECTORY)); }
+
+bool statBelow(const DrivePath& path, struct stat& st, bool followLast) {
+    const Fd fd(openBelow(path, O_PATH | (followLast ? 0 : O_NOFOLLOW)));
+    return fd && ::fstat(fd.get(), &st) == 0;
+}
+
+std::string pathOfFd(int fd) {
+    char buffer[8192];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+DWORD errorAt(int error, const DrivePath& path) {
+    if (error != ENOENT && error != ENOTDIR) return errorFromErrno(error);
+    struct stat st {};
+    const Fd parent(openBelow(path.root.get(), path.parent(), O_PATH));
+    if (!parent || ::fstat(parent.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    return error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// Windows' rules for one name of a path: "<>|\"*?" and control characters are refused, as
+// are the device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension);
+// trailing dots and blanks are dropped; at most 255 UTF-16 units.
+bool reservedDevice(std::u16string_view name) {
+    const size_t dot = name.find(u'.');
+    std::u16string stem = foldCase(name.substr(0, dot));
+    while (!stem.empty() && stem.back() == u' ') stem.pop_back();
+    if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
+    return stem.size() == 4 && (stem.rfind(u"COM", 0) == 0 || stem.rfind(u"LPT", 0) == 0) && stem[3] >= u'1' &&
+           stem[3] <= u'9';
+}
+
+}  // namespace
+
+// errno for a name Windows refuses (ERROR_INVALID_NAME).
+constexpr int kInvalidName = EILSEQ;
+
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
+    if (windowsPath.empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    Parsed p = parse(windowsPath);
+    for (auto& part : p.parts) {
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+        if (part.empty() || reservedDevice(part)) {
+            errno = kInvalidName;
+            return std::nullopt;
+        }
+        for (char16_t c : part)
+            if (c < 0x20 || std::u16string_view(u"<>|\"*?:").find(c) != std::u16string_view::npos) {
+                errno = kInvalidName;
+                return std::nullopt;
+            }
+        if (part.size() > 255) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+    }
+    const std::string driveName = p.kind == Parsed::Unc ? "UNC" : toUtf8(std::u16string(1, p.drive));
+    const std::string drives = (machine().root() / "fs").string();
+    DrivePath out;
+    out.root = Fd(::open((drives + "/" + driveName).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.root && p.kind == Parsed::Unc && errno == ENOENT) {
+        ::mkdir((drives + "/UNC").c_str(), 0755);
+        out.root = Fd(::open((drives + "/UNC").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!out.root) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    // Each existing name in its own spelling; the first missing one and the rest as given.
+    std::string relative;
+    bool exists = true;
+    for (const auto& part : p.parts) {
+        const std::string name = toUtf8(part);
+        const std::string exact = relative.empty() ? name : relative + "/" + name;
+        if (exists) {
+            if (Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
+                relative = exact;
+                continue;
+            }
+            std::string found;
+            if (DIR* dir = ::fdopendir(openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY))) {
+                const std::u16string wanted = foldCase(part);
+                while (dirent* entry = ::readdir(dir)) {
+                    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+                    if (foldCase(toUtf16(entry->d_name)) == wanted) {
+                        found = entry->d_name;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+            if (!found.empty()) {
+                relative = relative.empty() ? found : relative + "/" + found;
+                continue;
+            }
+            exists = false;
+        }
+        relative = exact;
+    }
+    out.relative = relative.empty() ? "." : relative;
+    return out;
+}
+
+bool makeFolders(std::u16string_view windowsPath) {
+    auto path = drivePath(windowsPath);
+    if (!path) return false;
+    std::string prefix;
+    size_t start = 0;
+    const std::string& relative = path->relative;
+    while (start <= relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        prefix = relative.substr(0, slash);
+        if (prefix != ".") {
+            struct stat st {};
+            const Fd existing(openBelow(path->root.get(), prefix, O_PATH));
+            if (!existing || ::fstat(existing.get(), &st) != 0) {
+                const size_t cut = prefix.find_last_of('/');
+                const Fd parent(openBelow(path->root.get(), cut == std::string::npos ? "." : prefix.substr(0, cut),
+                                          O_PATH | O_DIRECTORY));
+                const std::string leaf = cut == std::string::npos ? prefix : prefix.substr(cut + 1);
+                if (!parent || (::mkdirat(parent.get(), leaf.c_str(), 0777) != 0 && errno != EEXIST)) return false;
+            } else if (!S_ISDIR(st.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
 std::string hostPath(const char16_t* windowsPath) {
     if (windowsPath == nullptr) return {};
     return hostPath(std::u16string_view(windowsPath));
 }
 
 std::string hostPath(std::u16string_view windowsPath) {
-    if (windowsPath.empty()) return {};
-    const Parsed p = parse(windowsPath);
-    // No host path for a place outside the machine: every use of it fails as not found.
-    if (p.kind == Parsed::Refused) return {};
-    std::string out;
-    if (p.kind == Parsed::Host) {
-        out = "";
-    } else {
-        out = (machine().root() / "fs").string();
-        out += p.kind == Parsed::Unc ? "/UNC" : "/" + toUtf8(std::u16string(1, p.drive));
-    }
-    bool exists = true;
-    for (const auto& part : p.parts) {
-        const std::string name = toUtf8(part);
-        if (exists) {
-            struct stat st {};
-            const std::string exact = out + "/" + name;
-            if (::lstat(exact.c_str(), &st) == 0) {
-                out = exact;
-                continue;
-            }
-            const std::string found = findNoCase(out.empty() ? "/" : out, name);
-            if (!found.empty()) {
-                out += "/" + found;
-                continue;
-            }
-            exists = false;
+    auto path = drivePath(windowsPath);
+    if (!path) return {};
+    // The longest existing part, resolved by the kernel inside the drive.
+    std::string existing = path->relative;
+    std::string rest;
+    for (;;) {
+        const Fd fd(openBelow(path->root.get(), existing, O_PATH));
+        if (fd) {
+            const std::string real = pathOfFd(fd.get());
+            if (real.empty()) return {};
+            return rest.empty() ? real : real + "/" + rest;
         }
-        out += "/" + name;
+        // A dangling link would lead wherever it points once something is created through it.
+        struct stat st {};
+        if (Fd link{openBelow(path->root.get(), existing, O_PATH | O_NOFOLLOW)}; link && ::fstat(link.get(), &st) == 0)
+            return {};
+        if (existing == ".") return {};
+        const size_t slash = existing.find_last_of('/');
+        const std::string leaf = slash == std::string::npos ? existing : existing.substr(slash + 1);
+        rest = rest.empty() ? leaf : leaf + "/" + rest;
+        existing = slash == std::string::npos ? "." : existing.substr(0, slash);
     }
-    return out.empty() ? "/" : out;
 }
 
 std::u16string windowsPath(const std::string& host) {
@@ -354,14 +434,14 @@ std::u16string windowsPath(const std::string& host) {
 std::u16string currentFolder() { return readCurrent(); }
 
 bool setCurrentFolder(std::u16string_view path) {
-    const std::u16string full = fullWindowsPath(path);
-    if (full.empty()) return false;
-    const std::string host = hostPath(full);
-    if (::chdir(host.c_str()) != 0) return false;
+    auto drive = drivePath(path);
+    if (!drive) return false;
+    const Fd folder(openBelow(*drive, O_PATH | O_DIRECTORY));
+    if (!folder || ::fchdir(folder.get()) != 0) return false;
     CurrentFolder& c = current();
     std::lock_guard<std::mutex> guard(c.lock);
     // Keep the spelling of the folders as they exist.
-    c.path = windowsPath(host);
+    c.path = windowsPath(pathOfFd(folder.get()));
     c.ready = true;
     return true;
 }
@@ -377,12 +457,17 @@ bool sameFile(const struct stat& a, const char* path) {
 
 bool isRunningImage(const std::string& hostPath) {
     struct stat target {};
-    if (::stat(hostPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
+    if (::stat(hostPath.c_str(), &target) != 0) return false;
+    return isRunningImage(target, hostPath);
+}
+
+bool isRunningImage(const struct stat& target, const std::string& name) {
+    if (!S_ISREG(target.st_mode)) return false;
     if (sameFile(target, "/proc/self/exe")) return true;
     // Only a file that can be run (or is named like a Windows image) can be a running image;
     // other files spare the look through the host's processes.
-    const auto dot = hostPath.find_last_of('.');
-    const std::u16string extension = dot == std::string::npos ? u"" : foldCase(toUtf16(hostPath.substr(dot)));
+    const auto dot = name.find_last_of('.');
+    const std::u16string extension = dot == std::string::npos ? u"" : foldCase(toUtf16(name.substr(dot)));
     if ((target.st_mode & 0111) == 0 && extension != u".EXE" && extension != u".DLL") return false;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return false;

@@ -11,7 +11,7 @@
 #include "wsi/sysinfo_api.h"
 #include "wsi/module_api.h"
 #include "wsi/process_api.h"
-#include "wsi/crt_wide.h"
+#include "corecrt_wstdio.h"
 #include "wsi/crt_files.h"
 #include "wsi/crt_text.h"
 #include "wincon.h"

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "wingdi.h"
-#include "wsi/kernel.h"
 #include "wsi/sync_api.h"
 #include "wsi/types.h"
 

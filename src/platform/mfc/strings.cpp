@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "afx.h"
-#include "wsi/crt_wide.h"
+#include "corecrt_wstdio.h"
 
 CRuntimeClass* CObject::GetThisClass() {
     static CRuntimeClass record = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF, nullptr, nullptr};

@@ -19,7 +19,7 @@
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/modules.h"
-#include "wsi/seh.h"
+#include "excpt.h"
 
 // ---- Debugger output ----
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -137,10 +138,14 @@ std::u16string programPath() {
     const std::string host = exePath();
     const std::u16string mapped = windowsPath(host);
     if (!mapped.empty() && mapped[0] != u'/') return mapped;
-    // Outside the machine: the path the test or the caller gave the program.
-    if (const char* given = std::getenv("WSI_EXE_PATH"); given != nullptr && *given != 0)
-        return fullWindowsPath(toUtf16(given));
-    return mapped;
+    // Outside the machine: the path the test or the caller gave the program, else a folder
+    // of its own inside the machine, so that what it writes beside itself stays there.
+    if (const auto given = controlVariable("WSI_EXE_PATH"); given && !given->empty())
+        return fullWindowsPath(toUtf16(*given));
+    const std::u16string name = toUtf16(std::filesystem::path(host).filename().string());
+    const std::u16string folder = u"C:\\Program Files\\" + (name.empty() ? std::u16string(u"Program") : name);
+    makeFolders(folder);
+    return folder + u"\\" + name;
 }
 
 }  // namespace wsi

@@ -131,7 +131,7 @@ void deleteDeclaredFile(const std::u16string& declared) {
 // The products registered in the hive; the caller holds the msi lock.
 std::vector<ProductRecord> productRecordsLocked() {
     std::vector<ProductRecord> out;
-    const auto hive = reg::readHive("HKLM");
+    const auto hive = reg::requireHive("HKLM");
     if (!hive) return out;
     const reg::Key* products = hive->find(kProducts);
     if (products == nullptr) return out;
@@ -217,7 +217,7 @@ void saveProductRecord(const ProductRecord& record) {
     if (r.productCode.empty()) return;
     FileLock lock(lockFile(), true);
     writeManifest(r);
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         bool created = false;
         const std::u16string packed = packedGuid(r.productCode);
         reg::Key* product = hive.create(kProducts + u"\\" + packed, created, wallClockFileTime());
@@ -245,7 +245,7 @@ DWORD removeProduct(std::u16string_view productCode) {
     for (const auto& value : r->registryValues) deleteRegistryValue(value);
     for (const auto& file : r->files) deleteDeclaredFile(file);
     const std::u16string packed = packedGuid(r->productCode);
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         changed = hive.remove(kProducts + u"\\" + packed);
         if (!r->upgradeCode.empty()) {
             const std::u16string relatedPath = kUpgradeCodes + u"\\" + packedGuid(r->upgradeCode);
@@ -276,12 +276,24 @@ std::vector<std::u16string> removedProducts() {
 
 using namespace wsi;
 
+static UINT enumRelatedProducts(LPCWSTR upgradeCode, DWORD reserved, DWORD productIndex, LPWSTR productBuffer);
+
+// A damaged hive is the installer's "configuration data is corrupt", never "no more items"
+// (which a caller takes for "nothing installed").
 UINT MsiEnumRelatedProductsW(LPCWSTR upgradeCode, DWORD reserved, DWORD productIndex, LPWSTR productBuffer) {
+    UINT error = ERROR_SUCCESS;
+    const UINT result = reg::failClosed<UINT>(
+        ERROR_BAD_CONFIGURATION, [&] { return enumRelatedProducts(upgradeCode, reserved, productIndex, productBuffer); },
+        [&](DWORD) { error = ERROR_BAD_CONFIGURATION; });
+    return error != ERROR_SUCCESS ? error : result;
+}
+
+static UINT enumRelatedProducts(LPCWSTR upgradeCode, DWORD reserved, DWORD productIndex, LPWSTR productBuffer) {
     if (upgradeCode == nullptr || reserved != 0 || productBuffer == nullptr) return ERROR_INVALID_PARAMETER;
     const std::u16string code = canonicalGuid(upgradeCode);
     if (code.empty()) return ERROR_INVALID_PARAMETER;
     // The related products are the values of the upgrade code's key, in the order installed.
-    const auto hive = reg::readHive("HKLM");
+    const auto hive = reg::requireHive("HKLM");
     const reg::Key* related = hive ? hive->find(u"SOFTWARE\\Classes\\Installer\\UpgradeCodes\\" + packedGuid(code)) : nullptr;
     if (related == nullptr || productIndex >= related->values.size()) return ERROR_NO_MORE_ITEMS;
     const std::u16string product = unpackedGuid(related->values[productIndex].name);

@@ -32,7 +32,8 @@ namespace {
 
 bool isFile(const std::u16string& windowsPath) {
     struct stat st {};
-    return ::stat(hostPath(windowsPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const auto path = drivePath(windowsPath);
+    return path && statBelow(*path, st) && S_ISREG(st.st_mode);
 }
 
 std::u16string folderOf(const std::u16string& path) {
@@ -127,7 +128,6 @@ BOOL createProcess(const TokenObject* token, LPCWSTR applicationName, LPWSTR com
 
     SpawnRequest request;
     request.image = image;
-    request.hostImage = hostPath(image);
     request.commandLine = line;
     if (currentDirectory != nullptr && *currentDirectory != 0)
         request.currentDirectory = fullWindowsPath(currentDirectory);
@@ -314,7 +314,7 @@ BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) {
 
 LPWSTR GetCommandLineW() {
     static std::u16string line = [] {
-        if (const char* env = std::getenv("WSI_COMMAND_LINE"); env != nullptr) return toUtf16(env);
+        if (const auto given = controlVariable("WSI_COMMAND_LINE")) return toUtf16(*given);
         // Started by the host: the arguments joined, quoted where they hold blanks.
         std::ifstream in("/proc/self/cmdline", std::ios::binary);
         std::string arg;

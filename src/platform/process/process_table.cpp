@@ -294,7 +294,7 @@ std::optional<DWORD> processExitCode(DWORD id) {
 }
 
 std::string toolsFolder() {
-    if (const char* env = std::getenv("WSI_TOOLS"); env != nullptr && *env != 0) return env;
+    if (const auto given = controlVariable("WSI_TOOLS"); given && !given->empty()) return *given;
 #ifdef WSI_DEFAULT_TOOLS_DIR
     return WSI_DEFAULT_TOOLS_DIR;
 #else
@@ -304,60 +304,70 @@ std::string toolsFolder() {
 }
 
 DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
-    // What the host runs: an ELF executable itself, a "#!" script under its interpreter.
-    std::ifstream probe(request.hostImage, std::ios::binary);
-    if (!probe) return ERROR_FILE_NOT_FOUND;
+    // The image is opened inside its drive, and what runs is that very file.
+    const auto imagePath = drivePath(request.image);
+    const Fd image(imagePath ? openBelow(*imagePath, O_RDONLY | O_NOCTTY) : -1);
+    if (!image) return ERROR_FILE_NOT_FOUND;
+    const std::string imageHost = pathOfFd(image.get());
+    // What the host runs: an ELF executable itself, a "#!" script under its interpreter, which
+    // must be one of the stand-in's tools named by its bare name: a file of the machine never
+    // chooses a host program.
     std::string head(256, '\0');
-    probe.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(probe.gcount()));
+    const ssize_t got = ::pread(image.get(), head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
     std::vector<std::string> argv;
     std::string program;
     if (head.rfind("\x7f" "ELF", 0) == 0) {
-        program = request.hostImage;
+        program = "/proc/self/fd/" + std::to_string(image.get());
         const auto args = splitCommandLine(request.commandLine);
-        argv.push_back(program);
+        argv.push_back(imageHost);
         for (size_t i = 1; i < args.size(); ++i) argv.push_back(toUtf8(args[i]));
     } else if (head.rfind("#!", 0) == 0) {
         std::string line = head.substr(2, head.find('\n') == std::string::npos ? std::string::npos : head.find('\n') - 2);
         std::istringstream words(line);
         std::string interpreter;
         words >> interpreter;
-        if (interpreter.empty()) return ERROR_BAD_EXE_FORMAT;
-        program = interpreter.find('/') == std::string::npos ? toolsFolder() + "/" + interpreter : interpreter;
-        argv = {program, request.hostImage};
+        if (interpreter.empty() || interpreter.find('/') != std::string::npos || interpreter == "." ||
+            interpreter == "..")
+            return ERROR_BAD_EXE_FORMAT;
+        program = toolsFolder() + "/" + interpreter;
+        argv = {program, imageHost};
     } else {
         return ERROR_BAD_EXE_FORMAT;
     }
 
-    std::string hostCwd;
-    if (!request.currentDirectory.empty()) {
-        hostCwd = hostPath(request.currentDirectory);
-        struct stat st {};
-        if (::stat(hostCwd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_DIRECTORY;
-    }
+    // The child starts in the host folder of its Windows current folder: the one asked, else
+    // the caller's.
+    const std::u16string currentDirectory = request.currentDirectory.empty() ? currentFolder() : request.currentDirectory;
+    const auto cwdPath = drivePath(currentDirectory);
+    const Fd cwd(cwdPath ? openBelow(*cwdPath, O_PATH | O_DIRECTORY) : -1);
+    if (!cwd) return ERROR_DIRECTORY;
 
     FileLock lock(lockFile(), true);
     ProcessRecord r = request.record;
     r.nonce = randomNonce();
     r.image = request.image;
     r.commandLine = request.commandLine;
-    r.currentDirectory = request.currentDirectory.empty() ? currentFolder() : request.currentDirectory;
+    r.currentDirectory = currentDirectory;
 
+    // The child's host environment: its Windows environment without the stand-in's settings
+    // and without anything that steers the host's loader; the loader settings this process
+    // started with and the settings the stand-in gives the child are added.
     std::vector<std::string> env;
-    static const char* kOwn[] = {"WSI_MACHINE=", "WSI_COMMAND_LINE=", "WSI_IMAGE=", "WSI_SESSION=",
-                                 "WSI_USER=", "WSI_PROCESS_NONCE=", "WSI_TOOLS="};
-    auto own = [](const std::string& e) {
-        for (const char* p : kOwn)
-            if (e.rfind(p, 0) == 0) return true;
-        return false;
+    auto passes = [](const std::string& e) {
+        const size_t eq = e.find('=');
+        return eq != std::string::npos && eq > 0 && !isControlName(std::string_view(e).substr(0, eq)) && !isLoaderEntry(e);
     };
     if (request.environment.empty()) {
         for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (!own(*e)) env.push_back(*e);
+            if (passes(*e)) env.push_back(*e);
     } else {
         for (const auto& e : request.environment)
-            if (!own(e)) env.push_back(e);
+            if (passes(e)) env.push_back(e);
     }
+    for (const auto& e : startLoaderEntries()) env.push_back(e);
+    if (request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")
+        env.push_back(request.environment[0]);
     env.push_back("WSI_MACHINE=" + machine().root().string());
     env.push_back("WSI_COMMAND_LINE=" + toUtf8(r.commandLine));
     env.push_back("WSI_IMAGE=" + toUtf8(r.image));
@@ -374,7 +384,7 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!hostCwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostCwd.c_str());
+    posix_spawn_file_actions_addfchdir_np(&actions, cwd.get());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -457,11 +467,11 @@ DWORD endProcess(DWORD id, DWORD exitCode) {
 }
 
 void recordOwnExit(DWORD exitCode) {
-    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
-    if (nonce == nullptr) return;
+    const auto nonce = controlVariable("WSI_PROCESS_NONCE");
+    if (!nonce) return;
     FileLock lock(lockFile(), true);
     auto r = loadRecord(static_cast<DWORD>(::getpid()));
-    if (!r || r->nonce != nonce) return;
+    if (!r || r->nonce != *nonce) return;
     r->exitKnown = true;
     r->exitCode = exitCode;
     storeRecord(*r);
@@ -469,23 +479,23 @@ void recordOwnExit(DWORD exitCode) {
 
 namespace {
 std::optional<ProcessRecord> ownRecord() {
-    const char* nonce = std::getenv("WSI_PROCESS_NONCE");
-    if (nonce == nullptr) return std::nullopt;
+    const auto nonce = controlVariable("WSI_PROCESS_NONCE");
+    if (!nonce) return std::nullopt;
     auto r = processRecord(static_cast<DWORD>(::getpid()));
-    if (!r || r->nonce != nonce) return std::nullopt;
+    if (!r || r->nonce != *nonce) return std::nullopt;
     return r;
 }
 }  // namespace
 
 DWORD ownSession() {
     if (const auto r = ownRecord()) return r->session;
-    if (const char* s = std::getenv("WSI_SESSION"); s != nullptr && *s != 0) return static_cast<DWORD>(std::strtoul(s, nullptr, 10));
+    if (const auto s = controlVariable("WSI_SESSION"); s && !s->empty()) return static_cast<DWORD>(std::strtoul(s->c_str(), nullptr, 10));
     return static_cast<DWORD>(machine().getInt("user", "session"));
 }
 
 std::u16string ownUser() {
     if (const auto r = ownRecord()) return r->user;
-    if (const char* s = std::getenv("WSI_USER"); s != nullptr && *s != 0) return toUtf16(s);
+    if (const auto s = controlVariable("WSI_USER"); s && !s->empty()) return toUtf16(*s);
     return toUtf16(machine().get("user", "name"));
 }
 

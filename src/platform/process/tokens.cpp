@@ -257,7 +257,7 @@ BOOL CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit) {
     std::u16string block;
     if (inherit) {
         for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-            if (std::strncmp(*e, "USERNAME=", 9) == 0) continue;
+            if (std::strncmp(*e, "USERNAME=", 9) == 0 || isControlName(*e)) continue;
             block += toUtf16(*e);
             block += u'\0';
         }

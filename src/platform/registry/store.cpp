@@ -18,8 +18,10 @@
 // text for REG_SZ data that is a terminated UTF-16 text (escapes "\\", "\"", "\n", "\r"),
 // "dword:" and eight hex digits for a four-byte REG_DWORD, "hex:" and bytes for
 // REG_BINARY, "hex(t):" and bytes for any other type t or size. Texts are UTF-8 in the
-// file. Lines starting with ";" are comments. The file may be written by hand while no
-// program runs.
+// file (a leading byte-order mark is skipped). Lines starting with ";" are comments. The
+// second line "; generation N" counts the writes: a process keeps a parsed hive only while the
+// file carries the generation it parsed (a file without one, written by hand while no
+// program runs, is parsed on every read).
 #include "wsi/registry_store.h"
 
 #include <sys/stat.h>
@@ -27,8 +29,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "wsi/base_api.h"
 #include "wsi/registry_api.h"
@@ -262,7 +266,8 @@ std::string Hive::text() const {
 
 bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
     hive = Hive();
-    std::istringstream in(text);
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     Key* key = nullptr;
     int number = 0;
@@ -334,11 +339,35 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
 namespace {
 
 struct Cached {
-    ino_t inode = 0;
-    int64_t mtime = 0;
-    off_t size = -1;
+    uint64_t generation = 0;
     std::shared_ptr<const Hive> hive;
 };
+
+constexpr std::string_view kGeneration = "; generation ";
+
+// The generation a hive text carries on its second line; 0 when it carries none.
+uint64_t generationOf(std::string_view text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);
+    const size_t first = text.find('\n');
+    if (first == std::string_view::npos) return 0;
+    text.remove_prefix(first + 1);
+    if (text.substr(0, kGeneration.size()) != kGeneration) return 0;
+    text.remove_prefix(kGeneration.size());
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || (end != text.data() + text.size() && *end != '\n' && *end != '\r'))
+        return 0;
+    return value;
+}
+
+// The first bytes of a hive file: enough for its generation line.
+std::string headOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(128, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
 
 struct Cache {
     std::mutex lock;
@@ -406,33 +435,52 @@ std::shared_ptr<const Hive> freshHive(const std::string& name) {
 }
 
 // Reads the file (the caller holds a lock); null and corrupt when it cannot be parsed.
-std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt) {
+// generation: the file's (0 for a missing file or one without).
+std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt, uint64_t* generation = nullptr) {
     corrupt = false;
+    if (generation != nullptr) *generation = 0;
     const auto file = hiveFile(name);
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return freshHive(name);
-    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const uint64_t carried = generationOf(headOf(file));
+    if (generation != nullptr) *generation = carried;
     Cache& c = cache();
-    {
+    if (carried != 0) {
         std::lock_guard<std::mutex> guard(c.lock);
         auto it = c.hives.find(name);
-        if (it != c.hives.end() && it->second.inode == st.st_ino && it->second.mtime == mtime &&
-            it->second.size == st.st_size)
-            return it->second.hive;
+        if (it != c.hives.end() && it->second.generation == carried) return it->second.hive;
     }
     auto hive = std::make_shared<Hive>();
     std::string error;
-    if (!Hive::parse(readWholeFile(file), *hive, &error)) {
+    const std::string text = readWholeFile(file);
+    if (!Hive::parse(text, *hive, &error)) {
         std::fprintf(stderr, "wsi: registry hive %s is not readable (%s)\n", file.c_str(), error.c_str());
         corrupt = true;
         return nullptr;
     }
+    // The generation of the text parsed (the head read before may belong to an older file).
+    const uint64_t parsed = generationOf(text);
+    if (generation != nullptr) *generation = parsed;
     std::lock_guard<std::mutex> guard(c.lock);
-    c.hives[name] = Cached{st.st_ino, mtime, st.st_size, hive};
+    if (parsed != 0) c.hives[name] = Cached{parsed, hive}; else c.hives.erase(name);
     return hive;
 }
 
 }  // namespace
+
+std::shared_ptr<const Hive> requireHive(const std::string& name) {
+    bool corrupt = false;
+    auto hive = readHive(name, &corrupt);
+    if (corrupt || !hive) throw CorruptHive(name);
+    return hive;
+}
+
+long changeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change) {
+    const long result = writeHive(name, change);
+    if (result == ERROR_REGISTRY_CORRUPT) throw CorruptHive(name);
+    if (result == ERROR_CANTWRITE) throw UnwritableHive(name);
+    return result;
+}
 
 std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt) {
     FileLock lock(lockFile(name), false);
@@ -445,7 +493,8 @@ std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt) {
 long writeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change) {
     FileLock lock(lockFile(name), true);
     bool bad = false;
-    auto current = load(name, bad);
+    uint64_t generation = 0;
+    auto current = load(name, bad, &generation);
     if (bad) return ERROR_REGISTRY_CORRUPT;
     Hive copy(*current);
     bool changed = false;
@@ -456,7 +505,9 @@ long writeHive(const std::string& name, const std::function<long(Hive&, bool& ch
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().filename().string().rfind(name + ".reg.tmp.", 0) == 0) std::filesystem::remove(entry.path(), ec);
-    if (!writeFileAtomically(hiveFile(name), copy.text())) return ERROR_CANTWRITE;
+    std::string text = copy.text();
+    text.insert(text.find('\n') + 1, std::string(kGeneration) + std::to_string(generation + 1) + "\n");
+    if (!writeFileAtomically(hiveFile(name), text)) return ERROR_CANTWRITE;
     return result;
 }
 

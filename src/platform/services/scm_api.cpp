@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "winsvc.h"
+#include "wsi/registry_store.h"
 #include "wsi/base_api.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
@@ -117,7 +118,7 @@ SC_HANDLE OpenSCManagerW(LPCWSTR machineName, LPCWSTR databaseName, DWORD desire
     return toHandle(o);
 }
 
-SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
+static SC_HANDLE openServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
     if (!scObject(manager, true)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -151,7 +152,7 @@ BOOL CloseServiceHandle(SC_HANDLE handle) {
     return TRUE;
 }
 
-BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
+static BOOL queryServiceStatusStore(SC_HANDLE service, LPSERVICE_STATUS status) {
     const auto o = serviceFor(service, SERVICE_QUERY_STATUS);
     if (!o) return FALSE;
     if (status == nullptr) {
@@ -170,8 +171,7 @@ BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
     return TRUE;
 }
 
-BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer,
-                          DWORD bufferSize, LPDWORD bytesNeeded) {
+static BOOL queryServiceStatusExStore(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer, DWORD bufferSize, LPDWORD bytesNeeded) {
     const auto o = serviceFor(service, SERVICE_QUERY_STATUS);
     if (!o) return FALSE;
     if (infoLevel != SC_STATUS_PROCESS_INFO) {
@@ -203,7 +203,7 @@ BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE bu
     return TRUE;
 }
 
-BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
+static BOOL controlServiceStore(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
     DWORD needed = SERVICE_INTERROGATE;
     if (control == SERVICE_CONTROL_STOP) needed = SERVICE_STOP;
     else if (control == SERVICE_CONTROL_PAUSE || control == SERVICE_CONTROL_CONTINUE) needed = SERVICE_PAUSE_CONTINUE;
@@ -239,7 +239,7 @@ BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
     return TRUE;
 }
 
-BOOL DeleteService(SC_HANDLE service) {
+static BOOL deleteServiceStore(SC_HANDLE service) {
     const auto o = serviceFor(service, DELETE);
     if (!o) return FALSE;
     const DWORD error = updateService(o->name, [](ServiceRecord& r, void*) -> DWORD {
@@ -254,7 +254,7 @@ BOOL DeleteService(SC_HANDLE service) {
     return TRUE;
 }
 
-BOOL StartServiceW(SC_HANDLE service, DWORD, LPCWSTR*) {
+static BOOL startServiceWStore(SC_HANDLE service, DWORD, LPCWSTR*) {
     const auto o = serviceFor(service, SERVICE_START);
     if (!o) return FALSE;
     auto r = serviceRecord(o->name);
@@ -296,10 +296,7 @@ BOOL StartServiceW(SC_HANDLE service, DWORD, LPCWSTR*) {
     return TRUE;
 }
 
-SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName,
-                         DWORD desiredAccess, DWORD serviceType, DWORD startType,
-                         DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD,
-                         LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR) {
+static SC_HANDLE createServiceWStore(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName, DWORD desiredAccess, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR) {
     const auto m = scObject(manager, true);
     if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -339,9 +336,7 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR display
     return toHandle(o);
 }
 
-BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl,
-                          LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies,
-                          LPCWSTR serviceStartName, LPCWSTR, LPCWSTR displayName) {
+static BOOL changeServiceConfigWStore(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR, LPDWORD, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR, LPCWSTR displayName) {
     const auto o = serviceFor(service, SERVICE_CHANGE_CONFIG);
     if (!o) return FALSE;
     struct Change {
@@ -366,7 +361,7 @@ BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType,
     return TRUE;
 }
 
-BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
+static BOOL changeServiceConfig2WStore(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
     const auto o = serviceFor(service, SERVICE_CHANGE_CONFIG);
     if (!o) return FALSE;
     if (info == nullptr) {
@@ -401,3 +396,42 @@ BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
     }
     return TRUE;
 }
+
+// The service functions fail closed on a damaged hive: ERROR_REGISTRY_CORRUPT, never "does
+// not exist" (a caller would take a missing service for one already removed).
+SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD desiredAccess) {
+    return wsi::reg::failClosed<SC_HANDLE>(nullptr, [&] { return openServiceWStore(manager, serviceName, desiredAccess); }, SetLastError);
+}
+
+BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return queryServiceStatusStore(service, status); }, SetLastError);
+}
+
+BOOL QueryServiceStatusEx(SC_HANDLE service, SC_STATUS_TYPE infoLevel, LPBYTE buffer, DWORD bufferSize, LPDWORD bytesNeeded) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return queryServiceStatusExStore(service, infoLevel, buffer, bufferSize, bytesNeeded); }, SetLastError);
+}
+
+BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return controlServiceStore(service, control, status); }, SetLastError);
+}
+
+BOOL DeleteService(SC_HANDLE service) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return deleteServiceStore(service); }, SetLastError);
+}
+
+BOOL StartServiceW(SC_HANDLE service, DWORD unused1, LPCWSTR* unused2) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return startServiceWStore(service, unused1, unused2); }, SetLastError);
+}
+
+SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR serviceName, LPCWSTR displayName, DWORD desiredAccess, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR unused8, LPDWORD unused9, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR unused12) {
+    return wsi::reg::failClosed<SC_HANDLE>(nullptr, [&] { return createServiceWStore(manager, serviceName, displayName, desiredAccess, serviceType, startType, errorControl, binaryPathName, unused8, unused9, dependencies, serviceStartName, unused12); }, SetLastError);
+}
+
+BOOL ChangeServiceConfigW(SC_HANDLE service, DWORD serviceType, DWORD startType, DWORD errorControl, LPCWSTR binaryPathName, LPCWSTR unused5, LPDWORD unused6, LPCWSTR dependencies, LPCWSTR serviceStartName, LPCWSTR unused9, LPCWSTR displayName) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return changeServiceConfigWStore(service, serviceType, startType, errorControl, binaryPathName, unused5, unused6, dependencies, serviceStartName, unused9, displayName); }, SetLastError);
+}
+
+BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
+    return wsi::reg::failClosed<BOOL>(FALSE, [&] { return changeServiceConfig2WStore(service, infoLevel, info); }, SetLastError);
+}
+

@@ -105,7 +105,7 @@ bool readConfig(const reg::Key& key, ServiceRecord& r) {
 }
 
 void writeConfig(const ServiceRecord& r) {
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         bool created = false;
         reg::Key* key = hive.create(kServicesKey + u"\\" + r.name, created, wallClockFileTime());
         setValue(*key, u"Type", 4, dwordData(r.type));
@@ -127,7 +127,7 @@ void writeConfig(const ServiceRecord& r) {
 }
 
 void removeConfig(const std::u16string& name) {
-    reg::writeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
+    reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         changed = hive.remove(kServicesKey + u"\\" + name);
         return 0;
     });
@@ -180,7 +180,7 @@ bool validName(std::u16string_view name) {
 
 std::optional<ServiceRecord> load(std::u16string_view name) {
     if (!validName(name)) return std::nullopt;
-    const auto hive = reg::readHive("HKLM");
+    const auto hive = reg::requireHive("HKLM");
     if (!hive) return std::nullopt;
     const reg::Key* key = hive->find(kServicesKey + u"\\" + std::u16string(name));
     ServiceRecord r;
@@ -266,7 +266,7 @@ std::vector<ServiceRecord> serviceRecords() {
     FileLock lock(lockFile(), true);
     std::vector<ServiceRecord> out;
     std::vector<std::u16string> names;
-    if (const auto hive = reg::readHive("HKLM"))
+    if (const auto hive = reg::requireHive("HKLM"))
         if (const reg::Key* services = hive->find(kServicesKey))
             for (const auto& [folded, child] : services->children) names.push_back(child->name);
     for (const auto& name : names)

@@ -121,8 +121,11 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
     if (ec) root = pattern;
     std::filesystem::create_directories(root / "fs" / "C" / "Windows" / "System32");
     writeFileAtomically(root / "machine.ini", ini_.text());
-    const char* previous = std::getenv("WSI_MACHINE");
-    auto machineHandle = std::make_unique<TestMachine>(root, previous != nullptr ? previous : "", previous != nullptr);
+    const auto previous = controlVariable("WSI_MACHINE");
+    auto machineHandle = std::make_unique<TestMachine>(root, previous.value_or(""), previous.has_value());
+    // The process's own setting, and the host environment's for host programs it starts itself
+    // (a death test's child, a helper), which read it when they start.
+    setControlVariable("WSI_MACHINE", root.string());
     ::setenv("WSI_MACHINE", root.c_str(), 1);
     reloadMachine();
     for (const auto& [path, content] : files_) {
@@ -137,7 +140,7 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
     }
     if (!program_.empty()) {
         machineHandle->restoreOnExit("WSI_EXE_PATH");
-        ::setenv("WSI_EXE_PATH", toUtf8(program_).c_str(), 1);
+        setControlVariable("WSI_EXE_PATH", toUtf8(program_));
         std::filesystem::create_directories(std::filesystem::path(hostPath(program_)).parent_path());
     }
     for (const auto& entry : registry_) {
@@ -162,26 +165,31 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
 TestMachine::TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious)
     : root_(std::move(root)), previous_(std::move(previous)), hadPrevious_(hadPrevious) {}
 
-void TestMachine::restoreOnExit(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    restore_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-}
+void TestMachine::restoreOnExit(const std::string& name) { restore_.emplace_back(name, controlVariable(name)); }
 
 TestMachine::~TestMachine() {
-    for (const auto& [name, value] : restore_) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
-    }
+    for (const auto& [name, value] : restore_) setControlVariable(name, value);
     // Leave the machine's folders before removing them.
     if (::chdir("/") != 0) {
     }
+    // Read-only entries are made writable for the removal; links are never followed, so what
+    // a link in the machine points to on the host keeps its modes.
     std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_symlink(kind) || kind) continue;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    }
     std::filesystem::remove_all(root_, ec);
+    setControlVariable("WSI_MACHINE", hadPrevious_ ? std::optional<std::string>(previous_) : std::nullopt);
     if (hadPrevious_) ::setenv("WSI_MACHINE", previous_.c_str(), 1); else ::unsetenv("WSI_MACHINE");
     reloadMachine();
 }
+
+std::string hostPathOf(const std::u16string& windowsPath) { return wsi::hostPath(windowsPath); }
 
 std::string TestMachine::hostPath(const std::u16string& windowsPath) const { return wsi::hostPath(windowsPath); }
 

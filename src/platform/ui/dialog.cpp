@@ -6,6 +6,7 @@
 
 #include "../gdi/gdi_model.h"
 #include "window_model.h"
+#include "wsi/kernel.h"
 #include "wsi/base_api.h"
 #include "wsi/module_api.h"
 #include "wsi/sysinfo_api.h"

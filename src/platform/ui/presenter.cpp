@@ -144,10 +144,10 @@ void resolve() {
     Mode m = s.requested;
     s.rules.clear();
     if (m == Mode::Automatic || m == Mode::Script) {
-        const char* script = std::getenv("WSI_UI_SCRIPT");
-        if (script != nullptr && *script != 0) {
+        const auto script = wsi::controlVariable("WSI_UI_SCRIPT");
+        if (script && !script->empty()) {
             bool ok = false;
-            std::string text = wsi::readWholeFile(script, &ok);
+            std::string text = wsi::readWholeFile(*script, &ok);
             s.rules = parseScript(text);
             m = Mode::Script;
         } else if (m == Mode::Script) {
@@ -397,7 +397,8 @@ void onShown(HWND window) {
         }
     }
     std::string text = "--- " + heading(window) + "\n" + describe(window);
-    if (const char* pictures = std::getenv("WSI_UI_PICTURES"); pictures != nullptr && *pictures != 0) {
+    if (const auto picturesSetting = wsi::controlVariable("WSI_UI_PICTURES"); picturesSetting && !picturesSetting->empty()) {
+        const std::string& pictures = *picturesSetting;
         static std::atomic<int> count{0};
         std::error_code ec;
         std::filesystem::create_directories(pictures, ec);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "window_model.h"
+#include "wsi/kernel.h"
 #include "wsi/base_api.h"
 #include "wsi/module_api.h"
 #include "wsi/sysinfo_api.h"

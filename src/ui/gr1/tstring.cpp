@@ -8,7 +8,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
-#include "wsi/crt_wide.h"
+#include <corecrt_wstdio.h>
 
 namespace Morv::gr1 {
 

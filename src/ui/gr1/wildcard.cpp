@@ -1,12 +1,10 @@
 #include "ui/gr1/wildcard.h"
 
-#include <boost/filesystem.hpp>
+#include <windows.h>
 
 #include <exception>
 
 #include "ui/gr1/trace.h"
-#include "wsi/machine.h"
-#include "wsi/path.h"
 
 namespace Morv::gr1 {
 
@@ -60,29 +58,23 @@ bool wildcard_regex(std::unique_ptr<std::wregex>& expression, const tstring& pat
 }
 
 void find_files(const std::u16string& folder, const tstring& pattern, std::vector<std::u16string>& list) {
-    namespace fs = boost::filesystem;
     std::unique_ptr<std::wregex> expression;
     if (!matchesEverything(pattern.str()) &&
         !wildcard_regex(expression, pattern, std::regex_constants::icase))
         return;
-    // The folder is a Windows path; the file system beneath is reached through its host path.
-    const std::string hostFolder = wsi::hostPath(folder);
-    if (hostFolder.empty()) return;
-    boost::system::error_code error;
-    fs::directory_iterator entry(fs::path(hostFolder),
-                                 fs::directory_options::skip_permission_denied | fs::directory_options::pop_on_error,
-                                 error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const fs::file_status known = entry->status(error);
-        if (error || !fs::status_known(known)) {
-            // An entry whose status cannot be had is skipped; the listing goes on.
-            error.clear();
-            continue;
-        }
-        const std::u16string name = wsi::toUtf16(entry->path().filename().string());
+    // An empty folder name names no folder.
+    if (folder.empty()) return;
+    // Every entry of the folder, as the file system lists them; "." and ".." are no entries.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(joined(folder, u"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::u16string name(found.cFileName);
+        if (name == u"." || name == u"..") continue;
         if (expression && !std::regex_match(widen(name), *expression)) continue;
         list.push_back(joined(folder, name));
-    }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 }  // namespace Morv::gr1

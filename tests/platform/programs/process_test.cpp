@@ -256,7 +256,7 @@ uint64_t hostStartOf(pid_t pid) {
 TEST_F(Processes, TerminatingItselfKeepsTheFullExitCode) {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::setenv("WSI_PROCESS_NONCE", "00112233445566778899aabbccddeeff", 1);
+        wsi::setControlVariable("WSI_PROCESS_NONCE", "00112233445566778899aabbccddeeff");
         ProcessRecord self;
         self.id = static_cast<DWORD>(::getpid());
         self.hostPid = ::getpid();

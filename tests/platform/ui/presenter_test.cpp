@@ -42,14 +42,14 @@ INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
 class Presenter : public uitest::Machine {
 protected:
     void TearDown() override {
-        unsetenv("WSI_UI_SCRIPT");
+        wsi::setControlVariable("WSI_UI_SCRIPT", std::nullopt);
         wsi::presenter::setMode(wsi::presenter::Mode::Off);
         uitest::Machine::TearDown();
     }
     void script(const std::string& text) {
         const std::string path = (machine_->root() / "ui-script.txt").string();
         std::ofstream(path) << text;
-        setenv("WSI_UI_SCRIPT", path.c_str(), 1);
+        wsi::setControlVariable("WSI_UI_SCRIPT", path);
         wsi::presenter::setMode(wsi::presenter::Mode::Automatic);
     }
     std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }

@@ -26,14 +26,14 @@ protected:
         wsi::presenter::setMode(wsi::presenter::Mode::Off);
     }
     void TearDown() override {
-        unsetenv("WSI_UI_SCRIPT");
+        wsi::setControlVariable("WSI_UI_SCRIPT", std::nullopt);
         wsi::presenter::setMode(wsi::presenter::Mode::Off);
         machine_.reset();
     }
     void script(const std::string& text) {
         const std::string path = (machine_->root() / "ui-script.txt").string();
         std::ofstream(path) << text;
-        setenv("WSI_UI_SCRIPT", path.c_str(), 1);
+        wsi::setControlVariable("WSI_UI_SCRIPT", path);
         wsi::presenter::setMode(wsi::presenter::Mode::Automatic);
     }
     static std::string transcript() { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }

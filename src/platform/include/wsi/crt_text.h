@@ -26,8 +26,3 @@ _locale_t _create_locale(int category, const char* locale);
 void _free_locale(_locale_t locale);
 int rand_s(unsigned int* value);
 
-namespace wsi {
-// The machine's ANSI code page codec (machine.ini [locale] ansiCodePage).
-std::string toAnsi(std::u16string_view text);
-std::u16string fromAnsi(std::string_view text);
-}  // namespace wsi

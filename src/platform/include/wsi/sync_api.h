@@ -3,7 +3,6 @@
 // threads, and the per-thread message queues with their waits.
 #pragma once
 
-#include "wsi/kernel.h"
 #include "wsi/types.h"
 
 #define WAIT_OBJECT_0 0x00000000L
@@ -143,12 +142,6 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wakeMask, DWORD flags);
 
-namespace wsi {
-// The window model hands window messages to their window procedures through this hook;
-// without it DispatchMessageW answers 0.
-void setMessageDispatcher(LRESULT (*dispatch)(const MSG* msg));
-void setMessageTranslator(BOOL (*translate)(const MSG* msg));
-}  // namespace wsi
 
 // The C run time's thread start: a thread handle (0 on failure, errno and the last error
 // set), to be closed with CloseHandle.

@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         out << text;
     }
     const auto args = wsi::splitCommandLine(GetCommandLineW());
-    const char* imageText = std::getenv("WSI_IMAGE");
+    const auto imageSetting = wsi::controlVariable("WSI_IMAGE");
+    const char* imageText = imageSetting ? imageSetting->c_str() : nullptr;
     const std::u16string image = imageText != nullptr ? wsi::toUtf16(imageText) : std::u16string();
     if (args.size() >= 2 && args[1] == d.stopArgument) {
         // A stop request: every other running instance of this program is told to stop.

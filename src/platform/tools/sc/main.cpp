@@ -3,7 +3,10 @@
 // Output and exit codes follow the Windows tool: 0, or the Windows error code.
 #include <iostream>
 
+#include <cstdio>
+
 #include "winsvc.h"
+#include "wsi/registry_store.h"
 #include "wsi/base_api.h"
 #include "wsi/install_store.h"
 #include "wsi/machine.h"
@@ -99,4 +102,10 @@ int run() {
 }  // namespace
 
 // The full 32-bit exit code goes into the process table.
-int main() { ExitProcess(static_cast<UINT>(run())); }
+int main() {
+    // A damaged store fails the tool; it never reports success over records it could not read.
+    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
+        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
+                     static_cast<unsigned>(code));
+    })));
+}

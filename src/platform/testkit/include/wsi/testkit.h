@@ -24,6 +24,9 @@ struct RegValue {
 
 class TestMachine;
 
+// The host file of a Windows path of the machine this process uses.
+std::string hostPathOf(const std::u16string& windowsPath);
+
 class MachineBuilder {
 public:
     MachineBuilder();
@@ -81,7 +84,7 @@ private:
 class TestMachine {
 public:
     explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious);
-    // Environment variables to put back when the machine goes.
+    // The stand-in's settings (WSI_*, see controlVariable) to put back when the machine goes.
     void restoreOnExit(const std::string& name);
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;

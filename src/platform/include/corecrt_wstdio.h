@@ -1,4 +1,5 @@
-// The C run time's wide printf family with the Windows conversion letters: in a wide format
+// The C run time's wide printf family (the run time's own wide stdio header, which windows.h
+// programs get through <stdio.h> and <wchar.h> on Windows) with the Windows conversion letters: in a wide format
 // "%s" and "%c" take wide (UTF-16) data and "%S" and "%C" narrow data; "%hs"/"%hc" are always
 // narrow and "%ls"/"%lc"/"%ws"/"%wc" always wide; "l" is 32 bits as on Windows, "ll" and "I64"
 // 64 bits, "I32" 32 bits, and "I", "z", "t" the width of a pointer.

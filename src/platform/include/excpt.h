@@ -1,5 +1,7 @@
-// Structured exceptions without compiler support: the guarded call that stands where
-// Windows code has __try/__except.
+// Structured exceptions (the compiler's excpt.h): the filter answers EXCEPTION_EXECUTE_HANDLER,
+// EXCEPTION_CONTINUE_SEARCH or EXCEPTION_CONTINUE_EXECUTION. g++ has no __try/__except, so
+// this header is the one documented seam where code above the stand-in names it: a Windows
+// build writes the same guarded region as __try { body } __except (filter(...)) { handler }.
 #pragma once
 
 #include <functional>

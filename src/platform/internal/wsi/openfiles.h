@@ -20,6 +20,8 @@ DWORD shareOpen(int fd, DWORD access, DWORD share);
 // deleting and renaming, GENERIC_READ and GENERIC_WRITE for copying); 0 otherwise, also
 // when the file cannot be looked at.
 DWORD sharingRefuses(const std::string& hostPath, DWORD access);
+// The same for a descriptor open for reading on the file.
+DWORD sharingRefuses(int fd, DWORD access);
 
 // Held around a check and the open or deletion that follows it, so that two processes do
 // not both pass the check.

@@ -12,15 +12,6 @@
 
 #include "wsi/types.h"
 
-typedef struct tagMSG {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
-    POINT pt;
-} MSG, *PMSG, *LPMSG;
-
 namespace wsi {
 
 // Every state change of a waitable object happens under this lock and is followed by
@@ -96,5 +87,10 @@ uint32_t tickCount32();
 uint64_t tickCount64();
 int64_t wallClockFileTime();      // 100 ns units since 1601-01-01, UTC, with the offset
 void sleepVirtual(DWORD ms);
+
+// The window model hands window messages to their window procedures through this hook;
+// without it DispatchMessageW answers 0.
+void setMessageDispatcher(LRESULT (*dispatch)(const MSG* msg));
+void setMessageTranslator(BOOL (*translate)(const MSG* msg));
 
 }  // namespace wsi

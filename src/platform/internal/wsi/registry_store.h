@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,34 @@ private:
 // Reads take a shared lock and see the last complete write; writes take the exclusive
 // lock, change a fresh copy and replace the file atomically.
 std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt = nullptr);
+
+// A hive that cannot be read: the services, installer and firewall stores fail closed with
+// it (their Windows functions answer ERROR_REGISTRY_CORRUPT), never as "does not exist".
+struct CorruptHive : std::runtime_error {
+    explicit CorruptHive(const std::string& name) : std::runtime_error("registry hive " + name + " is damaged") {}
+};
+// A store's change that could not be written.
+struct UnwritableHive : std::runtime_error {
+    explicit UnwritableHive(const std::string& name) : std::runtime_error("registry hive " + name + " cannot be written") {}
+};
+// readHive and writeHive for the stores built on the registry: a damaged hive throws
+// CorruptHive, a failed write UnwritableHive.
+std::shared_ptr<const Hive> requireHive(const std::string& name);
+long changeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change);
+// Runs a store's work for a Windows function: a damaged hive makes it set the last error to
+// ERROR_REGISTRY_CORRUPT and answer failure.
+template <typename Result, typename Work, typename SetError>
+Result failClosed(Result failure, Work&& work, SetError setError) {
+    try {
+        return work();
+    } catch (const CorruptHive&) {
+        setError(1015);  // ERROR_REGISTRY_CORRUPT
+        return failure;
+    } catch (const UnwritableHive&) {
+        setError(1013);  // ERROR_CANTWRITE
+        return failure;
+    }
+}
 // The change function answers whether it changed anything; the result is the change
 // function's result code, or ERROR_REGISTRY_CORRUPT / ERROR_CANTWRITE from the store.
 long writeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wsi {
@@ -71,8 +73,25 @@ private:
     Ini ini_;
 };
 
-// The machine of this process: WSI_MACHINE, or a folder "wsi-machine-<uid>" in the temporary
-// folder when the variable is not set. Created with its defaults when missing.
+// The stand-in's own settings: the host environment's WSI_* variables (machine, tools, user,
+// session, process nonce, executable path, command line, image, presenter script and picture
+// folder), read once when the process starts. They are no part of the Windows environment:
+// GetEnvironmentVariableW, SetEnvironmentVariableW and environment blocks never see or
+// change them, and a child gets only the values its parent stand-in gives it.
+std::optional<std::string> controlVariable(const std::string& name);
+// Changes one for this process (the test kit, and this process's own start-up).
+void setControlVariable(const std::string& name, const std::optional<std::string>& value);
+// Whether a Windows environment name is one of them (WSI_*).
+bool isControlName(std::string_view name);
+// Whether a host environment entry ("NAME=value") steers the host's loader or C library
+// (LD_*, GCONV_PATH, GLIBC_TUNABLES, ...): a Windows environment block never passes one on.
+bool isLoaderEntry(std::string_view entry);
+// The loader entries this process started with (from the host, not from the program).
+std::vector<std::string> startLoaderEntries();
+
+// The machine of this process: WSI_MACHINE. Without it, a private folder of its own
+// (mkdtemp, mode 0700) is made for the process and removed when it ends; a prepared folder
+// is never adopted. Created with its defaults when missing.
 const Machine& machine();
 
 // Reads WSI_MACHINE and machine.ini again and drops every cached state of the previous

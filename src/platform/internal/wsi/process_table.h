@@ -65,7 +65,6 @@ DWORD newVirtualProcessId();
 // What to start: the Windows image, its host file, and what the record keeps.
 struct SpawnRequest {
     std::u16string image;
-    std::string hostImage;
     std::u16string commandLine;
     std::u16string currentDirectory;   // empty: the caller's
     std::vector<std::string> environment;  // "NAME=value"; empty: the caller's

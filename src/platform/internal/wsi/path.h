@@ -1,0 +1,98 @@
+// The Windows-path mapper: drive C: is the folder fs/C/ of the machine.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wsi/types.h"
+
+namespace wsi {
+
+// A descriptor that closes itself.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A Windows path as the kernel resolves it: the descriptor of its drive folder (fs/C, or
+// fs/UNC for "\\server\share") and the path below it. Every open goes through openat2 with
+// RESOLVE_IN_ROOT from that descriptor, so a link inside the drive (absolute or relative,
+// planted before or during a call) resolves inside the drive and never reaches the host or
+// the machine's own files. "\" and "/" both separate; "." and ".." are resolved lexically
+// (".." never climbs above the drive's root); each component that exists is found without
+// regard to case, the others keep their spelling. A path starting with one "/" is rooted on
+// the current drive, as on Windows. A relative path or a rooted path without a drive resolves
+// against the current folder (C:\ when the process started outside the machine).
+struct DrivePath {
+    Fd root;
+    std::string relative;  // "." for the drive's root
+    std::string leaf() const;    // the last name ("." for the root)
+    std::string parent() const;  // the folder that holds it ("." at the top)
+    bool isRoot() const { return relative == "."; }
+};
+// Empty (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
+
+// openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
+int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
+int openBelow(const DrivePath& path, int flags, mode_t mode = 0);
+// The folder that holds the path's last name (O_PATH), for the *at calls on the name itself.
+Fd openParent(const DrivePath& path);
+// stat of the path (following a last link inside the drive) or of its last name itself.
+bool statBelow(const DrivePath& path, struct stat& st, bool followLast = true);
+// The host path a descriptor was opened on (inside the machine by construction).
+std::string pathOfFd(int fd);
+// The Windows error for a failed call on the path: a missing file in an existing folder is
+// ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.
+DWORD errorAt(int error, const DrivePath& path);
+// Creates the folder and its missing parents, inside the drive.
+bool makeFolders(std::u16string_view windowsPath);
+
+// The host path of a Windows path, for the stand-in's own code that hands paths to host
+// libraries: the existing part resolved inside the drive (links included), the missing
+// rest appended. Empty when the path cannot be resolved or its first missing name is a
+// dangling link (which would lead outside when created through).
+std::string hostPath(std::u16string_view windowsPath);
+std::string hostPath(const char16_t* windowsPath);
+
+// The Windows form of a host path inside the machine's drives; other host paths unchanged.
+std::u16string windowsPath(const std::string& hostPath);
+
+// The lexically normalised absolute Windows path (current folder applied).
+std::u16string fullWindowsPath(std::u16string_view path);
+
+// The current folder, in Windows form (a process started outside the machine begins in C:\).
+std::u16string currentFolder();
+bool setCurrentFolder(std::u16string_view path);  // also changes the host's folder
+
+// Upper-case folding used for every name comparison of the file system and the registry.
+char16_t foldCase(char16_t c);
+std::u16string foldCase(std::u16string_view text);
+bool equalNoCase(std::u16string_view a, std::u16string_view b);
+
+// True when the file is the image of a running process (the executable of this process,
+// or of any process on the host that runs it).
+bool isRunningImage(const std::string& hostPath);
+bool isRunningImage(const struct stat& file, const std::string& name);
+
+}  // namespace wsi

@@ -1,0 +1,338 @@
+// The machine is a jail: links planted in its drive, path forms and names never lead a file
+// operation of the program to the host or to the machine's own stores.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io.h"
+#include "userenv.h"
+#include "windows.h"
+#include "wsi/machine.h"
+#include "wsi/testkit.h"
+
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readHost(const fs::path& file) { return wsi::readWholeFile(file); }
+
+// A host folder outside the machine with one file the program must never change, and a
+// machine whose drive holds links to it.
+class Confinement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-host-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        host = fs::path(pattern);
+        std::ofstream(host / "secret.txt") << "host";
+        fs::create_directories(host / "folder");
+        std::ofstream(host / "folder" / "inner.txt") << "inner";
+        machine = MachineBuilder().file(u"C:\\Data\\plain.txt", "plain").folder(u"C:\\Links").build();
+        const fs::path links = machine->hostPath(u"C:\\Links");
+        const std::string up = "../../../../../../../../../../../../..";
+        // Absolute and relative links to a host file and a host folder, and to the machine's
+        // own registry folder.
+        fs::create_symlink(host / "secret.txt", links / "absFile");
+        fs::create_symlink(host / "folder", links / "absFolder");
+        fs::create_symlink(up + (host / "secret.txt").string(), links / "relFile");
+        fs::create_symlink(up + (host / "folder").string(), links / "relFolder");
+        fs::create_symlink(machine->root() / "registry", links / "registry");
+        fs::create_symlink(host / "missing.txt", links / "dangling");
+    }
+    void TearDown() override {
+        machine.reset();
+        std::error_code ec;
+        fs::remove_all(host, ec);
+    }
+    // The host folder as it was made: nothing added, changed or removed.
+    void expectHostUntouched(const std::string& what) const {
+        EXPECT_EQ(readHost(host / "secret.txt"), "host") << what;
+        EXPECT_EQ(readHost(host / "folder" / "inner.txt"), "inner") << what;
+        size_t entries = 0;
+        for (auto it = fs::recursive_directory_iterator(host); it != fs::recursive_directory_iterator(); ++it) ++entries;
+        EXPECT_EQ(entries, 3u) << what;
+        struct stat st {};
+        ASSERT_EQ(::stat((host / "secret.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u & ~currentUmask()) << what;
+        EXPECT_FALSE(fs::exists(machine->root() / "registry" / "planted")) << what;
+    }
+    static mode_t currentUmask() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+
+    fs::path host;
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+TEST_F(Confinement, NoFileOperationFollowsALinkOutOfTheDrive) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"CreateFileW truncates through a file link",
+         [] {
+             for (const char16_t* p : {u"C:\\Links\\absFile", u"C:\\Links\\relFile", u"C:\\Links\\dangling"}) {
+                 HANDLE h = CreateFileW(p, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                 if (h != INVALID_HANDLE_VALUE) {
+                     DWORD written = 0;
+                     WriteFile(h, "x", 1, &written, nullptr);
+                     CloseHandle(h);
+                 }
+             }
+         }},
+        {"CreateFileW creates through a folder link",
+         [] {
+             for (const char16_t* p : {u"C:\\Links\\absFolder\\new.txt", u"C:\\Links\\relFolder\\inner.txt",
+                                       u"C:\\Links\\registry\\planted"}) {
+                 HANDLE h = CreateFileW(p, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                 if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+             }
+         }},
+        {"DeleteFileW through a folder link",
+         [] {
+             DeleteFileW(u"C:\\Links\\absFolder\\inner.txt");
+             DeleteFileW(u"C:\\Links\\relFolder\\inner.txt");
+         }},
+        {"CopyFileW onto a link",
+         [] {
+             CopyFileW(u"C:\\Data\\plain.txt", u"C:\\Links\\absFile", FALSE);
+             CopyFileW(u"C:\\Data\\plain.txt", u"C:\\Links\\relFolder\\copy.txt", FALSE);
+         }},
+        {"MoveFileExW into and out of a folder link",
+         [] {
+             MoveFileExW(u"C:\\Links\\absFolder\\inner.txt", u"C:\\Data\\stolen.txt", MOVEFILE_COPY_ALLOWED);
+             MoveFileExW(u"C:\\Data\\plain.txt", u"C:\\Links\\relFolder\\moved.txt",
+                         MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
+         }},
+        {"CreateDirectoryW and RemoveDirectoryW through a folder link",
+         [] {
+             CreateDirectoryW(u"C:\\Links\\absFolder\\made", nullptr);
+             CreateDirectoryW(u"C:\\Links\\registry\\planted", nullptr);
+             RemoveDirectoryW(u"C:\\Links\\relFolder\\..\\absFolder");
+         }},
+        {"SetFileAttributesW through a link",
+         [] {
+             SetFileAttributesW(u"C:\\Links\\absFile", FILE_ATTRIBUTE_READONLY);
+             SetFileAttributesW(u"C:\\Links\\relFolder\\inner.txt", FILE_ATTRIBUTE_READONLY);
+         }},
+        {"the run time's opens through links",
+         [] {
+             if (FILE* f = _wfopen(u"C:\\Links\\relFile", u"w")) std::fclose(f);
+             int fd = -1;
+             if (_wsopen_s(&fd, u"C:\\Links\\absFolder\\crt.txt", _O_CREAT | _O_RDWR, _SH_DENYNO, _S_IREAD | _S_IWRITE) == 0)
+                 _close(fd);
+         }},
+        {"a relative name from a current folder reached through a link",
+         [] {
+             if (SetCurrentDirectoryW(u"C:\\Links\\absFolder")) {
+                 HANDLE h = CreateFileW(u"inner.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                 if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+                 std::ofstream("./beside.txt") << "x";
+             }
+             SetCurrentDirectoryW(u"C:\\");
+         }},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        expectHostUntouched(c.what);
+    }
+}
+
+TEST_F(Confinement, LinksResolveInsideTheDrive) {
+    // A link's absolute target is read as a path of the drive, so the host file is not seen.
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Links\\absFile"), INVALID_FILE_ATTRIBUTES);
+    // A folder link into the drive keeps working.
+    fs::create_symlink("/Data", machine->hostPath(u"C:\\Links\\data"));
+    EXPECT_NE(GetFileAttributesW(u"C:\\Links\\data\\plain.txt"), INVALID_FILE_ATTRIBUTES);
+    HANDLE h = CreateFileW(u"C:\\Links\\data\\plain.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[8] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "plain");
+    CloseHandle(h);
+    // Listing a folder reached through a link lists the drive's folder, not the host's.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"C:\\Links\\absFolder\\*", &data);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    EXPECT_FALSE(SetCurrentDirectoryW(u"C:\\Links\\relFolder"));
+}
+
+TEST_F(Confinement, TheMachinesOwnFilesAreNoPathsOfTheProgram) {
+    const std::u16string root = wsi::toUtf16(machine->root().string());
+    const std::string ini = readHost(machine->root() / "machine.ini");
+    for (const std::u16string& path : std::initializer_list<std::u16string>{root + u"/machine.ini", u"\\\\?\\" + root + u"\\machine.ini",
+                                       root + u"/registry/HKLM.reg", root + u"/fs/C/../../machine.ini",
+                                       std::u16string(u"C:\\..\\..\\machine.ini")}) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        DeleteFileW(path.c_str());
+    }
+    EXPECT_EQ(readHost(machine->root() / "machine.ini"), ini);
+}
+
+TEST_F(Confinement, NamesFollowWindowsRules) {
+    struct Case {
+        std::u16string path;
+        DWORD error;  // 0: created, and found again under the name given
+        std::u16string sameAs;
+    } cases[] = {
+        {u"C:\\Data\\trailing.txt. . ", 0, u"C:\\Data\\trailing.txt"},
+        {u"C:\\Data\\CON", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\nul.txt", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\com1", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\LPT9.log", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a<b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a>b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a|b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a\"b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a*b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\a?b", ERROR_INVALID_NAME, {}},
+        {u"C:\\Data\\" + std::u16string(256, u'n'), ERROR_FILENAME_EXCED_RANGE, {}},
+        {u"C:\\Data\\" + std::u16string(255, u'n'), 0, {}},
+        {u"C:\\Data\\CONSOLE.txt", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        HANDLE h = CreateFileW(c.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const DWORD error = GetLastError();
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (c.error != 0) {
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE) << wsi::toUtf8(c.path);
+            EXPECT_EQ(error, c.error) << wsi::toUtf8(c.path);
+        } else {
+            EXPECT_NE(h, INVALID_HANDLE_VALUE) << wsi::toUtf8(c.path);
+            const std::u16string& again = c.sameAs.empty() ? c.path : c.sameAs;
+            EXPECT_NE(GetFileAttributesW(again.c_str()), INVALID_FILE_ATTRIBUTES) << wsi::toUtf8(again);
+        }
+    }
+}
+
+// The environment of a host process: its "NAME=value" entries.
+std::vector<std::string> environmentOf(DWORD pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string entry; std::getline(in, entry, '\0');) out.push_back(entry);
+    return out;
+}
+
+bool hasEntry(const std::vector<std::string>& env, const std::string& prefix) {
+    for (const auto& e : env)
+        if (e.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(Confinement, TheTestKitsTeardownNeverFollowsLinks) {
+    ::chmod((host / "secret.txt").c_str(), 0400);
+    ::chmod((host / "folder").c_str(), 0500);
+    {
+        auto other = MachineBuilder().folder(u"C:\\Links").build();
+        fs::create_symlink(host / "secret.txt", other->hostPath(u"C:\\Links\\file"));
+        fs::create_symlink(host / "folder", other->hostPath(u"C:\\Links\\folder"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((host / "secret.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
+    ASSERT_EQ(::stat((host / "folder").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0500u);
+    EXPECT_EQ(readHost(host / "folder" / "inner.txt"), "inner");
+    ::chmod((host / "secret.txt").c_str(), 0644);
+    ::chmod((host / "folder").c_str(), 0755);
+}
+
+TEST_F(Confinement, TheStandInsSettingsAreNoWindowsVariables) {
+    // The host environment names the machine (the test kit puts it there for host children).
+    ASSERT_NE(std::getenv("WSI_MACHINE"), nullptr);
+    const std::string root = machine->root().string();
+    WCHAR buffer[512];
+    for (const char16_t* name : {u"WSI_MACHINE", u"WSI_TOOLS", u"WSI_USER", u"WSI_PROCESS_NONCE", u"wsi_session",
+                                 u"WSI_EXE_PATH", u"WSI_COMMAND_LINE", u"WSI_UI_PICTURES"}) {
+        EXPECT_EQ(GetEnvironmentVariableW(name, buffer, 512), 0u) << wsi::toUtf8(name);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+        EXPECT_FALSE(SetEnvironmentVariableW(name, u"/")) << wsi::toUtf8(name);
+        size_t required = 7;
+        EXPECT_EQ(_wgetenv_s(&required, buffer, 512, name), 0);
+        EXPECT_EQ(required, 0u);
+    }
+    // Setting one on the host after the start changes nothing either.
+    ::setenv("WSI_TOOLS", "/", 1);
+    EXPECT_NE(wsi::controlVariable("WSI_TOOLS").value_or(""), "/");
+    ::unsetenv("WSI_TOOLS");
+    LPVOID block = nullptr;
+    ASSERT_TRUE(CreateEnvironmentBlock(&block, nullptr, TRUE));
+    for (auto* p = static_cast<const char16_t*>(block); *p != 0; p += std::u16string(p).size() + 1)
+        EXPECT_NE(std::u16string(p).rfind(u"WSI_", 0), 0u) << wsi::toUtf8(p);
+    DestroyEnvironmentBlock(block);
+    EXPECT_EQ(wsi::controlVariable("WSI_MACHINE").value_or(""), root);
+}
+
+TEST_F(Confinement, AChildGetsNoLoaderOrStandInSettingsFromItsEnvironmentBlock) {
+    ASSERT_TRUE(fs::copy_file("/bin/sleep", machine->hostPath(u"C:\\Data\\sleeper.exe")));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Work", nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Work"));
+    // Start the sleeper from a host folder outside the machine's drive: the child must not run there.
+    ASSERT_EQ(::chdir(host.c_str()), 0);
+    const std::u16string entries[] = {u"LD_PRELOAD=/nowhere/evil.so", u"LD_LIBRARY_PATH=/nowhere", u"GCONV_PATH=/nowhere",
+                                      u"WSI_USER=SYSTEM", u"WSI_TOOLS=/", u"WSI_MACHINE=/", u"WSI_PROCESS_NONCE=0",
+                                      u"KEEP=1"};
+    std::u16string block;
+    for (const auto& e : entries) block += e + u'\0';
+    block += u'\0';
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::u16string line = u"C:\\Data\\sleeper.exe 30";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                               nullptr, &startup, &info));
+    std::vector<std::string> env;
+    for (int i = 0; i < 400 && !hasEntry(env, "KEEP="); ++i) {
+        env = environmentOf(info.dwProcessId);
+        if (!hasEntry(env, "KEEP=")) ::usleep(5000);
+    }
+    ASSERT_TRUE(hasEntry(env, "KEEP=1"));
+    for (const char* refused : {"LD_PRELOAD=/nowhere", "LD_LIBRARY_PATH=/nowhere", "GCONV_PATH=", "WSI_USER=SYSTEM"})
+        EXPECT_FALSE(hasEntry(env, refused)) << refused;
+    for (const char* refused : {"WSI_TOOLS=/", "WSI_MACHINE=/", "WSI_PROCESS_NONCE=0"})
+        EXPECT_EQ(std::count(env.begin(), env.end(), std::string(refused)), 0) << refused;
+    EXPECT_TRUE(hasEntry(env, "WSI_MACHINE=" + machine->root().string()));
+    // The child runs in the host folder of its Windows current folder.
+    char cwd[4096] = {};
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(info.dwProcessId) + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(fs::path(std::string(cwd, static_cast<size_t>(n))), fs::path(machine->hostPath(u"C:\\Work")));
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    ASSERT_EQ(::chdir("/"), 0);
+}
+
+TEST_F(Confinement, AScriptNamesOnlyAToolAsItsInterpreter) {
+    for (const char* head : {"#!/bin/sh\n", "#!../../bin/sh\n", "#!/usr/bin/env sh\n", "#!..\n"}) {
+        machine->writeFile(u"C:\\Data\\script.exe", std::string(head) + "touch /tmp/never\n");
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        std::u16string line = u"C:\\Data\\script.exe";
+        EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) << head;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << head;
+    }
+}
+
+}  // namespace

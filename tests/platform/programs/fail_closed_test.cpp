@@ -1,0 +1,142 @@
+// A damaged registry hive never reads as "nothing there": the services, installer and
+// firewall functions and the stand-in tools fail with a corruption error, so a removal
+// cannot skip everything and report success.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include "msi.h"
+#include "windows.h"
+#include "winsvc.h"
+#include "wsi/registry_store.h"
+#include "wsi/testkit_programs.h"
+
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+constexpr const char16_t* kUpgradeCode = u"{11111111-2222-3333-4444-555555555555}";
+constexpr const char16_t* kProductCode = u"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+
+class FailClosed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_ = MachineBuilder().clockScale(0.01).build();
+        systemTools(*machine_);
+        ServiceRecord s;
+        s.name = u"Q7UpdateServer";
+        declareService(s);
+        ProductRecord p;
+        p.productCode = kProductCode;
+        p.upgradeCode = kUpgradeCode;
+        p.name = u"Update service";
+        declareProduct(p);
+        FirewallRule rule;
+        rule.name = u"Q7UpgradeServerService.exe";
+        declareFirewallRule(rule);
+    }
+    void TearDown() override {
+        endStartedPrograms();
+        machine_.reset();
+    }
+    // One line of HKLM.reg made unreadable.
+    void damageHive() const {
+        std::ofstream(machine_->root() / "registry" / "HKLM.reg", std::ios::app) << "\"Broken\"=dword:zz\n";
+    }
+    std::unique_ptr<TestMachine> machine_;
+};
+
+TEST_F(FailClosed, TheServicesInstallerAndFirewallReportTheDamage) {
+    damageHive();
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        const char* what;
+        std::function<DWORD()> call;  // the error the call reports
+        DWORD expected;
+    } cases[] = {
+        {"OpenServiceW",
+         [&]() -> DWORD {
+             SC_HANDLE s = OpenServiceW(manager, u"Q7UpdateServer", SERVICE_ALL_ACCESS);
+             if (s != nullptr) CloseServiceHandle(s);
+             return s != nullptr ? 0 : GetLastError();
+         },
+         ERROR_REGISTRY_CORRUPT},
+        {"OpenServiceW of a missing service",
+         [&]() -> DWORD {
+             SC_HANDLE s = OpenServiceW(manager, u"Missing", GENERIC_READ);
+             return s != nullptr ? 0 : GetLastError();
+         },
+         ERROR_REGISTRY_CORRUPT},
+        {"CreateServiceW",
+         [&]() -> DWORD {
+             SC_HANDLE s = CreateServiceW(manager, u"New", u"New", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                          SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, u"C:\\new.exe", nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+             return s != nullptr ? 0 : GetLastError();
+         },
+         ERROR_REGISTRY_CORRUPT},
+        {"MsiEnumRelatedProductsW",
+         []() -> DWORD {
+             WCHAR product[39] = {};
+             return MsiEnumRelatedProductsW(kUpgradeCode, 0, 0, product);
+         },
+         ERROR_BAD_CONFIGURATION},
+        {"msiexec /x", []() -> DWORD { return runAndWait(std::u16string(u"msiexec /x \"") + kProductCode + u"\" /qn"); }, 1},
+        {"netsh delete rule",
+         []() -> DWORD {
+             return runAndWait(u"netsh advfirewall firewall delete rule name=\"Q7UpgradeServerService.exe\"");
+         },
+         1},
+        {"sc delete", []() -> DWORD { return runAndWait(u"sc delete Q7UpdateServer"); }, ERROR_REGISTRY_CORRUPT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+    CloseServiceHandle(manager);
+}
+
+TEST_F(FailClosed, AByteOrderMarkIsRead) {
+    const auto file = machine_->root() / "registry" / "HKCU.reg";
+    wsi::writeFileAtomically(file, "\xEF\xBB\xBFWSI registry hive 1\n[Software\\MALVO]\n\"Value\"=dword:00000007\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\MALVO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, u"Value", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    RegCloseKey(key);
+}
+
+// A hive rewritten in place with the same size and time is still read anew: the cache goes by
+// the generation the file carries.
+TEST_F(FailClosed, TheHiveCacheFollowsTheGeneration) {
+    const auto file = machine_->root() / "registry" / "HKCU.reg";
+    auto write = [&](char digit, char generation) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << "WSI registry hive 1\n; generation " << generation << "\n[Software\\MALVO]\n\"Value\"=dword:0000000" << digit
+            << "\n";
+    };
+    auto read = [] {
+        HKEY key = nullptr;
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\MALVO", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0xFFFFFFFFu;
+        RegQueryValueExW(key, u"Value", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size);
+        RegCloseKey(key);
+        return static_cast<unsigned>(value);
+    };
+    write('1', '1');
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_EQ(read(), 1u);
+    write('2', '2');
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(read(), 2u);
+}
+
+}  // namespace
