@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7XmlArchive.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/UninstallApp.h"
 #include "wsi/testkit.h"
@@ -53,6 +55,23 @@ TEST(UninstallRegistry, ProgramNamesGetTheirExtension) {
     EXPECT_EQ(withExeExtension(u"a.exe").str(), u"a.exe");
     EXPECT_EQ(withExeExtension(u"name.").str(), u"name..exe");
     EXPECT_EQ(withExeExtension(u"tool.cmd").str(), u"tool.cmd");
+}
+
+// The identity as "setup.config" holds it; a key the file lacks keeps the registry's default.
+TEST(UninstallSetupConfig, TheIdentityObjectAndItsDefaults) {
+    std::string text =
+        "<root><setup type=\"object\" key=\"1\"><oem type=\"int32\" key=\"1\">43</oem></setup></root>";
+    Q7MemoryStream stream;
+    stream.initWithBuffer(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                          static_cast<uint32_t>(text.size()));
+    Q7XmlArchive archive;
+    archive.open(stream, false);
+    SetupType setup;
+    EXPECT_TRUE(archive.readObject(1, setup));
+    archive.close();
+    EXPECT_EQ(setup.oem, 43);
+    EXPECT_EQ(setup.type, 1);
+    EXPECT_EQ(setup.cert, 0u);
 }
 
 class UninstallMachine : public ::testing::Test {
