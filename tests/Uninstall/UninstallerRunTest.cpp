@@ -39,8 +39,8 @@ class UninstallerRun : public ::testing::Test {
 protected:
     // The suite as installed: its key with "Path", the launcher's identity values, the program.
     static MachineBuilder installed() {
+        // The real clock: the log's last lines get their full second to reach the file at exit.
         return MachineBuilder()
-            .clockScale(0.01)
             .regString("HKLM", suiteKey, u"Path", root)
             .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
             .regDword("HKLM", launcherKey, u"OEM", 1012)
@@ -184,7 +184,6 @@ TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
 TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootThatHoldsAnything) {
     // The program outside the install folder: the folder goes, the root keeps the program.
     build(MachineBuilder()
-              .clockScale(0.01)
               .file(installFolder + u"\\AdditionalFileList", "list")
               .file(installFolder + u"\\Logs\\old.txt", "old"),
           root + u"\\Bin\\Uninstall.exe");
@@ -195,7 +194,7 @@ TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootTha
 
     // The program in the install folder: its running image cannot be deleted, so the folder
     // and the root stay, and nothing beside them is touched.
-    build(MachineBuilder().clockScale(0.01).folder(installFolder).file(u"C:\\Program Files\\Other\\keep.txt", "k"));
+    build(MachineBuilder().folder(installFolder).file(u"C:\\Program Files\\Other\\keep.txt", "k"));
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_TRUE(machine->exists(program));
     EXPECT_TRUE(machine->exists(u"C:\\Program Files\\Other\\keep.txt"));
