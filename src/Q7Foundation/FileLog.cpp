@@ -82,13 +82,13 @@ void FileLog::queueLine(const Q7String& text) {
     if (length > static_cast<size_t>(m_wakeThreshold)) m_queueCondition.signal();
 }
 
-void FileLog::printf(const char16_t* format, ...) {
+bool FileLog::printf(const char16_t* format, ...) {
     Q7String text;
     va_list args;
     va_start(args, format);
     text.vformat(format, args);
     va_end(args);
-    if (m_started.load()) queueLine(text);
+    return print(text);
 }
 
 bool FileLog::print(const Q7String& text) {

@@ -52,9 +52,9 @@ public:
     void stop();
     bool isStarted() const { return m_started.load(); }
 
-    // Queues one line "[local time]text". While the log is stopped, print returns false and
-    // printf drops the text.
-    void printf(const char16_t* format, ...);
+    // Queue one line "[local time]text"; while the log is stopped they drop the text and
+    // return false.
+    bool printf(const char16_t* format, ...);
     bool print(const Q7String& text);
     // Makes the writer write the queued lines at once.
     void wakeUp();

@@ -23,6 +23,11 @@ bool copyFile(const Q7String& destination, const Q7String& source, bool overwrit
     return CopyFileW(source.c_str(), destination.c_str(), overwrite ? FALSE : TRUE) != FALSE;
 }
 
+bool moveFile(const Q7String& destination, const Q7String& source, bool replace) {
+    const DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExW(source.c_str(), destination.c_str(), flags) != FALSE;
+}
+
 bool deleteFile(const Q7String& path) {
     return DeleteFileW(path.c_str()) != FALSE;
 }

@@ -9,6 +9,9 @@
 namespace Morv {
 
 bool copyFile(const Q7String& destination, const Q7String& source, bool overwrite);
+// Moves or renames, copying across volumes, on the disk before it returns; an existing
+// destination is replaced only when asked.
+bool moveFile(const Q7String& destination, const Q7String& source, bool replace);
 bool deleteFile(const Q7String& path);
 // Moves or renames the source, copying across volumes and writing through to the disk before it
 // returns; an existing destination is replaced only when replace is true.

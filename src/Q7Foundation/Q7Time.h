@@ -16,6 +16,7 @@ public:
 
     // The current local time.
     Q7Time();
+    static Q7Time now() { return Q7Time(); }
     // The packed form when every field is in range, else the invalid value.
     Q7Time(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
            int32_t millisecond);

@@ -1,0 +1,215 @@
+#include "Uninstall/UninstallApp.h"
+
+#include <shellapi.h>
+#include <uikit.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7Utf8.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Uninstall/RegistryValues.h"
+#include "ui/AlertDlg.h"
+#include "ui/ProductIdentity.h"
+#include "ui/SkinLoader.h"
+#include "ui/StringTable.h"
+#include "ui/gr1/os_version.h"
+
+using namespace Morv;
+
+namespace {
+
+const char16_t* const launcherUiKey = u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI";
+const char16_t* const singleInstanceMutexName = u"__ZELBO_UNINSTALLER__";
+constexpr DWORD skinApplyAll = xtpSkinApplyFrame | xtpSkinApplyColors | xtpSkinApplyMetrics | xtpSkinApplyMenus;
+
+// Text ids of the administrator alert.
+constexpr uint32_t textFailedAsAdministrator = 3850;
+constexpr uint32_t textLogInAsAdministrator = 6781;
+constexpr uint32_t textOk = 283;
+
+}  // namespace
+
+CUninstallApp::CUninstallApp() : CWinApp(nullptr) {}
+
+CUninstallApp::~CUninstallApp() = default;
+
+std::vector<Q7String> commandLineArguments(const char16_t* commandLine) {
+    std::vector<Q7String> list;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
+    if (argv == nullptr) return list;
+    for (int i = 1; i < count; ++i) list.emplace_back(argv[i]);
+    LocalFree(argv);
+    return list;
+}
+
+int32_t updateModeFor(const std::vector<Q7String>& arguments) {
+    return arguments.size() == 1 && arguments[0] == Q7String(u"UPDATE") ? 1 : 0;
+}
+
+void applySwitches(UninstallInfo& info, const std::vector<Q7String>& arguments) {
+    for (Q7String arg : arguments) {
+        arg.trimRight();
+        arg.trimLeft();
+        if (arg.equalsIgnoreCase(u"/quiet"))
+            info.quiet = true;
+        else if (arg.equalsIgnoreCase(u"/purge"))
+            info.purge = true;
+    }
+}
+
+BOOL CUninstallApp::InitInstance() {
+    // Narrow text (file names, archives, engine messages) converts in the user's code page
+    // from here on, and new locales and streams take the user's conventions.
+    {
+        Q7ScopedLock guard(&conversionLock());
+        setConversionLocale(userDefaultLocale());
+    }
+    std::locale::global(userDefaultLocale());
+
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    CWinApp::InitInstance();
+    XTPGlobalServicesStart(0);
+
+    m_mutex = CreateMutexW(nullptr, TRUE, singleInstanceMutexName);
+    if (m_mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(m_mutex);
+        m_mutex = nullptr;
+        return FALSE;
+    }
+
+    // One unit more than the value may fill, so that the text always ends.
+    char16_t root[MAX_PATH + 1] = {};
+    if (readInstallRootPath(root, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS) {
+        uninstallInfo.installRoot = Q7String(root);
+    } else {
+        // The executable lies in "<root>\InstallUpdate".
+        Q7String path = modulePath(true);
+        pathRemoveLastComponent(path);
+        pathRemoveLastComponent(path);
+        uninstallInfo.installRoot = path;
+    }
+    if (uninstallInfo.installRoot.isEmpty()) return FALSE;
+
+    uninstallInfo.updateMode = updateModeFor(commandLineArguments(GetCommandLineW()));
+
+    if (!loadSetupConfig()) {
+        DWORD oem = 0;
+        DWORD type = 1;
+        DWORD cert = 0;
+        readRegistryDword(launcherUiKey, u"OEM", oem, HKEY_LOCAL_MACHINE, false);
+        readRegistryDword(launcherUiKey, u"TYPE", type, HKEY_LOCAL_MACHINE, false);
+        readRegistryDword(launcherUiKey, u"CERT", cert, HKEY_LOCAL_MACHINE, false);
+        productIdentity.set(static_cast<int32_t>(oem), type);
+        productIdentity.certFlags = cert;
+    }
+
+    if (isVistaOrLater()) {
+        XTPSkinManager()->SetApplyOptions(skinApplyAll);
+        const Q7String executable = modulePath(true);
+        // A failed load leaves the program unskinned.
+        SkinLoaderFn::loadSkin(XTPSkinManager(), executable.c_str(), SkinLoaderFn::skinIniForOem(productIdentity.oemCode),
+                               nullptr, true);
+    }
+
+    parseCommandLine();
+
+    installLog.start(uninstallInfo.installFolder(), u"uninstall", 0);
+
+    if (!isUserAdministrator()) {
+        if (!uninstallInfo.quiet) {
+            showAlert(nullptr,
+                      productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags),
+                      currentStringTable[textFailedAsAdministrator], currentStringTable[textLogInAsAdministrator],
+                      alertIconError, currentStringTable[textOk], Q7String(), Q7String(), 0, 0, nullptr, nullptr, true,
+                      nullptr, false, nullptr);
+        }
+        installLog.printf(currentStringTable[textFailedAsAdministrator]);
+        failed = 1;
+        return FALSE;
+    }
+
+    // The removal itself is not part of this build: say so, and leave everything in place.
+    installLog.print(u"Uninstall stopped after the start-up checks: the removal is not available, nothing was removed.");
+    CloseHandle(m_mutex);
+    m_mutex = nullptr;
+    return FALSE;
+}
+
+bool CUninstallApp::parseCommandLine() {
+    uninstallInfo.programType = 2;
+    setupProgramType = updateServiceProgramType;
+    applySwitches(uninstallInfo, commandLineArguments(GetCommandLineW()));
+    return true;
+}
+
+bool CUninstallApp::loadSetupConfig() {
+    char16_t executable[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, executable, MAX_PATH);
+    if (length == 0) return false;
+    for (DWORD i = length - 1; i > 0; --i) {
+        if (executable[i] == u'\\') {
+            executable[i] = 0;
+            break;
+        }
+    }
+    const Q7String path = withFormat(u"%S\\..\\setup.config", executable);
+    if (path.length() >= MAX_PATH) return false;
+    FILE* file = _wfopen(path.c_str(), u"r");
+    if (file == nullptr) return false;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    if (size < 1) {
+        std::fclose(file);
+        return false;
+    }
+    std::fseek(file, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1, 0);
+    const size_t read = std::fread(bytes.data(), 1, static_cast<size_t>(size), file);
+    std::fclose(file);
+
+    // A damaged file, or one without the identity object, counts as absent: the registry
+    // then gives the identity instead of a crash or a made-up one.
+    SetupType setup;
+    try {
+        Q7MemoryStream stream;
+        stream.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(read));
+        Q7XmlArchive archive;
+        archive.open(stream, false);
+        const bool found = archive.readObject(1, setup);
+        archive.close();
+        if (!found) return false;
+    } catch (const Q7Exception&) {
+        return false;
+    }
+    productIdentity.set(setup.oem, static_cast<uint32_t>(setup.type));
+    productIdentity.certFlags = setup.cert;
+    return true;
+}
+
+void CUninstallApp::unloadSkin() {
+    CXTPSkinManager* skins = XTPSkinManager();
+    if (!skins->IsSkinLoaded()) return;
+    SkinLoaderFn::loadSkin(skins, nullptr, nullptr, nullptr, true);
+    for (HWND window : skins->GetSkinnedWindows()) skins->RemoveSkinnedWindow(window);
+}
+
+int CUninstallApp::ExitInstance() {
+    unloadSkin();
+    XTPGlobalServicesStop();
+    installLog.stop();
+    CWinApp::ExitInstance();
+    if (failed == 0 && !uninstallInfo.installRoot.isEmpty() &&
+        registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_SUCCESS) {
+        // The product is gone: remove our own traces.
+        deleteDirectoryTree(uninstallInfo.installFolder());
+        removeFolderIfEmpty(installRootMarker);
+    }
+    return failed;
+}

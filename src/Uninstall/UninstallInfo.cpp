@@ -1,0 +1,54 @@
+#include "Uninstall/UninstallInfo.h"
+
+#include <vector>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "ui/gr1/wildcard.h"
+
+using namespace Morv;
+
+Q7String UninstallInfo::installFolder() const {
+    const Q7String folder(setupProgramType == updateServiceProgramType ? u"InstallUpdate" : u"Install");
+    return withFormat(u"%@\\%@", &installRoot, &folder);
+}
+
+namespace Morv {
+
+int32_t setupProgramType = 2;
+
+const char16_t installRootMarker[] = u"~!@#$%^&*()_+MALVOROOT";
+
+bool removeFolderIfEmpty(const Q7String& name) {
+    if (name.isEmpty()) return false;
+    const UninstallInfo* info = UninstallInfo::instance();
+    if (info == nullptr) return false;
+    const Q7String& root = info->installRoot;
+    const Q7String folder = name == Q7String(installRootMarker) ? root : root + u"\\" + name;
+    if (!pathExists(root) || !pathExists(folder)) return false;
+    std::vector<std::u16string> entries;
+    gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);
+    if (!entries.empty()) return false;
+    return deleteDirectoryTree(folder);
+}
+
+void SetupType::archive(Q7Archive& archive) const {
+    archive.write(1, oem, u"oem");
+    archive.write(2, type, u"type");
+    archive.write(3, cert, u"cert");
+}
+
+void SetupType::unarchive(Q7Archive& archive) {
+    archive.read(1, oem);
+    archive.read(2, type);
+    archive.read(3, cert);
+}
+
+void InstallFileLog::onInstallFailed(int32_t reason) { printf(u"onInstallFailed reason : %d", reason); }
+
+void InstallFileLog::onPackageInstallError(int32_t reason, const char16_t* packageName, int32_t errorCode) {
+    if (packageName == nullptr) return;
+    printf(u"onPackageInstallError %S reason : %d, errorCode = %d", packageName, reason, errorCode);
+}
+
+}  // namespace Morv

@@ -1,0 +1,234 @@
+// The pieces of the start-up and exit that the test process can drive itself: the command
+// line, the suite's registry values and checks, the removal of empty folders, the exit
+// clean-up and the uninstall log's listener lines.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Uninstall/RegistryValues.h"
+#include "Uninstall/UninstallApp.h"
+#include "wsi/testkit.h"
+
+namespace {
+
+using namespace Morv;
+using wsi::testkit::MachineBuilder;
+
+TEST(UninstallCommandLine, UpdateModeAndSwitches) {
+    const struct {
+        const char16_t* line;
+        int32_t update;
+        bool quiet;
+        bool purge;
+    } cases[] = {
+        {u"Uninstall.exe UPDATE", 1, false, false},
+        {u"Uninstall.exe update", 0, false, false},
+        {u"Uninstall.exe \" UPDATE\"", 0, false, false},
+        {u"Uninstall.exe UPDATE /quiet", 0, true, false},
+        {u"Uninstall.exe", 0, false, false},
+        {u"Uninstall.exe \"  /QUIET \"", 0, true, false},
+        {u"Uninstall.exe /Purge", 0, false, true},
+        {u"Uninstall.exe /quiet/purge", 0, false, false},
+        {u"Uninstall.exe /purge other /quiet", 0, true, true},
+        {u"Uninstall.exe /quiet /purge", 0, true, true},
+        {u"\"C:\\Program Files\\MALVO\\InstallUpdate\\Uninstall.exe\" /quietly", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Q7String(c.line).toStdString());
+        const auto arguments = commandLineArguments(c.line);
+        EXPECT_EQ(updateModeFor(arguments), c.update);
+        UninstallInfo info;
+        applySwitches(info, arguments);
+        EXPECT_EQ(info.quiet, c.quiet);
+        EXPECT_EQ(info.purge, c.purge);
+    }
+}
+
+TEST(UninstallRegistry, ProgramNamesGetTheirExtension) {
+    EXPECT_EQ(withExeExtension(u"service").str(), u"service.exe");
+    EXPECT_EQ(withExeExtension(u"a.exe").str(), u"a.exe");
+    EXPECT_EQ(withExeExtension(u"name.").str(), u"name..exe");
+    EXPECT_EQ(withExeExtension(u"tool.cmd").str(), u"tool.cmd");
+}
+
+// The identity as "setup.config" holds it; a key the file lacks keeps the registry's default.
+TEST(UninstallSetupConfig, TheIdentityObjectAndItsDefaults) {
+    std::string text =
+        "<root><setup type=\"object\" key=\"1\"><oem type=\"int32\" key=\"1\">43</oem></setup></root>";
+    Q7MemoryStream stream;
+    stream.initWithBuffer(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                          static_cast<uint32_t>(text.size()));
+    Q7XmlArchive archive;
+    archive.open(stream, false);
+    SetupType setup;
+    EXPECT_TRUE(archive.readObject(1, setup));
+    archive.close();
+    EXPECT_EQ(setup.oem, 43);
+    EXPECT_EQ(setup.type, 1);
+    EXPECT_EQ(setup.cert, 0u);
+}
+
+class UninstallMachine : public ::testing::Test {
+protected:
+    void TearDown() override { machine.reset(); }
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+TEST_F(UninstallMachine, TheSuiteValuesLiveInTheThirtyTwoBitView) {
+    machine = MachineBuilder()
+                  .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Path", u"D:\\Suite")
+                  .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ServerVersionCode", u"4.2.1")
+                  .regString("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Wide", u"abcdef")
+                  .regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"Bytes", REG_BINARY, "\x01\x02\x03\x04")
+                  .regString("HKLM", u"SOFTWARE\\MALVO", u"Path", u"C:\\Native")
+                  .build();
+    char16_t buffer[MAX_PATH + 1] = {};
+    EXPECT_EQ(readInstallRootPath(buffer, MAX_PATH * sizeof(char16_t)), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(buffer), u"D:\\Suite");
+
+    EXPECT_EQ(writeProgramTypes(0x80), ERROR_SUCCESS);
+    DWORD types = 0;
+    EXPECT_EQ(readProgramTypes(types), ERROR_SUCCESS);
+    EXPECT_EQ(types, 0x80u);
+    ASSERT_TRUE(machine->regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes"));
+    EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes")->dword(), 0x80u);
+    EXPECT_FALSE(machine->regValue("HKLM", u"SOFTWARE\\MALVO", u"ProgramTypes"));
+
+    // Four bytes of any value, whatever its type; a longer value does not fit.
+    DWORD bytes = 0;
+    EXPECT_EQ(readRegistryDword(suiteRegistryKey, u"Bytes", bytes, HKEY_LOCAL_MACHINE, false), ERROR_SUCCESS);
+    EXPECT_EQ(bytes, 0x04030201u);
+    DWORD wide = 0;
+    EXPECT_EQ(readRegistryDword(suiteRegistryKey, u"Wide", wide, HKEY_LOCAL_MACHINE, false), ERROR_MORE_DATA);
+    DWORD untouched = 7;
+    EXPECT_EQ(readRegistryDword(suiteRegistryKey, u"None", untouched, HKEY_LOCAL_MACHINE, false),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(untouched, 7u);
+
+    Q7String code(u"kept");
+    EXPECT_TRUE(isPackageInstalled(u"Server", &code));
+    EXPECT_EQ(code.str(), u"4.2.1");
+    EXPECT_TRUE(isPackageInstalled(u"Server", nullptr));
+    code = Q7String(u"kept");
+    EXPECT_FALSE(isPackageInstalled(u"Client", &code));
+    EXPECT_EQ(code.str(), u"kept");
+
+    EXPECT_EQ(deleteRegistryValue(suiteRegistryKey, u"ServerVersionCode", KEY_SET_VALUE | KEY_WOW64_32KEY,
+                                  HKEY_LOCAL_MACHINE),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(isPackageInstalled(u"Server", nullptr));
+    EXPECT_EQ(deleteRegistryValue(u"SOFTWARE\\Nowhere", u"x", KEY_SET_VALUE, HKEY_LOCAL_MACHINE), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_EQ(registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, suiteRegistryKey, KEY_WOW64_32KEY, 0), ERROR_SUCCESS);
+    EXPECT_EQ(registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false), ERROR_FILE_NOT_FOUND);
+    // The native view's key is another key.
+    EXPECT_EQ(registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, true), ERROR_SUCCESS);
+}
+
+TEST_F(UninstallMachine, TheNativeArchitecture) {
+    machine = MachineBuilder().architecture(true).build();
+    EXPECT_TRUE(isNativeX64());
+    machine.reset();
+    machine = MachineBuilder().architecture(false).build();
+    EXPECT_FALSE(isNativeX64());
+}
+
+// The application object in the test process, with the install tree of a machine.
+class ExitCleanUp : public UninstallMachine {
+protected:
+    static constexpr const char16_t* root = u"C:\\Program Files\\MALVO";
+    void SetUp() override { setupProgramType = updateServiceProgramType; }
+    void TearDown() override {
+        app.reset();
+        UninstallMachine::TearDown();
+    }
+    void start(MachineBuilder builder) {
+        machine = builder.build();
+        app = std::make_unique<CUninstallApp>();
+        app->uninstallInfo.installRoot = root;
+    }
+    std::unique_ptr<CUninstallApp> app;
+};
+
+TEST_F(ExitCleanUp, EmptyFoldersGoOnlyWhenTheyHoldNothing) {
+    start(MachineBuilder().folder(u"C:\\Program Files\\MALVO\\Server\\Empty").folder(u"C:\\Program Files\\MALVO\\Client"));
+    EXPECT_FALSE(removeFolderIfEmpty(u""));
+    EXPECT_FALSE(removeFolderIfEmpty(u"Server"));
+    EXPECT_TRUE(machine->exists(u"C:\\Program Files\\MALVO\\Server\\Empty"));
+    EXPECT_FALSE(removeFolderIfEmpty(u"Update"));
+    EXPECT_FALSE(removeFolderIfEmpty(installRootMarker));
+    EXPECT_TRUE(removeFolderIfEmpty(u"Server\\Empty"));
+    EXPECT_TRUE(removeFolderIfEmpty(u"Server"));
+    EXPECT_TRUE(removeFolderIfEmpty(u"Client"));
+    EXPECT_TRUE(removeFolderIfEmpty(installRootMarker));
+    EXPECT_FALSE(machine->exists(root));
+    // Without a root nothing is looked at.
+    app->uninstallInfo.installRoot = Q7String();
+    EXPECT_FALSE(removeFolderIfEmpty(u"Program Files"));
+    EXPECT_TRUE(machine->exists(u"C:\\Program Files"));
+}
+
+TEST_F(ExitCleanUp, TheInstallTreeGoesOnlyAfterASuccessfulRunWithTheProductKeyGone) {
+    const struct {
+        const char* name;
+        bool keyKept;
+        int32_t failed;
+        bool otherFile;
+        bool folderGone;
+        bool rootGone;
+    } cases[] = {
+        {"key gone", false, 0, false, true, true},
+        {"key gone, the root holds a file", false, 0, true, true, false},
+        {"key kept", true, 0, false, false, false},
+        {"failed run", false, 1, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineBuilder builder;
+        builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList", "list")
+            .file(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub\\uninstall_log_20260101.txt", "old");
+        if (c.keyKept) builder.regKey("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO");
+        if (c.otherFile) builder.file(u"C:\\Program Files\\MALVO\\keep.txt", "k");
+        start(builder);
+        app->failed = c.failed;
+        EXPECT_EQ(app->ExitInstance(), c.failed);
+        EXPECT_EQ(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate"), !c.folderGone);
+        EXPECT_EQ(machine->exists(root), !c.rootGone);
+        EXPECT_TRUE(machine->exists(u"C:\\Program Files"));
+        app.reset();
+        machine.reset();
+    }
+}
+
+TEST_F(ExitCleanUp, TheLogRecordsInstallFailures) {
+    start(MachineBuilder().folder(u"C:\\Program Files\\MALVO\\InstallUpdate"));
+    InstallFileLog& log = app->installLog;
+    EXPECT_EQ(InstallFileLog::instance(), &log);
+    EXPECT_EQ(::UninstallInfo::instance(), &app->uninstallInfo);
+    EXPECT_FALSE(log.printf(u"dropped %d", 1));
+    ASSERT_TRUE(log.start(app->uninstallInfo.installFolder(), u"uninstall", 0));
+    EXPECT_TRUE(log.printf(u"kept %d", 2));
+    InstallListener& listener = log;
+    listener.onInstallFailed(7);
+    listener.onPackageInstallError(3, u"Server", -5);
+    listener.onPackageInstallError(3, nullptr, -5);
+    log.stop();
+    std::vector<Q7String> names;
+    listFiles(app->uninstallInfo.installFolder(), u"txt", &names);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string text = machine->readFile(app->uninstallInfo.installFolder().str() + u"\\" + names[0].str());
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_NE(text.find("]kept 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("]onInstallFailed reason : 7"), std::string::npos);
+    EXPECT_NE(text.find("]onPackageInstallError Server reason : 3, errorCode = -5"), std::string::npos);
+    EXPECT_EQ(text.find("(null)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The uninstaller run as a real process of a fresh simulated machine, installed as the suite
+// installs it: the program in "<install root>\InstallUpdate", "setup.config" in the root.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "wsi/machine.h"
+#include "wsi/presenter.h"
+#include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wsi::testkit::MachineBuilder;
+
+const std::u16string root = u"C:\\Program Files\\MALVO";
+const std::u16string installFolder = root + u"\\InstallUpdate";
+const std::u16string program = installFolder + u"\\Uninstall.exe";
+const std::u16string suiteKey = u"SOFTWARE\\WOW6432Node\\MALVO";
+const std::u16string launcherKey = u"SOFTWARE\\WOW6432Node\\MALVO\\MALVO_Launcher\\UI";
+
+std::string setupConfig(const std::string& items) {
+    return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root version=\"1\">\r\n" + items + "</root>\r\n";
+}
+
+std::string identityObject(const std::string& oem) {
+    return "  <setup type=\"object\" key=\"1\">\r\n    <oem type=\"int32\" key=\"1\">" + oem +
+           "</oem>\r\n    <type type=\"int32\" key=\"2\">1</type>\r\n    <cert type=\"uint32\" key=\"3\">0</cert>\r\n"
+           "  </setup>\r\n";
+}
+
+class UninstallerRun : public ::testing::Test {
+protected:
+    // The suite as installed: its key with "Path", the launcher's identity values, the program.
+    static MachineBuilder installed() {
+        // The real clock: the log's last lines get their full second to reach the file at exit.
+        return MachineBuilder()
+            .regString("HKLM", suiteKey, u"Path", root)
+            .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
+            .regDword("HKLM", launcherKey, u"OEM", 1012)
+            .folder(installFolder);
+    }
+    void build(MachineBuilder builder, const std::u16string& at = program) {
+        machine = builder.build();
+        const std::string image = machine->hostPath(at);
+        fs::create_directories(fs::path(image).parent_path());
+        ASSERT_TRUE(fs::copy_file(UNINSTALLER_EXE, image));
+        programPath = at;
+    }
+    void TearDown() override { machine.reset(); }
+
+    DWORD run(const std::u16string& arguments = {}) {
+        return wsi::testkit::runAndWait(u"\"" + programPath + u"\"" + (arguments.empty() ? u"" : u" " + arguments));
+    }
+    // Every uninstall log file of the install folder, joined.
+    std::string log() const {
+        std::string text;
+        const fs::path folder = machine->hostPath(installFolder);
+        if (!fs::exists(folder)) return text;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("uninstall_log_", 0) == 0)
+                text += wsi::readWholeFile(entry.path());
+        return text;
+    }
+    std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }
+    std::string skinRecord() const { return wsi::readWholeFile(machine->root() / "ui" / "skin.ini"); }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    std::u16string programPath;
+};
+
+const char* const stoppedLine = "nothing was removed";
+const char* const notAdministrator = "Failed to run as administrator.";
+
+TEST_F(UninstallerRun, AnAdministratorRunStopsAfterTheChecksAndLeavesTheSuiteInPlace) {
+    build(installed().file(root + u"\\Server\\server.exe", "x"));
+    EXPECT_EQ(run(), 0u);
+    const std::string text = log();
+    EXPECT_NE(text.find(stoppedLine), std::string::npos) << text;
+    EXPECT_EQ(text.find(notAdministrator), std::string::npos);
+    EXPECT_EQ(transcript().find("--- dialog"), std::string::npos);
+    // The product key is still there: no folder goes.
+    EXPECT_TRUE(machine->exists(program));
+    EXPECT_TRUE(machine->exists(root + u"\\Server\\server.exe"));
+    EXPECT_TRUE(machine->regKeyExists("HKLM", suiteKey));
+    // The skin was loaded with every apply option and is unloaded again at exit.
+    EXPECT_NE(skinRecord().find("event=unload\n"), std::string::npos) << skinRecord();
+    EXPECT_NE(skinRecord().find("applyOptions=15\n"), std::string::npos);
+}
+
+TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
+    build(installed());
+    HANDLE first = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_EQ(log(), "");
+    EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
+    EXPECT_TRUE(machine->exists(program));
+    CloseHandle(first);
+    // Once the first has ended, a run gets through.
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+}
+
+TEST_F(UninstallerRun, ANonAdministratorIsToldUnlessQuietAndFails) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        build(installed().administrator(false));
+        EXPECT_EQ(run(quiet ? u"/quiet" : u""), 1u);
+        const std::string text = log();
+        EXPECT_NE(text.find(std::string("]") + notAdministrator), std::string::npos) << text;
+        EXPECT_EQ(text.find(stoppedLine), std::string::npos);
+        const std::string shown = transcript();
+        if (quiet) {
+            EXPECT_EQ(shown.find("--- dialog"), std::string::npos) << shown;
+        } else {
+            EXPECT_NE(shown.find(notAdministrator), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Please log in with administrator privileges and try again."), std::string::npos);
+            EXPECT_NE(shown.find("\"OK\""), std::string::npos);
+            EXPECT_NE(shown.find("icon 102: error"), std::string::npos) << shown;
+        }
+        // A failed run deletes nothing, also when the product key is gone.
+        EXPECT_TRUE(machine->exists(program));
+        machine.reset();
+    }
+}
+
+// The identity comes from "setup.config" in the install root; any file that does not hold it
+// leaves the registry's identity (OEM 1012 here, the MORV skin); OEM 43 takes the Ambro skin.
+// The kit fails every load here, so the record keeps the INI asked for, and the run goes on
+// unskinned.
+TEST_F(UninstallerRun, TheIdentityComesFromSetupConfigOrElseTheRegistry) {
+    const struct {
+        const char* name;
+        std::optional<std::string> content;
+        const char* skin;
+    } cases[] = {
+        {"absent", std::nullopt, "ServerManagerMORV.ini"},
+        {"empty", std::string(), "ServerManagerMORV.ini"},
+        {"valid", setupConfig(identityObject("43")), "Q7SetupAmbro.ini"},
+        {"valid, other OEM", setupConfig(identityObject("44")), "ServerManagerTYPE1.ini"},
+        {"malformed", std::string("<root><setup type=\"object\" key=\"1\"><oem"), "ServerManagerMORV.ini"},
+        {"not XML", std::string("\x01\x02garbage"), "ServerManagerMORV.ini"},
+        {"no identity object", setupConfig("  <x type=\"int32\" key=\"2\">43</x>\r\n"), "ServerManagerMORV.ini"},
+        {"an item of another type",
+         setupConfig("  <setup type=\"object\" key=\"1\"><oem type=\"string\" key=\"1\">43</oem></setup>\r\n"),
+         "ServerManagerMORV.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineBuilder builder = installed().set("uikit", "loadFails", "1");
+        if (c.content) builder.file(root + u"\\setup.config", *c.content);
+        build(builder);
+        EXPECT_EQ(run(u"/quiet"), 0u);
+        EXPECT_NE(skinRecord().find(std::string("ini=") + c.skin + "\n"), std::string::npos) << skinRecord();
+        EXPECT_NE(log().find(stoppedLine), std::string::npos);
+        machine.reset();
+    }
+}
+
+TEST_F(UninstallerRun, BeforeVistaNoSkinIsLoaded) {
+    build(installed().windowsVersion(5, 1, 2600));
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
+    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+}
+
+// "Path" names the root even when the program lies elsewhere: the log goes below it.
+TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
+    build(installed(), u"C:\\Temp\\Copy\\Uninstall.exe");
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+    EXPECT_FALSE(machine->exists(u"C:\\Temp\\InstallUpdate"));
+}
+
+// Without the product key the root is the program's folder less two components, and at exit
+// the install folder goes and the root too when nothing is left in it.
+TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootThatHoldsAnything) {
+    // The program outside the install folder: the folder goes, the root keeps the program.
+    build(MachineBuilder()
+              .file(installFolder + u"\\AdditionalFileList", "list")
+              .file(installFolder + u"\\Logs\\old.txt", "old"),
+          root + u"\\Bin\\Uninstall.exe");
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_FALSE(machine->exists(installFolder));
+    EXPECT_TRUE(machine->exists(root + u"\\Bin\\Uninstall.exe"));
+    machine.reset();
+
+    // The program in the install folder: its running image cannot be deleted, so the folder
+    // and the root stay, and nothing beside them is touched.
+    build(MachineBuilder().folder(installFolder).file(u"C:\\Program Files\\Other\\keep.txt", "k"));
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_TRUE(machine->exists(program));
+    EXPECT_TRUE(machine->exists(u"C:\\Program Files\\Other\\keep.txt"));
+}
+
+}  // namespace
