@@ -32,12 +32,6 @@ bool deleteFile(const Q7String& path) {
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
-bool moveFile(const Q7String& destination, const Q7String& source, bool replace) {
-    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
-    if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    return MoveFileExW(source.c_str(), destination.c_str(), flags) != FALSE;
-}
-
 bool pathExists(const Q7String& path) {
     return statSucceeds(path.str());
 }

@@ -13,9 +13,6 @@ bool copyFile(const Q7String& destination, const Q7String& source, bool overwrit
 // destination is replaced only when asked.
 bool moveFile(const Q7String& destination, const Q7String& source, bool replace);
 bool deleteFile(const Q7String& path);
-// Moves or renames the source, copying across volumes and writing through to the disk before it
-// returns; an existing destination is replaced only when replace is true.
-bool moveFile(const Q7String& destination, const Q7String& source, bool replace);
 bool pathExists(const Q7String& path);
 bool createDirectoryTree(const Q7String& path);
 bool deleteDirectoryTree(const Q7String& folder);
