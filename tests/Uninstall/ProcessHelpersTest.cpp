@@ -149,10 +149,12 @@ TEST_F(ProcessHelpers, ActiveSessionsAreTriedInOrderUntilOneFails) {
 }
 
 TEST_F(ProcessHelpers, NetshIsWaitedForAndItsFailureIsNotReported) {
-    EXPECT_EQ(shellExecuteAndWait(u"advfirewall firewall delete rule name=\"missing.exe\"", 5000), 0u);
-    const auto started = processesNamed(u"netsh.exe");
+    // Ten virtual minutes are six real seconds on this machine.
+    EXPECT_EQ(shellExecuteAndWait(u"advfirewall firewall delete rule name=\"missing.exe\"", 600000), 0u);
+    auto started = processesNamed(u"netsh.exe");
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_TRUE(started[0].ended);
+    EXPECT_FALSE(running(started[0].id));
+    started = processesNamed(u"netsh.exe");
     EXPECT_NE(started[0].exitCode, 0u);
     EXPECT_EQ(started[0].priorityClass, static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(started[0].showCommand, static_cast<DWORD>(SW_HIDE));

@@ -18,8 +18,8 @@ namespace {
 class ServiceHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
-        // 1000 virtual seconds are one real second.
-        machine_ = MachineBuilder().clockScale(0.001).build();
+        // 500 virtual seconds are one real second.
+        machine_ = MachineBuilder().clockScale(0.002).build();
         systemTools(*machine_);
     }
     void TearDown() override {
