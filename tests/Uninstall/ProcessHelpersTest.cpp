@@ -2,6 +2,7 @@
 // programs are real child processes.
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
 #include <windows.h>
 #include <wtsapi32.h>
 
@@ -158,6 +159,17 @@ TEST_F(ProcessHelpers, NetshIsWaitedForAndItsFailureIsNotReported) {
     EXPECT_NE(started[0].exitCode, 0u);
     EXPECT_EQ(started[0].priorityClass, static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(started[0].showCommand, static_cast<DWORD>(SW_HIDE));
+}
+
+// The taskbar hides automatically until the helper switches that off.
+TEST_F(ProcessHelpers, TheTaskbarIsRestoredToStayOnTop) {
+    APPBARDATA data{};
+    data.cbSize = sizeof data;
+    data.lParam = ABS_AUTOHIDE;
+    SHAppBarMessage(ABM_SETSTATE, &data);
+    ASSERT_EQ(SHAppBarMessage(ABM_GETSTATE, &data), static_cast<UINT_PTR>(ABS_AUTOHIDE));
+    restoreTaskbar();
+    EXPECT_EQ(SHAppBarMessage(ABM_GETSTATE, &data), static_cast<UINT_PTR>(ABS_ALWAYSONTOP));
 }
 
 }  // namespace
