@@ -6,6 +6,7 @@
 
 #include "Uninstall/FirewallHelpers.h"
 #include "Uninstall/InstallerHelpers.h"
+#include "ProgramMachineTest.h"
 #include "wsi/testkit_programs.h"
 
 using namespace Morv;
@@ -18,18 +19,7 @@ const std::u16string kServer = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServ
 const std::u16string kSetup = u"C:\\Program Files\\MALVO\\Setup";
 constexpr DWORD kNetshTimeout = 600000;  // six real seconds at this machine's clock
 
-class Helpers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        machine_ = MachineBuilder().clockScale(0.01).build();
-        systemTools(*machine_);
-    }
-    void TearDown() override {
-        endStartedPrograms();
-        machine_.reset();
-    }
-    std::unique_ptr<TestMachine> machine_;
-};
+class Helpers : public ProgramMachineTest {};
 
 TEST_F(Helpers, ARuleIsAddedForItsProgramAndDeletedByNameWhateverItsProgram) {
     declareFirewallRule({u"Q7UpgradeServerService.exe", u"In", u"Allow", u"C:\\Other\\program.exe", true});

@@ -7,6 +7,7 @@
 #include <wtsapi32.h>
 
 #include "Uninstall/ProcessHelpers.h"
+#include "ProgramMachineTest.h"
 #include "wsi/testkit_programs.h"
 
 using namespace Morv;
@@ -18,18 +19,7 @@ namespace {
 const std::u16string kManager = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe";
 const std::u16string kServer = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe";
 
-class ProcessHelpers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        machine_ = MachineBuilder().clockScale(0.01).build();
-        systemTools(*machine_);
-    }
-    void TearDown() override {
-        endStartedPrograms();
-        machine_.reset();
-    }
-    std::unique_ptr<TestMachine> machine_;
-};
+class ProcessHelpers : public ProgramMachineTest {};
 
 TEST_F(ProcessHelpers, AProgramThatExitsGivesItsExitCodeAndAMissingOneTheStartError) {
     fakeProgram(*machine_, kManager, "exit=7\n");

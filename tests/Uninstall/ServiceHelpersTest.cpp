@@ -7,6 +7,7 @@
 
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
+#include "ProgramMachineTest.h"
 #include "wsi/testkit_programs.h"
 
 using namespace Morv;
@@ -15,17 +16,10 @@ using namespace wsi::testkit;
 
 namespace {
 
-class ServiceHelpers : public ::testing::Test {
+class ServiceHelpers : public ProgramMachineTest {
 protected:
-    void SetUp() override {
-        // 500 virtual seconds are one real second.
-        machine_ = MachineBuilder().clockScale(0.002).build();
-        systemTools(*machine_);
-    }
-    void TearDown() override {
-        endStartedPrograms();
-        machine_.reset();
-    }
+    // 500 virtual seconds are one real second.
+    double clockScale() const override { return 0.002; }
     // A running service whose program is a real process that ignores stop requests.
     DWORD runningService(const std::u16string& name, const std::u16string& program, int64_t stopDelayMs,
                          DWORD waitHint = 0) {
@@ -36,7 +30,6 @@ protected:
         s.waitHint = waitHint;
         return declareRunningService(s, u"\"" + program + u"\"");
     }
-    std::unique_ptr<TestMachine> machine_;
 };
 
 const std::u16string kUpdateServer = u"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe";
