@@ -76,3 +76,6 @@ typedef struct _AppBarData {
 
 // The taskbar's state is a record of the machine (shell/taskbar.ini).
 UINT_PTR SHAppBarMessage(DWORD message, PAPPBARDATA data);
+
+// Deleting folder trees.
+#include "wsi/shell_file_api.h"

@@ -1,5 +1,6 @@
 // System facts from machine.ini: version and edition, architecture, metrics, languages,
 // locale and code pages, the user's rights.
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -229,13 +230,21 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
 
 namespace {
 
+// A SID in the layout of Windows (revision, count, authority, sub-authorities), after a mark
+// that tells FreeSid the block is one of AllocateAndInitializeSid.
 struct Sid {
     uint32_t magic;
-    SID_IDENTIFIER_AUTHORITY authority;
+    BYTE revision;
     BYTE count;
+    SID_IDENTIFIER_AUTHORITY authority;
     DWORD sub[8];
 };
+static_assert(offsetof(Sid, sub) - offsetof(Sid, revision) == 8);
 constexpr uint32_t kSidMagic = 0x53494421;
+
+Sid* sidOf(PSID sid) {
+    return sid != nullptr ? reinterpret_cast<Sid*>(static_cast<BYTE*>(sid) - offsetof(Sid, revision)) : nullptr;
+}
 
 bool authorityIs(const SID_IDENTIFIER_AUTHORITY& a, BYTE last) {
     return a.Value[0] == 0 && a.Value[1] == 0 && a.Value[2] == 0 && a.Value[3] == 0 && a.Value[4] == 0 && a.Value[5] == last;
@@ -250,13 +259,13 @@ BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAutho
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto* s = new Sid{kSidMagic, *authority, subAuthorityCount, {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7}};
-    *sid = s;
+    auto* s = new Sid{kSidMagic, 1, subAuthorityCount, *authority, {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7}};
+    *sid = &s->revision;
     return TRUE;
 }
 
 PVOID FreeSid(PSID sid) {
-    auto* s = static_cast<Sid*>(sid);
+    auto* s = sidOf(sid);
     if (s != nullptr && s->magic == kSidMagic) {
         s->magic = 0;
         delete s;
@@ -268,7 +277,7 @@ PVOID FreeSid(PSID sid) {
 // The process token's groups: Everyone, Authenticated Users, Users, and Administrators
 // only while the user is an elevated administrator (a filtered token otherwise).
 BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember) {
-    auto* s = static_cast<Sid*>(sid);
+    auto* s = sidOf(sid);
     if (token != nullptr || s == nullptr || s->magic != kSidMagic || isMember == nullptr) {
         SetLastError(token != nullptr ? ERROR_NO_TOKEN : ERROR_INVALID_PARAMETER);
         return FALSE;

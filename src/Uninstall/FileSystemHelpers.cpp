@@ -1,0 +1,78 @@
+#include "Uninstall/FileSystemHelpers.h"
+
+#include <afx.h>
+#include <shellapi.h>
+
+#include <random>
+
+namespace Morv {
+
+namespace {
+
+std::u16string randomPart() {
+    std::random_device source;
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string text;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t value = source();
+        for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+    }
+    return text;
+}
+
+}  // namespace
+
+void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
+                          std::vector<std::u16string>* list) {
+    CFileFind finder;
+    BOOL more = finder.FindFile((folder + u"\\*.*").c_str());
+    while (more) {
+        more = finder.FindNextFile();
+        if (finder.IsDots()) continue;
+        const std::u16string path(finder.GetFilePath().GetString());
+        if (finder.IsDirectory()) findFilesByExtension(path, extension, list);
+        const size_t dot = path.rfind(u'.');
+        const std::u16string ending = dot == std::u16string::npos ? path : path.substr(dot);
+        if ((extension.empty() || ending == extension) && list != nullptr) list->push_back(path);
+    }
+}
+
+DWORD moduleFolder(LPWSTR buffer, DWORD size) {
+    if (GetModuleFileNameW(nullptr, buffer, size) == 0) return GetLastError();
+    std::u16string_view path(buffer);
+    const size_t cut = path.rfind(u'\\');
+    if (cut != std::u16string_view::npos) buffer[cut] = 0;
+    return ERROR_SUCCESS;
+}
+
+TempFolder::TempFolder(const std::u16string& name) {
+    WCHAR windows[MAX_PATH + 1] = {};
+    std::u16string root;
+    if (GetWindowsDirectoryW(windows, MAX_PATH + 1) != 0) {
+        const std::u16string text(windows);
+        const size_t cut = text.find(u'\\');
+        root = cut == std::u16string::npos ? text : text.substr(0, cut + 1);
+    }
+    // A fresh name every time, created exclusively: an existing folder is never taken over.
+    for (int attempt = 0; attempt < 8 && !created_; ++attempt) {
+        path_ = root + name + u"_" + randomPart();
+        created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
+    }
+    if (!created_) path_ = root + name;
+    WCHAR current[MAX_PATH - 1] = {};
+    if (GetCurrentDirectoryW(MAX_PATH - 1, current) != 0) previousDirectory_ = current;
+    if (created_) SetCurrentDirectoryW(path_.c_str());
+}
+
+int TempFolder::remove() const {
+    if (!created_) return ERROR_PATH_NOT_FOUND;
+    std::u16string from = path_;
+    from.push_back(0);  // the list ends with a second null
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    return SHFileOperationW(&operation);
+}
+
+}  // namespace Morv

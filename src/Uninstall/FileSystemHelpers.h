@@ -1,0 +1,41 @@
+// Files found by extension, the program's folder, and the work folder of the runtime installers.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace Morv {
+
+// Every file and folder below the folder whose full path ends in the extension (exactly, the
+// dot included; every entry for an empty extension), the contents of a sub-folder before it.
+void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
+                          std::vector<std::u16string>* list);
+
+// The folder of the running program (its path cut at the last backslash); 0 or the error.
+DWORD moduleFolder(LPWSTR buffer, DWORD size);
+
+// A work folder in the root of the Windows drive, made the current folder while it lives.
+// Its name is the given name followed by a fresh random part, and it is created only when
+// nothing is at that path yet, so nobody can prepare it beforehand.
+class TempFolder {
+public:
+    explicit TempFolder(const std::u16string& name);
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // Deletes the folder with its contents; the shell's answer (0 when done).
+    int remove() const;
+
+    const std::u16string& path() const { return path_; }
+    const std::u16string& previousDirectory() const { return previousDirectory_; }
+    bool created() const { return created_; }
+
+private:
+    std::u16string path_;
+    std::u16string previousDirectory_;
+    bool created_ = false;
+};
+
+}  // namespace Morv

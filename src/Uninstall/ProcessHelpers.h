@@ -1,0 +1,38 @@
+// Starting, finding, waiting for and ending programs, also in other users' sessions. Every
+// function keeps no state and answers 0 or the Windows error code (fixed codes: 2 nothing
+// found, 258 time-out).
+#pragma once
+
+#include <windows.h>
+
+namespace Morv {
+
+// Wait modes of the start functions.
+constexpr int kWaitForExit = 0;
+constexpr int kWaitForInputIdle = 1;
+
+// 0 when the program was started (whatever the wait gave), else the start's error.
+DWORD runProcessAndWait(LPCWSTR commandLine, LPCWSTR workingDirectory, WORD showCommand, int waitMode,
+                        DWORD timeout, DWORD* exitCode);
+// Starts the program in the session with the token of its winlogon.exe (or explorer.exe,
+// or eshell.exe); 2 when no such process runs there.
+DWORD runProcessAsSessionUser(LPCWSTR commandLine, DWORD sessionId, bool useWinlogon, LPCWSTR workingDirectory,
+                              WORD showCommand, int waitMode, DWORD timeout, DWORD* exitCode);
+// Once in every active session; the first failure ends the round.
+DWORD runInActiveSessions(bool useWinlogon, LPCWSTR commandLine, LPCWSTR workingDirectory, WORD showCommand,
+                          int waitMode, DWORD timeout, DWORD* exitCode);
+// The wait's own result; 0xFFFFFFFF for another wait mode.
+DWORD waitForProcess(int waitMode, HANDLE process, DWORD timeout, DWORD* exitCode);
+// Runs netsh.exe hidden with the parameters and waits for it up to the time-out.
+DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout);
+
+// 1 when a process with this file name (ignoring case) runs, else 0.
+int findProcessByName(LPCWSTR fileName, DWORD* processId);
+int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId);
+// Ends every process of that name: 0 ended, 2 none running, 258 time-out, else the error.
+DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout);
+
+// Switches the taskbar's automatic hiding off and keeps it on top.
+UINT_PTR restoreTaskbar();
+
+}  // namespace Morv

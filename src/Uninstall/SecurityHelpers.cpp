@@ -1,0 +1,108 @@
+#include "Uninstall/SecurityHelpers.h"
+
+#include <sddl.h>
+
+#include <vector>
+
+namespace Morv {
+
+namespace {
+
+EXPLICIT_ACCESS_W entryFor(PSID sid, DWORD rights, DWORD inheritance) {
+    EXPLICIT_ACCESS_W entry{};
+    entry.grfAccessPermissions = rights;
+    entry.grfAccessMode = SET_ACCESS;
+    entry.grfInheritance = inheritance;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+    return entry;
+}
+
+// Reads the current list, merges the entries into it (or, without merge, builds the list
+// from the entries alone) and sets the result as a protected list.
+bool applyAcl(LPCWSTR path, bool merge, DWORD inheritance, DWORD authenticatedRights, DWORD usersRights) {
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        current = nullptr;
+        descriptor = nullptr;
+    }
+    WellKnownSids sids;
+    std::vector<EXPLICIT_ACCESS_W> entries = {
+        entryFor(sids.localSystem, GENERIC_ALL, inheritance),
+        entryFor(sids.administrators, GENERIC_ALL, inheritance),
+        entryFor(sids.authenticatedUsers, authenticatedRights, inheritance),
+        entryFor(sids.users, usersRights, inheritance),
+    };
+    // Everyone loses what the list gave it; a list without Everyone gets no entry for it.
+    if (aclHasEveryoneEntry(current)) entries.push_back(entryFor(sids.everyone, 0, inheritance));
+
+    PACL updated = nullptr;
+    bool done = SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), merge ? current : nullptr,
+                                 &updated) == ERROR_SUCCESS;
+    if (done) {
+        std::u16string name(path);
+        done = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                     nullptr, updated, nullptr) == ERROR_SUCCESS;
+    }
+    if (updated != nullptr) LocalFree(updated);
+    if (descriptor != nullptr) LocalFree(descriptor);
+    return done;
+}
+
+}  // namespace
+
+WellKnownSids::WellKnownSids() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &localSystem);
+    AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                             &administrators);
+    AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &authenticatedUsers);
+    AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users);
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+}
+
+WellKnownSids::~WellKnownSids() {
+    for (PSID sid : {localSystem, administrators, authenticatedUsers, users, everyone})
+        if (sid != nullptr) FreeSid(sid);
+}
+
+bool aclHasEveryoneEntry(PACL acl) {
+    if (acl == nullptr) return false;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        LPVOID ace = nullptr;
+        if (!GetAce(acl, i, &ace)) break;
+        PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        LPWSTR text = nullptr;
+        if (!IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text)) continue;
+        const bool everyone = _wcsicmp(text, u"S-1-1-0") == 0;
+        LocalFree(text);
+        if (everyone) return true;
+    }
+    return false;
+}
+
+bool applyStandardAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers) {
+    const DWORD attributes = path != nullptr ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return applyStandardFolderAcl(path, fullAccessForAuthenticatedUsers);
+    return applyStandardFileAcl(path);
+}
+
+bool applyStandardFolderAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers) {
+    if (path == nullptr) return false;
+    return applyAcl(path, true, SUB_CONTAINERS_AND_OBJECTS_INHERIT,
+                    fullAccessForAuthenticatedUsers ? GENERIC_ALL : GENERIC_READ | GENERIC_EXECUTE,
+                    GENERIC_READ | GENERIC_EXECUTE);
+}
+
+bool applyStandardFileAcl(LPCWSTR path) {
+    if (path == nullptr) return false;
+    return applyAcl(path, false, NO_INHERITANCE, GENERIC_READ | GENERIC_EXECUTE, GENERIC_READ);
+}
+
+}  // namespace Morv

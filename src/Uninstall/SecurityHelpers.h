@@ -1,0 +1,31 @@
+// The standard access-control lists of program folders and files.
+#pragma once
+
+#include <aclapi.h>
+#include <windows.h>
+
+namespace Morv {
+
+// The security identifiers the standard lists name, built together and freed together.
+class WellKnownSids {
+public:
+    WellKnownSids();
+    ~WellKnownSids();
+    WellKnownSids(const WellKnownSids&) = delete;
+    WellKnownSids& operator=(const WellKnownSids&) = delete;
+
+    PSID localSystem = nullptr;         // S-1-5-18
+    PSID administrators = nullptr;      // S-1-5-32-544
+    PSID authenticatedUsers = nullptr;  // S-1-5-11
+    PSID users = nullptr;               // S-1-5-32-545
+    PSID everyone = nullptr;            // S-1-1-0
+};
+
+// True when one of the list's entries is for Everyone; false for an empty or absent list.
+bool aclHasEveryoneEntry(PACL acl);
+// The folder's or the file's standard list, by what the path is; false when it is missing.
+bool applyStandardAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers);
+bool applyStandardFolderAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers);
+bool applyStandardFileAcl(LPCWSTR path);
+
+}  // namespace Morv

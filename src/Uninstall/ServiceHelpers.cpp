@@ -1,0 +1,166 @@
+#include "Uninstall/ServiceHelpers.h"
+
+#include <winsvc.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Uninstall/ProcessHelpers.h"
+#include "ui/gr1/os_version.h"
+
+namespace Morv {
+
+namespace {
+
+// The service's program file: the name with ".exe" when it has no extension.
+std::u16string programFileOf(const std::u16string& name) {
+    const size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos || dot + 1 == name.size() ? name + u".exe" : name;
+}
+
+// Sleep between two polls: a tenth of the wait hint, within 1 to 10 seconds.
+DWORD pollInterval(DWORD waitHint) { return std::clamp<DWORD>(waitHint / 10, 1000, 10000); }
+
+// A manager and a service, both closed when the pair goes.
+struct ServiceHandles {
+    SC_HANDLE manager = nullptr;
+    SC_HANDLE service = nullptr;
+    DWORD error = ERROR_SUCCESS;
+
+    ServiceHandles(LPCWSTR name, DWORD managerAccess, DWORD serviceAccess) {
+        manager = OpenSCManagerW(nullptr, nullptr, managerAccess);
+        if (manager != nullptr) service = OpenServiceW(manager, name, serviceAccess);
+        if (service == nullptr) error = GetLastError();
+    }
+    ~ServiceHandles() {
+        if (service != nullptr) CloseServiceHandle(service);
+        if (manager != nullptr) CloseServiceHandle(manager);
+    }
+    ServiceHandles(const ServiceHandles&) = delete;
+    ServiceHandles& operator=(const ServiceHandles&) = delete;
+    explicit operator bool() const { return service != nullptr; }
+};
+
+bool query(SC_HANDLE service, SERVICE_STATUS_PROCESS& status) {
+    DWORD needed = 0;
+    return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status,
+                                &needed) != FALSE;
+}
+
+void setDescription(SC_HANDLE service, LPCWSTR description) {
+    // The description is kept to 259 characters.
+    std::u16string text(description);
+    if (text.size() > MAX_PATH - 1) text.resize(MAX_PATH - 1);
+    SERVICE_DESCRIPTIONW info{};
+    info.lpDescription = text.data();
+    ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &info);
+}
+
+}  // namespace
+
+DWORD createService(LPCWSTR serviceName, LPCWSTR programPath, bool restartOnFailure, LPCWSTR description,
+                    LPCWSTR dependencies, bool delayedStart) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) return GetLastError();
+    SC_HANDLE service = CreateServiceW(manager, serviceName, serviceName, SERVICE_ALL_ACCESS,
+                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
+                                       programPath, nullptr, nullptr, dependencies, u"LocalSystem", nullptr);
+    if (service == nullptr) {
+        const DWORD error = GetLastError();
+        CloseServiceHandle(manager);
+        return error;
+    }
+    if (description != nullptr) setDescription(service, description);
+    if (delayedStart && gr1::os_version::instance().is_vista_or_later()) {
+        SERVICE_DELAYED_AUTO_START_INFO delayed{};
+        delayed.fDelayedAutostart = TRUE;
+        ChangeServiceConfig2W(service, SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &delayed);
+    }
+    if (restartOnFailure) {
+        SC_ACTION actions[3];
+        for (SC_ACTION& action : actions) {
+            action.Type = SC_ACTION_RESTART;
+            action.Delay = 2000;
+        }
+        std::u16string empty;
+        SERVICE_FAILURE_ACTIONSW failure{};
+        failure.dwResetPeriod = 600;
+        failure.lpRebootMsg = empty.data();
+        failure.lpCommand = empty.data();
+        failure.cActions = 3;
+        failure.lpsaActions = actions;
+        ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
+    }
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return ERROR_SUCCESS;
+}
+
+DWORD configureService(LPCWSTR serviceName, LPCWSTR description, LPCWSTR dependencies, LPCWSTR programPath) {
+    ServiceHandles handles(serviceName, SC_MANAGER_ALL_ACCESS, SERVICE_ALL_ACCESS);
+    if (!handles) return handles.error;
+    if (description != nullptr) setDescription(handles.service, description);
+    if (dependencies != nullptr || programPath != nullptr)
+        ChangeServiceConfigW(handles.service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, programPath,
+                             nullptr, nullptr, dependencies, nullptr, nullptr, nullptr);
+    return ERROR_SUCCESS;
+}
+
+DWORD startService(LPCWSTR serviceName) {
+    ServiceHandles handles(serviceName, SC_MANAGER_ALL_ACCESS, SERVICE_ALL_ACCESS);
+    if (!handles) return handles.error;
+    if (!StartServiceW(handles.service, 0, nullptr)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SERVICE_ALREADY_RUNNING ? ERROR_SUCCESS : error;
+    }
+    SERVICE_STATUS_PROCESS status{};
+    if (!query(handles.service, status)) return GetLastError();
+    DWORD progressAt = GetTickCount();
+    DWORD checkPoint = status.dwCheckPoint;
+    while (status.dwCurrentState == SERVICE_START_PENDING) {
+        Sleep(pollInterval(status.dwWaitHint));
+        if (!query(handles.service, status)) break;
+        if (status.dwCheckPoint > checkPoint) {
+            progressAt = GetTickCount();
+            checkPoint = status.dwCheckPoint;
+        } else if (GetTickCount() - progressAt > status.dwWaitHint) {
+            break;
+        }
+    }
+    return status.dwCurrentState == SERVICE_RUNNING ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD stopService(LPCWSTR serviceName) {
+    if (!ServiceHandles(serviceName, GENERIC_READ, GENERIC_READ)) return ERROR_FILE_NOT_FOUND;
+    ServiceHandles handles(serviceName, SC_MANAGER_ALL_ACCESS, SERVICE_ALL_ACCESS);
+    if (!handles) return handles.error;
+    SERVICE_STATUS_PROCESS status{};
+    if (!query(handles.service, status)) return GetLastError();
+    if (status.dwCurrentState == SERVICE_STOPPED) return ERROR_SUCCESS;
+    SERVICE_STATUS plain{};
+    if (!ControlService(handles.service, SERVICE_CONTROL_STOP, &plain)) return GetLastError();
+    const DWORD requestedAt = GetTickCount();
+    const std::u16string program = programFileOf(serviceName);
+    status.dwCurrentState = plain.dwCurrentState;
+    status.dwWaitHint = plain.dwWaitHint;
+    while (status.dwCurrentState != SERVICE_STOPPED) {
+        Sleep(pollInterval(status.dwWaitHint));
+        const DWORD waited = GetTickCount() - requestedAt;
+        if (waited >= kServiceForcedStopAfterMs)
+            terminateProcessByName(program.c_str(), kServiceProgramEndTimeoutMs);
+        if (!query(handles.service, status)) break;
+        // A service that will not stop is not waited for without end.
+        if (status.dwCurrentState != SERVICE_STOPPED && waited >= kServiceStopGiveUpAfterMs) return WAIT_TIMEOUT;
+    }
+    return status.dwCurrentState == SERVICE_STOPPED ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD deleteService(LPCWSTR serviceName) {
+    ServiceHandles handles(serviceName, SC_MANAGER_ALL_ACCESS, SERVICE_ALL_ACCESS);
+    if (!handles) return handles.error;
+    return DeleteService(handles.service) ? ERROR_SUCCESS : GetLastError();
+}
+
+bool serviceExists(LPCWSTR serviceName) { return static_cast<bool>(ServiceHandles(serviceName, GENERIC_READ, GENERIC_READ)); }
+
+}  // namespace Morv

@@ -1,0 +1,112 @@
+// Files found by extension, the program's folder, the installers' work folder and the shell's
+// deletion of a tree.
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "Uninstall/FileSystemHelpers.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using namespace wsi::testkit;
+
+namespace {
+
+const std::u16string kRoot = u"C:\\Program Files\\MALVO";
+
+class FileSystemHelpers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_ = MachineBuilder()
+                       .file(kRoot + u"\\Server\\x\\a.exe", "MZ")
+                       .file(kRoot + u"\\Server\\b.EXE", "MZ")
+                       .file(kRoot + u"\\Server\\notes", "text")
+                       .folder(kRoot + u"\\Server\\tools.exe")
+                       .program(kRoot + u"\\InstallUpdate\\uninstall.exe")
+                       .build();
+    }
+    std::unique_ptr<TestMachine> machine_;
+};
+
+TEST_F(FileSystemHelpers, FilesAreFoundByTheirExactExtensionContentsBeforeTheirFolder) {
+    std::vector<std::u16string> found;
+    findFilesByExtension(kRoot + u"\\Server", u".exe", &found);
+    EXPECT_EQ(found, (std::vector<std::u16string>{kRoot + u"\\Server\\tools.exe", kRoot + u"\\Server\\x\\a.exe"}));
+
+    found.clear();
+    findFilesByExtension(kRoot + u"\\Server", u"", &found);
+    EXPECT_EQ(found, (std::vector<std::u16string>{kRoot + u"\\Server\\b.EXE", kRoot + u"\\Server\\notes",
+                                                  kRoot + u"\\Server\\tools.exe", kRoot + u"\\Server\\x\\a.exe",
+                                                  kRoot + u"\\Server\\x"}));
+    findFilesByExtension(kRoot + u"\\Missing", u"", &found);  // nothing, no failure
+    findFilesByExtension(kRoot + u"\\Server", u".exe", nullptr);
+    EXPECT_EQ(found.size(), 5u);
+}
+
+TEST_F(FileSystemHelpers, TheModuleFolderIsTheProgramsPathWithoutItsName) {
+    WCHAR folder[MAX_PATH] = {};
+    ASSERT_EQ(moduleFolder(folder, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(folder), kRoot + u"\\InstallUpdate");
+}
+
+// The work folder never takes over what is at its place already.
+TEST_F(FileSystemHelpers, TheWorkFolderIsFreshAndGoesWithItsContents) {
+    machine_->writeFile(u"C:\\Zelbo_temp_xdpr\\vcredist.msi", "planted");
+    WCHAR before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    std::u16string first;
+    {
+        TempFolder work(u"Zelbo_temp_xdpr");
+        ASSERT_TRUE(work.created());
+        first = work.path();
+        EXPECT_EQ(first.rfind(u"C:\\Zelbo_temp_xdpr_", 0), 0u);
+        EXPECT_EQ(first.size(), std::u16string(u"C:\\Zelbo_temp_xdpr_").size() + 32);
+        EXPECT_EQ(work.previousDirectory(), std::u16string(before));
+        WCHAR current[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, current);
+        EXPECT_EQ(std::u16string(current), first);
+
+        machine_->writeFile(first + u"\\sub\\vcredist.msi", "unpacked");
+        SetFileAttributesW((first + u"\\sub\\vcredist.msi").c_str(), FILE_ATTRIBUTE_READONLY);
+        // A link inside leads out of the folder; only the link goes.
+        std::filesystem::create_directory_symlink(machine_->hostPath(u"C:\\Program Files"),
+                                                  machine_->hostPath(first + u"\\outside"));
+        SetCurrentDirectoryW(before);
+        EXPECT_EQ(work.remove(), 0);
+        EXPECT_FALSE(machine_->exists(first));
+    }
+    EXPECT_TRUE(machine_->exists(kRoot + u"\\Server\\x\\a.exe"));
+    EXPECT_EQ(machine_->readFile(u"C:\\Zelbo_temp_xdpr\\vcredist.msi"), "planted");
+    TempFolder second(u"Zelbo_temp_xdpr");
+    EXPECT_NE(second.path(), first);
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(second.remove(), 0);
+}
+
+TEST_F(FileSystemHelpers, TheShellDeletesOnlyWhatExistsAndReportsTheRest) {
+    std::u16string from = kRoot + u"\\Missing";
+    from.push_back(0);
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    EXPECT_EQ(SHFileOperationW(&operation), static_cast<int>(ERROR_FILE_NOT_FOUND));
+
+    std::u16string two = kRoot + u"\\Server\\x";
+    two.push_back(0);
+    two += kRoot + u"\\Server\\*.EXE";
+    two.push_back(0);
+    operation.pFrom = two.c_str();
+    EXPECT_EQ(SHFileOperationW(&operation), 0);
+    EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\x"));
+    EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\b.EXE"));
+    EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\tools.exe"));
+    EXPECT_TRUE(machine_->exists(kRoot + u"\\Server\\notes"));
+    operation.wFunc = FO_COPY;
+    EXPECT_EQ(SHFileOperationW(&operation), static_cast<int>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Firewall rules through the netsh tool, products removed through msiexec and the runtime
+// installers, on the machine's records.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Uninstall/FirewallHelpers.h"
+#include "Uninstall/InstallerHelpers.h"
+#include "ProgramMachineTest.h"
+#include "wsi/testkit_programs.h"
+
+using namespace Morv;
+using namespace wsi;
+using namespace wsi::testkit;
+
+namespace {
+
+const std::u16string kServer = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe";
+const std::u16string kSetup = u"C:\\Program Files\\MALVO\\Setup";
+constexpr DWORD kNetshTimeout = 600000;  // six real seconds at this machine's clock
+
+class Helpers : public ProgramMachineTest {};
+
+TEST_F(Helpers, ARuleIsAddedForItsProgramAndDeletedByNameWhateverItsProgram) {
+    declareFirewallRule({u"Q7UpgradeServerService.exe", u"In", u"Allow", u"C:\\Other\\program.exe", true});
+    declareFirewallRule({u"Keep", u"In", u"Allow", kServer, true});
+    ASSERT_EQ(setFirewallRule(kServer.c_str(), u"Q7UpgradeServerService.exe", true, kNetshTimeout), 0u);
+    auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[2].name, u"Q7UpgradeServerService.exe");
+    EXPECT_EQ(rules[2].program, kServer);
+    EXPECT_EQ(rules[2].direction, u"In");
+    EXPECT_TRUE(rules[2].enabled);
+
+    ASSERT_EQ(setFirewallRule(nullptr, u"Q7UpgradeServerService.exe", false, kNetshTimeout), 0u);
+    rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].name, u"Keep");
+    // netsh finding nothing is no failure of the helper.
+    EXPECT_EQ(setFirewallRule(nullptr, u"Q7UpgradeServerService.exe", false, kNetshTimeout), 0u);
+}
+
+// A name that would end its quotes early never reaches netsh.
+TEST_F(Helpers, ARuleNameOrProgramThatCannotStayOneArgumentIsRefused) {
+    declareFirewallRule({u"Keep", u"In", u"Allow", kServer, true});
+    const struct {
+        const char16_t* program;
+        const char16_t* name;
+        bool add;
+    } cases[] = {
+        {nullptr, u"Keep\" dir=in action=allow program=\"C:\\evil.exe", false},
+        {kServer.c_str(), u"x\" name=\"Keep", true},
+        {u"C:\\a\" enable=no", u"Rule", true},
+        {u"C:\\folder\\", u"Rule", true},
+        {nullptr, u"Keep\\", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(setFirewallRule(c.program, c.name, c.add, kNetshTimeout), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(processesNamed(u"netsh.exe").empty());
+    EXPECT_EQ(firewallRules().size(), 1u);
+    const std::u16string longName(1000, u'n');
+    EXPECT_EQ(setFirewallRule(kServer.c_str(), longName.c_str(), true, kNetshTimeout),
+              static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+}
+
+TEST_F(Helpers, OnlyTheFirstRelatedProductIsRemoved) {
+    const std::u16string upgrade = u"{11111111-2222-3333-4444-555555555555}";
+    declareProduct({u"{AAAAAAAA-BBBB-CCCC-DDDD-000000000001}", upgrade, u"First", {}, {}, {}, {}});
+    declareProduct({u"{AAAAAAAA-BBBB-CCCC-DDDD-000000000002}", upgrade, u"Second", {}, {}, {}, {}});
+    EXPECT_TRUE(uninstallMsiProduct(upgrade.c_str()));
+    EXPECT_EQ(removedProducts(), std::vector<std::u16string>{u"{AAAAAAAA-BBBB-CCCC-DDDD-000000000001}"});
+    const auto started = processesNamed(u"msiexec.exe");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].commandLine.substr(started[0].commandLine.find(u" /x")),
+              u" /x \"{AAAAAAAA-BBBB-CCCC-DDDD-000000000001}\" /qn REBOOT=\"ReallySuppress\"");
+    EXPECT_EQ(started[0].showCommand, static_cast<DWORD>(SW_SHOW));
+    // Nothing related: nothing is run.
+    EXPECT_TRUE(uninstallMsiProduct(u"{99999999-2222-3333-4444-555555555555}"));
+    EXPECT_EQ(processesNamed(u"msiexec.exe").size(), 1u);
+}
+
+TEST_F(Helpers, ARuntimeInstallerPassesOutItsRestartCode) {
+    fakeProgram(*machine_, kSetup + u"\\vcredist_x64.exe", "exit=3010\n");
+    DWORD exitCode = 0;
+    EXPECT_TRUE(runRuntimeInstaller(kSetup.c_str(), u"vcredist_x64.exe", SW_HIDE, &exitCode));
+    EXPECT_EQ(exitCode, kRebootRequiredExitCode);
+    const auto started = processesNamed(u"vcredist_x64.exe");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].commandLine, u"\"" + kSetup + u"\\vcredist_x64.exe\" /quiet /norestart");
+    EXPECT_EQ(started[0].currentDirectory, kSetup);
+    EXPECT_FALSE(runRuntimeInstaller(kSetup.c_str(), u"missing.exe", SW_HIDE, &exitCode));
+    const std::u16string longFolder = kSetup + u"\\" + std::u16string(240, u'f');
+    EXPECT_FALSE(runRuntimeInstaller(longFolder.c_str(), u"vcredist_x64.exe", SW_HIDE, &exitCode));
+}
+
+TEST_F(Helpers, TheOldRuntimeUnpacksIntoAFreshWorkFolderThatGoesAfterwards) {
+    fakeProgram(*machine_, kSetup + u"\\vcredist_x86.exe", "exit=3010\n");
+    WCHAR before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    DWORD exitCode = 0;
+    EXPECT_TRUE(installVcredist2005(kSetup.c_str(), u"vcredist_x86.exe", SW_HIDE, &exitCode));
+    EXPECT_EQ(exitCode, kRebootRequiredExitCode);
+    const auto started = processesNamed(u"vcredist_x86.exe");
+    ASSERT_EQ(started.size(), 1u);
+    const std::u16string& line = started[0].commandLine;
+    const std::u16string head = u"\"" + kSetup + u"\\vcredist_x86.exe\" /q:a /T:\"C:\\Zelbo_temp_xdpr_";
+    ASSERT_EQ(line.rfind(head, 0), 0u);
+    const std::u16string prefix = u"C:\\Zelbo_temp_xdpr_";
+    const std::u16string work = line.substr(head.size() - prefix.size(), prefix.size() + 32);
+    EXPECT_EQ(work.rfind(prefix, 0), 0u);
+    EXPECT_EQ(line.substr(head.size() + 32), u"\" /c:\"msiexec /i vcredist.msi /qn /norestart\"");
+    EXPECT_FALSE(machine_->exists(work));
+    WCHAR after[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_EQ(std::u16string(after), std::u16string(before));
+    EXPECT_FALSE(installVcredist2005(kSetup.c_str(), u"missing.exe", SW_HIDE, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Access-control lists of the machine's files and folders: SIDs in binary and text form,
+// lists merged from explicit entries, protected and inherited entries, damaged records.
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include <cstring>
+
+#include "aclapi.h"
+#include "sddl.h"
+#include "windows.h"
+#include "wsi/testkit.h"
+#include "wsi/testkit_security.h"
+
+using namespace wsi::testkit;
+
+namespace {
+
+const std::u16string kFolder = u"C:\\Program Files\\MALVO";
+
+class Security : public ::testing::Test {
+protected:
+    void SetUp() override { machine_ = MachineBuilder().folder(kFolder).file(kFolder + u"\\a.txt", "a").build(); }
+    std::unique_ptr<TestMachine> machine_;
+};
+
+std::u16string textOf(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) return u"";
+    std::u16string result(text);
+    LocalFree(text);
+    return result;
+}
+
+TEST(Sids, BinaryAndTextFormsAgree) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                         0, &admins));
+    const BYTE expected[] = {1, 2, 0, 0, 0, 0, 0, 5, 0x20, 0, 0, 0, 0x20, 2, 0, 0};
+    ASSERT_TRUE(IsValidSid(admins));
+    ASSERT_EQ(GetLengthSid(admins), sizeof expected);
+    EXPECT_EQ(std::memcmp(admins, expected, sizeof expected), 0);
+    EXPECT_EQ(textOf(admins), u"S-1-5-32-544");
+    BOOL member = FALSE;
+    EXPECT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+
+    PSID parsed = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(u"s-1-5-32-544", &parsed));
+    EXPECT_TRUE(EqualSid(parsed, admins));
+    LocalFree(parsed);
+    FreeSid(admins);
+    for (const char16_t* bad : {u"S-1", u"S-2-5-18", u"S-1-5-", u"X-1-5-18", u"S-1-5-4294967296", u"S-1-5-1a"})
+        EXPECT_FALSE(ConvertStringSidToSidW(bad, &parsed)) << std::string(bad, bad + std::char_traits<char16_t>::length(bad));
+    const BYTE broken[] = {2, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+    EXPECT_FALSE(IsValidSid(const_cast<BYTE*>(broken)));
+}
+
+EXPLICIT_ACCESS_W entry(PSID sid, DWORD rights, ACCESS_MODE mode, DWORD inheritance = NO_INHERITANCE) {
+    EXPLICIT_ACCESS_W e{};
+    e.grfAccessPermissions = rights;
+    e.grfAccessMode = mode;
+    e.grfInheritance = inheritance;
+    e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    e.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
+    e.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+    return e;
+}
+
+TEST_F(Security, EntriesMergeInWindowsOrderAndTheListIsSetProtectedOrNot) {
+    setAcl(kFolder, {false,
+                     {{true, 0x03, GENERIC_READ, u"S-1-5-21-1-2-3-1001"},
+                      {true, 0x03, GENERIC_WRITE, u"S-1-1-0"},
+                      {true, 0x13, FILE_ALL_ACCESS, u"S-1-5-18"}}});
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(kFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &current, nullptr, &sd),
+              0u);
+    ASSERT_EQ(current->AceCount, 3u);
+    EXPECT_EQ(static_cast<SECURITY_DESCRIPTOR_RELATIVE*>(sd)->Control & SE_DACL_PRESENT, SE_DACL_PRESENT);
+
+    PSID everyone = nullptr, user = nullptr, users = nullptr;
+    ConvertStringSidToSidW(u"S-1-1-0", &everyone);
+    ConvertStringSidToSidW(u"S-1-5-21-1-2-3-1001", &user);
+    ConvertStringSidToSidW(u"S-1-5-32-545", &users);
+    EXPLICIT_ACCESS_W entries[] = {
+        entry(users, GENERIC_READ, SET_ACCESS, SUB_CONTAINERS_AND_OBJECTS_INHERIT),
+        entry(everyone, 0, SET_ACCESS),              // no rights: Everyone's entries go
+        entry(user, GENERIC_EXECUTE, GRANT_ACCESS),  // added to what it has
+        entry(users, DELETE, DENY_ACCESS),
+    };
+    PACL merged = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(4, entries, current, &merged), 0u);
+    ASSERT_TRUE(IsValidAcl(merged));
+    std::vector<std::pair<BYTE, std::u16string>> seen;
+    for (DWORD i = 0; i < merged->AceCount; ++i) {
+        LPVOID ace = nullptr;
+        ASSERT_TRUE(GetAce(merged, i, &ace));
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        seen.emplace_back(allowed->Header.AceType, textOf(&allowed->SidStart));
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<BYTE, std::u16string>>{{ACCESS_DENIED_ACE_TYPE, u"S-1-5-32-545"},
+                                                                  {ACCESS_ALLOWED_ACE_TYPE, u"S-1-5-32-545"},
+                                                                  {ACCESS_ALLOWED_ACE_TYPE, u"S-1-5-21-1-2-3-1001"},
+                                                                  {ACCESS_ALLOWED_ACE_TYPE, u"S-1-5-18"}}));
+    LPVOID granted = nullptr;
+    GetAce(merged, 2, &granted);
+    EXPECT_EQ(static_cast<ACCESS_ALLOWED_ACE*>(granted)->Mask, static_cast<DWORD>(GENERIC_READ | GENERIC_EXECUTE));
+
+    // Not protected: the inherited entry of the folder stays; the one in the list is not taken.
+    std::u16string name = kFolder;
+    ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
+                                    nullptr),
+              0u);
+    AclState state = acl(kFolder);
+    EXPECT_FALSE(state.isProtected);
+    ASSERT_EQ(state.entries.size(), 4u);
+    EXPECT_EQ(state.entries.back(), (AclEntry{true, 0x13, FILE_ALL_ACCESS, u"S-1-5-18"}));
+    ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    merged, nullptr),
+              0u);
+    state = acl(kFolder);
+    EXPECT_TRUE(state.isProtected);
+    EXPECT_EQ(state.entries.size(), 3u);
+
+    LocalFree(merged);
+    LocalFree(sd);
+    for (PSID sid : {everyone, user, users}) LocalFree(sid);
+}
+
+TEST_F(Security, MissingPathsBadArgumentsAndDamagedRecords) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    EXPECT_EQ(GetNamedSecurityInfoW(u"C:\\Missing\\a.txt", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &dacl, nullptr, &sd),
+              static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetNamedSecurityInfoW(kFolder.c_str(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &sd),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // A file that never got a list has the set-up default, without Everyone.
+    const AclState fresh = acl(kFolder + u"\\a.txt");
+    EXPECT_EQ(fresh.entries.size(), 4u);
+    for (const auto& e : fresh.entries) EXPECT_EQ(e.flags, INHERITED_ACE);
+
+    EXPLICIT_ACCESS_W byName{};
+    byName.grfAccessMode = SET_ACCESS;
+    byName.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    byName.Trustee.ptstrName = const_cast<LPWSTR>(u"Everyone");
+    PACL merged = nullptr;
+    EXPECT_EQ(SetEntriesInAclW(1, &byName, nullptr, &merged), static_cast<DWORD>(ERROR_NONE_MAPPED));
+
+    const std::string host = machine_->hostPath(kFolder + u"\\a.txt");
+    const std::string damaged = "WSI dacl 1\nA 00 zz S-1-1-0\n";
+    ASSERT_EQ(::setxattr(host.c_str(), "user.wsi.dacl", damaged.data(), damaged.size(), 0), 0);
+    EXPECT_EQ(GetNamedSecurityInfoW((kFolder + u"\\a.txt").c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &dacl, nullptr, &sd),
+              static_cast<DWORD>(ERROR_INVALID_SECURITY_DESCR));
+}
+
+}  // namespace
