@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/gr1/os_version.h"
+#include "Uninstall/RegistryValues.h"
 
 namespace Morv {
 
 namespace {
-
-bool isVista() { return gr1::os_version::instance().is_vista_or_later(); }
-
-bool isWindows8() {
-    const auto& os = gr1::os_version::instance();
-    return os.info.wProductType >= 1 && os.is_at_least(6, 2);
-}
 
 // CreateProcessW may write into the command line, so it gets its own copy.
 std::vector<WCHAR> writableCopy(LPCWSTR text) {
@@ -102,16 +95,16 @@ DWORD runProcessAndWait(LPCWSTR commandLine, LPCWSTR workingDirectory, WORD show
 
 DWORD runProcessAsSessionUser(LPCWSTR commandLine, DWORD sessionId, bool useWinlogon, LPCWSTR workingDirectory,
                               WORD showCommand, int waitMode, DWORD timeout, DWORD* exitCode) {
-    if (isVista()) {
+    if (isVistaOrLater()) {
         DWORD ownSession = 0;
         if (ProcessIdToSessionId(GetCurrentProcessId(), &ownSession) && ownSession == sessionId)
             return runProcessAndWait(commandLine, workingDirectory, showCommand, waitMode, timeout, exitCode);
     }
     DWORD sourceId = 0;
-    if (useWinlogon && isVista()) {
+    if (useWinlogon && isVistaOrLater()) {
         if (findProcessInSession(sessionId, u"winlogon.exe", &sourceId) == 0) return ERROR_FILE_NOT_FOUND;
     } else if (findProcessInSession(sessionId, u"explorer.exe", &sourceId) == 0 &&
-               !(isWindows8() && findProcessInSession(sessionId, u"eshell.exe", &sourceId) != 0)) {
+               !(isWindows8OrLater() && findProcessInSession(sessionId, u"eshell.exe", &sourceId) != 0)) {
         return ERROR_FILE_NOT_FOUND;
     }
 

@@ -6,17 +6,11 @@
 #include <string>
 
 #include "Uninstall/ProcessHelpers.h"
-#include "ui/gr1/os_version.h"
+#include "Uninstall/RegistryValues.h"
 
 namespace Morv {
 
 namespace {
-
-// The service's program file: the name with ".exe" when it has no extension.
-std::u16string programFileOf(const std::u16string& name) {
-    const size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos || dot + 1 == name.size() ? name + u".exe" : name;
-}
 
 // Sleep between two polls: a tenth of the wait hint, within 1 to 10 seconds.
 DWORD pollInterval(DWORD waitHint) { return std::clamp<DWORD>(waitHint / 10, 1000, 10000); }
@@ -71,7 +65,7 @@ DWORD createService(LPCWSTR serviceName, LPCWSTR programPath, bool restartOnFail
         return error;
     }
     if (description != nullptr) setDescription(service, description);
-    if (delayedStart && gr1::os_version::instance().is_vista_or_later()) {
+    if (delayedStart && isVistaOrLater()) {
         SERVICE_DELAYED_AUTO_START_INFO delayed{};
         delayed.fDelayedAutostart = TRUE;
         ChangeServiceConfig2W(service, SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &delayed);
@@ -140,7 +134,7 @@ DWORD stopService(LPCWSTR serviceName) {
     SERVICE_STATUS plain{};
     if (!ControlService(handles.service, SERVICE_CONTROL_STOP, &plain)) return GetLastError();
     const DWORD requestedAt = GetTickCount();
-    const std::u16string program = programFileOf(serviceName);
+    const std::u16string program = withExeExtension(Q7String(serviceName)).str();
     status.dwCurrentState = plain.dwCurrentState;
     status.dwWaitHint = plain.dwWaitHint;
     while (status.dwCurrentState != SERVICE_STOPPED) {
