@@ -351,8 +351,10 @@ TEST_F(Windows, TimersFireOnTheVirtualClockWithoutPilingUp) {
     // A stopped timer leaves nothing in the queue.
     Sleep(1500);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) EXPECT_NE(msg.message, static_cast<UINT>(WM_TIMER));
-    // Without dispatching, one WM_TIMER at most waits in the queue.
+    // Without dispatching, one WM_TIMER at most waits in the queue: once the first is there
+    // (a loaded machine may take a while), ten more periods add none.
     SetTimer(w, 101, 100, nullptr);
+    for (int i = 0; i < 1000 && !PeekMessageW(&msg, w, WM_TIMER, WM_TIMER, PM_NOREMOVE); ++i) Sleep(100);
     Sleep(1000);
     int waiting = 0;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
