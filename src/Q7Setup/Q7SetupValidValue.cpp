@@ -38,17 +38,6 @@ Q7SetupValidValue::Value::Value(const Value& source)
     copyBytes(value, source.value);
 }
 
-Q7SetupValidValue::Value::Value(Value& source, bool move) : Value() {
-    if (!move) {
-        *this = source;
-        return;
-    }
-    std::swap(empty, source.empty);
-    std::swap(ValueType, source.ValueType);
-    value.swap(source.value);
-    std::swap(ValueName, source.ValueName);
-}
-
 Q7SetupValidValue::Value& Q7SetupValidValue::Value::operator=(const Value& source) {
     if (this == &source) return *this;
     empty = source.empty;
@@ -101,23 +90,13 @@ Q7SetupValidValue::Q7SetupValidValue(const Q7SetupValidValue& source)
       SubNode(source.SubNode) {}
 
 Q7SetupValidValue::Q7SetupValidValue(Q7SetupValidValue& source, bool move)
-    : Q7Object(source),
-      Key(source.Key),
-      ValidType(source.ValidType),
-      MinValue(source.MinValue, move),
-      MaxValue(source.MaxValue, move),
-      Increase(source.Increase, move),
-      Description(source.Description),
-      MaxSize(source.MaxSize),
-      ArrayMinCount(source.ArrayMinCount),
-      ArrayMaxCount(source.ArrayMaxCount),
-      ValidValue(source.ValidValue),
-      ArrayValue(source.ArrayValue),
-      ReferenceIndex(source.ReferenceIndex),
-      DependentKey(source.DependentKey),
-      DependentValue(source.DependentValue),
-      DependentValidValue(source.DependentValidValue),
-      SubNode(source.SubNode) {}
+    : Q7SetupValidValue(static_cast<const Q7SetupValidValue&>(source)) {
+    if (!move) return;
+    // This node now holds the source's values; the source keeps empty ones in exchange.
+    source.MinValue = Value();
+    source.MaxValue = Value();
+    source.Increase = Value();
+}
 
 Q7SetupValidValue::Node Q7SetupValidValue::addArrayValue(Q7SetupValidValue& node, bool move) {
     ArrayValue.push_back(std::make_shared<Q7SetupValidValue>(node, move));

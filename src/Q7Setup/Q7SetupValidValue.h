@@ -24,8 +24,6 @@ public:
     public:
         Value();
         Value(const Value& source);
-        // With move set, the contents are exchanged with the source's.
-        Value(Value& source, bool move);
         Value& operator=(const Value& source);
 
         // The bytes are written only when the value holds some.

@@ -150,14 +150,23 @@ NodeSpec sampleTree() {
     return root;
 }
 
-TEST(Q7SetupValidValueTest, BinaryFormMatchesTheItemTablesAndReadsBack) {
+void expectSampleTree(const Q7SetupValidValue& read);
+
+TEST(Q7SetupValidValueTest, BinaryFormMatchesTheItemTablesAndReadsBackFromBothKinds) {
     const Node root = buildNode(sampleTree());
     const Bytes expected = binaryOf(nodeItems(sampleTree()));
     EXPECT_EQ(binaryOf(*root), expected);
 
-    Q7SetupValidValue read;
-    readBinary(expected, read);
-    EXPECT_EQ(binaryOf(read), expected);
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "binary");
+        Q7SetupValidValue read;
+        readFrom(xml, nodeItems(sampleTree()), read);
+        EXPECT_EQ(binaryOf(read), expected);
+        expectSampleTree(read);
+    }
+}
+
+void expectSampleTree(const Q7SetupValidValue& read) {
     const Node video = read.subNode(14);
     ASSERT_TRUE(video);
     EXPECT_EQ(video->Description.str(), u"Video");
