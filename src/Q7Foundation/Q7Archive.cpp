@@ -14,6 +14,8 @@ namespace {
 const char16_t* const headerWhere = u"Q7Archive::readHeader()";
 const char16_t* const findWhere = u"Q7Archive::findItem()";
 const char16_t* const corruptWhere = u"Q7Archive::findItem(), the archive may be corrupt";
+// readObject enters no more groups than this, the XML form's nesting limit.
+constexpr uint32_t maxReadNesting = 256;
 const char16_t* const arrayWhere = u"read...Array";
 
 [[noreturn]] void fail(const char16_t* where, int32_t code) {
@@ -574,6 +576,11 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
     if (!findItemRaw(key, group)) return false;
     if (group.type != Type::PATH) fail(findWhere, WrongType);
+    // Records read their objects recursively: a group linked inside itself, or nested deeper
+    // than any record goes, would recurse until the stack ends.
+    if (m_path.size() >= maxReadNesting) fail(corruptWhere, Corrupt);
+    for (const Item& entered : m_path)
+        if (entered.position == group.position) fail(corruptWhere, Corrupt);
     enter(group);
     object.unarchive(*this);
     pathOut();

@@ -97,6 +97,48 @@ TEST(Q7ArchiveCountTest, ATreeListCountItemBeyondItsGroupIsRefused) {
     EXPECT_TRUE(points.empty());
 }
 
+// Reads the object at key 3 inside itself, as nested records do.
+struct Nested : Q7Object {
+    void unarchive(Q7Archive& archive) override {
+        Nested inner;
+        archive.readObject(3, inner);
+    }
+};
+
+TEST(Q7ArchiveCountTest, AGroupLinkedInsideItselfIsRefused) {
+    // The root's only member is the group at key 3, whose first member is that group again.
+    Bytes bytes = archiveHeader(30);
+    appendHeader(bytes, 3, Q7Archive::Type::PATH, 0, 30);
+    Q7MemoryStream stream;
+    load(stream, bytes);
+    Q7Archive archive;
+    archive.open(stream, false);
+    Nested record;
+    expectFailure([&] { record.unarchive(archive); }, Q7Archive::Corrupt, corrupt);
+}
+
+TEST(Q7ArchiveCountTest, NestingDeeperThanTheLimitIsRefused) {
+    // The XML form's nesting limit.
+    const uint32_t limit = 256;
+    for (uint32_t depth : {limit - 1, limit + 20}) {
+        Q7MemoryStream stream;
+        initGrowable(stream);
+        Q7Archive writer;
+        writer.open(stream, true);
+        for (uint32_t i = 0; i < depth; ++i) {
+            writer.createGroup(3);
+            writer.pathInto(3);
+        }
+        writer.close();
+        stream.seek(0);
+        Q7Archive archive;
+        archive.open(stream, false);
+        Nested record;
+        if (depth < limit) EXPECT_NO_THROW(record.unarchive(archive));
+        else expectFailure([&] { record.unarchive(archive); }, Q7Archive::Corrupt, corrupt);
+    }
+}
+
 TEST(Q7ArchiveCountTest, BeginWriteOpensForWritingWithTheOptions) {
     Q7MemoryStream viaAlias, viaOptions;
     initGrowable(viaAlias);
