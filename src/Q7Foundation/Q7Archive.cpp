@@ -14,6 +14,8 @@ namespace {
 const char16_t* const headerWhere = u"Q7Archive::readHeader()";
 const char16_t* const findWhere = u"Q7Archive::findItem()";
 const char16_t* const corruptWhere = u"Q7Archive::findItem(), the archive may be corrupt";
+// readObject enters no more groups than this, the XML form's nesting limit.
+constexpr uint32_t maxReadNesting = 256;
 const char16_t* const arrayWhere = u"read...Array";
 
 [[noreturn]] void fail(const char16_t* where, int32_t code) {
@@ -410,7 +412,38 @@ uint32_t Q7Archive::readArrayCount(uint8_t key, Name) {
     // Every element takes at least one byte of the stream; callers size their storage by
     // this count, so a larger one is damage, not a reason to allocate.
     if (count > m_stream->size()) fail(corruptWhere, Corrupt);
+    refuseCountBeyondGroup(key, count);
     return count;
+}
+
+// An array's data item holds at least one byte per element; a list's group holds one member
+// per element, or from 255 elements on one sub-group of up to 255 (from 64,771 on, of up to
+// 255 x 255) per member.
+void Q7Archive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
+    if (count == 0) return;
+    Item group;
+    if (!findItemRaw(key, group) || group.type != Type::PATH) fail(corruptWhere, Corrupt);
+    uint64_t members = 0;
+    uint64_t arrayBytes = 0;
+    bool isArray = false;
+    uint32_t position = group.size;
+    for (uint32_t visited = 0; position != 0; ++visited) {
+        if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
+        checkMemberPosition(position);
+        const Item member = readItemHeader(position);
+        if (member.key == 2 && member.type == Type::BINARY) {
+            isArray = true;
+            arrayBytes = member.size;
+        } else if (member.key != 1) {
+            ++members;
+        }
+        position = member.next;
+    }
+    uint64_t capacity = members;
+    if (isArray) capacity = arrayBytes;
+    else if (count > archive_lists::twoLevelLimit) capacity = members * 255u * 255u;
+    else if (count > archive_lists::flatLimit) capacity = members * 255u;
+    if (count > capacity) fail(corruptWhere, Corrupt);
 }
 
 uint32_t Q7Archive::readArrayDataPosition(uint8_t key) {
@@ -583,6 +616,11 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
     if (!findItemRaw(key, group)) return false;
     if (group.type != Type::PATH) fail(findWhere, WrongType);
+    // Records read their objects recursively: a group linked inside itself, or nested deeper
+    // than any record goes, would recurse until the stack ends.
+    if (m_path.size() >= maxReadNesting) fail(corruptWhere, Corrupt);
+    for (const Item& entered : m_path)
+        if (entered.position == group.position) fail(corruptWhere, Corrupt);
     enter(group);
     object.unarchive(*this);
     pathOut();

@@ -136,6 +136,9 @@ public:
     virtual uint32_t readDataPosition(uint8_t key);
     virtual uint32_t readArrayCount(uint8_t key, Name name = {});
     virtual uint32_t readArrayDataPosition(uint8_t key);
+    // Refuses (code 3) a stored element count larger than the group at key can hold. Every
+    // count reader calls it, so callers may size their storage by the count they get.
+    virtual void refuseCountBeyondGroup(uint8_t key, uint32_t count);
 
     // The scalar operations for one type code; the typed forms below forward here.
     virtual bool readValue(uint8_t key, uint8_t type, void* value, Name name);
@@ -245,6 +248,8 @@ public:
 
     // Opens for writing and takes the options.
     void openWithOptions(Q7Stream& stream, const Options& options);
+    // The same, under the name the setup writers use.
+    void beginWrite(Q7Stream& stream, const Options& options = defaultOptions()) { openWithOptions(stream, options); }
     // Checks the header at the base position, remembers its version and returns the root item.
     Item readHeader();
 

@@ -48,6 +48,7 @@ inline uint32_t countItemOf(Q7Archive& archive, uint8_t key) {
     uint32_t count = 0;
     if (archive.itemInfo(1, &type) && type == Q7Archive::Type::UINT32) archive.read<uint32_t>(1, count);
     archive.pathOut();
+    archive.refuseCountBeyondGroup(key, count);
     return count;
 }
 

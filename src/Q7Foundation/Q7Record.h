@@ -252,4 +252,40 @@ private:
     Derived& derived() { return static_cast<Derived&>(*this); }
 };
 
+// ---- Rows with a value for an absent item ----
+
+// A row whose member takes a given value when its item is absent on reading.
+template <typename Class, typename Member, typename Stored>
+struct FieldOr : Field<Class, Member, Stored> {
+    Member absent;
+};
+
+template <typename Stored = void, typename Class, typename Member>
+constexpr auto fieldOr(Member Class::*member, uint8_t key, const char16_t* name, Member absent) {
+    using S = std::conditional_t<std::is_void_v<Stored>, Member, Stored>;
+    return FieldOr<Class, Member, S>{{member, key, name}, absent};
+}
+
+template <typename O, typename C, typename M, typename S>
+bool unarchiveField(Q7Archive& archive, O& object, const FieldOr<C, M, S>& f) {
+    if (unarchiveField(archive, object, static_cast<const Field<C, M, S>&>(f))) return true;
+    static_cast<C&>(object).*f.member = f.absent;
+    return false;
+}
+
+// ---- Part of a table, chosen by key ----
+
+// For records whose items interleave with lists or conditional items: the rows whose key the
+// predicate accepts, in table order.
+template <typename O, typename Table, typename Keys>
+void archiveFieldsWhere(Q7Archive& archive, const O& object, const Table& table, Keys keys) {
+    std::apply([&](const auto&... f) { ((keys(f.key) ? archiveField(archive, object, f) : void()), ...); }, table);
+}
+
+template <typename O, typename Table, typename Keys>
+void unarchiveFieldsWhere(Q7Archive& archive, O& object, const Table& table, Keys keys) {
+    std::apply([&](const auto&... f) { ((keys(f.key) ? void(unarchiveField(archive, object, f)) : void()), ...); },
+               table);
+}
+
 }  // namespace Morv::record

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,11 @@ void setConversionLocale(const std::locale& locale) {
 Q7RecursiveMutex& conversionLock() {
     static Q7RecursiveMutex lock;
     return lock;
+}
+
+const std::string& conversionLocaleName() {
+    static const std::string name;
+    return name;
 }
 
 Q7String::Q7String(const Q7String& other) : Q7Object(other), m_text(other.m_text) {}
@@ -151,6 +157,10 @@ void Q7String::decode(const char* bytes, uint32_t count, const std::locale& loca
     // and what came before it kept.
     m_text.clear();
     if (!decodeIn(locale, bytes, count, m_text)) m_text.clear();
+}
+
+void Q7String::assignNarrow(const char* text, const std::locale& locale) {
+    decode(text, text ? static_cast<uint32_t>(std::strlen(text)) : 0, locale);
 }
 
 char16_t Q7String::at(uint32_t index) const {

@@ -16,6 +16,9 @@ namespace Morv {
 
 class Q7RecursiveMutex;
 
+// The UTF-8 locale of the persistent forms, used without a lock; *utf8Locale is the locale.
+extern constinit Q7LazySingleton<const std::locale> utf8Locale;
+
 class Q7String : public Q7Object {
 public:
     // "Not found" and "up to the end": -1 as an unsigned position.
@@ -57,6 +60,8 @@ public:
     std::string toStdString() const;
     std::string encode(const std::locale& locale) const;
     void decode(const char* bytes, uint32_t count, const std::locale& locale);
+    // Replaces the content with zero-terminated narrow text (UTF-8 unless told otherwise).
+    void assignNarrow(const char* text, const std::locale& locale = *utf8Locale);
 
     // Number conversions. The whole text must spell a number of the target type (no blanks
     // skipped), else Q7BadCastException naming the operation. The 8-bit forms convert through
@@ -143,9 +148,8 @@ void _q7_wstring_vformat(Q7String& output, const char16_t* format, va_list args)
 const std::locale& conversionLocale();
 void setConversionLocale(const std::locale& locale);
 Q7RecursiveMutex& conversionLock();
-
-// The UTF-8 locale of the persistent forms, used without a lock; *utf8Locale is the locale.
-extern constinit Q7LazySingleton<const std::locale> utf8Locale;
+// The name the conversion locale was chosen by; no caller chooses one, so it stays empty.
+const std::string& conversionLocaleName();
 
 }  // namespace Morv
 

@@ -278,7 +278,32 @@ uint32_t Q7TreedArchive::readDataPosition(uint8_t) {
 uint32_t Q7TreedArchive::readArrayCount(uint8_t key, Name) {
     const Q7TreedArchiveElement* group = childOfType(key, Type::PATH);
     if (!group) fail(u"readArrayCount", MissingItem);
+    // The count of a parsed group is the number of its child nodes in the text, so it never
+    // exceeds what the input holds; stored count items go through refuseCountBeyondGroup.
     return group->count();
+}
+
+const char16_t* const countWhere = u"Q7TreedArchive::readArrayCount(), the archive may be corrupt";
+
+// Every element of a list is at least one element of the tree below its group (the elements
+// themselves, or the sub-groups and elements of a nested list), so a stored count beyond what
+// lies below the group is damage.
+void Q7TreedArchive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
+    const Q7TreedArchiveElement* group = childOfType(key, Type::PATH);
+    if (!group) fail(countWhere, Corrupt);
+    if (count <= group->children().size()) return;
+    uint64_t below = 0;
+    std::vector<const Q7TreedArchiveElement*> pending{group};
+    while (!pending.empty() && below < count) {
+        const Q7TreedArchiveElement* element = pending.back();
+        pending.pop_back();
+        for (const auto& child : element->children()) {
+            if (element == group && child->key() == 1 && child->type() != Type::PATH) continue;
+            ++below;
+            pending.push_back(child.get());
+        }
+    }
+    if (below < count) fail(countWhere, Corrupt);
 }
 
 uint32_t Q7TreedArchive::readArrayDataPosition(uint8_t) {

@@ -106,6 +106,7 @@ public:
     void writeStringValue(const Q7String& text) override;
     Q7String readStringValue() override;
     void writeEmptyArray(uint8_t key, Name name = {}) override;
+    void refuseCountBeyondGroup(uint8_t key, uint32_t count) override;
 
     // The walk behind scan, over the children of the current element.
     virtual void scanElements(Scanner& scanner);

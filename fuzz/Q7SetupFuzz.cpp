@@ -1,0 +1,72 @@
+// Reads arbitrary bytes as a category table, a setup version and a valid-value tree, from a
+// binary keyed archive and from XML text, and writes what was read into a new archive of the
+// same kind. Every failure must be an exception of the Q7Exception family: anything else, a
+// crash, a hang or a large allocation is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Q7Setup/ConfigurationCategory.h"
+#include "Q7Setup/Q7SetupValidValue.h"
+#include "Q7Setup/SetupVersion.h"
+
+using namespace Morv;
+
+namespace {
+
+// The three records at the keys a configuration set gives them.
+struct Setup {
+    ConfigurationCategory table;
+    SetupVersion version;
+    Q7SetupValidValue tree;
+
+    void read(Q7Archive& archive) {
+        archive.readObject(1, table);
+        archive.readObject(2, version);
+        archive.readObject(253, tree);
+        tree.convertVideoValidValues(table, false);
+        tree.convertVideoValidValues(table, true);
+        version.isOlderThan(SetupVersion());
+    }
+
+    void write(Q7Archive& archive) const {
+        archive.writeObject(1, table);
+        archive.writeObject(2, version);
+        archive.writeObject(253, tree);
+    }
+};
+
+template <typename Archive>
+void readAndRewrite(const uint8_t* data, size_t size) {
+    Q7MemoryStream input;
+    input.initWithBuffer(const_cast<uint8_t*>(data), static_cast<uint32_t>(size), static_cast<uint32_t>(size));
+    Setup setup;
+    try {
+        Archive archive;
+        archive.open(input, false);
+        setup.read(archive);
+        archive.close();
+    } catch (const Q7Exception&) {
+        return;
+    }
+    Q7MemoryStream output;
+    output.init(256, true, 0, false, 0);
+    Archive archive;
+    archive.openWithOptions(output, Q7Archive::defaultOptions());
+    setup.write(archive);
+    archive.close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1u << 20)) return 0;
+    // The first byte chooses the archive kind.
+    if (data[0] & 1) readAndRewrite<Q7XmlArchive>(data + 1, size - 1);
+    else readAndRewrite<Q7Archive>(data + 1, size - 1);
+    return 0;
+}
