@@ -7,7 +7,7 @@ namespace Morv {
 namespace {
 
 const char* const zoneSpecs[] = {
-#include "Q7Foundation/Q7TimeZoneSpecs.inc"
+#include "Q7Foundation/Q7TimeZoneLines.inc"
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The time-zone database: Boost's local-time zone database, filled once per process from the
-// zone specifications compiled into the program. Nothing is read from disk.
+// zone lines compiled into the program. Nothing is read from disk.
 #pragma once
 
 #include <span>
@@ -15,14 +15,14 @@ using TimeZoneDatabase = boost::local_time::tz_database;
 // calls return the same object, which is only read from then on.
 const TimeZoneDatabase& timeZoneDatabase();
 
-// Feeds every embedded specification, in order, to addZoneSpecLine.
+// Feeds every embedded zone line, in order, to addZoneSpecLine.
 void loadEmbeddedZoneSpecs(TimeZoneDatabase& database);
 
 // Parses one line with the database's line parser and adds the zone under its id. A line
 // whose field count is wrong is skipped; other parse errors propagate.
 void addZoneSpecLine(TimeZoneDatabase& database, const std::string& line);
 
-// The embedded specifications in the order they are fed.
+// The embedded zone lines in the order they are fed.
 std::span<const char* const> embeddedZoneSpecs();
 
 }  // namespace Morv

@@ -44,7 +44,7 @@ public:
     Q7String description;
     // The CREATE TABLE statement, ending with ");".
     Q7String createSql;
-    // Blank-separated index specifications; "A,B" is one compound index.
+    // Blank-separated index definitions; "A,B" is one compound index.
     Q7String indexColumns;
     bool keepDataOnMigration = false;
     // Run after the table and its indices were created, also after a migration.

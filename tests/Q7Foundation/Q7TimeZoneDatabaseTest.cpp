@@ -19,7 +19,7 @@ namespace {
 
 using boost::posix_time::time_duration;
 
-// The quoted fields of one specification line.
+// The quoted fields of one zone line.
 std::vector<std::string> fieldsOf(const std::string& line) {
     std::vector<std::string> fields;
     std::string::size_type at = 0;

@@ -107,7 +107,7 @@ TEST(TableDefinitionTest, StatementsRunOnSqlite) {
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.records[0].stringAt(1).str(), u"it's second");
 
-    // The index specification "A B,C": two indices.
+    // The index definition "A B,C": two indices.
     TableDefinition e;
     e.createSql = Q7String(u"CREATE TABLE T (A, B, C);");
     e.indexColumns = Q7String(u"A B,C");
