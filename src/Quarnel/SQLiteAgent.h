@@ -120,4 +120,8 @@ private:
     Q7String m_openError;
 };
 
+// The current row of a stepped statement as typed values: integers, floats, texts, blobs and
+// nulls by the column's stored type.
+DBRecord recordOfRow(sqlite3_stmt* statement);
+
 }  // namespace Morv

@@ -259,6 +259,32 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
     }
 }
 
+DBRecord recordOfRow(sqlite3_stmt* statement) {
+    DBRecord record;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER:
+            record.add(new DBInt(sqlite3_column_int64(statement, c)));
+            break;
+        case SQLITE_FLOAT:
+            record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
+            break;
+        case SQLITE_TEXT:
+            record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                  static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+            break;
+        case SQLITE_BLOB:
+            record.add(new DBBlob(sqlite3_column_blob(statement, c), static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
+            break;
+        default:
+            record.add(new DBNull());
+            break;
+        }
+    }
+    return record;
+}
+
 bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& query, DBResultSet* result) {
     Q7ScopedLock lock(&agentLock);
     if (db == nullptr) return false;
@@ -267,29 +293,7 @@ bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& que
     StatementGuard guard{statement};
     std::vector<DBRecord> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        DBRecord record;
-        const int columns = sqlite3_column_count(statement);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                record.add(new DBInt(sqlite3_column_int64(statement, c)));
-                break;
-            case SQLITE_FLOAT:
-                record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
-                break;
-            case SQLITE_TEXT:
-                record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                      static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
-                break;
-            case SQLITE_BLOB:
-                record.add(new DBBlob(sqlite3_column_blob(statement, c),
-                                      static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
-                break;
-            default:
-                record.add(new DBNull());
-                break;
-            }
-        }
+        DBRecord record = recordOfRow(statement);
         if (!record.values.empty()) rows.push_back(record);
     }
     if (result) {

@@ -13,6 +13,7 @@
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Quarnel/DBAgent.h"
+#include "Quarnel/SQLiteAgent.h"
 
 namespace Morv::testing {
 
@@ -75,28 +76,7 @@ public:
         if (result) result->reset();
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            DBRecord record;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    record.add(new DBInt(sqlite3_column_int64(statement, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    record.add(new DBFloat(static_cast<float>(sqlite3_column_double(statement, c))));
-                    break;
-                case SQLITE_TEXT:
-                    record.add(new DBText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                          static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
-                    break;
-                case SQLITE_BLOB:
-                    record.add(new DBBlob(sqlite3_column_blob(statement, c),
-                                          static_cast<uint32_t>(sqlite3_column_bytes(statement, c))));
-                    break;
-                default:
-                    record.add(new DBNull());
-                    break;
-                }
-            }
+            DBRecord record = recordOfRow(statement);
             if (result)
                 result->records.push_back(record);
             else
