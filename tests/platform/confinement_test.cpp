@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "io.h"
+#include "shobjidl.h"
 #include "userenv.h"
 #include "windows.h"
 #include "wsi/machine.h"
@@ -146,6 +147,26 @@ TEST_F(Confinement, NoFileOperationFollowsALinkOutOfTheDrive) {
              }
              SetCurrentDirectoryW(u"C:\\");
          }},
+        {"a shortcut saved onto a file link or through a folder link",
+         [] {
+             if (CoInitialize(nullptr) != S_OK) return;
+             IShellLinkW* link = nullptr;
+             if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&link)) == S_OK) {
+                 link->SetPath(u"C:\\Links\\absFile");
+                 IPersistFile* file = nullptr;
+                 if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+                     for (const char16_t* p : {u"C:\\Links\\absFile", u"C:\\Links\\relFolder\\inner.txt",
+                                               u"C:\\Links\\absFolder\\new.lnk", u"C:\\Links\\dangling"}) {
+                         file->Save(p, TRUE);
+                         file->Load(p, 0);
+                     }
+                     file->Release();
+                 }
+                 link->Release();
+             }
+             CoUninitialize();
+         }},
     };
     for (const auto& c : cases) {
         c.act();
@@ -222,6 +243,77 @@ TEST_F(Confinement, NamesFollowWindowsRules) {
             EXPECT_NE(GetFileAttributesW(again.c_str()), INVALID_FILE_ATTRIBUTES) << wsi::toUtf8(again);
         }
     }
+}
+
+// The names a wildcard search of the folder lists, "." and ".." left out.
+std::vector<std::u16string> listed(const std::u16string& folder) {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::u16string name(data.cFileName);
+        if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+TEST_F(Confinement, NamesLongerThanTheHostAllowsWorkAsOnWindows) {
+    // Windows counts 255 UTF-16 units; these take 300 to 765 UTF-8 bytes on the host.
+    const std::u16string cjk100(100, u'\u6587');
+    const std::u16string cjk255(255, u'\u5b57');
+    const std::u16string accented = std::u16string(200, u'\u00e9') + u".txt";
+    const std::u16string accentedUpper = std::u16string(200, u'\u00c9') + u".TXT";
+    struct Case {
+        std::u16string folder;  // made first, below C:\Data
+        std::u16string file;
+        std::u16string otherSpelling;  // finds the same file
+    } cases[] = {
+        {u"plain", cjk100, cjk100},
+        {u"plain2", cjk255, cjk255},
+        {cjk100, accented, accentedUpper},
+        {cjk255, u"short.txt", u"SHORT.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.folder + u"\\" + c.file));
+        const std::u16string folder = u"C:\\Data\\" + c.folder;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::u16string file = folder + u"\\" + c.file;
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(h, "content", 7, &written, nullptr));
+        CloseHandle(h);
+        // Found under any spelling, listed under the one it was made with, and nothing else.
+        EXPECT_NE(GetFileAttributesW((folder + u"\\" + c.otherSpelling).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(listed(folder), std::vector<std::u16string>{c.file});
+        EXPECT_EQ(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+        // Renamed to another long name, the listing follows.
+        const std::u16string renamed = folder + u"\\" + cjk255.substr(0, 254) + u"x";
+        ASSERT_TRUE(MoveFileExW(file.c_str(), renamed.c_str(), 0));
+        EXPECT_EQ(listed(folder), std::vector<std::u16string>{cjk255.substr(0, 254) + u"x"});
+        h = CreateFileW(renamed.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        char buffer[16] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+        CloseHandle(h);
+        EXPECT_EQ(std::string(buffer, read), "content");
+        // Emptied, the folder goes: what kept the spellings is no entry of it.
+        ASSERT_TRUE(DeleteFileW(renamed.c_str()));
+        EXPECT_TRUE(listed(folder).empty());
+        EXPECT_TRUE(RemoveDirectoryW(folder.c_str())) << GetLastError();
+        EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    // A folder still holding a long name is not empty.
+    const std::u16string full = u"C:\\Data\\full";
+    ASSERT_TRUE(CreateDirectoryW(full.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((full + u"\\" + cjk100).c_str(), nullptr));
+    EXPECT_FALSE(RemoveDirectoryW(full.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_EQ(listed(full), std::vector<std::u16string>{cjk100});
 }
 
 // The environment of a host process: its "NAME=value" entries.

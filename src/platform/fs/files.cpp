@@ -442,11 +442,14 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     struct stat cwd {};
     if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
         return fail(ERROR_SHARING_VIOLATION);
-    if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) != 0) {
-        if (errno == EEXIST) return fail(ERROR_DIR_NOT_EMPTY);
-        return failAt(*path);
+    if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0) return TRUE;
+    if (errno != ENOTEMPTY && errno != EEXIST) return failAt(*path);
+    // A folder that holds nothing but the spellings of long names it once held is empty.
+    if (const wsi::Fd inside{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)}) {
+        wsi::dropLoneNameRecord(inside.get());
+        if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0) return TRUE;
     }
-    return TRUE;
+    return fail(ERROR_DIR_NOT_EMPTY);
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
@@ -588,10 +591,12 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     std::vector<FoundEntry> entries;
     // Each entry's own kind, and what a link in it leads to inside the drive.
     const std::string below = path->isRoot() ? std::string() : path->relative + "/";
+    const wsi::FolderNames names(folderFd);
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FoundEntry entry;
-        entry.name = wsi::toUtf16(e->d_name);
+        entry.name = names.windowsName(e->d_name);
+        if (entry.name.empty()) continue;
         struct stat own {};
         if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entry.link = S_ISLNK(own.st_mode);
@@ -696,3 +701,35 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* file
     }
     return result;
 }
+
+namespace wsi {
+
+bool readWindowsFile(std::u16string_view path, std::string& bytes) {
+    const std::u16string name(path);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char buffer[65536];
+    DWORD read = 0;
+    BOOL ok = TRUE;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr)) && read > 0) bytes.append(buffer, read);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    return ok != FALSE;
+}
+
+bool writeWindowsFile(std::u16string_view path, std::string_view bytes) {
+    const std::u16string name(path);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    return ok != FALSE;
+}
+
+}  // namespace wsi
+

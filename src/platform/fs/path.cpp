@@ -312,10 +312,18 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
     std::string relative;
     bool exists = true;
     for (const auto& part : p.parts) {
-        const std::string name = toUtf8(part);
+        const std::string name = diskName(part);
         const std::string exact = relative.empty() ? name : relative + "/" + name;
         if (exists) {
             if (Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
+                relative = exact;
+                continue;
+            }
+            if (isLongDiskName(name)) {
+                // Its digest already ignores case; note the spelling for when it is made.
+                if (const Fd folder{openBelow(out.root.get(), relative.empty() ? "." : relative, O_RDONLY | O_DIRECTORY)})
+                    rememberLongName(folder.get(), name, part);
+                exists = false;
                 relative = exact;
                 continue;
             }
@@ -422,9 +430,16 @@ std::u16string windowsPath(const std::string& host) {
         return toUtf16(normal.string());
     }
     bool any = false;
+    std::filesystem::path folder = drives / drive;
     for (; it != normal.end(); ++it) {
         if (it->empty()) continue;
-        out += u"\\" + toUtf16(it->string());
+        const std::string name = it->string();
+        std::u16string shown = toUtf16(name);
+        if (isLongDiskName(name))
+            if (const Fd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
+                shown = FolderNames(fd.get()).windowsName(name);
+        out += u"\\" + shown;
+        folder /= name;
         any = true;
     }
     if (!any && drive != "UNC") out += u"\\";

@@ -259,18 +259,27 @@ static BOOL startServiceWStore(SC_HANDLE service, DWORD, LPCWSTR*) {
     if (!o) return FALSE;
     // Checked and started under the store's lock: of two starters, one starts the program.
     // The service's program runs as a process of the table, in session 0, as its account.
-    const DWORD error = updateService(o->name, [](ServiceRecord& rec, void*) -> DWORD {
-        if (rec.deletePending) return ERROR_SERVICE_MARKED_FOR_DELETE;
-        if (rec.startType == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
-        if (rec.state != SERVICE_STOPPED) return ERROR_SERVICE_ALREADY_RUNNING;
-        const std::u16string user = equalNoCase(rec.account, u"LocalSystem") ? u"SYSTEM" : rec.account;
-        DWORD processId = 0;
-        if (const DWORD started = startProcessAs(rec.imagePath, 0, user, processId); started != 0) return started;
-        rec.state = SERVICE_START_PENDING;
-        rec.stateSinceMs = wallClockMs();
-        rec.processId = processId;
-        return 0;
-    }, nullptr);
+    DWORD startedId = 0;
+    DWORD error = 0;
+    try {
+        error = updateService(o->name, [](ServiceRecord& rec, void* context) -> DWORD {
+            if (rec.deletePending) return ERROR_SERVICE_MARKED_FOR_DELETE;
+            if (rec.startType == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
+            if (rec.state != SERVICE_STOPPED) return ERROR_SERVICE_ALREADY_RUNNING;
+            const std::u16string user = equalNoCase(rec.account, u"LocalSystem") ? u"SYSTEM" : rec.account;
+            DWORD processId = 0;
+            if (const DWORD started = startProcessAs(rec.imagePath, 0, user, processId); started != 0) return started;
+            *static_cast<DWORD*>(context) = processId;
+            rec.state = SERVICE_START_PENDING;
+            rec.stateSinceMs = wallClockMs();
+            rec.processId = processId;
+            return 0;
+        }, &startedId);
+    } catch (...) {
+        // The start could not be recorded: a program nobody knows of must not keep running.
+        if (startedId != 0) endProcess(startedId, ERROR_CANTWRITE);
+        throw;
+    }
     if (error != 0) {
         SetLastError(error == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SERVICE_MARKED_FOR_DELETE : error);
         return FALSE;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "shobjidl.h"
+#include "windows.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/shell_link.h"
@@ -113,11 +114,10 @@ public:
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
     HRESULT Load(LPCOLESTR fileName, DWORD) override {
         if (fileName == nullptr || *fileName == 0) return E_INVALIDARG;
-        std::ifstream in(hostPath(fileName), std::ios::binary);
-        if (!in) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const auto link = decodeShellLink(bytes.str());
+        // Read through the file functions, so the link file is found inside the drive only.
+        std::string bytes;
+        if (!readWindowsFile(fileName, bytes)) return HRESULT_FROM_WIN32(GetLastError());
+        const auto link = decodeShellLink(bytes);
         if (!link) return E_FAIL;
         link_ = *link;
         file_ = fileName;
@@ -127,19 +127,17 @@ public:
     HRESULT Save(LPCOLESTR fileName, BOOL remember) override {
         const std::u16string name = fileName != nullptr ? std::u16string(fileName) : file_;
         if (name.empty()) return E_INVALIDARG;
-        const std::string host = hostPath(name);
         ShellLinkData data = link_;
         // The header carries the target's attributes and size, as the shell found them.
         struct stat st {};
-        if (!data.target.empty() && ::stat(hostPath(data.target).c_str(), &st) == 0) {
+        if (const auto target = data.target.empty() ? std::nullopt : drivePath(data.target); target && statBelow(*target, st)) {
             data.fileAttributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
             data.fileSize = static_cast<uint32_t>(st.st_size);
         }
-        struct stat folder {};
-        const std::string parent = host.substr(0, host.find_last_of('/'));
-        if (::stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-            return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-        if (!writeFileAtomically(host, encodeShellLink(data))) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+        if (!writeWindowsFile(name, encodeShellLink(data))) {
+            const DWORD error = GetLastError();
+            return HRESULT_FROM_WIN32(error == ERROR_PATH_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        }
         if (remember || fileName == nullptr) {
             file_ = name;
             dirty_ = false;

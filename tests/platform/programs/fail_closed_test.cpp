@@ -17,6 +17,8 @@
 #include "msi.h"
 #include "windows.h"
 #include "winsvc.h"
+#include "wsi/path.h"
+#include "wsi/process_table.h"
 #include "wsi/registry_store.h"
 #include "wsi/testkit_programs.h"
 
@@ -219,6 +221,14 @@ TEST_F(ServiceStore, AStateThatCannotBeWrittenIsReported) {
     std::filesystem::create_directories(stateFile / "in-the-way");
     EXPECT_FALSE(StartServiceW(s, 0, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
+    // The program started for it does not run on unrecorded.
+    int started = 0;
+    for (const auto& process : wsi::processRecords()) {
+        if (!wsi::equalNoCase(process.image, kProgram)) continue;
+        ++started;
+        EXPECT_FALSE(wsi::processRunning(process.id)) << process.id;
+    }
+    EXPECT_EQ(started, 1);
     CloseServiceHandle(s);
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "wsi/types.h"
 
@@ -67,6 +69,36 @@ std::string pathOfFd(int fd);
 DWORD errorAt(int error, const DrivePath& path);
 // Creates the folder and its missing parents, inside the drive.
 bool makeFolders(std::u16string_view windowsPath);
+
+// Names longer than the host allows. Windows counts a name's length in UTF-16 units (255), the
+// host in bytes (255), so a name of 100 CJK characters (300 UTF-8 bytes) cannot be stored as it
+// is: such a name is kept on disk as 0xFE followed by the hexadecimal digest of its upper-case
+// form (0xFE never occurs in UTF-8, so no other name can take it, and every spelling of the name
+// finds it), and its spelling is kept in a record file of the folder, named 0xFE "names", which
+// no Windows name can reach and which listings hide.
+std::string diskName(std::u16string_view name);
+bool isLongDiskName(std::string_view diskName);
+bool isNameRecord(std::string_view diskName);
+// Notes the spelling of a long name in the record of the folder open at folderFd.
+void rememberLongName(int folderFd, std::string_view diskName, std::u16string_view name);
+// The Windows names of a folder's entries, read once from its record.
+class FolderNames {
+public:
+    explicit FolderNames(int folderFd);
+    // The Windows name of an entry; empty for the record itself, which no listing shows.
+    std::u16string windowsName(std::string_view diskName) const;
+
+private:
+    std::vector<std::pair<std::string, std::u16string>> spellings_;
+};
+// Removes the folder's name record when it is the only entry left, so that the folder can go.
+void dropLoneNameRecord(int folderFd);
+
+// Whole-file read and write through the stand-in's own file functions, so that its objects and
+// tools reach a program's files as the program would: by descriptor, inside the drive. False
+// with the Windows error set.
+bool readWindowsFile(std::u16string_view path, std::string& bytes);
+bool writeWindowsFile(std::u16string_view path, std::string_view bytes);
 
 // The host path of a Windows path, for the stand-in's own code that hands paths to host
 // libraries: the existing part resolved inside the drive (links included), the missing

@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
     }
     const Directives d = readDirectives(argv[1]);
     for (const auto& [path, text] : d.writes) {
-        std::ofstream out(wsi::hostPath(path), std::ios::binary);
-        out << text;
+        wsi::writeWindowsFile(path, text);
     }
     const auto args = wsi::splitCommandLine(GetCommandLineW());
     const auto imageSetting = wsi::controlVariable("WSI_IMAGE");
