@@ -1,42 +1,77 @@
-// Reads arbitrary bytes as a category table, a setup version and a valid-value tree, from a
-// binary keyed archive and from XML text, and writes what was read into a new archive of the
-// same kind. Every failure must be an exception of the Q7Exception family: anything else, a
-// crash, a hang or a large allocation is a fault.
+// Reads arbitrary bytes as a category table, a setup version, a valid-value tree and the
+// category records, from a binary keyed archive and from XML text, and writes what was read
+// into a new archive of the same kind. Every failure must be an exception of the Q7Exception
+// family: anything else, a crash, a hang or a large allocation is a fault.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
+#include "Q7Setup/AlarmOutConfig.h"
+#include "Q7Setup/AudioAlarmConfig.h"
+#include "Q7Setup/AudioConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
 #include "Q7Setup/Q7SetupValidValue.h"
+#include "Q7Setup/RemoteControlConfig.h"
 #include "Q7Setup/SetupVersion.h"
+#include "Q7Setup/SystemConfig.h"
 
 using namespace Morv;
 
 namespace {
 
-// The three records at the keys a configuration set gives them.
+ConfigurationCategory::SubCategoryList subCategories(std::initializer_list<uint8_t> ids) {
+    ConfigurationCategory::SubCategoryList list;
+    for (uint8_t id : ids) list.push_back(std::make_shared<ConfigurationCategory::Category>(id));
+    return list;
+}
+
+// The records at the keys a configuration set gives them; the selective ones bound to every
+// sub-category they know.
 struct Setup {
     ConfigurationCategory table;
     SetupVersion version;
     Q7SetupValidValue tree;
+    const ConfigurationCategory::SubCategoryList systemList = subCategories({1, 2, 3, 4});
+    const ConfigurationCategory::SubCategoryList audioList = subCategories({4});
+    SystemConfig system;
+    AudioConfig audio;
+    AlarmOutConfig alarmOut;
+    RemoteControlConfig remoteControl;
+    AudioAlarmConfig audioAlarm;
+
+    Setup() {
+        system.subCategories = &systemList;
+        audio.subCategories = &audioList;
+    }
+
+    // Category number and record.
+    std::array<std::pair<uint8_t, Q7Object*>, 5> records() {
+        return {{{3, &system}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl}, {16, &audioAlarm}}};
+    }
 
     void read(Q7Archive& archive) {
         archive.readObject(1, table);
         archive.readObject(2, version);
         archive.readObject(253, tree);
+        for (const auto& [key, record] : records()) archive.readObject(key, *record);
         tree.convertVideoValidValues(table, false);
         tree.convertVideoValidValues(table, true);
         version.isOlderThan(SetupVersion());
     }
 
-    void write(Q7Archive& archive) const {
+    void write(Q7Archive& archive) {
         archive.writeObject(1, table);
         archive.writeObject(2, version);
         archive.writeObject(253, tree);
+        for (const auto& [key, record] : records()) archive.writeObject(key, *record);
     }
 };
 
