@@ -1,0 +1,63 @@
+// Helpers for the configuration record tests: stored forms laid out item by item, and the
+// check that a record writes exactly those forms and reads them back from both archive kinds.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "Q7Setup/ConfigurationCategory.h"
+#include "SetupTestSupport.h"
+
+namespace Morv::testing {
+
+inline ConfigurationCategory::SubCategoryList subCategories(std::initializer_list<uint8_t> ids) {
+    ConfigurationCategory::SubCategoryList list;
+    for (uint8_t id : ids) list.push_back(std::make_shared<ConfigurationCategory::Category>(id));
+    return list;
+}
+
+// A list of texts in the list form; empty, an empty array element in a tree and nothing in a binary archive.
+inline void strings(Q7Archive& archive, uint8_t key, Q7Archive::Name name, std::vector<Q7String> texts) {
+    if (texts.empty()) {
+        archive.writeEmptyArray(key, name);
+        return;
+    }
+    archive.createArrayGroup(key);
+    archive.pathInto(key);
+    archive.writeObjectCount(1, static_cast<uint32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) archive.writeObject(static_cast<uint8_t>(i + 2), texts[i], name);
+    archive.finishObjectGroups(key, name);
+    archive.pathOut();
+}
+
+// An array of numbers; empty, an empty array element in a tree and nothing in a binary archive.
+template <typename T>
+void numbers(Q7Archive& archive, uint8_t key, Q7Archive::Name name, std::vector<T> values) {
+    if (values.empty()) archive.writeEmptyArray(key, name);
+    else archive.writeArray<T>(key, values.data(), static_cast<uint32_t>(values.size()), name);
+}
+
+inline void object(Q7Archive& archive, uint8_t key, Q7Archive::Name name, const Fill& fill) {
+    archive.writeObject(key, Items(fill), name);
+}
+
+// The record writes the expected items in both archive kinds, and a fresh record (from make)
+// read from either form writes them again.
+template <typename Record, typename Make>
+void expectStoredForms(const Record& record, const Fill& expected, Make make) {
+    const Bytes binary = binaryOf(expected);
+    const std::string xml = xmlOf(expected);
+    EXPECT_EQ(binaryOf(record), binary);
+    EXPECT_EQ(xmlOf(record), xml);
+    for (bool fromXml : {false, true}) {
+        SCOPED_TRACE(fromXml ? "read from XML" : "read from binary");
+        auto read = make();
+        readFrom(fromXml, expected, *read);
+        EXPECT_EQ(binaryOf(*read), binary);
+        EXPECT_EQ(xmlOf(*read), xml);
+    }
+}
+
+}  // namespace Morv::testing
