@@ -39,6 +39,14 @@ const std::array<UserConfigGroup::AuthorityBit, 30> UserConfigGroup::authorityTa
     {29, 0x40000000u},
 }};
 
+void UserConfigUser::archive(Q7Archive& archive) const {
+    record::archiveFields(archive, *this, fields);
+}
+
+void UserConfigUser::unarchive(Q7Archive& archive) {
+    record::unarchiveFields(archive, *this, fields);
+}
+
 std::optional<uint32_t> UserConfigGroup::authorityBit(uint32_t number) {
     for (const AuthorityBit& row : authorityTable)
         if (row.number == number) return row.bit;
