@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Q7Setup/ConfigurationCategory.h"
@@ -57,6 +58,31 @@ void expectStoredForms(const Record& record, const Fill& expected, Make make) {
         readFrom(fromXml, expected, *read);
         EXPECT_EQ(binaryOf(*read), binary);
         EXPECT_EQ(xmlOf(*read), xml);
+    }
+}
+
+// Damaged copies of a record's binary form (cut short, bytes changed at random) read into fresh
+// records: every failure is an exception of the library's family, and what was read can be
+// written again in both forms.
+template <typename Make>
+void expectDamageSurvived(const Bytes& bytes, Make make) {
+    const auto readDamaged = [&](const Bytes& damaged) {
+        auto record = make();
+        try {
+            readBinary(damaged, *record);
+        } catch (const Q7Exception&) {
+        }
+        binaryOf(*record);
+        xmlOf(*record);
+    };
+    const size_t step = bytes.size() / 250 + 1;
+    for (size_t n = 0; n < bytes.size(); n += step) readDamaged(Bytes(bytes.begin(), bytes.begin() + n));
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 700; ++i) {
+        Bytes damaged = bytes;
+        for (int changes = 1 + i % 3; changes > 0; --changes)
+            damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+        readDamaged(damaged);
     }
 }
 

@@ -248,5 +248,9 @@ TEST(OnvifConfigTest, DamagedItemsRaiseTheArchiveFailure) {
     EXPECT_TRUE(profile.Item.empty());
 }
 
+TEST(OnvifConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
+    expectDamageSurvived(binaryOf(fullRecord()), [] { return std::make_unique<OnvifConfig>(); });
+}
+
 }  // namespace
 }  // namespace Morv::testing

@@ -162,11 +162,13 @@ TEST(OnvifSetupTest, FullRecordStoredFormsAndReadBack) {
             list(p, 2, u"Profile", {profileItems(u"first", 1), profileItems(u"second", 2)});
         });
     };
-    expectStoredForms(record, expected, [&] {
+    const auto make = [&] {
         auto read = std::make_unique<OnvifSetup>();
         read->subCategories = &all;
         return read;
-    });
+    };
+    expectStoredForms(record, expected, make);
+    expectDamageSurvived(binaryOf(record), make);
     for (bool xml : {false, true}) {
         OnvifSetup read;
         read.subCategories = &all;

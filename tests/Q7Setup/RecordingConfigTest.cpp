@@ -45,7 +45,7 @@ void channelSetItems(Q7Archive& a, std::vector<uint16_t> narrow, std::vector<int
 }
 
 // A simple item of defaults but for the day and the channels, in the written order.
-Fill simpleItems(uint32_t mask, std::vector<uint16_t> channels, uint8_t day) {
+Fill simpleItems(uint32_t mask, std::vector<uint16_t> narrow, std::vector<int32_t> wide, uint8_t day) {
     return [=](Q7Archive& a) {
         a.write<uint8_t>(1, 1, u"Mode");
         a.write<uint8_t>(3, 30, u"Ips");
@@ -57,8 +57,7 @@ Fill simpleItems(uint32_t mask, std::vector<uint16_t> channels, uint8_t day) {
         a.write<uint32_t>(9, 0, u"TimelapseProfile");
         a.write<uint32_t>(10, 0, u"EventProfile");
         a.write<uint32_t>(2, mask, u"Channels");
-        std::vector<int32_t> wide(channels.begin(), channels.end());
-        object(a, 12, u"ChannelSet", [=](Q7Archive& c) { channelSetItems(c, channels, wide); });
+        object(a, 12, u"ChannelSet", [=](Q7Archive& c) { channelSetItems(c, narrow, wide); });
         dayItems(a, day, 0, 0);
     };
 }
@@ -93,7 +92,7 @@ Fill scheduleItems() {
                  list(item, 6, u"TextInEventRecord", {settingItems(0, 0, 0, 513, 0)});
                  dayItems(item, 6, 3600, 7200);
              }});
-        list(a, 3, u"SimpleScheduleItem", {simpleItems(8, {3, 40}, 1)});
+        list(a, 3, u"SimpleScheduleItem", {simpleItems(8, {3, 40}, {3, 40}, 1)});
     };
 }
 
@@ -301,21 +300,7 @@ TEST(RecordingConfigTest, ChannelsOfASimpleItem) {
     item.ChannelSet.insert(40);
     item.ChannelSet.insert(-5);
     item.Day = 2;
-    const Fill withSet = [](Q7Archive& a) {
-        a.write<uint8_t>(1, 1, u"Mode");
-        a.write<uint8_t>(3, 30, u"Ips");
-        a.write<uint8_t>(4, 2, u"TimelapseQuality");
-        a.write<uint8_t>(5, 1, u"TimelapseResolution");
-        a.write<uint8_t>(6, 30, u"EventIps");
-        a.write<uint8_t>(7, 2, u"EventQuality");
-        a.write<uint8_t>(8, 1, u"EventResolution");
-        a.write<uint32_t>(9, 0, u"TimelapseProfile");
-        a.write<uint32_t>(10, 0, u"EventProfile");
-        a.write<uint32_t>(2, 8, u"Channels");
-        object(a, 12, u"ChannelSet",
-               [](Q7Archive& c) { channelSetItems(c, {static_cast<uint16_t>(-5), 3, 40}, {-5, 3, 40}); });
-        dayItems(a, 2, 0, 0);
-    };
+    const Fill withSet = simpleItems(8, {static_cast<uint16_t>(-5), 3, 40}, {-5, 3, 40}, 2);
     EXPECT_EQ(binaryOf(item), binaryOf(withSet));
     EXPECT_EQ(xmlOf(item), xmlOf(withSet));
 }
@@ -429,6 +414,17 @@ TEST(RecordingConfigTest, DamagedItemsRaiseTheArchiveFailure) {
     RecordingConfigGeneral general;
     expectFailure([&] { readBinary(binaryOf([](Q7Archive& a) { a.write<uint32_t>(2, 5); }), general); },
                   Q7Archive::WrongType, u"Q7Archive::findItem()");
+}
+
+TEST(RecordingConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
+    static const auto all = subCategories({1, 2, 3, 4});
+    RecordingConfig record = fullRecord();
+    record.subCategories = &all;
+    expectDamageSurvived(binaryOf(record), [] {
+        auto read = std::make_unique<RecordingConfig>();
+        read->subCategories = &all;
+        return read;
+    });
 }
 
 }  // namespace

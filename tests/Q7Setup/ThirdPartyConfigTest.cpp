@@ -270,5 +270,16 @@ TEST(ThirdPartyConfigTest, HostileCountsAreRefused) {
     EXPECT_TRUE(window.PresetNames.empty());
 }
 
+TEST(ThirdPartyConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
+    static const auto all = subCategories({1, 2});
+    GeneralThirdPartyConfig record = fullRecord();
+    record.subCategories = &all;
+    expectDamageSurvived(binaryOf(record), [] {
+        auto read = std::make_unique<GeneralThirdPartyConfig>();
+        read->subCategories = &all;
+        return read;
+    });
+}
+
 }  // namespace
 }  // namespace Morv::testing

@@ -340,5 +340,9 @@ TEST(UserConfigTest, HostileCountsAreRefused) {
     EXPECT_TRUE(record.User.empty());
 }
 
+TEST(UserConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
+    expectDamageSurvived(binaryOf(fullRecord()), [] { return std::make_unique<UserConfig>(); });
+}
+
 }  // namespace
 }  // namespace Morv::testing
