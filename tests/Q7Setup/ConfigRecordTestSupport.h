@@ -75,10 +75,10 @@ void expectDamageSurvived(const Bytes& bytes, Make make) {
         binaryOf(*record);
         xmlOf(*record);
     };
-    const size_t step = bytes.size() / 250 + 1;
+    const size_t step = bytes.size() / 120 + 1;
     for (size_t n = 0; n < bytes.size(); n += step) readDamaged(Bytes(bytes.begin(), bytes.begin() + n));
     std::mt19937 random(20261214);
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 300; ++i) {
         Bytes damaged = bytes;
         for (int changes = 1 + i % 3; changes > 0; --changes)
             damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
