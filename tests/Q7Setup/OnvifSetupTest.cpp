@@ -214,6 +214,14 @@ TEST(OnvifSetupTest, EmptyTablesWriteNothingInEitherArchive) {
     const Fill expected = [](Q7Archive& a) { stringTable(a, 1, u"VideoSource", {u"a", u"b"}, {u"y", u"x"}); };
     EXPECT_EQ(binaryOf(c), binaryOf(expected));
     EXPECT_EQ(xmlOf(c), xmlOf(expected));
+    EXPECT_EQ(xmlOf(c), document("\n\t<VideoSourceKeysArray type=\"array\" key=\"1\">\n"
+                                 "\t\t<VideoSourceKeys type=\"string\" key=\"2\">a</VideoSourceKeys>\n"
+                                 "\t\t<VideoSourceKeys type=\"string\" key=\"3\">b</VideoSourceKeys>\n"
+                                 "\t</VideoSourceKeysArray>\n"
+                                 "\t<VideoSourceValuesArray type=\"array\" key=\"2\">\n"
+                                 "\t\t<VideoSourceValues type=\"string\" key=\"2\">y</VideoSourceValues>\n"
+                                 "\t\t<VideoSourceValues type=\"string\" key=\"3\">x</VideoSourceValues>\n"
+                                 "\t</VideoSourceValuesArray>"));
     EXPECT_EQ(xmlOf(OnvifSetupConfigurations()), xmlOf([](Q7Archive&) {}));
     EXPECT_EQ(xmlOf(OnvifSetupProfiles()), xmlOf([](Q7Archive&) {}));
     EXPECT_EQ(xmlOf(OnvifSetupGeneral()), xmlOf([](Q7Archive& a) {

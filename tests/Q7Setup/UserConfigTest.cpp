@@ -262,6 +262,13 @@ TEST(UserConfigTest, BitValuesAreWrittenInSignedOrder) {
     g.AppAuthority = {300, 2};
     EXPECT_EQ(binaryOf(g), binaryOf(groupItems(0xFFFFFFFF, u"", {0, 24, 29}, {2, 300}, {allBit, 1, 0x40000000})));
     EXPECT_EQ(xmlOf(g), xmlOf(groupItems(0xFFFFFFFF, u"", {0, 24, 29}, {2, 300}, {allBit, 1, 0x40000000})));
+    EXPECT_NE(xmlOf(g).find("\t<AuthoritiesI32Array type=\"array\" key=\"5\">\n"
+                            "\t\t<AuthoritiesI32 type=\"int32\" key=\"5\">-2147483648</AuthoritiesI32>\n"
+                            "\t\t<AuthoritiesI32 type=\"int32\" key=\"5\">1</AuthoritiesI32>\n"
+                            "\t\t<AuthoritiesI32 type=\"int32\" key=\"5\">1073741824</AuthoritiesI32>\n"
+                            "\t</AuthoritiesI32Array>\n"),
+              std::string::npos)
+        << xmlOf(g);
 }
 
 TEST(UserConfigTest, AnonymousRightsAndAbsentItems) {
