@@ -5,19 +5,6 @@
 
 namespace Morv {
 
-namespace {
-
-// A missing result set is a programming error of the caller.
-bool requireResult(const void* result, const char16_t* condition, const char16_t* operation, const char16_t* function,
-                   int32_t line) {
-    if (result != nullptr) return true;
-    q7AssertionHandler(Q7String(condition), Q7String(operation), Q7String(function), Q7String(u"Quarnel\\DBManager"),
-                       line);
-    return false;
-}
-
-}  // namespace
-
 DBChangeListener::~DBChangeListener() = default;
 
 DBManager::DBManager() = default;
@@ -156,58 +143,69 @@ bool DBManager::executeQuery(int32_t index, const Query& query) {
     return true;
 }
 
-bool DBManager::executeDirectStringResultQuery(int32_t index, const Query& query, StringResultSet* result) {
-    if (!requireResult(result, u"stringResultSet != 0", u"executeDirectStringResultQuery",
-                       u"Morv::DBManager::executeDirectStringResultQuery", 272))
+// The three result operations: a missing result set is a programming error of the caller.
+struct DBManager::ResultOperation {
+    const char16_t* condition;
+    const char16_t* name;
+    const char16_t* function;
+    int32_t line;
+};
+
+template <typename Result>
+bool DBManager::resultQuery(int32_t index, const Query& query, Result* result,
+                            bool (DBAgent::*operation)(const Query&, Result*), const ResultOperation& about) {
+    if (result == nullptr) {
+        q7AssertionHandler(Q7String(about.condition), Q7String(about.name), Q7String(about.function),
+                           Q7String(u"Quarnel\\DBManager"), about.line);
         return false;
+    }
     DBAgent* agent = connectedAgent(index);
-    return agent != nullptr && agent->executeDirectStringResultQuery(query, result);
+    return agent != nullptr && (agent->*operation)(query, result);
+}
+
+bool DBManager::executeDirectStringResultQuery(int32_t index, const Query& query, StringResultSet* result) {
+    return resultQuery(index, query, result, &DBAgent::executeDirectStringResultQuery,
+                       {u"stringResultSet != 0", u"executeDirectStringResultQuery",
+                        u"Morv::DBManager::executeDirectStringResultQuery", 272});
 }
 
 bool DBManager::executeDirectTypeResultQuery(int32_t index, const Query& query, DBResultSet* result) {
-    if (!requireResult(result, u"dbResultSet != 0", u"executeDirectTypeResultQuery",
-                       u"Morv::DBManager::executeDirectTypeResultQuery", 278))
-        return false;
-    DBAgent* agent = connectedAgent(index);
-    return agent != nullptr && agent->executeDirectTypeResultQuery(query, result);
+    return resultQuery(index, query, result, &DBAgent::executeDirectTypeResultQuery,
+                       {u"dbResultSet != 0", u"executeDirectTypeResultQuery",
+                        u"Morv::DBManager::executeDirectTypeResultQuery", 278});
 }
 
 bool DBManager::executeDirectResultPointerQuery(int32_t index, const Query& query, ResultTable* result) {
-    if (!requireResult(result, u"resultPointer != 0", u"executeDirectResultPointerQuery",
-                       u"Morv::DBManager::executeDirectResultPointerQuery", 284))
-        return false;
+    return resultQuery(index, query, result, &DBAgent::executeDirectResultPointerQuery,
+                       {u"resultPointer != 0", u"executeDirectResultPointerQuery",
+                        u"Morv::DBManager::executeDirectResultPointerQuery", 284});
+}
+
+// A writing operation of the connected agent, with the change notification after success.
+template <typename Operation>
+bool DBManager::writeThrough(int32_t index, Operation operation) {
     DBAgent* agent = connectedAgent(index);
-    return agent != nullptr && agent->executeDirectResultPointerQuery(query, result);
+    if (agent == nullptr || !operation(*agent)) return false;
+    notifyChanged();
+    return true;
 }
 
 bool DBManager::executeDirectBlobQuery(int32_t index, const Query& query) {
     if (query.text.isEmpty()) return true;
-    DBAgent* agent = connectedAgent(index);
-    if (agent == nullptr || !agent->executeDirectBlobQuery(query)) return false;
-    notifyChanged();
-    return true;
+    return writeThrough(index, [&](DBAgent& agent) { return agent.executeDirectBlobQuery(query); });
 }
 
 bool DBManager::executeDirectBlobQueryWithoutTransaction(int32_t index, const Query& query) {
     if (query.text.isEmpty()) return true;
-    DBAgent* agent = connectedAgent(index);
-    if (agent == nullptr || !agent->executeDirectBlobQueryWithoutTransaction(query)) return false;
-    notifyChanged();
-    return true;
+    return writeThrough(index, [&](DBAgent& agent) { return agent.executeDirectBlobQueryWithoutTransaction(query); });
 }
 
 bool DBManager::executeDirectBlobBulkQuery(int32_t index, const std::vector<Query>& queries) {
-    DBAgent* agent = connectedAgent(index);
-    if (agent == nullptr || !agent->executeDirectBlobBulkQuery(queries)) return false;
-    notifyChanged();
-    return true;
+    return writeThrough(index, [&](DBAgent& agent) { return agent.executeDirectBlobBulkQuery(queries); });
 }
 
 bool DBManager::executeDirectParamQuery(int32_t index, const std::vector<Query>& rows) {
-    DBAgent* agent = connectedAgent(index);
-    if (agent == nullptr || !agent->executeDirectParamQuery(rows)) return false;
-    notifyChanged();
-    return true;
+    return writeThrough(index, [&](DBAgent& agent) { return agent.executeDirectParamQuery(rows); });
 }
 
 bool DBManager::executeCallbackQuery(int32_t index, const Query& query, QueryCallback* callback) {

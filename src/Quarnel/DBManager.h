@@ -77,6 +77,12 @@ protected:
     // The agent at the index when it is connected.
     DBAgent* connectedAgent(int32_t index) const;
     void notifyChanged();
+    template <typename Operation>
+    bool writeThrough(int32_t index, Operation operation);
+    struct ResultOperation;
+    template <typename Result>
+    bool resultQuery(int32_t index, const Query& query, Result* result,
+                     bool (DBAgent::*operation)(const Query&, Result*), const ResultOperation& about);
 
     CallbackQueryExecuter executer;
     QueryMakerFactory* queryMakerFactory = nullptr;
