@@ -219,41 +219,50 @@ TEST_F(UninstallAuditRecordTest, AnUnusableDatabaseAddsNoRowAndOneLogLine) {
     }
 }
 
-// Another program holds the database locked for writing the whole time: the step gives up
-// without a row instead of waiting, and the lock holder's data stays as it was.
+// Another program holds the database locked the whole time, for writing (readers still
+// read) or exclusively (nobody reads): the step gives up without a row instead of waiting, the
+// database is not taken for damaged, and the lock holder's data stays as it was.
 TEST_F(UninstallAuditRecordTest, ADatabaseLockedByAnotherProcessAddsNoRow) {
     makeDatabase(std::string(auditTable) + "INSERT INTO TB_AUDIT_LOG(TIME) VALUES(1);");
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        char done = 0;
-        int rc = sqlite3_open_v2(Q7String(database).encode(*utf8Locale).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO TB_AUDIT_LOG(TIME) VALUES(2);", nullptr, nullptr, nullptr);
-        const char answer = rc == SQLITE_OK ? 'y' : 'n';
-        if (write(ready[1], &answer, 1) != 1) _exit(2);
-        if (read(release[0], &done, 1) != 1) _exit(3);
-        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        _exit(0);
+    for (const char* lock : {"BEGIN IMMEDIATE;", "BEGIN EXCLUSIVE;"}) {
+        SCOPED_TRACE(lock);
+        const std::string before = machine->readFile(database);
+        int ready[2], release[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(release), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            char done = 0;
+            int rc = sqlite3_open_v2(Q7String(database).encode(*utf8Locale).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db, lock, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "INSERT INTO TB_AUDIT_LOG(TIME) VALUES(2);", nullptr, nullptr, nullptr);
+            const char answer = rc == SQLITE_OK ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1) _exit(2);
+            if (read(release[0], &done, 1) != 1) _exit(3);
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(read(ready[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+
+        EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x80));
+
+        const char go = 1;
+        ASSERT_EQ(write(release[1], &go, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+        EXPECT_EQ(sqlite("SELECT KEY, TIME, TYPE4 FROM TB_AUDIT_LOG;"), "1|1|\n");
+        EXPECT_EQ(machine->readFile(database), before);
+        EXPECT_FALSE(machine->exists(std::u16string(database) + u".recovered.bak"));
     }
-    char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
-
-    EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x80));
-
-    const char go = 1;
-    ASSERT_EQ(write(release[1], &go, 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
-    EXPECT_EQ(sqlite("SELECT KEY, TIME, TYPE4 FROM TB_AUDIT_LOG;"), "1|1|\n");
-    EXPECT_FALSE(machine->exists(std::u16string(database) + u".recovered.bak"));
-    EXPECT_EQ(count(logText(), "Uninstall audit record not written"), 1u);
+    const std::string text = logText();
+    EXPECT_EQ(count(text, "Uninstall audit record not written"), 2u) << text;
 }
 
 }  // namespace
