@@ -317,6 +317,18 @@ TEST_F(DBManagerTest, CallbackQueriesRunLaterOnTheExecuterThread) {
     EXPECT_NE(outcomes.threads[0], std::this_thread::get_id());
 }
 
+TEST_F(DBManagerTest, AQueuedQueryWithoutAnAgentIsAProgrammingError) {
+    AssertionRecorder recorder;
+    ASSERT_TRUE(start(1, false));
+    Outcomes outcomes;
+    EXPECT_TRUE(manager->executeCallbackQuery(3, Query(Q7String(u"SELECT 1;")), &outcomes));
+    const auto reports = recorder.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].condition, u"0 != dbAgent");
+    manager->finalize();
+    EXPECT_TRUE(outcomes.snapshot().empty());
+}
+
 // Queries accepted before finalize all run and report, whether the executer got to them or not.
 TEST_F(DBManagerTest, FinalizeLosesNoQueuedQuery) {
     for (bool executer : {false, true}) {

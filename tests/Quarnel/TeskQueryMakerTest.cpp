@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Q7Foundation/Q7Stream.h"
 #include "QuarnelTestSupport.h"
+#include "Q7Foundation/Q7Utf8.h"
 #include "Quarnel/EncryptionArchive.h"
 #include "Quarnel/TeskDBManager.h"
 #include "Quarnel/TeskQueryMaker.h"
@@ -290,6 +292,18 @@ protected:
     std::unique_ptr<TeskDBManager> manager;
     SQLiteTeskQueryMaker* maker = nullptr;
 };
+
+TEST_F(LogDatabaseTest, TheMakerOutlivesFinalizeAndTheLocaleIsTheUsers) {
+    EXPECT_EQ(std::locale().name(), userDefaultLocale().name());
+    manager->finalize();
+    EXPECT_EQ(manager->getQueryMaker(0), nullptr);
+    ASSERT_TRUE(manager->initialize(1, &settings, nullptr, Q7String(), Q7String(), Q7String(), false));
+    EXPECT_EQ(manager->getQueryMaker(0), maker);
+    // The tables made before are still there.
+    Query query;
+    ASSERT_TRUE(maker->makeMaxActionAckEventKeyQuery(query));
+    EXPECT_EQ(keys(query), (std::vector<int64_t>{-99}));
+}
 
 TEST_F(LogDatabaseTest, TheAuditInsertAddsOneRowWhoseBlobIsTheRecord) {
     const auto record = removalRecord();
