@@ -11,8 +11,8 @@ namespace Morv {
 
 namespace {
 
-// Earlier releases built this key into the program; it is now a setting with that default, so
-// that passwords they stored still read.
+// The key was built into the program; it is a setting now, with that value as its default, so
+// that passwords already stored with it still read.
 const char16_t* const builtInKey = u"Vq3#Lm8@Zr5!Tk2$Hw7%Np4^Bx9&Jd6*";
 
 std::mutex& keyLock() {

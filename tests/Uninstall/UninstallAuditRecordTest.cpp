@@ -227,36 +227,20 @@ TEST_F(UninstallAuditRecordTest, ADatabaseLockedByAnotherProcessAddsNoRow) {
     for (const char* lock : {"BEGIN IMMEDIATE;", "BEGIN EXCLUSIVE;"}) {
         SCOPED_TRACE(lock);
         const std::string before = machine->readFile(database);
-        int ready[2], release[2];
-        ASSERT_EQ(pipe(ready), 0);
-        ASSERT_EQ(pipe(release), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            sqlite3* db = nullptr;
-            char done = 0;
-            int rc = sqlite3_open_v2(Q7String(database).encode(*utf8Locale).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_exec(db, lock, nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, "INSERT INTO TB_AUDIT_LOG(TIME) VALUES(2);", nullptr, nullptr, nullptr);
-            const char answer = rc == SQLITE_OK ? 'y' : 'n';
-            if (write(ready[1], &answer, 1) != 1) _exit(2);
-            if (read(release[0], &done, 1) != 1) _exit(3);
-            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        char answer = 0;
-        ASSERT_EQ(read(ready[0], &answer, 1), 1);
-        ASSERT_EQ(answer, 'y');
+        // The command-line tool takes the lock, says so through a marker file, and holds the
+        // lock until its input ends.
+        const std::string marker = machine->root().string() + "/locked.marker";
+        std::remove(marker.c_str());
+        FILE* holder = popen(("sqlite3 -batch '" + dbFile + "' > /dev/null 2>&1").c_str(), "w");
+        ASSERT_NE(holder, nullptr);
+        std::fprintf(holder, "%s\nINSERT INTO TB_AUDIT_LOG(TIME) VALUES(2);\n.shell touch '%s'\n", lock, marker.c_str());
+        std::fflush(holder);
+        for (int wait = 0; wait < 6000 && access(marker.c_str(), F_OK) != 0; ++wait) usleep(10000);
+        ASSERT_EQ(access(marker.c_str(), F_OK), 0) << "the tool never took the lock";
 
         EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x80));
 
-        const char go = 1;
-        ASSERT_EQ(write(release[1], &go, 1), 1);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+        pclose(holder);
         EXPECT_EQ(sqlite("SELECT KEY, TIME, TYPE4 FROM TB_AUDIT_LOG;"), "1|1|\n");
         EXPECT_EQ(machine->readFile(database), before);
         EXPECT_FALSE(machine->exists(std::u16string(database) + u".recovered.bak"));
