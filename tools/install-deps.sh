@@ -9,6 +9,8 @@ packages=(
   libboost-all-dev libssl-dev libsqlcipher-dev zlib1g-dev libminizip-dev liblzma-dev
   libmariadb-dev unixodbc-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # The tests read the administration database back with the command-line tool.
+  sqlite3
 )
 
 # With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset

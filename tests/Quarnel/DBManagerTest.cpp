@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "QuarnelTestSupport.h"
+#include "Quarnel/DBManager.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using Morv::testing::AssertionRecorder;
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+class PlainFactory : public QueryMakerFactory {
+public:
+    QueryMaker* createQueryMaker(int32_t dbType, const Q7String&) override {
+        ++requests;
+        return dbType == 0 ? &maker : nullptr;
+    }
+    QueryMaker maker{0};
+    int requests = 0;
+};
+
+// The smallest manager: every database gets the SQLite dialect.
+class PlainManager : public DBManager {
+public:
+    ~PlainManager() override { finalize(); }
+    void createQueryMakerFactory() override {
+        ++factoryCalls;
+        if (queryMakerFactory == nullptr) queryMakerFactory = &factory;
+    }
+    PlainFactory factory;
+    int factoryCalls = 0;
+};
+
+class Changes : public DBChangeListener {
+public:
+    void databaseChanged() override { ++count; }
+    std::atomic<int> count{0};
+};
+
+// Statement failures are failures, not exceptions.
+class FailingObserver : public DBCheckObserver {
+public:
+    int32_t onError(int32_t, const Q7String&, const Query&) override { return 4; }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+};
+
+class Outcomes : public QueryCallback {
+public:
+    void begin(int32_t) override {}
+    void succeeded(int32_t index) override { add("ok", index); }
+    void failed(int32_t index) override { add("failed", index); }
+    void cancelled(int32_t index) override { add("cancelled", index); }
+    bool onRow(int32_t, int32_t, const char* const* values, const char* const*, const int32_t*) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        rows.push_back(values[0] ? values[0] : "NULL");
+        return true;
+    }
+    void add(const char* what, int32_t index) {
+        std::lock_guard<std::mutex> guard(mutex);
+        all.push_back(std::string(what) + ":" + std::to_string(index));
+        threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return all;
+    }
+    std::mutex mutex;
+    std::vector<std::string> all;
+    std::vector<std::string> rows;
+    std::vector<std::thread::id> threads;
+};
+
+class DBManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder().folder(u"C:\\data").program(u"C:\\Prog\\App.exe").build();
+        ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\data"));
+        for (int i = 0; i < 2; ++i) {
+            settings[i].dbType = 0;
+            settings[i].database = Q7String(i == 0 ? u"C:\\data\\first.db" : u"C:\\data\\second.db");
+            settings[i].openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        }
+    }
+    void TearDown() override {
+        manager.reset();
+        machine.reset();
+    }
+
+    bool start(int32_t count = 2, bool executer = true, DBCheckObserver* observer = nullptr) {
+        return manager->initialize(count, settings, observer, Q7String(), Q7String(), Q7String(), executer);
+    }
+
+    std::vector<std::string> column(int32_t index, const char16_t* sql) {
+        StringResultSet result;
+        EXPECT_TRUE(manager->executeDirectStringResultQuery(index, Query(Q7String(sql)), &result));
+        std::vector<std::string> values;
+        for (const auto& row : result.rows) values.push_back(row.empty() ? std::string() : row[0]);
+        return values;
+    }
+
+    // Rows of a database read with a connection of its own (the Windows path, through the
+    // machine's SQLite file system), after the manager let it go.
+    std::vector<std::string> rowsOnDisk(const char16_t* path, const char* sql) {
+        sqlite3* db = nullptr;
+        std::vector<std::string> values;
+        EXPECT_EQ(sqlite3_open_v2(Morv::testing::utf8(Q7String(path)).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_exec(
+            db, sql,
+            [](void* out, int, char** v, char**) {
+                static_cast<std::vector<std::string>*>(out)->push_back(v[0] ? v[0] : "NULL");
+                return 0;
+            },
+            &values, nullptr);
+        sqlite3_close(db);
+        return values;
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    DBConnectionSettings settings[2];
+    std::unique_ptr<PlainManager> manager = std::make_unique<PlainManager>();
+};
+
+TEST_F(DBManagerTest, OneAgentPerDatabaseRunsEveryKindOfQuery) {
+    Changes changes;
+    manager->setChangeListener(&changes);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(manager->isInitialised());
+    ASSERT_NE(manager->agentAt(0), nullptr);
+    ASSERT_NE(manager->agentAt(1), nullptr);
+    EXPECT_NE(manager->agentAt(0), manager->agentAt(1));
+    EXPECT_EQ(manager->getQueryMaker(0), &manager->factory.maker);
+    EXPECT_EQ(manager->factory.requests, 2);
+
+    ASSERT_TRUE(manager->executeQuery(0, Query(Q7String(u"CREATE TABLE T(ID INTEGER, NAME TEXT, DATA BLOB);"))));
+    ASSERT_TRUE(manager->executeQuery(1, Query(Q7String(u"CREATE TABLE U(ID INTEGER);"))));
+    EXPECT_EQ(changes.count, 2);
+    // Each index reaches its own file.
+    EXPECT_TRUE(column(1, u"SELECT name FROM sqlite_master WHERE name = 'T';").empty());
+
+    EXPECT_TRUE(manager->executeTransactionQuery(0, Query(Q7String(u"INSERT INTO T VALUES(1, 'one', NULL)"))));
+    const uint8_t bytes[] = {0, 1, 2, 0xFF};
+    Query blob(Q7String(u"INSERT INTO T VALUES(2, 'two', ?);"));
+    blob.values.emplace_back(bytes, 4, QueryValue::Blob);
+    EXPECT_TRUE(manager->executeDirectBlobQuery(0, blob));
+    Query loose(Q7String(u"INSERT INTO T VALUES(3, 'three', ?);"));
+    loose.values.emplace_back(bytes, 2, QueryValue::Blob);
+    EXPECT_TRUE(manager->executeDirectBlobQueryWithoutTransaction(0, loose));
+    std::vector<Query> bulk;
+    for (int32_t id = 4; id <= 6; ++id) {
+        Query q(Q7String(u"INSERT INTO T VALUES(?, 'bulk', NULL);"));
+        q.values.emplace_back(&id, 4, QueryValue::Int32);
+        bulk.push_back(q);
+    }
+    EXPECT_TRUE(manager->executeDirectBlobBulkQuery(0, bulk));
+    EXPECT_EQ(changes.count, 6);
+    // The SQLite agent has no prepared-parameter form.
+    EXPECT_FALSE(manager->executeDirectParamQuery(0, bulk));
+    EXPECT_EQ(changes.count, 6);
+
+    EXPECT_EQ(column(0, u"SELECT ID FROM T ORDER BY ID;"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    DBResultSet typed;
+    ASSERT_TRUE(manager->executeDirectTypeResultQuery(0, Query(Q7String(u"SELECT DATA FROM T WHERE ID = 2;")), &typed));
+    ASSERT_EQ(typed.records.size(), 1u);
+    ASSERT_EQ(typed.records[0].dataAt(0)->kind, DBData::Blob);
+    EXPECT_EQ(std::memcmp(typed.records[0].valueAt(0), bytes, 4), 0);
+    ResultTable table;
+    ASSERT_TRUE(manager->executeDirectResultPointerQuery(0, Query(Q7String(u"SELECT NAME FROM T WHERE ID = 3;")), &table));
+    EXPECT_EQ(table.rowCount, 1);
+    EXPECT_STREQ(table.table[1], "three");
+    sqlite3_free_table(table.table);
+
+    EXPECT_TRUE(manager->analyze(0));
+    EXPECT_TRUE(manager->vacuum(1));
+    EXPECT_GT(manager->getPageCount(0), 0);
+    EXPECT_GT(manager->getMaxPageCount(0), 0);
+    EXPECT_GE(manager->getFreeSpaceBytes(0), 0);
+    manager->interrupt(0);
+    EXPECT_TRUE(manager->executeQuery(0, Query(Q7String(u"DELETE FROM T WHERE ID = 6;"))));
+}
+
+TEST_F(DBManagerTest, EmptyTextsSucceedWithoutAnAgentOrANotification) {
+    Changes changes;
+    manager->setChangeListener(&changes);
+    ASSERT_TRUE(start(1));
+    const Query empty;
+    for (int32_t index : {0, 7}) {
+        EXPECT_TRUE(manager->executeQuery(index, empty));
+        EXPECT_TRUE(manager->executeDirectBlobQuery(index, empty));
+        EXPECT_TRUE(manager->executeDirectBlobQueryWithoutTransaction(index, empty));
+        EXPECT_TRUE(manager->executeTransactionQuery(index, empty));
+    }
+    EXPECT_EQ(changes.count, 0);
+}
+
+TEST_F(DBManagerTest, TransactionScriptsCommitWholeOrNotAtAll) {
+    FailingObserver observer;
+    Changes changes;
+    manager->setChangeListener(&changes);
+    ASSERT_TRUE(start(1, true, &observer));
+    ASSERT_TRUE(manager->executeQuery(0, Query(Q7String(u"CREATE TABLE T(ID INTEGER);"))));
+    // Without and with a final ";": both run as one script.
+    EXPECT_TRUE(manager->executeTransactionQuery(0, Query(Q7String(u"INSERT INTO T VALUES(1); INSERT INTO T VALUES(2)"))));
+    EXPECT_TRUE(manager->executeTransactionQuery(0, Query(Q7String(u"INSERT INTO T VALUES(3);"))));
+    // A statement that fails takes the whole script back.
+    EXPECT_FALSE(manager->executeTransactionQuery(0, Query(Q7String(u"INSERT INTO T VALUES(4); INSERT INTO nowhere VALUES(5)"))));
+    EXPECT_FALSE(manager->executeQuery(0, Query(Q7String(u"INSERT INTO nowhere VALUES(5);"))));
+    EXPECT_EQ(column(0, u"SELECT ID FROM T ORDER BY ID;"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(changes.count, 3);
+    // The connection is usable after the rollback.
+    EXPECT_TRUE(manager->executeTransactionQuery(0, Query(Q7String(u"INSERT INTO T VALUES(6)"))));
+}
+
+TEST_F(DBManagerTest, InitializingAgainKeepsTheFirstSettings) {
+    ASSERT_TRUE(start(1));
+    DBAgent* first = manager->agentAt(0);
+    DBConnectionSettings other;
+    other.dbType = 1;
+    EXPECT_TRUE(manager->initialize(1, &other, nullptr, Q7String(), Q7String(), Q7String(), true));
+    EXPECT_EQ(manager->agentAt(0), first);
+    EXPECT_EQ(manager->agentAt(0)->databasePath, Q7String(u"C:\\data\\first.db"));
+    EXPECT_EQ(manager->factoryCalls, 2);
+    // After finalize the same count starts again.
+    manager->finalize();
+    EXPECT_EQ(manager->agentAt(0), nullptr);
+    EXPECT_TRUE(start(1));
+    // A different count than the kept one is refused rather than read past the array.
+    manager->finalize();
+    EXPECT_FALSE(start(2));
+}
+
+TEST_F(DBManagerTest, AnEngineWithoutAnAgentFailsTheWholeStart) {
+    for (int32_t type : {1, 2, 3, -1, 9}) {
+        SCOPED_TRACE(type);
+        manager = std::make_unique<PlainManager>();
+        settings[1].dbType = type;
+        EXPECT_FALSE(start());
+        EXPECT_FALSE(manager->isInitialised());
+        EXPECT_EQ(manager->agentAt(0), nullptr);
+        EXPECT_EQ(manager->agentAt(1), nullptr);
+        EXPECT_EQ(DBManager::createAgent(type), nullptr);
+    }
+    std::unique_ptr<DBAgent> sqlite(DBManager::createAgent(0));
+    EXPECT_NE(dynamic_cast<SQLiteAgent*>(sqlite.get()), nullptr);
+}
+
+TEST_F(DBManagerTest, AnIndexWithoutAConnectedAgentAnswersFalseOrMinusOne) {
+    for (bool started : {false, true}) {
+        if (started) {
+            ASSERT_TRUE(start(1));
+        }
+        for (int32_t index : {-1, 1, 5}) {
+            const Query q(Q7String(u"SELECT 1;"));
+            StringResultSet strings;
+            DBResultSet typed;
+            ResultTable table;
+            EXPECT_FALSE(manager->executeQuery(index, q));
+            EXPECT_FALSE(manager->executeDirectQuery(index, q));
+            EXPECT_FALSE(manager->executeTransactionQuery(index, q));
+            EXPECT_FALSE(manager->executeDirectStringResultQuery(index, q, &strings));
+            EXPECT_FALSE(manager->executeDirectTypeResultQuery(index, q, &typed));
+            EXPECT_FALSE(manager->executeDirectResultPointerQuery(index, q, &table));
+            EXPECT_FALSE(manager->executeDirectBlobQuery(index, q));
+            EXPECT_FALSE(manager->executeDirectBlobBulkQuery(index, {q}));
+            EXPECT_FALSE(manager->analyze(index));
+            EXPECT_FALSE(manager->vacuum(index));
+            EXPECT_EQ(manager->getFreeSpaceBytes(index), -1);
+            EXPECT_EQ(manager->getPageCount(index), -1);
+            EXPECT_EQ(manager->getMaxPageCount(index), -1);
+            EXPECT_EQ(manager->getQueryMaker(index), nullptr);
+            manager->interrupt(index);
+        }
+    }
+}
+
+TEST_F(DBManagerTest, MissingResultSetsAreReportedAsProgrammingErrors) {
+    AssertionRecorder recorder;
+    ASSERT_TRUE(start(1));
+    const Query q(Q7String(u"SELECT 1;"));
+    EXPECT_FALSE(manager->executeDirectStringResultQuery(0, q, nullptr));
+    EXPECT_FALSE(manager->executeDirectTypeResultQuery(0, q, nullptr));
+    EXPECT_FALSE(manager->executeDirectResultPointerQuery(0, q, nullptr));
+    const auto reports = recorder.reports();
+    ASSERT_EQ(reports.size(), 3u);
+    Morv::testing::expectReport(reports[0], u"stringResultSet != 0", u"executeDirectStringResultQuery",
+                                u"Morv::DBManager::executeDirectStringResultQuery", u"Quarnel\\DBManager", 272);
+    Morv::testing::expectReport(reports[1], u"dbResultSet != 0", u"executeDirectTypeResultQuery",
+                                u"Morv::DBManager::executeDirectTypeResultQuery", u"Quarnel\\DBManager", 278);
+    Morv::testing::expectReport(reports[2], u"resultPointer != 0", u"executeDirectResultPointerQuery",
+                                u"Morv::DBManager::executeDirectResultPointerQuery", u"Quarnel\\DBManager", 284);
+}
+
+TEST_F(DBManagerTest, CallbackQueriesRunLaterOnTheExecuterThread) {
+    FailingObserver observer;
+    ASSERT_TRUE(start(2, true, &observer));
+    ASSERT_TRUE(manager->executeQuery(1, Query(Q7String(u"CREATE TABLE U(ID INTEGER); INSERT INTO U VALUES(42);"))));
+    Outcomes outcomes;
+    EXPECT_TRUE(manager->executeCallbackQuery(1, Query(Q7String(u"SELECT ID FROM U;")), &outcomes));
+    EXPECT_TRUE(manager->executeCallbackQuery(1, Query(Q7String(u"SELECT nothing FROM nowhere;")), &outcomes));
+    while (outcomes.snapshot().size() < 2) std::this_thread::yield();
+    EXPECT_EQ(outcomes.snapshot(), (std::vector<std::string>{"ok:1", "failed:1"}));
+    EXPECT_EQ(outcomes.rows, (std::vector<std::string>{"42"}));
+    EXPECT_NE(outcomes.threads[0], std::this_thread::get_id());
+}
+
+TEST_F(DBManagerTest, AQueuedQueryWithoutAnAgentIsAProgrammingError) {
+    AssertionRecorder recorder;
+    ASSERT_TRUE(start(1, false));
+    Outcomes outcomes;
+    EXPECT_TRUE(manager->executeCallbackQuery(3, Query(Q7String(u"SELECT 1;")), &outcomes));
+    const auto reports = recorder.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].condition, u"0 != dbAgent");
+    manager->finalize();
+    EXPECT_TRUE(outcomes.snapshot().empty());
+}
+
+// Queries accepted before finalize all run and report, whether the executer got to them or not.
+TEST_F(DBManagerTest, FinalizeLosesNoQueuedQuery) {
+    for (bool executer : {false, true}) {
+        SCOPED_TRACE(executer);
+        manager = std::make_unique<PlainManager>();
+        deleteFile(Q7String(u"C:\\data\\first.db"));
+        ASSERT_TRUE(start(1, executer));
+        ASSERT_TRUE(manager->executeQuery(0, Query(Q7String(u"CREATE TABLE T(ID INTEGER);"))));
+        Outcomes outcomes;
+        constexpr int count = 60;
+        for (int i = 0; i < count; ++i) {
+            const Q7String insert = withFormat(u"INSERT INTO T VALUES(%d);", i);
+            ASSERT_TRUE(manager->executeCallbackQuery(0, Query(insert), &outcomes));
+        }
+        manager->finalize();
+        EXPECT_EQ(outcomes.snapshot(), std::vector<std::string>(count, "ok:0"));
+        EXPECT_EQ(rowsOnDisk(u"C:\\data\\first.db", "SELECT count(*) FROM T;"), (std::vector<std::string>{"60"}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The removal's audit record in the administration database, appended by calling the step
+// directly on a simulated machine, and read back through the library and with the sqlite3
+// command-line tool.
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+#include <windows.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Quarnel/EncryptionArchive.h"
+#include "Uninstall/UninstallAuditRecord.h"
+#include "Uninstall/UninstallInfo.h"
+#include "auditlog/AuditLogService.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+const char16_t* const root = u"C:\\Program Files\\MALVO";
+const char16_t* const database = u"C:\\Program Files\\MALVO\\Server\\profile\\Admin_AuditLog.db";
+const char* const auditTable =
+    "CREATE TABLE TB_AUDIT_LOG(KEY INTEGER PRIMARY KEY AUTOINCREMENT, TIME INTEGER, GUID1 TEXT, GUID2 TEXT, "
+    "TYPE1 INTEGER, TYPE2 INTEGER, TYPE3 INTEGER, TYPE4 INTEGER, OBJECT BLOB);";
+
+// The output of a shell command, and whether it ended with 0.
+std::string shell(const std::string& command, bool* ok = nullptr) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = pclose(pipe);
+    if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return output;
+}
+
+std::vector<uint8_t> fromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+class UninstallAuditRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder()
+                      .folder(u"C:\\Program Files\\MALVO\\Server\\profile")
+                      .folder(u"C:\\Program Files\\MALVO\\Install")
+                      .program(u"C:\\Program Files\\MALVO\\InstallUpdate\\Uninstall.exe")
+                      .build();
+        info = std::make_unique<::UninstallInfo>();
+        info->installRoot = Q7String(root);
+        log = std::make_unique<InstallFileLog>();
+        ASSERT_TRUE(log->start(info->installFolder(), u"uninstall", 0));
+        dbFile = machine->hostPath(database);
+    }
+    void TearDown() override {
+        log.reset();
+        info.reset();
+        machine.reset();
+    }
+
+    // The database as the server leaves it, made with the command-line tool.
+    void makeDatabase(const std::string& sql) {
+        bool ok = false;
+        const std::string output = shell("sqlite3 -batch '" + dbFile + "' \"" + sql + "\" 2>&1", &ok);
+        ASSERT_TRUE(ok) << output;
+    }
+
+    std::string sqlite(const std::string& sql) { return shell("sqlite3 -batch '" + dbFile + "' \"" + sql + "\" 2>&1"); }
+
+    // Everything the install log holds once it is stopped.
+    std::string logText() {
+        log->stop();
+        std::vector<Q7String> names;
+        listFiles(info->installFolder(), u"txt", &names);
+        std::string text;
+        for (const Q7String& name : names) text += machine->readFile(info->installFolder().str() + u"\\" + name.str());
+        return text;
+    }
+
+    static size_t count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    std::unique_ptr<::UninstallInfo> info;
+    std::unique_ptr<InstallFileLog> log;
+    std::string dbFile;
+};
+
+TEST_F(UninstallAuditRecordTest, TheDatabaseLiesInTheServerProfile) {
+    EXPECT_EQ(uninstallAuditDatabasePath(), Q7String(database));
+}
+
+TEST_F(UninstallAuditRecordTest, TheRecordIsReadBackThroughTheLibraryAndTheCommandLineTool) {
+    makeDatabase(auditTable);
+    const Q7Time before = Q7Time::now();
+    EXPECT_TRUE(writeUninstallAuditRecord());
+
+    // With the command-line tool: one row, the four codes, and the blob as hex.
+    const std::string row = sqlite("SELECT KEY, TYPE1, TYPE2, TYPE3, TYPE4, GUID1, GUID2, hex(OBJECT) FROM TB_AUDIT_LOG;");
+    ASSERT_EQ(count(row, "\n"), 1u) << row;
+    const std::string nullGuid = MORVGUID::nullGuid().toString().toStdString();
+    const std::string prefix = "1|300000|301000|306300|306308|" + nullGuid + "|" + nullGuid + "|";
+    ASSERT_EQ(row.compare(0, prefix.size(), prefix), 0) << row;
+    const std::vector<uint8_t> blob = fromHex(row.substr(prefix.size(), row.size() - prefix.size() - 1));
+    AuditLogServiceSetupSystem fromTool(1);
+    ASSERT_TRUE(readArchiveBlob(blob.data(), static_cast<uint32_t>(blob.size()), fromTool));
+    EXPECT_EQ(fromTool.leafCode(), 306308u);
+    EXPECT_EQ(fromTool.path(), (std::vector<uint32_t>{300000, 301000, 306300}));
+    ASSERT_TRUE(fromTool.recordTime().isValid());
+    EXPECT_GE(fromTool.recordTime().secondsSince1970(), before.secondsSince1970() - 1);
+
+    // Through the library: the same row, its time column the record's time without milliseconds.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Q7String(database).encode(*utf8Locale).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT TIME, OBJECT FROM TB_AUDIT_LOG;", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    AuditLogServiceSetupSystem fromLibrary(1);
+    ASSERT_TRUE(readArchiveBlob(sqlite3_column_blob(statement, 1), static_cast<uint32_t>(sqlite3_column_bytes(statement, 1)),
+                                fromLibrary));
+    EXPECT_EQ(fromLibrary.leafCode(), 306308u);
+    EXPECT_EQ(fromLibrary.recordTime(), fromTool.recordTime());
+    Q7Time seconds = fromLibrary.recordTime();
+    seconds.setMillisecond(0);
+    EXPECT_EQ(static_cast<uint64_t>(sqlite3_column_int64(statement, 0)),
+              (static_cast<uint64_t>(seconds.addedValue()) << 32) | seconds.value());
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+
+    // The file stays plain: the tool reads it without a key, and its first bytes say so.
+    EXPECT_EQ(machine->readFile(database).substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(count(logText(), "audit record"), 0u);
+}
+
+TEST_F(UninstallAuditRecordTest, EitherCertificationBitAsksForTheRecord) {
+    makeDatabase(auditTable);
+    struct Case {
+        uint32_t flags;
+        bool wanted;
+    };
+    const Case cases[] = {{0x40, true}, {0x80, true}, {0xC0, true}, {0xFFFFFFFF, true},
+                          {0, false},   {0x3F, false}, {0x100, false}, {0xFFFFFF3F, false}};
+    int rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const std::string before = machine->readFile(database);
+        EXPECT_EQ(writeUninstallAuditRecordIfRequested(c.flags), c.wanted);
+        if (c.wanted) ++rows;
+        EXPECT_EQ(sqlite("SELECT count(*) FROM TB_AUDIT_LOG WHERE TYPE4 = 306308;"), std::to_string(rows) + "\n");
+        // Without the bits the file is not even opened: not a byte changes and no companion appears.
+        if (!c.wanted) {
+            EXPECT_EQ(machine->readFile(database), before);
+        }
+        EXPECT_FALSE(machine->exists(std::u16string(database) + u".check"));
+        EXPECT_FALSE(machine->exists(std::u16string(database) + u"-journal"));
+    }
+    EXPECT_EQ(count(logText(), "audit record"), 0u);
+}
+
+// A file the step cannot use leaves no row and no new file, and says so in one log line.
+TEST_F(UninstallAuditRecordTest, AnUnusableDatabaseAddsNoRowAndOneLogLine) {
+    struct Case {
+        const char* name;
+        std::string content;  // empty: no file at all
+        const char* table;    // made with the tool when set
+    };
+    const std::string garbage(4096, '\x5A');
+    const Case cases[] = {
+        {"missing", "", nullptr},
+        {"without the audit table", "", "CREATE TABLE OTHER(A INTEGER);"},
+        {"not a database", garbage, nullptr},
+        {"an empty file", std::string(), "EMPTY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(database);
+        if (c.table != nullptr && std::string(c.table) == "EMPTY")
+            machine->writeFile(database, "");
+        else if (c.table != nullptr)
+            makeDatabase(c.table);
+        else if (!c.content.empty())
+            machine->writeFile(database, c.content);
+        const bool existed = machine->exists(database);
+        const std::string before = existed ? machine->readFile(database) : std::string();
+
+        // A fresh log for each case; the old one goes first, since the log is a singleton.
+        log.reset();
+        log = std::make_unique<InstallFileLog>();
+        std::vector<Q7String> old;
+        listFiles(info->installFolder(), u"txt", &old);
+        for (const Q7String& name : old) DeleteFileW((info->installFolder().str() + u"\\" + name.str()).c_str());
+        ASSERT_TRUE(log->start(info->installFolder(), u"uninstall", 0));
+
+        EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x40));
+        EXPECT_EQ(machine->exists(database), existed);
+        if (existed) {
+            EXPECT_EQ(machine->readFile(database), before);
+        }
+        EXPECT_FALSE(machine->exists(std::u16string(database) + u".recovered.bak"));
+        const std::string text = logText();
+        EXPECT_EQ(count(text, "Uninstall audit record not written"), 1u) << text;
+        EXPECT_NE(text.find("Admin_AuditLog.db"), std::string::npos) << text;
+    }
+}
+
+// Another program holds the database locked the whole time, for writing (readers still
+// read) or exclusively (nobody reads): the step gives up without a row instead of waiting, the
+// database is not taken for damaged, and the lock holder's data stays as it was.
+TEST_F(UninstallAuditRecordTest, ADatabaseLockedByAnotherProcessAddsNoRow) {
+    makeDatabase(std::string(auditTable) + "INSERT INTO TB_AUDIT_LOG(TIME) VALUES(1);");
+    for (const char* lock : {"BEGIN IMMEDIATE;", "BEGIN EXCLUSIVE;"}) {
+        SCOPED_TRACE(lock);
+        const std::string before = machine->readFile(database);
+        // The command-line tool takes the lock, says so through a marker file, and holds the
+        // lock until its input ends.
+        const std::string marker = machine->root().string() + "/locked.marker";
+        std::remove(marker.c_str());
+        FILE* holder = popen(("sqlite3 -batch '" + dbFile + "' > /dev/null 2>&1").c_str(), "w");
+        ASSERT_NE(holder, nullptr);
+        std::fprintf(holder, "%s\nINSERT INTO TB_AUDIT_LOG(TIME) VALUES(2);\n.shell touch '%s'\n", lock, marker.c_str());
+        std::fflush(holder);
+        for (int wait = 0; wait < 6000 && access(marker.c_str(), F_OK) != 0; ++wait) usleep(10000);
+        ASSERT_EQ(access(marker.c_str(), F_OK), 0) << "the tool never took the lock";
+
+        EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x80));
+
+        pclose(holder);
+        EXPECT_EQ(sqlite("SELECT KEY, TIME, TYPE4 FROM TB_AUDIT_LOG;"), "1|1|\n");
+        EXPECT_EQ(machine->readFile(database), before);
+        EXPECT_FALSE(machine->exists(std::u16string(database) + u".recovered.bak"));
+    }
+    const std::string text = logText();
+    EXPECT_EQ(count(text, "Uninstall audit record not written"), 2u) << text;
+}
+
+}  // namespace
