@@ -9,6 +9,7 @@
 #include "Q7Foundation/Q7ArchiveLists.h"
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
+#include "Q7Foundation/Q7Stream.h"
 #include "RemovalMachineTest.h"
 #include "Uninstall/AdditionalFileManager.h"
 
@@ -23,10 +24,8 @@ const std::u16string listFile = installFolder + u"\\AdditionalFileList";
 // The list as the install side stores it: the texts at key 1 of a keyed archive, in the
 // order given (repeats kept), or no key 1 at all.
 void writeList(const std::vector<std::u16string>& entries, bool withList = true) {
-    Q7File file;
-    ASSERT_TRUE(file.create(Q7String(listFile.c_str())));
-    Q7FileStream stream;
-    stream.init(&file);
+    Q7MemoryStream stream;
+    stream.init(4096, true, 0, false, 4096);
     Q7Archive archive;
     archive.open(stream, true);
     std::vector<Q7String> texts;
@@ -36,6 +35,9 @@ void writeList(const std::vector<std::u16string>& entries, bool withList = true)
     else
         archive.write<int32_t>(2, 7);
     archive.close();
+    Q7File file;
+    ASSERT_TRUE(file.create(Q7String(listFile.c_str())));
+    ASSERT_EQ(file.writeBytes(stream.data(), stream.length()), static_cast<int32_t>(stream.length()));
     file.close();
 }
 
@@ -112,6 +114,21 @@ TEST_F(AdditionalFiles, AFolderEntryIsLoggedAsNotDeleted) {
     const std::string text = logText();
     EXPECT_NE(text.find("]Deleting the additional file failed: " + narrow(folder) + " (Windows error 5)"), std::string::npos)
         << text;
+}
+
+// The last path first: the log shows the order of two files that cannot be deleted.
+TEST_F(AdditionalFiles, TheLastPathGoesFirst) {
+    const std::u16string client = std::u16string(root) + u"\\Client";
+    start(MachineBuilder().file(client + u"\\a.dll", "a", true).file(client + u"\\b.dll", "b", true));
+    writeList({client + u"\\a.dll", client + u"\\b.dll"});
+    manager->removeFiles();
+    EXPECT_FALSE(machine->exists(listFile));
+    const std::string text = logText();
+    const size_t a = text.find("a.dll (Windows error 5)");
+    const size_t b = text.find("b.dll (Windows error 5)");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    EXPECT_LT(b, a) << text;
 }
 
 // A long list is stored in sub-groups of 255.
