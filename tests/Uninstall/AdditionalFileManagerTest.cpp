@@ -12,6 +12,7 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "RemovalMachineTest.h"
 #include "Uninstall/AdditionalFileManager.h"
+#include "wsi/testkit_snapshot.h"
 
 namespace {
 
@@ -252,7 +253,18 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatItMay) {
     entries.push_back(client + u"\\a.dll");
     entries.push_back(u"C:\\Windows\\System32\\added.dll");
     writeList(entries);
+    const auto before = wsi::testkit::snapshotMachine(*machine);
     manager->removeFiles();
+    const auto difference = wsi::testkit::compareSnapshots(before, wsi::testkit::snapshotMachine(*machine));
+    EXPECT_EQ(difference.outside({logFolder}).lines(),
+              (std::vector<std::string>{
+                  "removed file C:\\Program Files\\MALVO\\Client\\a.dll: size 1, hash af63dc4c8601ec8c",
+                  "removed file C:\\Program Files\\MALVO\\Install\\AdditionalFileList: " +
+                      before.items.at("file C:\\Program Files\\MALVO\\Install\\AdditionalFileList").state,
+                  "removed file C:\\Windows\\System32\\added.dll: " +
+                      before.items.at("file C:\\Windows\\System32\\added.dll").state,
+              }))
+        << difference.text();
     EXPECT_FALSE(machine->exists(client + u"\\a.dll"));
     EXPECT_FALSE(machine->exists(u"C:\\Windows\\System32\\added.dll"));
     EXPECT_TRUE(machine->exists(std::u16string(root) + u"\\user data.txt"));

@@ -13,6 +13,7 @@
 #include "RemovalMachineTest.h"
 #include "Uninstall/Cleanup.h"
 #include "ui/gr1/shell.h"
+#include "wsi/testkit_snapshot.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ protected:
         builder.regString("HKLM", layersKey, u"C:\\Other\\Tool.exe", u"~ RUNASADMIN");
         if (c.userKey) builder.regDword("HKCU", u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 9);
         start(builder);
+        const auto before = wsi::testkit::snapshotMachine(*machine);
 
         int mismatches = 0;
         const auto expect = [&](bool condition, const char* what) {
@@ -213,6 +215,11 @@ protected:
         expect(machine->regKeyExists("HKLM", u"SOFTWARE\\MALVO"), "64-bit view kept");
         expect(machine->regKeyExists("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO2"), "longer name kept");
         expect(logText().find("failed") == std::string::npos, "nothing logged");
+        const auto outside = wsi::testkit::compareSnapshots(before, wsi::testkit::snapshotMachine(*machine))
+                                 .outside({u"HKLM\\" + layersKey, u"HKLM\\SOFTWARE\\WOW6432Node\\MALVO",
+                                           u"HKCU\\SOFTWARE\\MALVO", logFolder});
+        expect(outside.empty(), "nothing else changed");
+        if (!outside.empty()) std::fprintf(stderr, "%s", outside.text().c_str());
         TearDown();
         return mismatches;
     }
@@ -267,7 +274,11 @@ TEST_F(Cleanup, StartMenuFolders) {
         machine->writeFile(product + u"\\Utility\\Language Selector.lnk", "x");
         machine->writeFile(product + u"\\Client.lnk", "x");
         machine->writeFile(startMenu + u"\\Other Product\\App.lnk", "x");
+        const auto before = wsi::testkit::snapshotMachine(*machine);
         EXPECT_TRUE(removeStartMenuFolders());
+        const auto outside =
+            wsi::testkit::compareSnapshots(before, wsi::testkit::snapshotMachine(*machine)).outside({product, logFolder});
+        EXPECT_TRUE(outside.empty()) << outside.text();
         EXPECT_FALSE(machine->exists(product + u"\\Utillity"));
         EXPECT_EQ(machine->exists(product + u"\\Utility\\Language Selector.lnk"), !c.productGone);
         EXPECT_EQ(machine->exists(product), !c.productGone);
