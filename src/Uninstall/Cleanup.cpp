@@ -115,7 +115,7 @@ bool removeStartupShortcuts() {
     std::vector<std::u16string> startupFolders;
     // The Startup folder's place below a profile, taken from the current user's; without a
     // profile that holds it, only the all-users folder is searched.
-    const bool below = !profile.empty() && startup.size() > profile.size() &&
+    const bool below = !profile.empty() && startup.size() > profile.size() && startup[profile.size()] == u'\\' &&
                        Q7String(startup.substr(0, profile.size())).equalsIgnoreCase(Q7String(profile));
     if (below) {
         const std::u16string relative = startup.substr(profile.size());

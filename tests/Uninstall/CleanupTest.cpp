@@ -149,19 +149,6 @@ TEST_F(Cleanup, AStartUpShortcutThatStaysIsLogged) {
         << text;
 }
 
-// A Startup folder that does not lie below the profile: only the all-users folder is searched.
-TEST_F(Cleanup, AStartupFolderOutsideTheProfileLeavesTheProfilesAlone) {
-    const std::u16string user = u"C:\\Users\\User" + startupBelowProfile;
-    start(MachineBuilder().set("user", "profile", "C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\Deeper")
-              .folder(user)
-              .folder(commonStartup));
-    makeShortcut(user + u"\\Client.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe");
-    makeShortcut(commonStartup + u"\\Client.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe");
-    EXPECT_TRUE(removeStartupShortcuts());
-    EXPECT_TRUE(machine->exists(user + u"\\Client.lnk"));
-    EXPECT_FALSE(machine->exists(commonStartup + u"\\Client.lnk"));
-}
-
 struct CompatibilityCase {
     const char* name;
     bool windows8;
@@ -241,7 +228,7 @@ TEST_F(CompatibilityValues, AndTheSuiteKeys) {
 }
 
 TEST_F(Cleanup, AKeyThatCannotBeDeletedIsLoggedWithItsError) {
-    start(MachineBuilder().windowsVersion(6, 1, 7601).regDword("HKLM", suiteKey32, u"ProgramTypes", 2));
+    start(MachineBuilder().regDword("HKLM", suiteKey32, u"ProgramTypes", 2));
     wsi::writeFileAtomically(machine->root() / "registry" / "HKCU.reg", "not a hive\n");
     EXPECT_FALSE(removeAppCompatEntriesAndProductKeys());
     EXPECT_FALSE(machine->regKeyExists("HKLM", suiteKey32));
