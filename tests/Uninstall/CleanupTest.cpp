@@ -273,6 +273,23 @@ TEST_F(Cleanup, StartMenuFolders) {
     }
 }
 
+TEST_F(Cleanup, AStartMenuFolderThatStaysIsLogged) {
+    start(MachineBuilder());
+    const std::u16string utillity = productMenu() + u"\\Utillity";
+    machine->writeFile(utillity + u"\\Tool.lnk", "x");
+    HANDLE open = CreateFileW((utillity + u"\\Tool.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(removeStartMenuFolders());
+    CloseHandle(open);
+    EXPECT_TRUE(machine->exists(utillity + u"\\Tool.lnk"));
+    const std::string text = logText();
+    EXPECT_NE(text.find("]Deleting the folder failed: " + narrow(utillity) + " (Windows error 32)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("]Deleting the folder failed: " + narrow(productMenu()) + " (Windows error 32)"), std::string::npos)
+        << text;
+}
+
 TEST_F(Cleanup, LanguageSelectorShortcut) {
     const std::u16string program = std::u16string(root) + u"\\Client\\LanguageSelector.exe";
     const struct {
