@@ -78,7 +78,7 @@ TEST_F(Snapshot, EveryKindOfChangeOnItsOwnLine) {
     wsi::ShellLinkData link;
     link.target = u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe";
     link.arguments = u"/start";
-    machine->writeFile(u"C:\\Users\\User\\Startup\\Client.lnk", wsi::encodeShellLink(link));
+    machine->writeFile(u"C:\\Users\\User\\Startup\\Client.Lnk", wsi::encodeShellLink(link));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_WRITE, &key), ERROR_SUCCESS);
     const DWORD types = 0x80;
@@ -129,7 +129,7 @@ TEST_F(Snapshot, EveryKindOfChangeOnItsOwnLine) {
             EXPECT_EQ(lines[i], expected[i]);
         }
     const std::string shortcut = lines[3];
-    EXPECT_EQ(shortcut.rfind("added file C:\\Users\\User\\Startup\\Client.lnk: size " +
+    EXPECT_EQ(shortcut.rfind("added file C:\\Users\\User\\Startup\\Client.Lnk: size " +
                                  std::to_string(wsi::encodeShellLink(link).size()) + ", hash ",
                              0),
               0u)

@@ -147,12 +147,11 @@ std::string fileText(const fs::path& host, const struct stat& st) {
     std::string text = "size " + std::to_string(st.st_size);
     text += ok ? ", hash " + hex(contentHash(content), 16) : ", unreadable";
     if ((st.st_mode & S_IWUSR) == 0) text += ", read-only";
-    if (ok && host.extension() != ".lnk" && host.extension() != ".LNK") return text;
-    if (ok)
-        if (const auto link = decodeShellLink(content)) {
-            text += ", shortcut to " + oneLine(link->target);
-            if (!link->arguments.empty()) text += " " + oneLine(link->arguments);
-        }
+    if (!ok || !equalNoCase(toUtf16(host.extension().string()), u".lnk")) return text;
+    if (const auto link = decodeShellLink(content)) {
+        text += ", shortcut to " + oneLine(link->target);
+        if (!link->arguments.empty()) text += " " + oneLine(link->arguments);
+    }
     return text;
 }
 

@@ -16,10 +16,13 @@ namespace wsi::testkit {
 // Items by their key "<kind> <name>" (UTF-8); the value is the item's state in one line.
 // Kinds and names:
 //   folder   C:\Program Files
-//   file     C:\Program Files\MALVO\a.dll            "size 3, hash 0123456789abcdef"
+//   file     C:\Program Files\MALVO\a.dll            "size 3, hash 0123456789abcdef" (FNV-1a), and
+//            ", read-only" when it is; for a shortcut file (".lnk") ", shortcut to \"<target>\""
+//            with its arguments when it has some
 //   link     C:\Data\Current                         "to <host link text>"
 //   regkey   HKLM\SOFTWARE\WOW6432Node\MALVO
-//   regvalue HKLM\SOFTWARE\WOW6432Node\MALVO|Path    "REG_SZ \"C:\Program Files\MALVO\"" (@ for the default value)
+//   regvalue HKLM\SOFTWARE\WOW6432Node\MALVO|Path    "REG_SZ \"C:\Program Files\MALVO\""
+//            (the name "@" for the key's default value)
 //   hive     HKCU                                    "damaged" (a hive that cannot be read)
 //   service  MalvoServer                             display name, image, start type, state
 //   product  {PRODUCT-CODE}                          name and upgrade code
