@@ -290,6 +290,19 @@ TEST_F(Cleanup, AStartMenuFolderThatStaysIsLogged) {
         << text;
 }
 
+// An empty folder that cannot be removed (it is the current folder) stays, and the log says so.
+TEST_F(Cleanup, AnEmptyFolderThatStaysIsLogged) {
+    const std::u16string server = std::u16string(root) + u"\\Server";
+    start(MachineBuilder().folder(server));
+    ASSERT_TRUE(SetCurrentDirectoryW(server.c_str()));
+    EXPECT_FALSE(removeFolderIfEmpty(u"Server"));
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
+    EXPECT_TRUE(machine->exists(server));
+    const std::string text = logText();
+    EXPECT_NE(text.find("]Deleting the empty folder failed: " + narrow(server) + " (Windows error 32)"), std::string::npos)
+        << text;
+}
+
 TEST_F(Cleanup, LanguageSelectorShortcut) {
     const std::u16string program = std::u16string(root) + u"\\Client\\LanguageSelector.exe";
     const struct {
