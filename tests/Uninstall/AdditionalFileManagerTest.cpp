@@ -113,8 +113,7 @@ TEST_F(AdditionalFiles, AFolderEntryIsLoggedAsNotDeleted) {
     manager->removeFiles();
     EXPECT_TRUE(machine->exists(folder));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the additional file failed: " + narrow(folder) + " (Windows error 5)"), std::string::npos)
-        << text;
+    EXPECT_TRUE(logHolds(text, "Deleting the additional file failed: " + narrow(folder) + " (Windows error 5)"));
 }
 
 // The last path first: the log shows the order of two files that cannot be deleted.
@@ -173,9 +172,7 @@ TEST_F(AdditionalFiles, AListThatIsNoArchiveIsLoggedAndKept) {
         EXPECT_TRUE(machine->exists(listFile));
         EXPECT_TRUE(machine->exists(std::u16string(root) + u"\\Client\\a.dll"));
         const std::string text = logText();
-        EXPECT_NE(text.find("]The list of additional files cannot be read and stays: " + narrow(listFile)),
-                  std::string::npos)
-            << text;
+        EXPECT_TRUE(logHolds(text, "The list of additional files cannot be read and stays: " + narrow(listFile)));
     }
 }
 
@@ -275,7 +272,7 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatItMay) {
     const std::string text = logText();
     for (const auto& entry : hostile)
         EXPECT_NE(text.find(": " + narrow(entry) + "\r\n"), std::string::npos) << narrow(entry) << "\n" << text;
-    EXPECT_NE(text.find("]Additional file entry refused, a drive root: C:\\\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(logHolds(text, "Additional file entry refused, a drive root: C:\\\r\n"));
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
 }
 

@@ -74,16 +74,17 @@ TEST_F(Cleanup, AFileThatCannotBeDeletedIsLoggedWithItsError) {
               .file(u"C:\\Data\\locked.dmp", "1", true)
               .file(u"C:\\Data\\open.dmp", "2")
               .file(u"C:\\Data\\free.dmp", "3"));
-    HANDLE open = CreateFileW(u"C:\\Data\\open.dmp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(deleteFilesByExtension(u"C:\\Data", u"dmp", {}));
-    CloseHandle(open);
+    {
+        const HeldOpen open(u"C:\\Data\\open.dmp");
+        ASSERT_TRUE(open.isOpen());
+        EXPECT_TRUE(deleteFilesByExtension(u"C:\\Data", u"dmp", {}));
+    }
     EXPECT_TRUE(machine->exists(u"C:\\Data\\locked.dmp"));
     EXPECT_TRUE(machine->exists(u"C:\\Data\\open.dmp"));
     EXPECT_FALSE(machine->exists(u"C:\\Data\\free.dmp"));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the file failed: C:\\Data\\locked.dmp (Windows error 5)"), std::string::npos) << text;
-    EXPECT_NE(text.find("]Deleting the file failed: C:\\Data\\open.dmp (Windows error 32)"), std::string::npos) << text;
+    EXPECT_TRUE(logHolds(text, "Deleting the file failed: C:\\Data\\locked.dmp (Windows error 5)"));
+    EXPECT_TRUE(logHolds(text, "Deleting the file failed: C:\\Data\\open.dmp (Windows error 32)"));
     EXPECT_EQ(text.find("free.dmp"), std::string::npos) << text;
 }
 
@@ -137,16 +138,15 @@ TEST_F(Cleanup, AStartUpShortcutThatStaysIsLogged) {
     const std::u16string user = u"C:\\Users\\User" + startupBelowProfile;
     start(MachineBuilder().folder(user));
     makeShortcut(user + u"\\Client.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe");
-    HANDLE open = CreateFileW((user + u"\\Client.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(removeStartupShortcuts());
-    CloseHandle(open);
+    {
+        const HeldOpen open(user + u"\\Client.lnk");
+        ASSERT_TRUE(open.isOpen());
+        EXPECT_TRUE(removeStartupShortcuts());
+    }
     EXPECT_TRUE(machine->exists(user + u"\\Client.lnk"));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the start-up shortcut failed: " + narrow(user) + "\\Client.lnk (Windows error 32)"),
-              std::string::npos)
-        << text;
+    EXPECT_TRUE(
+        logHolds(text, "Deleting the start-up shortcut failed: " + narrow(user) + "\\Client.lnk (Windows error 32)"));
 }
 
 struct CompatibilityCase {
@@ -233,9 +233,8 @@ TEST_F(Cleanup, AKeyThatCannotBeDeletedIsLoggedWithItsError) {
     EXPECT_FALSE(removeAppCompatEntriesAndProductKeys());
     EXPECT_FALSE(machine->regKeyExists("HKLM", suiteKey32));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the registry key failed: HKEY_CURRENT_USER\\SOFTWARE\\MALVO (Windows error 1015)"),
-              std::string::npos)
-        << text;
+    EXPECT_TRUE(
+        logHolds(text, "Deleting the registry key failed: HKEY_CURRENT_USER\\SOFTWARE\\MALVO (Windows error 1015)"));
     EXPECT_EQ(text.find("HKEY_LOCAL_MACHINE"), std::string::npos) << text;
 }
 
@@ -277,17 +276,15 @@ TEST_F(Cleanup, AStartMenuFolderThatStaysIsLogged) {
     start(MachineBuilder());
     const std::u16string utillity = productMenu() + u"\\Utillity";
     machine->writeFile(utillity + u"\\Tool.lnk", "x");
-    HANDLE open = CreateFileW((utillity + u"\\Tool.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(removeStartMenuFolders());
-    CloseHandle(open);
+    {
+        const HeldOpen open(utillity + u"\\Tool.lnk");
+        ASSERT_TRUE(open.isOpen());
+        EXPECT_TRUE(removeStartMenuFolders());
+    }
     EXPECT_TRUE(machine->exists(utillity + u"\\Tool.lnk"));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the folder failed: " + narrow(utillity) + " (Windows error 32)"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("]Deleting the folder failed: " + narrow(productMenu()) + " (Windows error 32)"), std::string::npos)
-        << text;
+    EXPECT_TRUE(logHolds(text, "Deleting the folder failed: " + narrow(utillity) + " (Windows error 32)"));
+    EXPECT_TRUE(logHolds(text, "Deleting the folder failed: " + narrow(productMenu()) + " (Windows error 32)"));
 }
 
 // An empty folder that cannot be removed (it is the current folder) stays, and the log says so.
@@ -299,8 +296,7 @@ TEST_F(Cleanup, AnEmptyFolderThatStaysIsLogged) {
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
     EXPECT_TRUE(machine->exists(server));
     const std::string text = logText();
-    EXPECT_NE(text.find("]Deleting the empty folder failed: " + narrow(server) + " (Windows error 32)"), std::string::npos)
-        << text;
+    EXPECT_TRUE(logHolds(text, "Deleting the empty folder failed: " + narrow(server) + " (Windows error 32)"));
 }
 
 TEST_F(Cleanup, LanguageSelectorShortcut) {

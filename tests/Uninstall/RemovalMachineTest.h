@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -48,6 +49,28 @@ protected:
         return text;
     }
     static std::string narrow(const std::u16string& text) { return Morv::Q7String(text).toStdString(); }
+    // Whether the log text holds a line that begins with the given text.
+    static ::testing::AssertionResult logHolds(const std::string& text, const std::string& line) {
+        if (text.find("]" + line) != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no line \"" << line << "\" in the log:\n" << text;
+    }
+
+    // Keeps the file open without delete sharing while it lives, so that deleting it fails
+    // with ERROR_SHARING_VIOLATION.
+    class HeldOpen {
+    public:
+        explicit HeldOpen(const std::u16string& path)
+            : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+        ~HeldOpen() {
+            if (isOpen()) CloseHandle(handle_);
+        }
+        HeldOpen(const HeldOpen&) = delete;
+        HeldOpen& operator=(const HeldOpen&) = delete;
+        bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+    private:
+        HANDLE handle_;
+    };
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
     std::unique_ptr<UninstallInfo> info;
