@@ -4,6 +4,7 @@
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/RemovalLog.h"
 #include "ui/gr1/wildcard.h"
 
 using namespace Morv;
@@ -29,7 +30,9 @@ bool removeFolderIfEmpty(const Q7String& name) {
     std::vector<std::u16string> entries;
     gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);
     if (!entries.empty()) return false;
-    return deleteDirectoryTree(folder);
+    if (deleteDirectoryTree(folder)) return true;
+    logRemovalFailure(u"Deleting the empty folder", folder, GetLastError());
+    return false;
 }
 
 void SetupType::archive(Q7Archive& archive) const {

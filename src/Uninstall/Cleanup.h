@@ -1,0 +1,44 @@
+// What the removed packages leave behind outside their installers: stale files by extension,
+// the compatibility-layer values of the server programs, the suite's registry keys, the
+// client's start-up shortcuts in every profile, the product's Start-menu folders, and the
+// language selector's shortcut, which stays while shared packages remain.
+//
+// None of them reports to the user; every removal that fails leaves a line in the uninstall
+// log naming the path or key and the Windows error.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+
+#include "Q7Foundation/Q7String.h"
+#include "ui/gr1/tstring.h"
+
+namespace Morv {
+
+// Deletes the files "<folder>\*.<extension>" whose names contain none of the exclusion texts
+// (ignoring case). False when the search finds nothing or the folder is missing.
+bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions);
+
+// While "CommonPrograms" or "UpdateService" is installed: puts the language selector's
+// Start-menu shortcut back when its program is there, and with "UpdateService" also stores the
+// OEM code for the launcher. Always true.
+bool restoreLanguageSelectorShortcut();
+
+// Creates the folder and every missing folder above it, from the top down.
+bool createFolderWithParents(const gr1::tstring& path, LPSECURITY_ATTRIBUTES attributes);
+
+// Deletes every shortcut to the client program in the Startup folders of all profiles and of
+// all users. Always true.
+bool removeStartupShortcuts();
+
+// On Windows 8 and later, drops the compatibility-layer values of the server programs (not of
+// the player and the service manager); then deletes the suite's keys of the user and of the
+// machine. True when both keys were deleted.
+bool removeAppCompatEntriesAndProductKeys();
+
+// Deletes the product's "Utillity" Start-menu folder, and the product's whole folder once no
+// package that owns Start-menu entries is installed. Always true.
+bool removeStartMenuFolders();
+
+}  // namespace Morv
