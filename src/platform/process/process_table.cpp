@@ -277,11 +277,18 @@ DWORD newVirtualProcessId() {
 
 bool processRunning(DWORD id) {
     const auto r = processRecord(id);
-    if (!r || r->ended) return false;
-    if (r->hostPid == 0) return true;
+    if (!r) return false;
+    if (r->hostPid == 0) return !r->ended;
     bool isChild = false;
     const auto status = collectChild(r->hostPid, &isChild);
-    const bool alive = isChild ? !status.has_value() && hostAlive(*r) : hostAlive(*r);
+    if (r->ended) {
+        // Seen ended by a look that could not know its code: the parent still can.
+        if (isChild && status && !r->exitKnown) markEnded(id, status);
+        return false;
+    }
+    // A child has ended only once it is reaped: the host's view of a process that is still
+    // exiting would mark it ended before its exit status can be collected, and its code lost.
+    const bool alive = isChild ? !status.has_value() : hostAlive(*r);
     if (!alive) markEnded(id, status);
     return alive;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -226,6 +227,8 @@ TEST_F(ServiceStore, AStateThatCannotBeWrittenIsReported) {
     for (const auto& process : wsi::processRecords()) {
         if (!wsi::equalNoCase(process.image, kProgram)) continue;
         ++started;
+        // Ending a process is asynchronous, as on Windows: wait for it, within a generous bound.
+        for (int i = 0; i < 1000 && wsi::processRunning(process.id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(wsi::processRunning(process.id)) << process.id;
     }
     EXPECT_EQ(started, 1);
