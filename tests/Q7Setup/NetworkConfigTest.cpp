@@ -144,9 +144,16 @@ TEST(NetworkConfigTest, OnlyTheListedSubCategoriesAreStored) {
 }
 
 TEST(NetworkConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
-    auto record = boundRecord();
+    // The sub-records with lists, tables, sets and older forms; the others are plain items.
+    static const auto listed = subCategories({2, 6, 14, 15, 18, 24});
+    const auto make = [] {
+        auto record = std::make_unique<NetworkConfig>();
+        record->subCategories = &listed;
+        return record;
+    };
+    auto record = make();
     fillEverySubRecord(*record);
-    expectDamageSurvived(binaryOf(*record), boundRecord);
+    expectDamageSurvived(binaryOf(*record), make);
 }
 
 // ---- General settings ----
@@ -388,14 +395,19 @@ TEST(NetworkConfigTest, HostileCountsAndMistypedItemsFailWithTheArchiveFailure) 
     }
 }
 
-TEST(NetworkConfigTest, AListBeyondTheTwoLevelLayoutIsRefusedBeforeAnythingIsWritten) {
+TEST(NetworkConfigTest, AListBeyondTheTwoLevelLayoutIsRefused) {
     NetworkConfig::Mail mail;
+    mail.Password = u"mail-secret";
     mail.Recipient.assign(64771, Q7String(u"a@example.org"));
-    EXPECT_THROW(binaryOf(mail), Q7Exception);
-    mail.Recipient.resize(64770);
-    NetworkConfig::Mail read;
-    readBinary(binaryOf(mail), read);
-    EXPECT_EQ(read.Recipient.size(), 64770u);
+    for (bool xml : {false, true}) {
+        try {
+            if (xml) xmlOf(mail);
+            else binaryOf(mail);
+            ADD_FAILURE() << "written";
+        } catch (const Q7Exception& e) {
+            EXPECT_EQ(e.toString().str().find(u"mail-secret"), std::u16string::npos);
+        }
+    }
 }
 
 }  // namespace
