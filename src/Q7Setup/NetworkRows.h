@@ -88,55 +88,38 @@ bool unarchiveField(Q7Archive& archive, O& object, const TextSetRow<C>& r) {
 // archive's missing-item failure); equal non-zero counts merge the pairs into the map, keys
 // not stored keeping their values, and unequal counts leave the map as it was.
 template <typename Class, typename Map, typename SK, typename SV>
-struct MergedTableRow {
-    Map Class::*member;
-    uint8_t key;
-    const char16_t* name;
-    uint8_t valueKey;
-    const char16_t* valueName;
-};
+struct MergedTableRow : record::Wrapped<record::MapRow<Class, Map, SK, SV>> {};
 
 template <typename SK, typename SV, typename Class, typename Map>
 constexpr auto mergedTable(Map Class::*member, uint8_t keysKey, const char16_t* keysName, uint8_t valuesKey,
                            const char16_t* valuesName) {
-    return MergedTableRow<Class, Map, SK, SV>{member, keysKey, keysName, valuesKey, valuesName};
+    return MergedTableRow<Class, Map, SK, SV>{
+        {record::pairs<SK, SV>(member, keysKey, keysName, valuesKey, valuesName), keysKey}};
 }
 
 template <typename O, typename C, typename M, typename SK, typename SV>
 void archiveField(Q7Archive& archive, const O& object, const MergedTableRow<C, M, SK, SV>& r) {
-    const M& map = static_cast<const C&>(object).*r.member;
-    if (map.empty()) {
-        archive.writeEmptyArray(r.key, r.name);
-        archive.writeEmptyArray(r.valueKey, r.valueName);
+    if (!(static_cast<const C&>(object).*r.row.member).empty()) {
+        record::archiveField(archive, object, r.row);
         return;
     }
-    std::vector<SK> keys;
-    std::vector<SV> values;
-    keys.reserve(map.size());
-    values.reserve(map.size());
-    for (const auto& [k, v] : map) {
-        keys.push_back(static_cast<SK>(k));
-        values.push_back(static_cast<SV>(v));
-    }
-    archive.writeArray(r.key, keys.data(), static_cast<uint32_t>(keys.size()), r.name);
-    archive.writeArray(r.valueKey, values.data(), static_cast<uint32_t>(values.size()), r.valueName);
+    archive.writeEmptyArray(r.row.key, r.row.name);
+    archive.writeEmptyArray(r.row.valueKey, r.row.valueName);
 }
 
 // Returns whether the key array was there. The archive refuses counts larger than its data
 // before anything is sized by them.
 template <typename O, typename C, typename M, typename SK, typename SV>
 bool unarchiveField(Q7Archive& archive, O& object, const MergedTableRow<C, M, SK, SV>& r) {
-    if (!archive.itemInfo(r.key)) return false;
-    const uint32_t keyCount = archive.readArrayCount(r.key, r.name);
-    const uint32_t valueCount = archive.readArrayCount(r.valueKey, r.valueName);
+    const auto& row = r.row;
+    if (!archive.itemInfo(row.key)) return false;
+    const uint32_t keyCount = archive.readArrayCount(row.key, row.name);
+    const uint32_t valueCount = archive.readArrayCount(row.valueKey, row.valueName);
     std::vector<SK> keys(keyCount);
     std::vector<SV> values(valueCount);
-    if (keyCount != 0) archive.readArray<SK>(r.key, keys.data(), 0, keyCount, r.name);
-    if (valueCount != 0) archive.readArray<SV>(r.valueKey, values.data(), 0, valueCount, r.valueName);
-    if (keyCount == 0 || keyCount != valueCount) return true;
-    M& map = static_cast<C&>(object).*r.member;
-    for (uint32_t i = 0; i < keyCount; ++i)
-        map[static_cast<typename M::key_type>(keys[i])] = static_cast<typename M::mapped_type>(values[i]);
+    if (keyCount != 0) archive.readArray<SK>(row.key, keys.data(), 0, keyCount, row.name);
+    if (valueCount != 0) archive.readArray<SV>(row.valueKey, values.data(), 0, valueCount, row.valueName);
+    if (keyCount != 0 && keyCount == valueCount) record::fillMap(static_cast<C&>(object).*row.member, keys, values);
     return true;
 }
 
