@@ -65,6 +65,12 @@ TEST(NetworkConfigTest, EverySubRecordIsStoredAndReadBackFromBothForms) {
     fillEverySubRecord(*record);
     // Ids 1 to 10 and 12 to 26 in list order (13 before 14 here), 0, 11, 27 and 200 skipped.
     expectStoredForms(*record, everySubRecord(), boundRecord);
+    // Copies are member-wise and stay bound to the same list.
+    const NetworkConfig copy = *record;
+    EXPECT_EQ(xmlOf(copy), xmlOf(everySubRecord()));
+    NetworkConfig assigned;
+    assigned = copy;
+    EXPECT_EQ(binaryOf(assigned), binaryOf(everySubRecord()));
 
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "XML" : "binary");
