@@ -150,8 +150,9 @@ TEST(NetworkConfigTest, OnlyTheListedSubCategoriesAreStored) {
 }
 
 TEST(NetworkConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
-    // The sub-records with lists, tables, sets and older forms; the others are plain items.
-    static const auto listed = subCategories({2, 6, 14, 15, 18, 24});
+    // The interface, the port tables, a list beside older items and a set; the others hold
+    // plain items and lists of the same kinds.
+    static const auto listed = subCategories({2, 15, 18});
     const auto make = [] {
         auto record = std::make_unique<NetworkConfig>();
         record->subCategories = &listed;
@@ -159,6 +160,8 @@ TEST(NetworkConfigTest, DamagedFormsFailOnlyWithTheArchiveFailure) {
     };
     auto record = make();
     fillEverySubRecord(*record);
+    // One interface holds every kind of interface item.
+    record->lan.Interfaces.resize(1);
     expectDamageSurvived(binaryOf(*record), make);
 }
 
