@@ -93,20 +93,23 @@ record::Presence unarchiveRowsWhere(Q7Archive& archive, O& object, const Table& 
 // size. A count that a damaged archive claims can then not make the reader allocate gigabytes.
 inline constexpr uint64_t maxNewGridCells = 256u * 65536u;
 
-// A list of grid items read in place, whose new elements start as copies of the prototype (an
-// item on the record's grid); absent, the list is left as it was. Returns whether it was there.
+// A list of grid items read in place, whose new elements start as items on the record's grid,
+// all cells off; absent, the list is left as it was. Returns whether it was there.
 template <typename T>
-bool unarchiveGridList(Q7Archive& archive, uint8_t key, std::vector<T>& list, Q7Archive::Name name,
-                       const T& prototype) {
+bool unarchiveGridList(Q7Archive& archive, uint8_t key, std::vector<T>& list, Q7Archive::Name name, uint16_t columns,
+                       uint16_t rows) {
     if (!archive.itemInfo(key)) return false;
     const uint32_t n = archive.readArrayCount(key, name);
     if (n > list.size()) {
+        const T prototype(columns, rows);
         const uint64_t cells = uint64_t{n - list.size()} * prototype.cells.size();
         if (cells > maxNewGridCells)
             throw Q7RangeException(u"setup::unarchiveGridList", {0, static_cast<int32_t>(maxNewGridCells),
                                                                   static_cast<int32_t>(std::min<uint64_t>(cells, INT32_MAX))});
+        list.resize(n, prototype);
+    } else {
+        list.resize(n);
     }
-    list.resize(n, prototype);
     if (n != 0) archive.readObjects(key, list.data(), 0, 0, name);
     return true;
 }
@@ -140,8 +143,7 @@ void archiveField(Q7Archive& archive, const O& object, const GridListRow<C, T>& 
 template <typename O, typename C, typename T>
 bool unarchiveField(Q7Archive& archive, O& object, const GridListRow<C, T>& r) {
     C& record = static_cast<C&>(object);
-    if (!archive.itemInfo(r.key)) return false;
-    return unarchiveGridList(archive, r.key, record.*r.member, r.name, T(record.*r.columns, record.*r.rows));
+    return unarchiveGridList(archive, r.key, record.*r.member, r.name, record.*r.columns, record.*r.rows);
 }
 
 }  // namespace Morv::setup
