@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a category table, a setup version, a valid-value tree, the category
 // records and the event records, from a binary keyed archive and from XML text, and writes what
-// was read into a new archive of the same kind. Every failure must be an exception of the Q7Exception
-// family: anything else, a crash, a hang or a large allocation is a fault.
+// was read into a new archive of the same kind. Every failure must be an exception of the
+// Q7Exception family: anything else, a crash, a hang or a large allocation is a fault.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "Q7Setup/EventConfigGrid.h"
 
+#include <algorithm>
+
 namespace Morv {
 
 using setup::archiveTable;
@@ -112,9 +114,12 @@ void EventConfigMotion::MotionItem::unarchive(Q7Archive& archive) {
     record::unarchiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key > 12; });
 }
 
+bool EventConfigMotion::MotionItem::holdsBitmap() const {
+    return gridFromBitmap || std::any_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell > 1; });
+}
+
 void EventConfigMotion::MotionItem::unpackGridBitmap() {
-    for (uint8_t cell : cells)
-        if (cell > 1) gridFromBitmap = true;
+    gridFromBitmap = holdsBitmap();
     if (!gridFromBitmap) return;
     const std::vector<uint8_t> bitmap = std::move(cells);
     cells.assign(cellCount(GridSizeX, GridSizeY), 0);
@@ -142,10 +147,16 @@ void EventConfigMotion::archive(Q7Archive& archive) const {
 void EventConfigMotion::unarchive(Q7Archive& archive) {
     unarchiveTable(archive, *this);
     // Items without a grid size of their own are on the record's grid, and may hold the
-    // bitmap of an older stored form.
+    // bitmap of an older stored form. The grids they unpack to are bounded together as the
+    // zero grids of new items are, so that a few bytes per item cannot claim gigabytes.
+    uint64_t unpacked = 0;
     for (MotionItem& item : items) {
         if (item.hasOwnGridSize) continue;
-        Q7SetupEventConfigGridItem::cellCount(GridSizeX, GridSizeY);
+        const uint32_t cells = Q7SetupEventConfigGridItem::cellCount(GridSizeX, GridSizeY);
+        if (item.holdsBitmap() && (unpacked += cells) > setup::maxNewGridCells)
+            throw Q7RangeException(u"EventConfigMotion::unarchive",
+                                   {0, static_cast<int32_t>(setup::maxNewGridCells),
+                                    static_cast<int32_t>(std::min<uint64_t>(unpacked, INT32_MAX))});
         item.GridSizeX = GridSizeX;
         item.GridSizeY = GridSizeY;
         item.unpackGridBitmap();

@@ -35,6 +35,8 @@ public:
         // Cells that hold anything but 0 and 1 came from a bitmap: they become one byte per
         // cell of the grid. Once so, the cells are stored under the bitmap's key as they are.
         void unpackGridBitmap();
+        // Whether unpackGridBitmap takes the cells for a bitmap.
+        bool holdsBitmap() const;
 
         bool Use = false;
         bool gridFromBitmap = false;

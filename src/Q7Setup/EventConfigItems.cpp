@@ -1,6 +1,8 @@
 #include "Q7Setup/EventConfigItems.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace Morv {
 

@@ -89,8 +89,9 @@ record::Presence unarchiveRowsWhere(Q7Archive& archive, O& object, const Table& 
     return present;
 }
 
-// The zero grids that the new items of one list may hold together: 256 grids of the largest
-// size. A count that a damaged archive claims can then not make the reader allocate gigabytes.
+// The zero grids that the new items of one list may hold together, and the grids that the
+// items of one record may unpack to: 256 grids of the largest size. A count or bitmaps that a
+// damaged archive claims can then not make the reader allocate gigabytes.
 inline constexpr uint64_t maxNewGridCells = 256u * 65536u;
 
 // A list of grid items read in place, whose new elements start as items on the record's grid,

@@ -826,6 +826,28 @@ TEST(EventGridSafetyTest, AListClaimingManyNewItemsOnALargeGridIsRefused) {
     };
     EventConfigMotion motionRead;
     EXPECT_THROW(readBinary(binaryOf(motion), motionRead), Q7RangeException);
+    // Items of a few bytes each, all holding a bitmap for the largest grid: more than 256 of
+    // them would unpack to more than 256 full grids.
+    Motion tiny;
+    tiny.key2 = Cells{2};
+    tiny.window.reset();
+    tiny.ptz.reset();
+    for (size_t count : {size_t{3}, size_t{257}}) {
+        SCOPED_TRACE(count);
+        const std::vector<Items> elements(count, Items(motionItem(tiny)));
+        const Fill many = [&](Q7Archive& a) {
+            a.write<uint16_t>(3, 256, u"GridSizeX");
+            a.write<uint16_t>(4, 256, u"GridSizeY");
+            a.writeObjectRange(9, elements.begin(), elements.end(), u"MotionItem");
+        };
+        EventConfigMotion unpacked;
+        if (count > 256) {
+            EXPECT_THROW(readBinary(binaryOf(many), unpacked), Q7RangeException);
+        } else {
+            readBinary(binaryOf(many), unpacked);
+            EXPECT_EQ(unpacked.items.at(2).cells.size(), 65536u);
+        }
+    }
     // A count beyond what the group can hold is the archive's damage.
     const Fill beyond = [](Q7Archive& a) {
         a.createGroup(9);
