@@ -145,12 +145,15 @@ void EventConfigMotion::archive(Q7Archive& archive) const {
 }
 
 void EventConfigMotion::unarchive(Q7Archive& archive) {
-    unarchiveTable(archive, *this);
+    const record::Presence present = record::unarchiveRows(archive, *this, fields);
     // Items without a grid size of their own are on the record's grid, and may hold the
-    // bitmap of an older stored form. The grids they unpack to are bounded together as the
-    // zero grids of new items are, so that a few bytes per item cannot claim gigabytes.
+    // bitmap of an older stored form. Only items just read are unpacked: the cells of an item
+    // kept from an earlier read are unpacked already, and taking them for a bitmap again would
+    // scramble them. The grids they unpack to are bounded together as the zero grids of new
+    // items are, so that a few bytes per item cannot claim gigabytes.
     uint64_t unpacked = 0;
     for (MotionItem& item : items) {
+        if (!present[9]) break;
         if (item.hasOwnGridSize) continue;
         const uint32_t cells = Q7SetupEventConfigGridItem::cellCount(GridSizeX, GridSizeY);
         if (item.holdsBitmap() && (unpacked += cells) > setup::maxNewGridCells)

@@ -335,9 +335,16 @@ TEST(EventConfigMotionTest, OlderFormsOfTheItems) {
         // No window of its own or on the record: false and 0 for all, the interval too.
         rewritten.window = Window{0, false, 0, 0, 0, 0};
         expectForms(read.items[0], motionItem(rewritten));
-        // Read again in place, the cells stay what they are.
+        // Read again without a list, the kept item keeps its cells; read again in place, the
+        // cells stay what they are.
+        readFrom(xml, motionRecord(0, 0, 4, 2, std::nullopt, {}), read);
+        if (!xml) {
+            ASSERT_EQ(read.items.size(), 1u);
+            EXPECT_EQ(read.items[0].cells, door);
+            EXPECT_TRUE(read.items[0].gridFromBitmap);
+        }
         readFrom(xml, [&](Q7Archive& a) { list(a, 9, u"MotionItem", {motionItem(rewritten)}); }, read);
-        EXPECT_EQ(read.items[0].cells, door);
+        EXPECT_EQ(read.items.at(0).cells, door);
         EXPECT_FALSE(read.items[0].gridFromBitmap);
 
         // A bitmap of 0 and 1 bytes only is taken for cells.
