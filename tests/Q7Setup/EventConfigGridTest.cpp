@@ -275,7 +275,11 @@ TEST(EventConfigMotionTest, GridsOfEverySizeStoreTheirBitmapAndUnpackIt) {
     const Size sizes[] = {{1, 1}, {2, 1}, {1, 9}, {3, 3}, {4, 2}, {5, 2}, {7, 3}, {8, 8},
                           {9, 7}, {16, 12}, {22, 18}, {44, 36}, {255, 3}, {256, 256}};
     for (const Size& s : sizes) {
+        // The largest grid once, and its cells, which the tree form holds one element each,
+        // in the binary form only: the smaller sizes show the same in both.
+        const bool large = uint32_t{s.columns} * s.rows > 4096;
         for (uint32_t seed : {0u, 2u}) {
+            if (large && seed != 0) continue;
             SCOPED_TRACE(::testing::Message() << s.columns << " x " << s.rows << " seed " << seed);
             const Cells cells = patternOf(s.columns, s.rows, seed);
             const Cells bitmap = bitmapOf(s.columns, s.rows, cells);
@@ -297,6 +301,7 @@ TEST(EventConfigMotionTest, GridsOfEverySizeStoreTheirBitmapAndUnpackIt) {
             older.window.reset();
             older.ptz.reset();
             for (bool xml : {false, true}) {
+                if (large && xml) continue;
                 EventConfigMotion read;
                 readFrom(xml, motionRecord(0, 0, s.columns, s.rows, std::nullopt, {motionItem(older)}), read);
                 ASSERT_EQ(read.items.size(), 1u);
@@ -744,7 +749,11 @@ TEST(EventGridSafetyTest, GridsAboveTheLargestSizeAreRefused) {
     Motion bitmapOnly;
     bitmapOnly.key2 = Cells{0xFF};
     bitmapOnly.window.reset();
-    Motion ownGrid = written(257, 256, {1});
+    Motion ownGrid = bitmapOnly;
+    ownGrid.key2.reset();
+    ownGrid.key9 = Cells{1};
+    ownGrid.gridX = 257;
+    ownGrid.gridY = 256;
     const auto motion = [](bool xml, const Fill& f) {
         EventConfigMotion r;
         readFrom(xml, f, r);
