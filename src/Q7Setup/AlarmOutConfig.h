@@ -64,8 +64,8 @@ public:
     // The outputs are stored before the schedules, although their key is the higher one.
     static constexpr auto fields = std::tuple{
         record::field(&AlarmOutConfig::DwellTime, 1, u"DwellTime"),
-        setup::listOf(&AlarmOutConfig::AlarmOutList, 3, u"AlarmOutList"),
-        setup::listOf(&AlarmOutConfig::ScheduleList, 2, u"ScheduleList"),
+        setup::list(&AlarmOutConfig::AlarmOutList, 3, u"AlarmOutList"),
+        setup::list(&AlarmOutConfig::ScheduleList, 2, u"ScheduleList"),
     };
 };
 

@@ -21,7 +21,7 @@ public:
     std::vector<Q7String> Name;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&AudioAlarmConfigAudioFile::Name, 1, u"Name"),
+        setup::list(&AudioAlarmConfigAudioFile::Name, 1, u"Name"),
     };
 };
 

@@ -87,8 +87,8 @@ public:
 
     static constexpr auto fields = std::tuple{
         record::field(&AudioConfig::AudioCodec, 1, u"AudioCodec"),
-        setup::listOf(&AudioConfig::AudioInList, 2, u"AudioIn"),
-        setup::listOf(&AudioConfig::AudioOutList, 3, u"AudioOut"),
+        setup::list(&AudioConfig::AudioInList, 2, u"AudioIn"),
+        setup::list(&AudioConfig::AudioOutList, 3, u"AudioOut"),
     };
     // The guide, once for every entry 4 of the bound list.
     static const std::array<setup::SubRecord<AudioConfig>, 1> subRecords;

@@ -36,7 +36,7 @@ public:
             record::field(&AlarmInItem::Title, 2, u"Title"),
             record::field(&AlarmInItem::Type, 3, u"Type"),
             record::field(&AlarmInItem::Action, 4, itemText::Action),
-            setup::treeArray(record::row(&AlarmInItem::CombinedEvents, 5, u"CombinedEvents")),
+            setup::emptyInTree(record::row(&AlarmInItem::CombinedEvents, 5, u"CombinedEvents")),
         };
     };
 
@@ -49,7 +49,7 @@ public:
     float NetworkLossIgnoreTime = 0.0f;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigAlarmIn::items, 1, u"AlarmInItem"),
+        setup::list(&EventConfigAlarmIn::items, 1, u"AlarmInItem"),
         record::field(&EventConfigAlarmIn::PanicRecordAlarmIn, 2, u"PanicRecordAlarmIn"),
         record::row(&EventConfigAlarmIn::NetworkLossIgnoreTime, 3, u"NetworkLossIgnoreTime").absentAs(-1),
     };
@@ -83,7 +83,7 @@ public:
     uint16_t Obscuration = 0;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigVideoLoss::items, 1, u"VideoLossItem"),
+        setup::list(&EventConfigVideoLoss::items, 1, u"VideoLossItem"),
         record::field(&EventConfigVideoLoss::UseIgnoringTime, 2, u"UseIgnoringTime"),
         record::field(&EventConfigVideoLoss::IgnoreTimeBegin, 3, itemText::IgnoreTimeBegin),
         record::field(&EventConfigVideoLoss::IgnoreTimeEnd, 4, itemText::IgnoreTimeEnd),
@@ -122,7 +122,7 @@ public:
     uint32_t IgnoreTimeEnd = 0;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigVideoBlind::items, 1, u"VideoBlindItem"),
+        setup::list(&EventConfigVideoBlind::items, 1, u"VideoBlindItem"),
         record::field(&EventConfigVideoBlind::UseIgnoreTime, 2, itemText::UseIgnoreTime),
         record::field(&EventConfigVideoBlind::IgnoreTimeBegin, 3, itemText::IgnoreTimeBegin),
         record::field(&EventConfigVideoBlind::IgnoreTimeEnd, 4, itemText::IgnoreTimeEnd),
@@ -185,7 +185,7 @@ public:
     std::vector<TextInItem> items;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigTextIn::items, 1, u"TextIn"),
+        setup::list(&EventConfigTextIn::items, 1, u"TextIn"),
     };
 };
 
@@ -225,7 +225,7 @@ public:
     std::vector<AudioItem> items;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigAudio::items, 200, u"AudioItem"),
+        setup::list(&EventConfigAudio::items, 200, u"AudioItem"),
     };
 };
 
@@ -261,7 +261,7 @@ public:
     std::vector<TamperingItem> items;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigTampering::items, 1, u"TamperingItem"),
+        setup::list(&EventConfigTampering::items, 1, u"TamperingItem"),
     };
 };
 
@@ -287,7 +287,7 @@ public:
     std::vector<Item> items;
 
     static constexpr auto fields = std::tuple{
-        setup::listOf(&EventConfigNetworkFailover::items, 1, u"Item"),
+        setup::list(&EventConfigNetworkFailover::items, 1, u"Item"),
     };
 };
 
@@ -337,7 +337,7 @@ public:
             record::field(&PIRItem::ActivityPeriod, 5, u"ActivityPeriod"),
             record::field(&PIRItem::Sensitivity, 2, u"Sensitivity"),
             record::field(&PIRItem::Action, 3, itemText::Action),
-            setup::treeArray(record::row(&PIRItem::CombinedEvents, 4, u"CombinedEvents")),
+            setup::emptyInTree(record::row(&PIRItem::CombinedEvents, 4, u"CombinedEvents")),
         };
     };
 
@@ -355,7 +355,7 @@ public:
         record::field(&EventConfigPIR::IgnoreTimeBegin, 2, itemText::IgnoreTimeBegin),
         record::field(&EventConfigPIR::IgnoreTimeEnd, 3, itemText::IgnoreTimeEnd),
         record::field(&EventConfigPIR::IgnoreInterval, 4, itemText::IgnoreInterval),
-        setup::listOf(&EventConfigPIR::items, 5, u"PIRItem"),
+        setup::list(&EventConfigPIR::items, 5, u"PIRItem"),
     };
 };
 

@@ -69,7 +69,7 @@ public:
             record::field(&MotionItem::GridSizeX, 11, itemText::GridSizeX),
             record::field(&MotionItem::GridSizeY, 12, itemText::GridSizeY),
             record::field(&MotionItem::ZoneType, 16, u"ZoneType"),
-            setup::listOf(&MotionItem::zones, 18, u"ZoneInfo"),
+            setup::list(&MotionItem::zones, 18, u"ZoneInfo"),
         };
     };
 
@@ -117,7 +117,7 @@ public:
         // The cells and zones are replaced on reading, emptied when absent.
         static constexpr auto fields = std::tuple{
             record::field(&FaceDetectionItem::Use, 1, itemText::Use),
-            setup::treeArray(record::row(&FaceDetectionItem::cells, 2, u"NewGridArea")),
+            setup::emptyInTree(record::row(&FaceDetectionItem::cells, 2, u"NewGridArea")),
             record::field(&FaceDetectionItem::SensitivityDay, 3, itemText::SensitivityDay),
             record::field(&FaceDetectionItem::SensitivityNight, 4, itemText::SensitivityNight),
             record::field(&FaceDetectionItem::MinBlockDay, 5, itemText::MinBlockDay),
@@ -130,7 +130,7 @@ public:
             record::field(&FaceDetectionItem::ZoneType, 15, u"ZoneType"),
             record::field(&FaceDetectionItem::Sensitivity, 16, u"Sensitivity"),
             record::field(&FaceDetectionItem::Classification, 17, u"Classification"),
-            setup::listOf(&FaceDetectionItem::zones, 19, u"ZoneInfo"),
+            setup::list(&FaceDetectionItem::zones, 19, u"ZoneInfo"),
         };
     };
 
@@ -191,7 +191,7 @@ public:
             record::field(&TripZoneItem::SensitivityDay, 2, itemText::SensitivityDay),
             record::field(&TripZoneItem::SensitivityNight, 3, itemText::SensitivityNight),
             record::field(&TripZoneItem::ViewZone, 4, u"ViewZone"),
-            setup::treeArray(record::row(&TripZoneItem::cells, 5, u"GridArea").keepWhenAbsent()),
+            setup::emptyInTree(record::row(&TripZoneItem::cells, 5, u"GridArea").keepWhenAbsent()),
             record::field(&TripZoneItem::Action, 6, itemText::Action),
             record::field(&TripZoneItem::Direction, 7, u"Direction"),
             record::field(&TripZoneItem::GridSizeX, 8, itemText::GridSizeX),

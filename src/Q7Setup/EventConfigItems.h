@@ -53,7 +53,7 @@ public:
         record::field(&EventConfigActionToTake::UseAudioAlarm, 9, u"UseAudioAlarm"),
         setup::leadingList(&EventConfigActionToTake::IrCutFilter, 10, 18, u"IrCutFilter"),
         setup::leadingList(&EventConfigActionToTake::BlackAndWhiteMode, 11, 19, u"BlackAndWhiteMode"),
-        setup::treeArray(
+        setup::emptyInTree(
             record::row(&EventConfigActionToTake::PtzPresetAllCamera, 12, u"PtzPresetAllCamera").keepWhenAbsent()),
         record::field(&EventConfigActionToTake::ImageTransfer, 13, u"ImageTransfer"),
         record::row(&EventConfigActionToTake::FtpAttachChannelSet, 16, u"FtpAttachChannelSet"),

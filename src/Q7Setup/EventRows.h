@@ -1,7 +1,6 @@
 // Rows of the field-table engine for what the event records store beyond the common rows: a
-// list of numbers that a tree archive keeps as an empty array element when it is empty, a list
-// whose first element is also stored on its own for older readers, a read that reports which
-// of some rows were present, and lists of grid items whose new elements start from the
+// list whose first element is also stored on its own for older readers, a read that reports
+// which of some rows were present, and lists of grid items whose new elements start from the
 // record's grid.
 #pragma once
 
@@ -10,26 +9,10 @@
 
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7RecordMoreRules.h"
+#include "Q7Setup/RecordRows.h"
 #include "Q7Setup/RecordStorage.h"
 
 namespace Morv::setup {
-
-// A list of numbers written only when it holds elements; an empty one becomes an empty array
-// element in a tree archive and nothing in a binary one. Reading follows the wrapped row.
-template <typename R>
-struct TreeArrayRow : record::Wrapped<R> {};
-
-template <typename R>
-constexpr auto treeArray(R row) {
-    return TreeArrayRow<R>{{row, row.key}};
-}
-
-template <typename O, typename R>
-void archiveField(Q7Archive& archive, const O& object, const TreeArrayRow<R>& r) {
-    const auto& list = static_cast<const typename record::MemberClass<R>::type&>(object).*r.row.member;
-    if (list.empty()) archive.writeEmptyArray(r.row.key, r.row.name);
-    else record::archiveField(archive, object, r.row);
-}
 
 // A uint8 list stored whole at one key and, for readers that knew a single value, its first
 // element at another, both under one name; an empty list writes neither. Reading empties the
@@ -120,7 +103,7 @@ bool unarchiveGridList(Q7Archive& archive, uint8_t key, std::vector<T>& list, Q7
 namespace Morv::setup {
 
 // A list of grid items whose new elements start on the record's grid, given by two of the
-// record's members. Written as setup::listOf writes; read through unarchiveGridList.
+// record's members. Written as setup::list writes; read through unarchiveGridList.
 template <typename Class, typename T>
 struct GridListRow {
     std::vector<T> Class::*member;

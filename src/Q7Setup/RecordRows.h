@@ -1,107 +1,133 @@
-// Rows of the field-table engine for what configuration records store beyond scalars and
-// objects: lists of records in the configuration list form, and ordered maps of records kept
-// as two parallel lists. They sit in the same tables as the engine's own rows:
+// Field-table rows for the storing rules of the configuration records, walked by the record
+// engine's table functions beside its own rows:
 //
 //     static constexpr auto fields = std::tuple{
-//         record::field(&Example::dwell, 1, u"DwellTime"),
-//         setup::listOf(&Example::outputs, 3, u"AlarmOutList"),
-//         setup::mapOf(&Example::contacts, 3, u"Id", 4, u"Info"),
+//         record::field(&Item::Use, 1, u"Use"),
+//         setup::list(&Item::Settings, 2, u"Settings"),
+//         setup::emptyInTree(record::row(&Item::Bytes, 3, u"Bytes").keepWhenAbsent()),
+//         setup::table(&Item::Tokens, 4, u"TokensKeys", 5, u"TokensValues"),
 //     };
+//
+// The records have no stream form, so these rows only archive and unarchive.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
-#include "Q7Foundation/Q7RecordRules.h"
+#include "Q7Foundation/Q7RecordMoreRules.h"
 #include "Q7Setup/RecordStorage.h"
 
 namespace Morv::setup {
 
-// A list of records held by value. Written in the list form, an empty one as an empty array
-// element in a tree archive and nothing in a binary one (or, whenNotEmpty, nothing in either);
-// read in place, resized to the stored count, and left as it was when absent.
+// ---- Lists of records held by value ----
+
+// The list form; empty, it is nothing in a binary archive and an empty array element in a
+// tree. Reading an absent list leaves it as it is; a present one is resized to the stored
+// count and read in place.
 template <typename Class, typename Member>
 struct ListRow {
     Member Class::*member;
     uint8_t key;
     const char16_t* name;
-    record::Written written = record::Written::Always;
-
-    constexpr ListRow whenNotEmpty() const {
-        ListRow r = *this;
-        r.written = record::Written::WhenNotEmpty;
-        return r;
-    }
 };
 
-template <typename Class, typename T>
-constexpr auto listOf(std::vector<T> Class::*member, uint8_t key, const char16_t* name) {
-    static_assert(std::is_base_of_v<Q7Object, T>, "a list of records");
-    return ListRow<Class, std::vector<T>>{member, key, name};
+template <typename Class, typename Member>
+constexpr auto list(Member Class::*member, uint8_t key, const char16_t* name) {
+    return ListRow<Class, Member>{member, key, name};
 }
 
 template <typename O, typename C, typename M>
 void archiveField(Q7Archive& archive, const O& object, const ListRow<C, M>& r) {
-    const M& list = static_cast<const C&>(object).*r.member;
-    if (r.written == record::Written::WhenNotEmpty) archiveListIfAny(archive, r.key, list, r.name);
-    else archiveList(archive, r.key, list, r.name);
+    setup::archiveList(archive, r.key, static_cast<const C&>(object).*r.member, r.name);
 }
 
 template <typename O, typename C, typename M>
 bool unarchiveField(Q7Archive& archive, O& object, const ListRow<C, M>& r) {
-    return unarchiveList(archive, r.key, static_cast<C&>(object).*r.member, r.name);
+    return setup::unarchiveList(archive, r.key, static_cast<C&>(object).*r.member, r.name);
 }
 
-// An ordered map from one record to another, stored as the list of keys and then the list of
-// values, in map order; nothing when the map is empty, in either archive kind. Reading empties
-// the map and takes the pairs only when both lists are there with the same count; a key that
-// occurs twice keeps the value of its last occurrence.
-template <typename Class, typename Member>
-struct MapRow {
-    Member Class::*member;
+// ---- Arrays of numbers with the records' empty rule ----
+
+// A rule row over a vector or set of numbers whose empty form is nothing in a binary archive
+// and an empty array element in a tree; reading is the row's own.
+template <typename R>
+struct EmptyInTreeRow : record::Wrapped<R> {};
+
+template <typename R>
+constexpr auto emptyInTree(R row) {
+    return EmptyInTreeRow<R>{{row, row.key}};
+}
+
+template <typename O, typename R>
+void archiveField(Q7Archive& archive, const O& object, const EmptyInTreeRow<R>& r) {
+    const auto& value = static_cast<const typename record::MemberClass<R>::type&>(object).*r.row.member;
+    if (value.empty()) archive.writeEmptyArray(r.row.key, r.row.name);
+    else record::archiveField(archive, object, r.row);
+}
+
+// ---- String-keyed tables ----
+
+// A map from a text to a value, stored as two parallel items in ascending key order: the keys
+// as a list of texts, the values as a list of texts or records, or as an array of numbers. An
+// empty map writes nothing, in either archive kind. Reading empties the map and fills it only
+// when both items are there with equal counts; a key stored twice keeps its later value.
+template <typename Class, typename Map>
+struct TableRow {
+    Map Class::*member;
     uint8_t key;
     const char16_t* name;
     uint8_t valueKey;
     const char16_t* valueName;
 };
 
-template <typename Class, typename K, typename V, typename Compare>
-constexpr auto mapOf(std::map<K, V, Compare> Class::*member, uint8_t key, const char16_t* name, uint8_t valueKey,
-                     const char16_t* valueName) {
-    static_assert(std::is_base_of_v<Q7Object, K> && std::is_base_of_v<Q7Object, V>, "a map of records");
-    return MapRow<Class, std::map<K, V, Compare>>{member, key, name, valueKey, valueName};
+template <typename Class, typename Map>
+constexpr auto table(Map Class::*member, uint8_t keysKey, const char16_t* keysName, uint8_t valuesKey,
+                     const char16_t* valuesName) {
+    return TableRow<Class, Map>{member, keysKey, keysName, valuesKey, valuesName};
 }
 
 template <typename O, typename C, typename M>
-void archiveField(Q7Archive& archive, const O& object, const MapRow<C, M>& r) {
+void archiveField(Q7Archive& archive, const O& object, const TableRow<C, M>& r) {
+    using Value = typename M::mapped_type;
     const M& map = static_cast<const C&>(object).*r.member;
     if (map.empty()) return;
     std::vector<const Q7Object*> keys;
-    std::vector<const Q7Object*> values;
     keys.reserve(map.size());
-    values.reserve(map.size());
-    for (const auto& [k, v] : map) {
-        keys.push_back(&k);
-        values.push_back(&v);
-    }
+    for (const auto& entry : map) keys.push_back(&entry.first);
     archive.writeObjectRange(r.key, keys.begin(), keys.end(), r.name);
-    archive.writeObjectRange(r.valueKey, values.begin(), values.end(), r.valueName);
+    if constexpr (Q7Archive::isScalar<Value>) {
+        std::vector<Value> values;
+        values.reserve(map.size());
+        for (const auto& entry : map) values.push_back(entry.second);
+        archive.writeArray(r.valueKey, values.data(), static_cast<uint32_t>(values.size()), r.valueName);
+    } else {
+        std::vector<const Q7Object*> values;
+        values.reserve(map.size());
+        for (const auto& entry : map) values.push_back(&entry.second);
+        archive.writeObjectRange(r.valueKey, values.begin(), values.end(), r.valueName);
+    }
 }
 
-// Returns whether the pairs were taken. The archive refuses a count larger than its list's
-// group can hold, so the two lists are sized only for elements that are really stored.
+// Returns whether the map was read. The archive refuses counts larger than its data before
+// anything is sized by them.
 template <typename O, typename C, typename M>
-bool unarchiveField(Q7Archive& archive, O& object, const MapRow<C, M>& r) {
+bool unarchiveField(Q7Archive& archive, O& object, const TableRow<C, M>& r) {
+    using Key = typename M::key_type;
+    using Value = typename M::mapped_type;
     M& map = static_cast<C&>(object).*r.member;
     map.clear();
     if (!archive.itemInfo(r.key) || !archive.itemInfo(r.valueKey)) return false;
-    if (archive.readArrayCount(r.key, r.name) != archive.readArrayCount(r.valueKey, r.valueName)) return false;
-    std::vector<typename M::key_type> keys;
-    std::vector<typename M::mapped_type> values;
-    unarchiveList(archive, r.key, keys, r.name);
-    unarchiveList(archive, r.valueKey, values, r.valueName);
-    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) map.insert_or_assign(keys[i], values[i]);
+    const uint32_t count = archive.readArrayCount(r.key, r.name);
+    if (archive.readArrayCount(r.valueKey, r.valueName) != count) return false;
+    if (count == 0) return true;
+    std::vector<Key> keys(count);
+    std::vector<Value> values(count);
+    archive.readObjects(r.key, keys.data(), 0, count, r.name);
+    if constexpr (Q7Archive::isScalar<Value>) archive.readArray<Value>(r.valueKey, values.data(), 0, count, r.valueName);
+    else archive.readObjects(r.valueKey, values.data(), 0, count, r.valueName);
+    for (uint32_t i = 0; i < count; ++i) map[keys[i]] = values[i];
     return true;
 }
 

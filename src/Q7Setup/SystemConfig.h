@@ -110,7 +110,7 @@ public:
     std::map<Q7String, Info> Infos;
 
     static constexpr auto fields = std::tuple{
-        setup::mapOf(&SystemConfigPasswordRecovery::Infos, 3, u"Id", 4, u"Info"),
+        setup::table(&SystemConfigPasswordRecovery::Infos, 3, u"Id", 4, u"Info"),
     };
 };
 

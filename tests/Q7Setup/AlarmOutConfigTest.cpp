@@ -105,7 +105,7 @@ TEST(AlarmOutConfigTest, StoredFormsOfANewAndAFilledRecord) {
     filled.DwellTime = 15;
     filled.AlarmOutList = {outputOf(siren), outputOf(gate)};
     filled.ScheduleList = {scheduleOf(nights), scheduleOf(mornings)};
-    const auto unrelated = subCategoryList({1});
+    const auto unrelated = subCategories({1});
     filled.subCategories = &unrelated;
 
     struct Case {

@@ -111,7 +111,7 @@ TEST(AudioConfigTest, StoredFormsOfANewAndAFilledRecord) {
     expectOut(AudioConfig::AudioOut(), newOut);
 
     AudioConfig filled;
-    const auto guide = subCategoryList({1, 4});
+    const auto guide = subCategories({1, 4});
     filled.subCategories = &guide;
     filled.AudioCodec = 6;
     filled.AudioInList = {inOf(lobbyMic), inOf(deskMic)};
@@ -167,7 +167,7 @@ TEST(AudioConfigTest, TheGuideIsStoredOnceForEveryBoundEntryFour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto ids = subCategoryList(c.ids);
+        const auto ids = subCategories(c.ids);
         AudioConfig record;
         if (c.bound) record.subCategories = &ids;
         record.AudioCodec = 1;
@@ -338,7 +338,7 @@ TEST(AudioAlarmConfigTest, StoredFormsOfANewAndAFilledRecord) {
     AudioAlarmConfig filled;
     filled.Use = true;
     filled.AudioFile.Name = {Q7String(u"door.wav"), Q7String(u"glass break.wav")};
-    const auto unrelated = subCategoryList({2});
+    const auto unrelated = subCategories({2});
     filled.subCategories = &unrelated;
 
     struct Case {

@@ -1,21 +1,92 @@
-// Helpers for the tests of the category records: bound sub-category lists, string items,
-// and the check that a record's two stored forms are the ones the test lays out.
+// Helpers for the configuration record tests: stored forms laid out item by item, and the
+// check that a record writes exactly those forms and reads them back from both archive kinds.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "Q7Setup/ConfigurationCategory.h"
 #include "SetupTestSupport.h"
 
 namespace Morv::testing {
 
-inline ConfigurationCategory::SubCategoryList subCategoryList(std::initializer_list<uint8_t> ids) {
+inline ConfigurationCategory::SubCategoryList subCategories(std::initializer_list<uint8_t> ids) {
     ConfigurationCategory::SubCategoryList list;
     for (uint8_t id : ids) list.push_back(std::make_shared<ConfigurationCategory::Category>(id));
     return list;
+}
+
+// A list of texts in the list form; empty, an empty array element in a tree and nothing in a binary archive.
+inline void strings(Q7Archive& archive, uint8_t key, Q7Archive::Name name, std::vector<Q7String> texts) {
+    if (texts.empty()) {
+        archive.writeEmptyArray(key, name);
+        return;
+    }
+    archive.createArrayGroup(key);
+    archive.pathInto(key);
+    archive.writeObjectCount(1, static_cast<uint32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) archive.writeObject(static_cast<uint8_t>(i + 2), texts[i], name);
+    archive.finishObjectGroups(key, name);
+    archive.pathOut();
+}
+
+// An array of numbers; empty, an empty array element in a tree and nothing in a binary archive.
+template <typename T>
+void numbers(Q7Archive& archive, uint8_t key, Q7Archive::Name name, std::vector<T> values) {
+    if (values.empty()) archive.writeEmptyArray(key, name);
+    else archive.writeArray<T>(key, values.data(), static_cast<uint32_t>(values.size()), name);
+}
+
+inline void object(Q7Archive& archive, uint8_t key, Q7Archive::Name name, const Fill& fill) {
+    archive.writeObject(key, Items(fill), name);
+}
+
+// The record writes the expected items in both archive kinds, and a fresh record (from make)
+// read from either form writes them again.
+template <typename Record, typename Make>
+void expectStoredForms(const Record& record, const Fill& expected, Make make) {
+    const Bytes binary = binaryOf(expected);
+    const std::string xml = xmlOf(expected);
+    EXPECT_EQ(binaryOf(record), binary);
+    EXPECT_EQ(xmlOf(record), xml);
+    for (bool fromXml : {false, true}) {
+        SCOPED_TRACE(fromXml ? "read from XML" : "read from binary");
+        auto read = make();
+        readFrom(fromXml, expected, *read);
+        EXPECT_EQ(binaryOf(*read), binary);
+        EXPECT_EQ(xmlOf(*read), xml);
+    }
+}
+
+// Damaged copies of a record's binary form (cut short, bytes changed at random) read into fresh
+// records: every failure is an exception of the library's family, and what was read can be
+// written again in both forms.
+template <typename Make>
+void expectDamageSurvived(const Bytes& bytes, Make make) {
+    const auto readDamaged = [&](const Bytes& damaged) {
+        auto record = make();
+        try {
+            readBinary(damaged, *record);
+        } catch (const Q7Exception&) {
+        }
+        binaryOf(*record);
+        xmlOf(*record);
+    };
+    const size_t step = bytes.size() / 120 + 1;
+    for (size_t n = 0; n < bytes.size(); n += step) readDamaged(Bytes(bytes.begin(), bytes.begin() + n));
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 300; ++i) {
+        Bytes damaged = bytes;
+        for (int changes = 1 + i % 3; changes > 0; --changes)
+            damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+        readDamaged(damaged);
+    }
 }
 
 // The object form of one string: an element of a list of strings.

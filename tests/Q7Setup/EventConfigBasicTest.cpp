@@ -11,11 +11,6 @@
 namespace Morv::testing {
 namespace {
 
-void writeInts(Q7Archive& a, uint8_t key, const std::vector<int32_t>& values, const char16_t* name) {
-    if (values.empty()) a.writeEmptyArray(key, name);
-    else a.writeArray(key, values.data(), static_cast<uint32_t>(values.size()), name);
-}
-
 Fill action(const Action& x = {}) {
     return actionItems(x);
 }
@@ -28,7 +23,7 @@ Fill alarmInItem(bool use, const char16_t* title, uint8_t type, const Action& ac
         writeText(a, 2, title, u"Title");
         a.write<uint8_t>(3, type, u"Type");
         a.writeObject(4, Items(action(act)), u"Action");
-        writeInts(a, 5, combined, u"CombinedEvents");
+        numbers<int32_t>(a, 5, u"CombinedEvents", combined);
     };
 }
 
@@ -459,7 +454,7 @@ Fill pirItem(bool use, uint8_t period, uint32_t sensitivity, const Action& act, 
         a.write<uint8_t>(5, period, u"ActivityPeriod");
         a.write<uint32_t>(2, sensitivity, u"Sensitivity");
         a.writeObject(3, Items(action(act)), u"Action");
-        writeInts(a, 4, combined, u"CombinedEvents");
+        numbers<int32_t>(a, 4, u"CombinedEvents", combined);
     };
 }
 

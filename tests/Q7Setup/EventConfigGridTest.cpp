@@ -106,8 +106,8 @@ struct Motion {
 Fill motionItem(const Motion& m) {
     return [m](Q7Archive& a) {
         a.write<bool>(1, m.use, u"Use");
-        if (m.key2) writeBytes(a, 2, *m.key2, m.key2Name);
-        if (m.key9) writeBytes(a, 9, *m.key9, u"NewGridArea");
+        if (m.key2) numbers<uint8_t>(a, 2, m.key2Name, *m.key2);
+        if (m.key9) numbers<uint8_t>(a, 9, u"NewGridArea", *m.key9);
         a.write<uint32_t>(3, m.sensitivityDay, u"SensitivityDay");
         a.write<uint32_t>(4, m.sensitivityNight, u"SensitivityNight");
         a.write<uint32_t>(5, m.minBlockDay, u"MinBlockDay");
@@ -460,7 +460,7 @@ struct Face {
 Fill faceItem(const Face& f) {
     return [f](Q7Archive& a) {
         a.write<bool>(1, f.use, u"Use");
-        writeBytes(a, 2, f.cells, u"NewGridArea");
+        numbers<uint8_t>(a, 2, u"NewGridArea", f.cells);
         a.write<uint32_t>(3, f.sensitivityDay, u"SensitivityDay");
         a.write<uint32_t>(4, f.sensitivityNight, u"SensitivityNight");
         a.write<uint32_t>(5, f.minBlockDay, u"MinBlockDay");
@@ -582,7 +582,7 @@ Fill tripItem(const Trip& t) {
         a.write<uint32_t>(2, t.sensitivityDay, u"SensitivityDay");
         a.write<uint32_t>(3, t.sensitivityNight, u"SensitivityNight");
         a.write<bool>(4, t.viewZone, u"ViewZone");
-        if (t.cells) writeBytes(a, 5, *t.cells, u"GridArea");
+        if (t.cells) numbers<uint8_t>(a, 5, u"GridArea", *t.cells);
         a.writeObject(6, Items(actionItems(t.act)), u"Action");
         a.write<uint8_t>(7, t.direction, u"Direction");
         a.write<uint16_t>(8, t.gridX, u"GridSizeX");

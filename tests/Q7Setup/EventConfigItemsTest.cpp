@@ -73,7 +73,7 @@ TEST(EventConfigActionToTakeTest, AbsentItemsReadAsTheirRulesSay) {
         {"the whole list wins over the single mode",
          [](Q7Archive& a) {
              a.write<uint8_t>(11, 7, u"BlackAndWhiteMode");
-             writeBytes(a, 19, {4, 5}, u"BlackAndWhiteMode");
+             numbers<uint8_t>(a, 19, u"BlackAndWhiteMode", {4, 5});
          },
          [](const EventConfigActionToTake& x) { EXPECT_EQ(x.BlackAndWhiteMode, (std::vector<uint8_t>{4, 5})); }},
         {"nothing stored",

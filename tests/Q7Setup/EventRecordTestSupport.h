@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ConfigRecordTestSupport.h"
@@ -44,11 +45,6 @@ inline Fill channelItems(const std::vector<int32_t>& channels) {
     };
 }
 
-inline void writeBytes(Q7Archive& a, uint8_t key, const std::vector<uint8_t>& bytes, const char16_t* name) {
-    if (bytes.empty()) a.writeEmptyArray(key, name);
-    else a.writeArray(key, bytes.data(), static_cast<uint32_t>(bytes.size()), name);
-}
-
 // Keys 1, 14, 2 to 9, the modes at 10 and 18 and at 11 and 19 when there are any, the presets
 // at 12 (an empty array in the tree form when none), 13, then the channel sets at 16 and 17.
 inline Fill actionItems(const Action& x) {
@@ -65,13 +61,13 @@ inline Fill actionItems(const Action& x) {
         a.write<bool>(9, x.useAudioAlarm, u"UseAudioAlarm");
         if (!x.irCut.empty()) {
             a.write<uint8_t>(10, x.irCut[0], u"IrCutFilter");
-            writeBytes(a, 18, x.irCut, u"IrCutFilter");
+            numbers<uint8_t>(a, 18, u"IrCutFilter", x.irCut);
         }
         if (!x.blackAndWhite.empty()) {
             a.write<uint8_t>(11, x.blackAndWhite[0], u"BlackAndWhiteMode");
-            writeBytes(a, 19, x.blackAndWhite, u"BlackAndWhiteMode");
+            numbers<uint8_t>(a, 19, u"BlackAndWhiteMode", x.blackAndWhite);
         }
-        writeBytes(a, 12, x.ptzAll, u"PtzPresetAllCamera");
+        numbers<uint8_t>(a, 12, u"PtzPresetAllCamera", x.ptzAll);
         a.write<bool>(13, x.imageTransfer, u"ImageTransfer");
         a.writeObject(16, Items(channelItems(x.ftpChannels)), u"FtpAttachChannelSet");
         a.writeObject(17, Items(channelItems(x.emailChannels)), u"EmailAttachChannelSet");
@@ -103,18 +99,10 @@ inline EventConfigActionToTake actionOf(const Action& x) {
 inline const Action alarmAction{
     3, 12, 4, true, 0x0F, 7, 2, true, 0x105, true, {2, 0, 1}, {1, 1}, true, {5, 255, 9}, {1, 33}, {0, 64, 65}};
 
-// The record writes exactly the laid-out items, and reading them back from either form into
-// a new record gives a record that writes them again: every stored field was read.
+// expectStoredForms with new records of the record's own class.
 template <typename Record>
 void expectStoredAndRead(const Record& record, const Fill& expected) {
-    expectForms(record, expected);
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "read from XML" : "read from binary");
-        Record read;
-        readFrom(xml, expected, read);
-        EXPECT_EQ(binaryOf(read), binaryOf(expected));
-        EXPECT_EQ(xmlOf(read), xmlOf(expected));
-    }
+    expectStoredForms(record, expected, [] { return std::make_unique<Record>(); });
 }
 
 }  // namespace Morv::testing

@@ -92,7 +92,7 @@ TEST(RemoteControlConfigTest, StoredFormsOfANewAndAFilledRecord) {
     filled.Use = true;
     set(filled.RdsConfig, panel);
     // A whole record: the bound list changes nothing.
-    const auto unrelated = subCategoryList({9});
+    const auto unrelated = subCategories({9});
     filled.subCategories = &unrelated;
 
     struct Case {

@@ -173,7 +173,7 @@ TEST(SystemConfigTest, ANewRecordStoresItsDefaults) {
     SystemConfig record;
     EXPECT_EQ(record.categoryType, 255);
     EXPECT_EQ(record.version, 1u);
-    const auto all = subCategoryList({1, 2, 3, 4});
+    const auto all = subCategories({1, 2, 3, 4});
     record.subCategories = &all;
     const Fill expected = systemItems(newGeneral, ntpItems(u"", 0, false, false, false), powerItems(false), {});
     expectForms(record, expected);
@@ -196,7 +196,7 @@ TEST(SystemConfigTest, ANewRecordStoresItsDefaults) {
 
 TEST(SystemConfigTest, AFilledRecordStoresEverySubRecordInListOrder) {
     SystemConfig record;
-    const auto reversed = subCategoryList({4, 3, 2, 1});
+    const auto reversed = subCategories({4, 3, 2, 1});
     record.subCategories = &reversed;
     set(record.General, harbour);
     record.Ntp.NtpServer = u"pool.example.org";
@@ -254,7 +254,7 @@ TEST(SystemConfigTest, OnlyTheBoundSubCategoriesAreStoredAndRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto ids = subCategoryList(c.ids);
+        const auto ids = subCategories(c.ids);
         SystemConfig record;
         if (c.bound) record.subCategories = &ids;
         expectForms(record, c.written);
@@ -272,7 +272,7 @@ TEST(SystemConfigTest, OnlyTheBoundSubCategoriesAreStoredAndRead) {
 }
 
 TEST(SystemConfigTest, AnAbsentSubRecordOrItemLeavesItsFieldAsItWas) {
-    const auto all = subCategoryList({1, 2, 3, 4});
+    const auto all = subCategories({1, 2, 3, 4});
     struct Case {
         const char* what;
         Fill stored;
@@ -362,7 +362,7 @@ TEST(SystemConfigTest, AContactWithoutATextReadsItAsEmpty) {
 }
 
 TEST(SystemConfigTest, DamagedItemsRaiseTheArchivesException) {
-    const auto all = subCategoryList({1, 2, 3, 4});
+    const auto all = subCategories({1, 2, 3, 4});
     // A list whose count claims far more elements than its group holds.
     const auto claims = [](uint8_t key, uint32_t count) {
         return [=](Q7Archive& a) {
