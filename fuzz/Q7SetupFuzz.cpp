@@ -1,7 +1,7 @@
-// Reads arbitrary bytes as a category table, a setup version, a valid-value tree and the
-// category records, from a binary keyed archive and from XML text, and writes what was read
-// into a new archive of the same kind. Every failure must be an exception of the Q7Exception
-// family: anything else, a crash, a hang or a large allocation is a fault.
+// Reads arbitrary bytes as a category table, a setup version, a valid-value tree, the category
+// records and the event records, from a binary keyed archive and from XML text, and writes what
+// was read into a new archive of the same kind. Every failure must be an exception of the
+// Q7Exception family: anything else, a crash, a hang or a large allocation is a fault.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include "Q7Setup/AudioAlarmConfig.h"
 #include "Q7Setup/AudioConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
+#include "Q7Setup/EventConfigBasic.h"
+#include "Q7Setup/EventConfigGrid.h"
 #include "Q7Setup/Q7SetupValidValue.h"
 #include "Q7Setup/RemoteControlConfig.h"
 #include "Q7Setup/SetupVersion.h"
@@ -33,6 +35,45 @@ ConfigurationCategory::SubCategoryList subCategories(std::initializer_list<uint8
     return list;
 }
 
+// The event records, each at its sub-category id, as the event category's group holds them.
+struct EventRecords : Q7Object {
+    EventConfigAlarmIn alarmIn;
+    EventConfigMotion motion;
+    EventConfigVideoLoss videoLoss;
+    EventConfigVideoBlind videoBlind;
+    EventConfigTextIn textIn;
+    EventConfigAudio audio;
+    EventConfigTripZone tripZone;
+    EventConfigTampering tampering;
+    EventConfigFaceDetection faceDetection;
+    EventConfigNetworkFailover networkFailover;
+    EventConfigVALoss vaLoss;
+    EventConfigPIR pir;
+    EventConfigAutoTracking autoTracking;
+
+    std::array<std::pair<uint8_t, Q7Object*>, 13> records() {
+        return {{{1, &alarmIn},
+                 {2, &motion},
+                 {3, &videoLoss},
+                 {4, &videoBlind},
+                 {5, &textIn},
+                 {7, &audio},
+                 {8, &tripZone},
+                 {9, &tampering},
+                 {11, &faceDetection},
+                 {12, &networkFailover},
+                 {13, &vaLoss},
+                 {14, &pir},
+                 {15, &autoTracking}}};
+    }
+    void archive(Q7Archive& archive) const override {
+        for (const auto& [key, record] : const_cast<EventRecords*>(this)->records()) archive.writeObject(key, *record);
+    }
+    void unarchive(Q7Archive& archive) override {
+        for (const auto& [key, record] : records()) archive.readObject(key, *record);
+    }
+};
+
 // The records at the keys a configuration set gives them; the selective ones bound to every
 // sub-category they know.
 struct Setup {
@@ -46,6 +87,7 @@ struct Setup {
     AlarmOutConfig alarmOut;
     RemoteControlConfig remoteControl;
     AudioAlarmConfig audioAlarm;
+    EventRecords events;
 
     Setup() {
         system.subCategories = &systemList;
@@ -53,8 +95,8 @@ struct Setup {
     }
 
     // Category number and record.
-    std::array<std::pair<uint8_t, Q7Object*>, 5> records() {
-        return {{{3, &system}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl}, {16, &audioAlarm}}};
+    std::array<std::pair<uint8_t, Q7Object*>, 6> records() {
+        return {{{3, &system}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl}, {13, &events}, {16, &audioAlarm}}};
     }
 
     void read(Q7Archive& archive) {
