@@ -7,7 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "Q7Foundation/Q7RecordMoreRules.h"
+#include "Q7Foundation/Q7ArchiveLists.h"
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7VariableType.h"
 
 namespace Morv {
@@ -51,22 +52,36 @@ public:
         archive.createGroup(3);
         archive.pathInto(static_cast<uint8_t>(3));
         record::archiveFields(archive, *this, groupFields);
+        // Above 64,770 values the list takes a third level of groups.
+        if (!values.empty())
+            archive.writeObjects(4, values.begin(), values.end(), static_cast<uint32_t>(values.size()));
         archive.pathOut();
     }
     // A stored item without its group 3 raises the archive's path exception, the kind read.
+    // The list is resized to the stored count and read over the values held.
     void unarchive(Q7Archive& archive) override {
         record::unarchiveFields(archive, *this, topFields);
         archive.pathInto(static_cast<uint8_t>(3));
         record::unarchiveFields(archive, *this, groupFields);
+        if (archive.itemInfo(4)) {
+            (void)record::readListCount(archive, 4);
+            archive.readVector(4, values);
+        } else {
+            values.clear();
+        }
         archive.pathOut();
     }
     void write(Q7Stream& stream) const override {
         record::writeFields(stream, *this, topFields);
         record::writeFields(stream, *this, groupFields);
+        record::writeScalar<uint32_t>(stream, static_cast<uint32_t>(values.size()));
+        for (const VariableType& element : values) element.write(stream);
     }
     void read(Q7Stream& stream) override {
         record::readFields(stream, *this, topFields);
         record::readFields(stream, *this, groupFields);
+        values.resize(record::readStreamCount(stream, VariableType::streamSize, u"MemoryStream"));
+        for (VariableType& element : values) element.read(stream);
     }
 
     uint32_t number1 = 0;
@@ -79,7 +94,6 @@ public:
         record::field(&QueryValue::number1, 1, u""),
         record::field(&QueryValue::value, 2, u""),
         record::field(&QueryValue::number3, 3, u""),
-        record::objects(&QueryValue::values, 4, u"").whenNotEmpty(),
     };
 };
 
