@@ -179,16 +179,19 @@ bool randomCharacters(const char* alphabet, uint32_t alphabetSize, uint32_t coun
     const uint64_t limit = (uint64_t{1} << 32) / alphabetSize * alphabetSize;
     out.clear();
     out.reserve(count);
+    // One draw from the source per batch of characters; rejected values are drawn again.
+    std::vector<uint32_t> values;
     while (out.size() < count) {
-        uint32_t value = 0;
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
+        values.assign(count - out.size(), 0);
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(values.data()), static_cast<int>(values.size() * 4)) != 1) {
             OPENSSL_cleanse(out.data(), out.size());
             out.clear();
             return false;
         }
-        if (value >= limit) continue;
-        out.push_back(alphabet[value % alphabetSize]);
+        for (uint32_t value : values)
+            if (value < limit) out.push_back(alphabet[value % alphabetSize]);
     }
+    OPENSSL_cleanse(values.data(), values.size() * 4);
     return true;
 }
 
