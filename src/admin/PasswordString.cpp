@@ -307,7 +307,8 @@ int decryptText(Q7String& plainText, const Q7String& key, const Q7String& cipher
     SecretBytes again;
     again.assignUtf8(plainText);
     const size_t textLength = std::strlen(bytes);
-    if (again.size() != textLength || std::memcmp(again.data(), bytes, textLength) != 0) result = decipheringFailed;
+    if (again.size() != textLength || (textLength != 0 && std::memcmp(again.data(), bytes, textLength) != 0))
+        result = decipheringFailed;
     return result;
 }
 
