@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Quarnel/EncryptionArchive.h"
@@ -420,6 +421,21 @@ TEST_F(PasswordTest, PasswordStringFieldsAreEncipheredAgainWithTheArchivesKey) {
         EXPECT_EQ(back.get(), Q7String(u"record pw"));
         EXPECT_NE(back.salt, own.salt);
     });
+}
+
+TEST_F(PasswordTest, PasswordsAreSetAndReadOnSeveralThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (size_t t = 0; t < good.size(); ++t)
+        threads.emplace_back([&good, t] {
+            for (int i = 0; i < 200; ++i) {
+                const Q7String text(("thread " + std::to_string(t) + " text " + std::to_string(i)).c_str());
+                const PasswordString password(text);
+                if (password.get() == text) ++good[t];
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int count : good) EXPECT_EQ(count, 200);
 }
 
 TEST(PasswordCipherSettings, SecretsOfAnotherFormAreRefused) {
