@@ -125,9 +125,9 @@ protected:
 
     // Installs the packages (by id) of the manager's catalogue.
     std::vector<InstalledPackage> installPackages(const std::set<int32_t>& ids, const SuiteFaults& faults = {},
-                                                  DWORD programTypes = 0x83) {
+                                                  bool declaredProcesses = false) {
         SuiteBuilder suite(kRoot);
-        suite.programTypes(programTypes);
+        suite.programTypes(0x83).declaredProcesses(declaredProcesses);
         std::set<std::u16string> declared;
         for (int32_t id : ids) suite.package(suitePackage(*packageEntries[id], faults, declared));
         return suite.install(*machine_);

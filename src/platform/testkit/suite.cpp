@@ -1,6 +1,9 @@
 // The test kit's installed suite.
 #include "wsi/testkit_suite.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "windows.h"
 #include "wsi/registry_api.h"
 #include "wsi/service_store.h"
@@ -48,6 +51,11 @@ SuiteBuilder& SuiteBuilder::package(SuitePackage package) {
     return *this;
 }
 
+SuiteBuilder& SuiteBuilder::declaredProcesses(bool declared) {
+    declared_ = declared;
+    return *this;
+}
+
 std::vector<InstalledPackage> SuiteBuilder::install(const TestMachine& machine) const {
     setSuiteText(u"Path", root_);
     setSuiteValue(u"ProgramTypes", REG_DWORD, &programTypes_, sizeof programTypes_);
@@ -80,12 +88,26 @@ std::vector<InstalledPackage> SuiteBuilder::install(const TestMachine& machine) 
                 declareService(record);
                 out.serviceIds.push_back(0);
             } else {
-                if (!machine.exists(s.programPath)) fakeProgram(machine, s.programPath, "run=forever\n");
-                out.serviceIds.push_back(declareRunningService(record, u"\"" + s.programPath + u"\""));
+                // A file of the package that is no program of its own becomes the service's.
+                const bool program = std::any_of(p.programs.begin(), p.programs.end(),
+                                                 [&](const SuiteProgram& x) { return x.path == s.programPath; });
+                if (!program) fakeProgram(machine, s.programPath, "run=forever\n");
+                const std::u16string commandLine = u"\"" + s.programPath + u"\"";
+                if (declared_) {
+                    record.state = 4;  // SERVICE_RUNNING
+                    record.imagePath = commandLine;
+                    record.processId = declareProcess(s.programPath, 0, u"SYSTEM");
+                    declareService(record);
+                    out.serviceIds.push_back(record.processId);
+                } else {
+                    out.serviceIds.push_back(declareRunningService(record, commandLine));
+                }
             }
         }
         for (const SuiteProgram& program : p.programs)
-            if (program.running) out.programIds.push_back(startProgram(u"\"" + program.path + u"\""));
+            if (program.running)
+                out.programIds.push_back(declared_ ? declareProcess(program.path, 1, u"User")
+                                                   : startProgram(u"\"" + program.path + u"\""));
         installed.push_back(std::move(out));
     }
     return installed;

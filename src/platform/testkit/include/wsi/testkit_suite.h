@@ -56,6 +56,10 @@ public:
     // The installed program-type bits, stored as "ProgramTypes".
     SuiteBuilder& programTypes(DWORD bits);
     SuiteBuilder& package(SuitePackage package);
+    // Running programs and the services' processes as records of the process table without a
+    // process on the host: they are found, waited for and ended like others, but do not answer
+    // stop requests. Much cheaper for a whole suite.
+    SuiteBuilder& declaredProcesses(bool declared = true);
 
     // Installs every package on the machine this process uses (which must be the one given).
     std::vector<InstalledPackage> install(const TestMachine& machine) const;
@@ -63,6 +67,7 @@ public:
 private:
     std::u16string root_;
     DWORD programTypes_ = 0;
+    bool declared_ = false;
     std::vector<SuitePackage> packages_;
 };
 
