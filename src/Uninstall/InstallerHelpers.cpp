@@ -17,13 +17,6 @@ std::u16string installerPath(LPCWSTR folder, LPCWSTR installerFile) {
     return u"\"" + std::u16string(folder) + u"\\" + std::u16string(installerFile) + u"\"";
 }
 
-std::u16string systemProgram(const char16_t* file) {
-    WCHAR folder[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return {};
-    return std::u16string(folder, length) + u"\\" + file;
-}
-
 bool stillRelated(LPCWSTR upgradeCode, const std::u16string& productCode) {
     WCHAR product[1024] = {};
     for (DWORD index = 0; MsiEnumRelatedProductsW(upgradeCode, 0, index, product) == ERROR_SUCCESS; ++index)
@@ -38,7 +31,7 @@ bool uninstallMsiProduct(LPCWSTR upgradeCode, MsiRemoval* removal) {
     WCHAR product[1024] = {};
     if (MsiEnumRelatedProductsW(upgradeCode, 0, 0, product) == ERROR_SUCCESS) {
         outcome.productCode = product;
-        const std::u16string msiexec = systemProgram(u"msiexec.exe");
+        const std::u16string msiexec = systemProgramPath(u"msiexec.exe");
         const std::u16string commandLine =
             u"\"" + msiexec + u"\" /x \"" + outcome.productCode + u"\" /qn REBOOT=\"ReallySuppress\"";
         if (msiexec.empty() || commandLine.size() > kMaxCommandLine)

@@ -46,14 +46,6 @@ bool fileExists(const Q7String& path) {
 // A program path as one argument of a command line: a path with blanks stays one program.
 Q7String quoted(const Q7String& path) { return u"\"" + path + u"\""; }
 
-// The system's own tool, by its full path, so no program of that name elsewhere runs instead.
-Q7String systemTool(const char16_t* file) {
-    WCHAR folder[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return Q7String(file);
-    return joined(Q7String(std::u16string(folder, length)), file);
-}
-
 }  // namespace
 
 Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, u"Client"); }
@@ -200,7 +192,9 @@ bool ZelboBaseQpv::removeBonjour() {
     if (Morv::stopService(kBonjourService) != ERROR_SUCCESS) {
         deleteService(kBonjourService);
     } else {
-        const Q7String sc = systemTool(u"sc.exe");
+        // The system's own sc.exe: the removal runs in the drive's root, where another could lie.
+        const std::u16string path = systemProgramPath(u"sc.exe");
+        const Q7String sc(path.empty() ? std::u16string(u"sc.exe") : path);
         ShellExecuteW(nullptr, u"open", sc.c_str(), u"stop \"Bonjour Service\"", u"\\", SW_HIDE);
         ShellExecuteW(nullptr, u"open", sc.c_str(), u"delete \"Bonjour Service\"", u"\\", SW_HIDE);
     }
