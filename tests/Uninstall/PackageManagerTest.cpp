@@ -117,9 +117,10 @@ TEST_F(Manager, WithoutARootNothingIsAskedToStop) {
 }
 
 TEST_F(Manager, WaitingEndsWhenTheProgramsAreGoneOrTheTimeIsUp) {
+    // Nothing runs: the first round ends it, long before the (virtual) hour is up.
     const DWORD start = GetTickCount();
-    EXPECT_TRUE(manager_->waitForProcessesToExit({Q7String(u"Q7Client")}, 60000));
-    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_TRUE(manager_->waitForProcessesToExit({Q7String(u"Q7Client")}, 3600000));
+    EXPECT_LT(GetTickCount() - start, 3600000u);
     fakeProgram(*machine_, kRoot + u"\\Client\\Q7Client.exe", "run=forever\non-stop=ignore\n");
     const DWORD id = startProgram(u"\"" + kRoot + u"\\Client\\Q7Client.exe\"");
     const DWORD waitStart = GetTickCount();

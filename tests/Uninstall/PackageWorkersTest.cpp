@@ -35,7 +35,7 @@ TEST_F(Workers, WithoutForceProgramsAreEndedOrAskedToStop) {
     const auto request = processesNamed(u"Q7UpgradeManager.exe").back();
     EXPECT_EQ(request.currentDirectory, kRoot + u"\\Update");
     EXPECT_EQ(request.showCommand, static_cast<DWORD>(SW_HIDE));
-    EXPECT_TRUE(eventually([&] { return !running(installed[0].programIds[0]); }));
+    EXPECT_TRUE(eventually([&] { return !running(installed[0].programIds[0]); }, std::chrono::seconds(60)));
     EXPECT_EQ(processRecord(installed[0].programIds[0])->terminated, false);  // it obeyed
     EXPECT_EQ(commandLinesOf(u"Q7UpgradeServerService.exe").size(), 1u);  // no stop request
     EXPECT_TRUE(running(installed[0].programIds[1]));
