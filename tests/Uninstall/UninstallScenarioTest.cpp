@@ -21,12 +21,14 @@ struct Progress : UninstallProgramListener {
 
 class Scenario : public PackageMachineTest {
 protected:
-    // Installs all 30 packages (their processes as records of the process table, so a whole
-    // suite stays cheap), then removes those of the program type as the uninstaller does.
-    void removeProgramType(int32_t programType, const SuiteFaults& faults = {}) {
-        std::set<int32_t> all;
-        for (int32_t id = 0; id < packageCount; ++id) all.insert(id);
-        installed_ = installPackages(all, faults, true);
+    // Installs the packages (all 30 unless told; their processes as records of the process
+    // table, which keeps a whole suite cheap), then removes those of the program type as the
+    // uninstaller does. A selected package that is not installed goes through its steps
+    // without effect.
+    void removeProgramType(int32_t programType, const SuiteFaults& faults = {}, std::set<int32_t> packages = {}) {
+        if (packages.empty())
+            for (int32_t id = 0; id < packageCount; ++id) packages.insert(id);
+        installed_ = installPackages(packages, faults, true);
         fakeProgram(*machine_, u"C:\\Program.exe", "write=C:\\planted.txt|ran\n");
         SetCurrentDirectoryW(u"C:\\");
 
@@ -158,12 +160,19 @@ TEST_F(Scenario, TheUpdateServiceGoesAndTheServerProductStays) {
 }
 
 // The server product, with a service that never stops and a product whose removal fails: the
-// log says what remains and why, and every other package is removed all the same.
+// log says what remains and why, and every other package is removed all the same. On the
+// machine: the packages of every kind of step (services, firewall rules, the mDNS responder,
+// the player service, programs to ask and to end, products) and the two the server product
+// leaves; the other server services are like the two on it, and the service host's package
+// like the main one, and would only make the run long.
 TEST_F(Scenario, TheServerProductGoesAndWhatCannotGoIsLogged) {
     SuiteFaults faults;
     faults.neverStoppingServices = {u"PreinstalledService"};
     faults.removalErrors = {{5, 1603}};
-    removeProgramType(1, faults);
+    removeProgramType(1, faults,
+                      {VideoWallAgentPackage, UpdateServicePackage, MalvoPackage, AdministrationServicePackage, 5, 7,
+                       PersonMatchServicePackage, MalvoClientPackage, AdditionalProgramsPackage, CommonProgramsPackage,
+                       PreinstalledServicePackage, MalvoClientCommonPackage});
     std::set<int32_t> expected;
     for (int32_t id = 0; id < packageCount; ++id)
         if (id != UpdateServicePackage && id != 7) expected.insert(id);

@@ -83,6 +83,7 @@ std::vector<InstalledPackage> SuiteBuilder::install(const TestMachine& machine) 
             ServiceRecord record;
             record.name = s.name;
             record.stopDelayMs = s.stopDelayMs;
+            record.waitHint = s.waitHint;
             if (s.programPath.empty()) {
                 record.state = 4;  // SERVICE_RUNNING
                 declareService(record);

@@ -20,7 +20,7 @@ SuitePackage updateService() {
     p.upgradeCode = kUpgrade;
     p.programs = {{kRoot + u"\\Update\\Q7UpgradeManager.exe", "run=forever\n", true},
                   {kRoot + u"\\Update\\Q7UpgradeClient.exe", "exit=0\n", false}};
-    p.services = {{u"Q7UpdateServer", kRoot + u"\\Update\\Q7UpdateServer.exe", 0}, {u"Stubborn", u"", -1}};
+    p.services = {{u"Q7UpdateServer", kRoot + u"\\Update\\Q7UpdateServer.exe", 0, 0}, {u"Stubborn", u"", -1, 30000}};
     p.firewallRules = {{u"Q7UpgradeServerService.exe", u"In", u"Allow", kRoot + u"\\Update\\Q7UpgradeServerService.exe", true}};
     p.files = {kRoot + u"\\Update\\Q7UpgradeServerService.exe"};
     p.productServices = {u"Q7UpdateServer"};
@@ -79,6 +79,7 @@ TEST_P(Suite, APackageIsInstalledAsItsInstallationLeavesIt) {
     EXPECT_EQ(stubborn->state, 4u);
     EXPECT_EQ(stubborn->processId, 0u);
     EXPECT_EQ(stubborn->stopDelayMs, -1);
+    EXPECT_EQ(stubborn->waitHint, 30000u);
     EXPECT_EQ(p.serviceIds[1], 0u);
 
     const auto rules = firewallRules();

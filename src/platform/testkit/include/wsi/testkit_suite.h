@@ -24,6 +24,7 @@ struct SuiteService {
     std::u16string name;
     std::u16string programPath;  // the service's process; empty: a service without one
     int64_t stopDelayMs = 0;     // -1: it never stops
+    DWORD waitHint = 0;          // what it tells of its pending states, in milliseconds
 };
 
 struct SuitePackage {
