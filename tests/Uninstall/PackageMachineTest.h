@@ -100,9 +100,9 @@ inline SuitePackage suitePackage(const Qpv::ZelboQpvInfo& entry, const SuiteFaul
 
 class PackageMachineTest : public ::testing::Test {
 protected:
-    // A thousand virtual milliseconds a real one: the ten-minute give-up of a service that
-    // never stops takes less than a second.
-    virtual double clockScale() const { return 0.001; }
+    // A hundred virtual milliseconds a real one: the minute a program is given to end after
+    // it was terminated is still more than half a real second on a loaded machine.
+    virtual double clockScale() const { return 0.01; }
     virtual bool x64() const { return true; }
 
     void SetUp() override {

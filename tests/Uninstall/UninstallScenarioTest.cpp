@@ -21,6 +21,10 @@ struct Progress : UninstallProgramListener {
 
 class Scenario : public PackageMachineTest {
 protected:
+    // A thousand virtual milliseconds a real one: the ten-minute give-up of a service that
+    // never stops takes less than a second.
+    double clockScale() const override { return 0.001; }
+
     // Installs the packages (all 30 unless told; their processes as records of the process
     // table, which keeps a whole suite cheap), then removes those of the program type as the
     // uninstaller does. A selected package that is not installed goes through its steps
