@@ -144,6 +144,11 @@ protected:
 
     // The log's lines so far, without their time stamps; the log goes on afterwards.
     std::vector<std::string> logLines() {
+        // Two whole turns of the writer after the wake-up: every line queued so far is in the
+        // file, however loaded the machine (the stop alone drains for a second at most).
+        const uint64_t turns = log_.writerTurns();
+        log_.wakeUp();
+        eventually([&] { return log_.writerTurns() >= turns + 2; }, std::chrono::seconds(60));
         log_.stop();
         std::vector<std::string> lines;
         std::vector<Q7String> names;
