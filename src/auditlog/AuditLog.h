@@ -90,6 +90,8 @@ public:
     void setDetail(const Q7String& value) { detail = value; }
 
 protected:
+    // The path stored at key 1 of the archive's current group; empty when absent.
+    static std::vector<uint32_t> storedPath(Q7Archive& archive);
     // The current language's text of a string-table id.
     static Q7String text(int32_t id);
     // The text with " - " and the comment appended when both are non-empty.
