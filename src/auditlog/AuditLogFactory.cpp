@@ -139,19 +139,28 @@ std::shared_ptr<AuditLog> AuditLog::alService(const std::vector<uint32_t>& path)
 }
 
 std::shared_ptr<AuditLog> AuditLog::readShared(Q7Archive& archive, uint8_t key) {
-    // Nothing stored under the key is no record.
-    if (!archive.itemInfo(key)) return nullptr;
     const size_t depth = archive.path().size();
+    // Nothing stored under the key, or a group too damaged to look into, is no record.
+    try {
+        if (!archive.itemInfo(key)) return nullptr;
+    } catch (...) {
+        archive.pathOutTo(depth);
+        return nullptr;
+    }
     std::vector<uint32_t> path;
     uint32_t code = 0;
     try {
         archive.pathInto(key);
-        path = storedPath(archive);
+        try {
+            path = storedPath(archive);
+        } catch (...) {
+            // A damaged path names no class: the plain record below fails to read it and
+            // is marked as such.
+            path.clear();
+        }
         archive.read(2, code);
     } catch (...) {
-        // A damaged path names no class: the plain record below fails to read it and is
-        // marked as such.
-        path.clear();
+        // A damaged code or record group: the record of the path fails to read and is marked.
     }
     archive.pathOutTo(depth);
 
