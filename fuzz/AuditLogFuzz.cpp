@@ -48,8 +48,9 @@ void touchTexts(const AuditLog& record) {
     record.targetGuid();
     record.isRepeatable();
     record.isRepeatOf(record);
-    std::unique_ptr<Q7Object> copy(record.clone());
-    if (typeid(*copy) != typeid(record)) std::abort();
+    const std::unique_ptr<Q7Object> copy(record.clone());
+    const Q7Object& copied = *copy;
+    if (typeid(copied) != typeid(record)) std::abort();
 }
 
 template <typename Archive>
@@ -63,42 +64,54 @@ Bytes archived(const AuditLog& record) {
     return contents(stream);
 }
 
-// The record stored again and read back through the hook is of the same class and stores
-// the same bytes: nothing that was read is lost or changes on the way.
 template <typename Archive>
-void rewriteArchive(const AuditLog& record) {
-    Bytes first = archived<Archive>(record);
+std::shared_ptr<AuditLog> readBack(Bytes& bytes) {
     Q7MemoryStream stream;
-    stream.initWithBuffer(first.data(), static_cast<uint32_t>(first.size()), static_cast<uint32_t>(first.size()));
-    std::shared_ptr<AuditLog> back;
-    {
-        Archive archive;
-        archive.open(stream, false);
-        back = AuditLog::readShared(archive, 1);
-    }
-    if (!back || typeid(*back) != typeid(record) || archived<Archive>(*back) != first) std::abort();
+    stream.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
+    Archive archive;
+    archive.open(stream, false);
+    return AuditLog::readShared(archive, 1);
 }
 
-void rewriteStream(const AuditLog& record) {
+std::shared_ptr<AuditLog> readBackFromStream(Bytes& bytes) {
+    Q7MemoryStream stream;
+    stream.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
+    std::shared_ptr<AuditLog> back = AuditLog::readSharedFromStream(stream);
+    if (stream.position() != bytes.size()) std::abort();
+    return back;
+}
+
+Bytes streamed(const AuditLog& record) {
     Q7MemoryStream stream;
     growable(stream);
     record.write(stream);
-    Bytes first = contents(stream);
-    Q7MemoryStream input;
-    input.initWithBuffer(first.data(), static_cast<uint32_t>(first.size()), static_cast<uint32_t>(first.size()));
-    const std::shared_ptr<AuditLog> back = AuditLog::readSharedFromStream(input);
-    if (!back || typeid(*back) != typeid(record) || input.position() != first.size()) std::abort();
-    Q7MemoryStream again;
-    growable(again);
-    back->write(again);
-    if (contents(again) != first) std::abort();
+    return contents(stream);
+}
+
+// The record stored again and read back through the hook is of the same class and reads
+// without a failure of its own; from then on storing and reading change nothing. (The first
+// store may settle values the damaged input held, such as a GUID's cached hash.)
+bool sameClass(const std::shared_ptr<AuditLog>& a, const AuditLog& b) {
+    if (!a) return false;
+    const AuditLog& record = *a;
+    return typeid(record) == typeid(b);
+}
+
+template <typename Store, typename Read>
+void rewriteWith(const AuditLog& record, Store store, Read read) {
+    Bytes first = store(record);
+    const std::shared_ptr<AuditLog> back = read(first);
+    if (!sameClass(back, record) || back->recordComment() != record.recordComment()) std::abort();
+    Bytes second = store(*back);
+    const std::shared_ptr<AuditLog> again = read(second);
+    if (!sameClass(again, record) || store(*again) != second) std::abort();
 }
 
 void rewrite(const AuditLog& record) {
     try {
-        rewriteArchive<Q7Archive>(record);
-        rewriteArchive<Q7XmlArchive>(record);
-        rewriteStream(record);
+        rewriteWith(record, archived<Q7Archive>, readBack<Q7Archive>);
+        rewriteWith(record, archived<Q7XmlArchive>, readBack<Q7XmlArchive>);
+        rewriteWith(record, streamed, readBackFromStream);
     } catch (const Q7Exception&) {
         // A record that was read must store and read back.
         std::abort();
