@@ -2,6 +2,7 @@
 // classes and codes of the record format.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -230,6 +231,48 @@ TEST(AuditLogClassTable, EveryClassRoundTripsThroughTheHooks) {
         EXPECT_EQ(stream.position(), end);
         expectSameForms(*fromStream, *record);
     }
+}
+
+// No text of any class shows a bare text id ("[1234]") in any language, whatever its code.
+TEST(AuditLogClassTable, TextsAreWordedInEveryLanguage) {
+    const StringTable saved = currentStringTable;
+    const ProductIdentity identity = productIdentity;
+    productIdentity.certFlags = 0x40;
+    const auto hasBareId = [](const Q7String& text) {
+        const std::u16string& s = text.str();
+        for (size_t open = s.find(u'['); open != std::u16string::npos; open = s.find(u'[', open + 1)) {
+            size_t end = open + 1;
+            while (end < s.size() && s[end] >= u'0' && s[end] <= u'9') ++end;
+            if (end > open + 1 && end < s.size() && s[end] == u']') return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(hasBareId(Q7String(u"a [4582] b")));
+    ASSERT_FALSE(hasBareId(Q7String(u"[Start] [] [v2]")));
+    for (int language = 0; language < stringTableLanguageCount; ++language) {
+        currentStringTable = stringTables[language];
+        for (const ClassRow& r : classTable()) {
+            std::vector<uint32_t> codes;
+            for (uint32_t n = 0; n < 20; ++n) codes.push_back(r.classCode + n);
+            for (uint32_t n = 1; n < 4; ++n) codes.push_back(230400 + n);
+            for (uint32_t code : codes) {
+                const std::shared_ptr<AuditLog> record = r.make();
+                Bytes bytes = streamOf([&](Q7Stream& s) { record->write(s); });
+                // The leaf code follows the path in the stream form.
+                const size_t at = 4 + 4 * record->path().size();
+                std::memcpy(&bytes[at], &code, 4);
+                Q7MemoryStream stream;
+                loadExactly(stream, bytes);
+                record->read(stream);
+                for (const Q7String& text : {record->categoryText(), record->typeText(), record->targetText(),
+                                             record->detailText(), record->nameText()})
+                    EXPECT_FALSE(hasBareId(text)) << r.name << " " << code << " " << language << ": "
+                                                  << text.toStdString();
+            }
+        }
+    }
+    currentStringTable = saved;
+    productIdentity = identity;
 }
 
 // ---- Damaged stored records ----
