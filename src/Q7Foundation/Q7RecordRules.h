@@ -7,6 +7,7 @@
 //         record::row(&Caps::version, 128, u"version").keepWhenAbsent().writtenAs(1).notStreamed(),
 //         record::row(&Caps::count, 1, u"count").absentAs(1),
 //         record::row(&Caps::codes, 2, u"codes").whenNotEmpty(),
+//         record::row(&Caps::index, 3, u"index").omittedWhen(-1),
 //     };
 //
 // Besides scalars and objects a rule row holds a list of scalars: a std::vector or an ordered
