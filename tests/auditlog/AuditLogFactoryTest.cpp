@@ -249,7 +249,7 @@ TEST(AuditLogClassTable, TextsAreWordedInEveryLanguage) {
     };
     ASSERT_TRUE(hasBareId(Q7String(u"a [4582] b")));
     ASSERT_FALSE(hasBareId(Q7String(u"[Start] [] [v2]")));
-    for (int language = 0; language < stringTableLanguageCount; ++language) {
+    for (uint32_t language = 0; language < stringTableLanguageCount; ++language) {
         currentStringTable = stringTables[language];
         for (const ClassRow& r : classTable()) {
             std::vector<uint32_t> codes;
