@@ -247,6 +247,14 @@ void Q7Archive::pathOut() {
     forgetLastLinked();
 }
 
+void Q7Archive::pathOutTo(size_t depth) {
+    while (path().size() > depth) {
+        const size_t before = path().size();
+        pathOut();
+        if (path().size() == before) break;  // the root is never left
+    }
+}
+
 void Q7Archive::pathFromRoot(const std::vector<uint8_t>& keys) {
     m_path.resize(1);
     forgetLastLinked();

@@ -119,6 +119,9 @@ public:
     virtual void pathInto(Name name);
     virtual void pathInto(uint8_t key);
     virtual void pathOut();
+    // Leaves entered groups until `depth` remain: after a failed read that may have stopped
+    // inside nested groups, the caller's later items are found in its own group again.
+    void pathOutTo(size_t depth);
     virtual void pathFromRoot(const std::vector<uint8_t>& keys);
     // The keys as a list that ends with 0; enters them through the vector form.
     void pathFromRoot(int key, ...);

@@ -28,11 +28,7 @@ Q7Mask* Q7Mask::unarchiveMask(Q7Archive& archive, uint8_t key) {
     } catch (...) {
         // A damaged item is no mask, and the caller goes on reading its other members, so
         // the archive is taken back out of the groups the failed read had entered.
-        while (archive.path().size() > depth) {
-            const size_t before = archive.path().size();
-            archive.pathOut();
-            if (archive.path().size() == before) break;
-        }
+        archive.pathOutTo(depth);
         return nullptr;
     }
 }

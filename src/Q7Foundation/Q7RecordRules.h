@@ -7,6 +7,7 @@
 //         record::row(&Caps::version, 128, u"version").keepWhenAbsent().writtenAs(1).notStreamed(),
 //         record::row(&Caps::count, 1, u"count").absentAs(1),
 //         record::row(&Caps::codes, 2, u"codes").whenNotEmpty(),
+//         record::row(&Caps::index, 3, u"index").omittedWhen(-1),
 //     };
 //
 // Besides scalars and objects a rule row holds a list of scalars: a std::vector or an ordered
@@ -36,8 +37,9 @@ enum class Absent : uint8_t {
 
 enum class Written : uint8_t {
     Always,
-    WhenNotEmpty,  // lists only
-    Constant,      // always, as the row's constant instead of the member
+    WhenNotEmpty,    // lists and texts
+    Constant,        // always, as the row's constant instead of the member
+    UnlessFallback,  // scalars: only when the member is not the row's fallback value
 };
 
 template <typename T>
@@ -79,6 +81,12 @@ struct Row {
     constexpr Row whenNotEmpty() const {
         Row r = *this;
         r.written = Written::WhenNotEmpty;
+        return r;
+    }
+    // Written only when the member is not `value`, which an absent item reads back as.
+    constexpr Row omittedWhen(int64_t value) const {
+        Row r = absentAs(value);
+        r.written = Written::UnlessFallback;
         return r;
     }
     constexpr Row writtenAs(int64_t value) const {
@@ -159,10 +167,13 @@ void archiveField(Q7Archive& archive, const O& object, const Row<C, M, S>& r) {
         if (r.written == Written::WhenNotEmpty && value.empty()) return;
         archiveList<S>(archive, r.key, value, r.name);
     } else if constexpr (Q7Archive::isScalar<S>) {
+        if (r.written == Written::UnlessFallback && static_cast<S>(value) == static_cast<S>(r.fallback)) return;
         archive.write<S>(r.key, r.written == Written::Constant ? static_cast<S>(r.constant) : static_cast<S>(value),
                          r.name);
     } else {
         static_assert(std::is_base_of_v<Q7Object, M>, "a row is a scalar, a list of scalars or an object");
+        if constexpr (requires { value.isEmpty(); })
+            if (r.written == Written::WhenNotEmpty && value.isEmpty()) return;
         archive.writeObject(r.key, value, r.name);
     }
 }

@@ -83,7 +83,7 @@ void RemoteAdminCaps::legacyReadRules(Q7Archive& archive, const record::Presence
             deviceControlTypes = std::move(types);
         } catch (const Q7Exception&) {
             // The archive may have been left inside the damaged item.
-            while (archive.path().size() > depth) archive.pathOut();
+            archive.pathOutTo(depth);
         }
     } else if (deviceControlVersion == 2) {
         deviceControlTypes.insert(1);

@@ -39,15 +39,17 @@ void AuditLog::archive(Q7Archive& archive) const {
     archive.pathOut();
 }
 
+std::vector<uint32_t> AuditLog::storedPath(Q7Archive& archive) {
+    std::vector<uint32_t> path;
+    if (!archive.itemInfo(1)) return path;
+    // The archive refuses a count that its data cannot hold before anything is sized.
+    path.resize(archive.readArrayCount(1));
+    if (!path.empty()) archive.readArray(1, path.data(), 0, static_cast<uint32_t>(path.size()));
+    return path;
+}
+
 void AuditLog::unarchive(Q7Archive& archive) {
-    if (archive.itemInfo(1)) {
-        // The archive refuses a count that its data cannot hold before anything is sized.
-        std::vector<uint32_t> stored(archive.readArrayCount(1));
-        if (!stored.empty()) archive.readArray(1, stored.data(), 0, static_cast<uint32_t>(stored.size()));
-        typePath = std::move(stored);
-    } else {
-        typePath.clear();
-    }
+    typePath = storedPath(archive);
     archive.read(2, code);
     archive.read(3, revision);
     archive.read(4, recordNumber);

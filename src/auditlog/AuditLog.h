@@ -59,7 +59,9 @@ public:
     static std::shared_ptr<AuditLog> alClient(const std::vector<uint32_t>& path);
     static std::shared_ptr<AuditLog> alService(const std::vector<uint32_t>& path);
     // The record stored under the key of the archive's current group, of its class. A record
-    // that fails to read comes back with what it holds and "read:failed..." as its comment.
+    // that fails to read, or whose stored path is damaged, comes back with what it holds and
+    // "read:failed..." as its comment; nothing stored under the key gives an empty pointer.
+    // The archive is left in the group it was in.
     static std::shared_ptr<AuditLog> readShared(Q7Archive& archive, uint8_t key);
     // The record that starts at the stream's position, of its class; failures pass on.
     static std::shared_ptr<AuditLog> readSharedFromStream(Q7Stream& stream);
@@ -90,6 +92,8 @@ public:
     void setDetail(const Q7String& value) { detail = value; }
 
 protected:
+    // The path stored at key 1 of the archive's current group; empty when absent.
+    static std::vector<uint32_t> storedPath(Q7Archive& archive);
     // The current language's text of a string-table id.
     static Q7String text(int32_t id);
     // The text with " - " and the comment appended when both are non-empty.

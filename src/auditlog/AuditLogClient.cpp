@@ -10,6 +10,7 @@ void AuditLogClient::appendDetailLine(Q7String& detail, const Q7String& line) {
 }
 
 void AuditLogClient::appendLabelledLine(Q7String& detail, int32_t labelTextId, const Q7String& value) {
+    detail.append(u"\n    ");
     detail.appendFormat(u"%S : %S", text(labelTextId).c_str(), value.c_str());
 }
 
@@ -30,7 +31,7 @@ Q7String AuditLogClient::twoNameSummary(const MORVGUID& primary, const Q7String&
     else if (!second.isEmpty() && second != result) result.appendFormat(u" (%S)", second.c_str());
     // Something was named, only not with a name this machine knows.
     if (result.isEmpty() && (primary != MORVGUID::nullGuid() || secondary != MORVGUID::nullGuid()))
-        result = Q7String(u"- - - - - - - -");
+        result = Q7String(unnamedText);
     return result;
 }
 

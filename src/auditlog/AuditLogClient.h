@@ -13,9 +13,16 @@ public:
 
     // The text pieces of the client records.
 
+    // What a summary shows for objects that were named, only not with a name this machine knows.
+    static constexpr const char16_t* unnamedText = u"- - - - - - - -";
+
+    // Labels that several client records put before a value.
+    static constexpr int32_t fileNameLabel = 2362;      // "Filename"
+    static constexpr int32_t recordedTimeLabel = 326;   // "Recorded Time"
+
     // Appends a further line of a detail text: a line feed, four blanks and the line.
     static void appendDetailLine(Q7String& detail, const Q7String& line);
-    // Appends a labelled line, "label : value", with the label from the string table.
+    // Appends a labelled further line, "label : value", with the label from the string table.
     static void appendLabelledLine(Q7String& detail, int32_t labelTextId, const Q7String& value);
     // The date by the first preset, a blank and the time of day by the fourth; empty for an
     // invalid time.

@@ -1,13 +1,18 @@
-// Rebuilding a stored record as the most specific class its path names. Each family's table
-// grows as its classes are built; a path naming no known class of the family gives nothing.
+// Rebuilding a stored record as the most specific class its path names: one table of classes
+// per family; a path naming no class of the family gives nothing.
 #include <string>
+#include <type_traits>
 
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "auditlog/AuditLogAccessRight.h"
 #include "auditlog/AuditLogAction.h"
 #include "auditlog/AuditLogClient.h"
+#include "auditlog/AuditLogExport.h"
 #include "auditlog/AuditLogGeneral.h"
+#include "auditlog/AuditLogLive.h"
+#include "auditlog/AuditLogPlay.h"
+#include "auditlog/AuditLogRecording.h"
 #include "auditlog/AuditLogService.h"
 #include "ui/gr1/trace.h"
 
@@ -17,9 +22,11 @@ namespace {
 
 typedef std::shared_ptr<AuditLog> (*Creator)(uint32_t code);
 
+// The classes whose leaf code is their class code take no code.
 template <typename T>
 std::shared_ptr<AuditLog> create(uint32_t code) {
-    return std::make_shared<T>(code);
+    if constexpr (std::is_constructible_v<T, uint32_t>) return std::make_shared<T>(code);
+    else return std::make_shared<T>();
 }
 
 struct ClassEntry {
@@ -52,8 +59,16 @@ const ClassEntry serviceClasses[] = {
     entry<AuditLogServiceAccessRightDevice>(),
     entry<AuditLogServiceAccessRightAuth>(),
     entry<AuditLogServiceAccessRightAddress>(),
+    entry<AuditLogServiceRecording>(),
+    entry<AuditLogServiceRecordingInstant>(),
+    entry<AuditLogServiceRecordingSchedule>(),
+    entry<AuditLogServiceService>(),
+    entry<AuditLogServiceServiceRegister>(),
+    entry<AuditLogServiceServiceStatus>(),
     entry<AuditLogServiceAction>(),
     entry<AuditLogServiceActionAck>(),
+    entry<AuditLogServiceVideoAnalytics>(),
+    entry<AuditLogServiceVideoAnalyticsEngine>(),
     // The group code of backup, storage and system setup has no class of its own.
     {306000, &create<AuditLogServiceSetup>, AuditLogServiceSetup::classCode},
 };
@@ -66,8 +81,26 @@ const ClassEntry generalClasses[] = {
 
 const ClassEntry clientClasses[] = {
     entry<AuditLogClient>(),
+    entry<AuditLogClientLive>(),
+    entry<AuditLogClientLivePTZ>(),
+    entry<AuditLogClientLiveAlarmOut>(),
+    entry<AuditLogClientLiveColorControl>(),
+    entry<AuditLogClientLiveAudio>(),
+    entry<AuditLogClientLiveConnective>(),
+    entry<AuditLogClientLiveActionPane>(),
     entry<AuditLogClientEvent>(),
     entry<AuditLogClientEventAction>(),
+    entry<AuditLogClientPlay>(),
+    entry<AuditLogClientPlayPlayback>(),
+    entry<AuditLogClientPlayEventSearch>(),
+    entry<AuditLogClientPlayExport>(),
+    entry<AuditLogClientPlayBookmark>(),
+    entry<AuditLogClientPlayConnective>(),
+    entry<AuditLogClientExport>(),
+    entry<AuditLogClientExportImage>(),
+    entry<AuditLogClientExportImageStill>(),
+    entry<AuditLogClientExportImageScreen>(),
+    entry<AuditLogClientExportLog>(),
 };
 
 template <size_t N>
@@ -106,22 +139,39 @@ std::shared_ptr<AuditLog> AuditLog::alService(const std::vector<uint32_t>& path)
 }
 
 std::shared_ptr<AuditLog> AuditLog::readShared(Q7Archive& archive, uint8_t key) {
+    const size_t depth = archive.path().size();
+    // Nothing stored under the key, or a group too damaged to look into, is no record.
+    try {
+        if (!archive.itemInfo(key)) return nullptr;
+    } catch (...) {
+        archive.pathOutTo(depth);
+        return nullptr;
+    }
     std::vector<uint32_t> path;
     uint32_t code = 0;
-    archive.pathInto(key);
-    if (archive.itemInfo(1)) {
-        path.resize(archive.readArrayCount(1));
-        if (!path.empty()) archive.readArray(1, path.data(), 0, static_cast<uint32_t>(path.size()));
+    try {
+        archive.pathInto(key);
+        try {
+            path = storedPath(archive);
+        } catch (...) {
+            // A damaged path names no class: the plain record below fails to read it and
+            // is marked as such.
+            path.clear();
+        }
+        archive.read(2, code);
+    } catch (...) {
+        // A damaged code or record group: the record of the path fails to read and is marked.
     }
-    archive.read(2, code);
-    archive.pathOut();
+    archive.pathOutTo(depth);
 
     std::shared_ptr<AuditLog> record = recordFor(path, code);
     if (!record) return record;
     try {
         archive.readObject(key, *record);
     } catch (...) {
-        // Readers of the table get what could be read, marked, rather than nothing.
+        // Readers of the table get what could be read, marked, rather than nothing; the
+        // archive is taken back to the caller's group for its later items.
+        archive.pathOutTo(depth);
         Q7String note(u"read:failed");
         for (size_t i = 0; i < path.size(); ++i)
             note.appendFormat(i == 0 ? u".lines=%d" : u"/%d", static_cast<int32_t>(path[i]));

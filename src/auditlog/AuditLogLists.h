@@ -1,6 +1,6 @@
 // List members in a level's fields table. A row made by auditList stores a vector of 32-bit
-// codes (an INT32 array item), of flags (a BOOL array item, one byte each) or of texts (the
-// archive's object list); an empty list writes nothing, and an absent item reads back as an
+// codes (an INT32 array item), of flags (a BOOL array item, one byte each) or of objects such
+// as texts and GUIDs (the archive's object list); an empty list writes nothing, and an absent item reads back as an
 // empty list. In the stream each list is a 32-bit count followed by its elements.
 //
 // The record engine walks a fields table with unqualified calls, so the overloads below,
@@ -29,8 +29,8 @@ struct AuditLogListField {
 template <typename Class, typename Element>
 constexpr AuditLogListField<Class, Element> auditList(std::vector<Element> Class::*member, uint8_t key) {
     static_assert(std::is_same_v<Element, int32_t> || std::is_same_v<Element, bool> ||
-                      std::is_same_v<Element, Q7String>,
-                  "an audit list holds 32-bit codes, flags or texts");
+                      std::is_base_of_v<Q7Object, Element>,
+                  "an audit list holds 32-bit codes, flags or objects");
     return {member, key};
 }
 

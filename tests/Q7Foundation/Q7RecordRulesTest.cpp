@@ -96,6 +96,60 @@ TEST(Q7RecordRulesTest, AbsentRulesAndPresence) {
     EXPECT_TRUE(r.present[4] && r.present[5] && !r.present[7]);
 }
 
+// Members stored only when they differ from their default, which an absent item gives back.
+struct Defaulted : Q7Object {
+    int8_t result = 0;
+    int32_t index = -1;
+    Q7String name;
+
+    static constexpr auto fields = std::tuple{
+        record::row(&Defaulted::result, 1, u"").omittedWhen(0),
+        record::row(&Defaulted::index, 2, u"").omittedWhen(-1),
+        record::row(&Defaulted::name, 3, u"").whenNotEmpty(),
+    };
+
+    void archive(Q7Archive& a) const override { record::archiveFields(a, *this, fields); }
+    void unarchive(Q7Archive& a) override { record::unarchiveFields(a, *this, fields); }
+    void write(Q7Stream& s) const override { record::writeFields(s, *this, fields); }
+    void read(Q7Stream& s) override { record::readFields(s, *this, fields); }
+};
+
+TEST(Q7RecordRulesTest, DefaultsAreNotStoredAndAbsentItemsRestoreThem) {
+    Defaulted d;
+    EXPECT_EQ(archiveBytes([&](Q7Archive& a) { d.archive(a); }), handArchive({}));
+    // The stream form always carries them.
+    Bytes stream{0};
+    append32(stream, 0xFFFFFFFFu);
+    stream.insert(stream.end(), {0, 0});
+    EXPECT_EQ(streamBytes(d), stream);
+
+    d.result = -3;
+    d.index = 0;
+    d.name = u"n";
+    EXPECT_EQ(archiveBytes([&](Q7Archive& a) { d.archive(a); }),
+              handArchive({scalarItem<int8_t>(1, -3), scalarItem<int32_t>(2, 0), stringItem(3, "n")}));
+    readArchive(handArchive({}), [&](Q7Archive& a) { d.unarchive(a); });
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.index, -1);
+    EXPECT_TRUE(d.name.isEmpty());
+}
+
+TEST(Q7RecordRulesTest, PathOutToLeavesTheGroupsAFailedReadEntered) {
+    const Bytes bytes = handArchive({groupItem(1, {groupItem(2, {groupItem(3, {})})}), scalarItem<int32_t>(4, 7)});
+    readArchive(bytes, [](Q7Archive& a) {
+        const size_t depth = a.path().size();
+        a.pathInto(1);
+        a.pathInto(2);
+        a.pathInto(3);
+        a.pathOutTo(depth);
+        int32_t value = 0;
+        EXPECT_TRUE(a.read<int32_t>(4, value));
+        EXPECT_EQ(value, 7);
+        a.pathOutTo(0);  // the root stays
+        EXPECT_EQ(a.path().size(), depth);
+    });
+}
+
 TEST(Q7RecordRulesTest, FormsRoundTripAndHostileCountsFail) {
     Ruled r;
     r.zeroed = -1;

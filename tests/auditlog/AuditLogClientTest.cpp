@@ -120,7 +120,7 @@ TEST_F(AuditLogClientTexts, DateTimeAndDetailLines) {
     EXPECT_EQ(detail, Q7String(u"first\n    second"));
     Q7String labelled;
     AuditLogClient::appendLabelledLine(labelled, 523, u"x");
-    EXPECT_EQ(labelled, Q7String(u"Unknown : x"));
+    EXPECT_EQ(labelled, Q7String(u"\n    Unknown : x"));
 }
 
 // ---- The factories reach every class built here ----

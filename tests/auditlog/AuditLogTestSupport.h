@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #include "RecordTestSupport.h"
@@ -77,6 +78,14 @@ inline void expectSameForms(const AuditLog& a, const AuditLog& b) {
     EXPECT_EQ(streamOf([&](Q7Stream& x) { a.write(x); }), streamOf([&](Q7Stream& x) { b.write(x); }));
 }
 
+// A record of the class as its constructor leaves it; the classes whose leaf code is their
+// class code take no code.
+template <typename T>
+T blankRecord() {
+    if constexpr (std::is_constructible_v<T, uint32_t>) return T(0);
+    else return T();
+}
+
 // Reads `original` back from the keyed archive, the XML archive, the stream (to its end) and
 // a clone; each copy writes the original's bytes and is handed to `same`, when given.
 template <typename T>
@@ -87,7 +96,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
     };
     {
         SCOPED_TRACE("archive");
-        T back(0);
+        T back = blankRecord<T>();
         readArchive(archiveBytes([&](Q7Archive& a) { original.archive(a); }),
                     [&](Q7Archive& a) { back.unarchive(a); });
         check(back);
@@ -96,7 +105,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
         SCOPED_TRACE("xml");
         const std::string xml = writeXml([&](Q7XmlArchive& a) { original.archive(a); });
         XmlReader reader(xml);
-        T back(0);
+        T back = blankRecord<T>();
         back.unarchive(reader.archive);
         check(back);
     }
@@ -107,7 +116,7 @@ void expectRoundTrips(const T& original, const std::function<void(const T&, cons
         original.write(stream);
         const uint32_t length = stream.position();
         stream.seek(0);
-        T back(0);
+        T back = blankRecord<T>();
         back.read(stream);
         EXPECT_EQ(stream.position(), length);
         check(back);
