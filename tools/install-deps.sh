@@ -9,6 +9,9 @@ packages=(
   libboost-all-dev libssl-dev libsqlcipher-dev zlib1g-dev libminizip-dev liblzma-dev
   libmariadb-dev unixodbc-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # The benchmarks' peers: an XML reader and printer (header-only); Boost.Serialization
+  # comes with libboost-all-dev.
+  librapidxml-dev
 )
 
 # With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset

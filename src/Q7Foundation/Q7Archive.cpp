@@ -14,9 +14,8 @@ namespace {
 const char16_t* const headerWhere = u"Q7Archive::readHeader()";
 const char16_t* const findWhere = u"Q7Archive::findItem()";
 const char16_t* const corruptWhere = u"Q7Archive::findItem(), the archive may be corrupt";
-// readObject enters no more groups than this, the XML form's nesting limit.
-constexpr uint32_t maxReadNesting = 256;
 const char16_t* const arrayWhere = u"read...Array";
+const char16_t* const nestingWhere = u"Q7Archive::writeObject(), nested too deep";
 
 [[noreturn]] void fail(const char16_t* where, int32_t code) {
     throw Q7Exception(where, code);
@@ -618,7 +617,7 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     // Records read their objects recursively: a group linked inside itself, or nested deeper
     // than any record goes, would recurse until the stack ends.
-    if (m_path.size() >= maxReadNesting) fail(corruptWhere, Corrupt);
+    if (m_path.size() >= maxNesting) fail(corruptWhere, Corrupt);
     for (const Item& entered : m_path)
         if (entered.position == group.position) fail(corruptWhere, Corrupt);
     enter(group);
@@ -628,6 +627,8 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
 }
 
 void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
+    // A record that holds its own kind would recurse until the stack ends.
+    if (m_path.size() >= maxNesting) fail(nestingWhere, Corrupt);
     enter(findOrCreateGroup(key, !m_appendOnly));
     object.archive(*this);
     pathOut();

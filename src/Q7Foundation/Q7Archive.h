@@ -53,6 +53,9 @@ public:
     static constexpr uint32_t itemHeaderSize = 10;
     // A key search gives up on a chain longer than this.
     static constexpr uint32_t maxGroupMembers = 255;
+    // Objects and walks go no deeper than this many groups below the root, the XML form's
+    // nesting limit: records recurse once per level, and a deeper archive is damage.
+    static constexpr uint32_t maxNesting = 256;
 
     // The name every write carries. Only the tree archive stores it; callers without a name
     // pass the empty view.
