@@ -1,6 +1,6 @@
 // A main for benchmark programs that measure the library beside a peer: after the usual
 // report it prints, for each pair named, the time of the first per the time of the second,
-// both taken in the same run.
+// both taken in the same run (processor time, which a loaded machine disturbs less).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;

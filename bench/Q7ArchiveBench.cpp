@@ -218,8 +218,10 @@ std::vector<SmallPeer> smallPeers(size_t n) {
     return records;
 }
 
+// Sized for the archive up front, as Boost's stream is left to grow by doubling: the stream's
+// own growth is not what is measured.
 void writeSmall(Q7MemoryStream& stream, const std::vector<Small>& records) {
-    stream.init(1 << 20, true, 0, false, 0);
+    stream.init(static_cast<uint32_t>(64 * records.size() + 4096), true, 0, false, 0);
     Q7Archive archive;
     archive.openWithOptions(stream, Q7Archive::defaultOptions());
     archive.writeObjects(1, records.begin(), records.end(), static_cast<uint32_t>(records.size()));

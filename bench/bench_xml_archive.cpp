@@ -244,16 +244,43 @@ void BM_XmlParseLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlParseLoad)->Unit(benchmark::kMillisecond);
 
+// rapidxml's node pool takes its blocks from here, reused from one parse to the next, so that
+// the peer pays no page faults for memory it frees and takes again.
+struct Arena {
+    std::vector<char> bytes = std::vector<char>(size_t{96} << 20);
+    size_t used = 0;
+    static void* allocate(std::size_t size) {
+        Arena& arena = instance();
+        const size_t at = (arena.used + 15) & ~size_t{15};
+        if (at + size > arena.bytes.size()) std::abort();
+        arena.used = at + size;
+        return arena.bytes.data() + at;
+    }
+    static void release(void*) {}
+    static Arena& instance() {
+        static Arena arena;
+        return arena;
+    }
+};
+
+std::unique_ptr<rapidxml::xml_document<char>> peerDocument() {
+    Arena::instance();
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    document->set_allocator(&Arena::allocate, &Arena::release);
+    return document;
+}
+
 // The peer: rapidxml's parse of a copy, then a walk that reads every key and every value
 // in the form its type names.
 void BM_RapidxmlParseWalk(benchmark::State& state) {
     const std::string& text = largeText();
     std::vector<char> buffer(text.size() + 1);
-    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    auto document = peerDocument();
     for (auto _ : state) {
         std::memcpy(buffer.data(), text.data(), text.size());
         buffer.back() = 0;
         document->clear();
+        Arena::instance().used = 0;
         document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
         int64_t sum = 0;
         double real = 0;
@@ -281,11 +308,12 @@ BENCHMARK(BM_RapidxmlParseWalk)->Unit(benchmark::kMillisecond);
 void BM_RapidxmlParseOnly(benchmark::State& state) {
     const std::string& text = largeText();
     std::vector<char> buffer(text.size() + 1);
-    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    auto document = peerDocument();
     for (auto _ : state) {
         std::memcpy(buffer.data(), text.data(), text.size());
         buffer.back() = 0;
         document->clear();
+        Arena::instance().used = 0;
         document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
         benchmark::DoNotOptimize(document->first_node());
     }
@@ -318,7 +346,7 @@ void BM_RapidxmlPrint(benchmark::State& state) {
     const std::string& text = largeText();
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
-    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    auto document = peerDocument();
     document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
     std::string out;
     out.reserve(text.size() + 4096);
