@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "BenchRecords.h"
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Stream.h"
@@ -156,29 +157,7 @@ BENCHMARK(BM_Dump);
 // ---------------------------------------------------------------------------------------
 // Lists of small records beside Boost.Serialization
 
-// A few ints, a text and a double.
-struct Small : Q7Object {
-    int32_t id = 0;
-    int32_t channel = 0;
-    uint32_t flags = 0;
-    Q7String name;
-    double value = 0;
-
-    void archive(Q7Archive& a) const override {
-        a.write(1, id);
-        a.write(2, channel);
-        a.write(3, flags);
-        a.writeObject(4, name);
-        a.write(5, value);
-    }
-    void unarchive(Q7Archive& a) override {
-        a.read(1, id);
-        a.read(2, channel);
-        a.read(3, flags);
-        a.readObject(4, name);
-        a.read(5, value);
-    }
-};
+using bench_records::Small;
 
 // The same record for Boost, its text in UTF-8.
 struct SmallPeer {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "BenchRecords.h"
 
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
@@ -172,29 +173,7 @@ BENCHMARK(BM_RapidxmlParse);
 // ---------------------------------------------------------------------------------------
 // 100,000 elements beside rapidxml
 
-// A few ints, a text and a double: with its group, six elements.
-struct Small : Q7Object {
-    int32_t id = 0;
-    int32_t channel = 0;
-    uint32_t flags = 0;
-    Q7String name;
-    double value = 0;
-
-    void archive(Q7Archive& a) const override {
-        a.write(1, id, u"Id");
-        a.write(2, channel, u"Channel");
-        a.write(3, flags, u"Flags");
-        a.writeObject(4, name, u"Name");
-        a.write(5, value, u"Value");
-    }
-    void unarchive(Q7Archive& a) override {
-        a.read(1, id);
-        a.read(2, channel);
-        a.read(3, flags);
-        a.readObject(4, name);
-        a.read(5, value);
-    }
-};
+using bench_records::Small;
 
 constexpr uint32_t smallCount = 100000 / 6;
 
@@ -247,7 +226,7 @@ BENCHMARK(BM_XmlParseLoad)->Unit(benchmark::kMillisecond);
 // rapidxml's node pool takes its blocks from here, reused from one parse to the next, so that
 // the peer pays no page faults for memory it frees and takes again.
 struct Arena {
-    std::vector<char> bytes = std::vector<char>(size_t{96} << 20);
+    std::vector<char> bytes = std::vector<char>(size_t{160} << 20);
     size_t used = 0;
     static void* allocate(std::size_t size) {
         Arena& arena = instance();
@@ -270,6 +249,15 @@ std::unique_ptr<rapidxml::xml_document<char>> peerDocument() {
     return document;
 }
 
+// The peer's parse of a fresh copy of the text, in the arena.
+void peerParse(rapidxml::xml_document<char>& document, std::vector<char>& buffer, const std::string& text) {
+    std::memcpy(buffer.data(), text.data(), text.size());
+    buffer.back() = 0;
+    document.clear();
+    Arena::instance().used = 0;
+    document.parse<rapidxml::parse_trim_whitespace>(buffer.data());
+}
+
 // The peer: rapidxml's parse of a copy, then a walk that reads every key and every value
 // in the form its type names.
 void BM_RapidxmlParseWalk(benchmark::State& state) {
@@ -277,11 +265,7 @@ void BM_RapidxmlParseWalk(benchmark::State& state) {
     std::vector<char> buffer(text.size() + 1);
     auto document = peerDocument();
     for (auto _ : state) {
-        std::memcpy(buffer.data(), text.data(), text.size());
-        buffer.back() = 0;
-        document->clear();
-        Arena::instance().used = 0;
-        document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
+        peerParse(*document, buffer, text);
         int64_t sum = 0;
         double real = 0;
         std::vector<const rapidxml::xml_node<char>*> pending{document->first_node()};
@@ -310,11 +294,7 @@ void BM_RapidxmlParseOnly(benchmark::State& state) {
     std::vector<char> buffer(text.size() + 1);
     auto document = peerDocument();
     for (auto _ : state) {
-        std::memcpy(buffer.data(), text.data(), text.size());
-        buffer.back() = 0;
-        document->clear();
-        Arena::instance().used = 0;
-        document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
+        peerParse(*document, buffer, text);
         benchmark::DoNotOptimize(document->first_node());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -347,6 +327,7 @@ void BM_RapidxmlPrint(benchmark::State& state) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
     auto document = peerDocument();
+    Arena::instance().used = 0;
     document->parse<rapidxml::parse_trim_whitespace>(buffer.data());
     std::string out;
     out.reserve(text.size() + 4096);

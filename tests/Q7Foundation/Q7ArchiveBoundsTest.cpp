@@ -47,8 +47,10 @@ TEST(Q7ArchiveBoundsTest, ListCountsBeyondTheTextAreRefused) {
 // The writer keeps either an element's value or its children, so a value with element
 // children would not read back once saved; a string's children do.
 TEST(Q7ArchiveBoundsTest, ElementChildrenOfAValueAreRefused) {
+    // The value may follow the children: it read, and once saved without it did not.
     for (const std::string type : {"int32", "binary\" datasize=\"0", "float64", "bool"}) {
-        const std::string text = inRoot("<a type=\"" + type + "\" key=\"1\"><b type=\"int32\" key=\"2\">1</b></a>");
+        const std::string text =
+            inRoot("<a type=\"" + type + "\" key=\"1\"><b type=\"int32\" key=\"2\">1</b>1</a>");
         expectOpenFailure(text, 8, u"ParserResult::PARSE_FAIL_INVALID_TAG");
     }
     // After the value's text the reader never took children, and the value saves as it was.
