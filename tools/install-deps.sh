@@ -11,6 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # The tests read the administration database back with the command-line tool.
   sqlite3
+  # The benchmarks' peers: an XML reader and printer (header-only); Boost.Serialization
+  # comes with libboost-all-dev.
+  librapidxml-dev
 )
 
 # With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset

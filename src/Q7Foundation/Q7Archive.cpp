@@ -14,9 +14,8 @@ namespace {
 const char16_t* const headerWhere = u"Q7Archive::readHeader()";
 const char16_t* const findWhere = u"Q7Archive::findItem()";
 const char16_t* const corruptWhere = u"Q7Archive::findItem(), the archive may be corrupt";
-// readObject enters no more groups than this, the XML form's nesting limit.
-constexpr uint32_t maxReadNesting = 256;
 const char16_t* const arrayWhere = u"read...Array";
+const char16_t* const nestingWhere = u"Q7Archive::writeObject(), nested too deep";
 
 [[noreturn]] void fail(const char16_t* where, int32_t code) {
     throw Q7Exception(where, code);
@@ -70,7 +69,6 @@ void Q7Archive::open(Q7Stream& stream, bool forWriting) {
     m_stream = &stream;
     m_basePosition = stream.position();
     m_path.clear();
-    forgetLastLinked();
     m_appendOnly = false;
     if (forWriting) {
         // Magic, version 1, fifteen reserved zeros and an empty root group.
@@ -84,6 +82,7 @@ void Q7Archive::open(Q7Stream& stream, bool forWriting) {
     } else {
         m_path.push_back(readHeader());
     }
+    resetCache(0);
 }
 
 void Q7Archive::openWithOptions(Q7Stream& stream, const Options& options) {
@@ -201,6 +200,63 @@ bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
     return false;
 }
 
+bool Q7Archive::isMemberPosition(uint32_t position) const {
+    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= m_stream->size();
+}
+
+void Q7Archive::resetCache(size_t level) {
+    while (m_caches.size() <= level) m_caches.push_back(std::make_unique<GroupCache>());
+    GroupCache& cache = *m_caches[level];
+    cache.group = m_path[level].position;
+    cache.last = 0;
+    cache.indexed = false;
+}
+
+Q7Archive::GroupCache& Q7Archive::currentCache() {
+    const size_t level = m_path.size() - 1;
+    if (m_caches.size() <= level || m_caches[level]->group != m_path[level].position) resetCache(level);
+    return *m_caches[level];
+}
+
+// The walk findMember makes, once: it visits the same members and stops where findMember
+// would fail, so that a look-up answers as findMember does.
+void Q7Archive::indexCurrentGroup(GroupCache& cache) {
+    if (++cache.stamp == 0) {
+        std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
+        cache.stamp = 1;
+    }
+    cache.indexed = true;
+    cache.incomplete = false;
+    cache.members = 0;
+    uint32_t position = m_path.back().size;
+    uint32_t last = 0;
+    while (position != 0) {
+        if (cache.members == maxGroupMembers || !isMemberPosition(position)) {
+            cache.incomplete = true;
+            return;
+        }
+        const Item member = readItemHeader(position);
+        if (cache.stamps[member.key] != cache.stamp) {
+            cache.stamps[member.key] = cache.stamp;
+            cache.positions[member.key] = position;
+        }
+        ++cache.members;
+        last = position;
+        position = member.next;
+    }
+    cache.last = last;
+}
+
+void Q7Archive::forgetGroupElsewhere(uint32_t group) {
+    for (size_t level = 0; level + 1 < m_path.size() && level < m_caches.size(); ++level) {
+        if (m_caches[level]->group == group) {
+            m_caches[level]->last = 0;
+            m_caches[level]->indexed = false;
+        }
+    }
+}
+
 Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
     Item item;
     item.position = m_stream->size();
@@ -213,15 +269,27 @@ Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
 
 void Q7Archive::linkItem(Item& item) {
     Item& group = m_path.back();
+    GroupCache& cache = currentCache();
     if (group.size == 0) {
         rewriteLink(group.position + 6, item.position);
         group.size = item.position;
     } else {
-        const Item last = m_lastLinkedValid ? m_lastLinked : lastMember(group);
-        rewriteLink(last.position + 2, item.position);
+        const uint32_t last = cache.last != 0 ? cache.last : lastMember(group).position;
+        rewriteLink(last + 2, item.position);
     }
-    m_lastLinked = item;
-    m_lastLinkedValid = true;
+    cache.last = item.position;
+    if (cache.indexed && !cache.incomplete) {
+        if (cache.members == maxGroupMembers) {
+            cache.incomplete = true;
+        } else {
+            ++cache.members;
+            if (cache.stamps[item.key] != cache.stamp) {
+                cache.stamps[item.key] = cache.stamp;
+                cache.positions[item.key] = item.position;
+            }
+        }
+    }
+    forgetGroupElsewhere(group.position);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -229,7 +297,7 @@ void Q7Archive::linkItem(Item& item) {
 
 void Q7Archive::enter(const Item& group) {
     m_path.push_back(group);
-    forgetLastLinked();
+    resetCache(m_path.size() - 1);
 }
 
 void Q7Archive::pathInto(Name) {}
@@ -244,7 +312,6 @@ void Q7Archive::pathInto(uint8_t key) {
 
 void Q7Archive::pathOut() {
     if (m_path.size() > 1) m_path.pop_back();
-    forgetLastLinked();
 }
 
 void Q7Archive::pathOutTo(size_t depth) {
@@ -257,7 +324,6 @@ void Q7Archive::pathOutTo(size_t depth) {
 
 void Q7Archive::pathFromRoot(const std::vector<uint8_t>& keys) {
     m_path.resize(1);
-    forgetLastLinked();
     for (uint8_t key : keys) pathInto(key);
 }
 
@@ -322,7 +388,10 @@ void Q7Archive::unlinkMember(const Item& member) {
             position = candidate.next;
         }
     }
-    forgetLastLinked();
+    GroupCache& cache = currentCache();
+    cache.last = 0;
+    cache.indexed = false;
+    forgetGroupElsewhere(group.position);
 }
 
 Q7Archive::Item Q7Archive::findOrCreateGroup(uint8_t key, bool lookUp) {
@@ -388,7 +457,15 @@ bool Q7Archive::findItemRaw(Name, Item&) {
 }
 
 bool Q7Archive::findItemRaw(uint8_t key, Item& item) {
-    return findMember(m_path.back(), key, item);
+    GroupCache& cache = currentCache();
+    if (!cache.indexed) indexCurrentGroup(cache);
+    if (cache.stamps[key] == cache.stamp) {
+        item = readItemHeader(cache.positions[key]);
+        return true;
+    }
+    // Where the index stops, findMember fails as it reaches that point.
+    if (cache.incomplete) return findMember(m_path.back(), key, item);
+    return false;
 }
 
 uint32_t Q7Archive::readDataSize(uint8_t key, Name) {
@@ -626,7 +703,7 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     // Records read their objects recursively: a group linked inside itself, or nested deeper
     // than any record goes, would recurse until the stack ends.
-    if (m_path.size() >= maxReadNesting) fail(corruptWhere, Corrupt);
+    if (m_path.size() >= maxNesting) fail(corruptWhere, Corrupt);
     for (const Item& entered : m_path)
         if (entered.position == group.position) fail(corruptWhere, Corrupt);
     enter(group);
@@ -636,6 +713,8 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
 }
 
 void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
+    // A record that holds its own kind would recurse until the stack ends.
+    if (m_path.size() >= maxNesting) fail(nestingWhere, Corrupt);
     enter(findOrCreateGroup(key, !m_appendOnly));
     object.archive(*this);
     pathOut();

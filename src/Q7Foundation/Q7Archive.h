@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <type_traits>
@@ -53,6 +54,9 @@ public:
     static constexpr uint32_t itemHeaderSize = 10;
     // A key search gives up on a chain longer than this.
     static constexpr uint32_t maxGroupMembers = 255;
+    // Objects and walks go no deeper than this many groups below the root, the XML form's
+    // nesting limit: records recurse once per level, and a deeper archive is damage.
+    static constexpr uint32_t maxNesting = 256;
 
     // The name every write carries. Only the tree archive stores it; callers without a name
     // pass the empty view.
@@ -273,18 +277,43 @@ protected:
     // the caller writes the data and then links the item.
     Item beginItem(uint8_t key, uint8_t type, uint32_t size);
     void enter(const Item& group);
-    void forgetLastLinked() { m_lastLinkedValid = false; }
 
     Q7Stream* m_stream = nullptr;
     uint32_t m_basePosition = 0;
     uint8_t m_version = currentVersion;
     std::vector<Item> m_path;
-    Item m_lastLinked;
-    bool m_lastLinkedValid = false;
     bool m_writing = false;
     bool m_appendOnly = false;
 
 private:
+    // What is known of the chain of the group entered at one level of the path, so that
+    // neither linking nor looking a key up walks the chain again for every item: where its
+    // last member lies, and where the first member of each key lies among the members a
+    // look-up may visit.
+    struct GroupCache {
+        uint32_t group = 0;
+        // 0 while not known.
+        uint32_t last = 0;
+        bool indexed = false;
+        // The index stops before the chain's end: a key it lacks is a failed look-up.
+        bool incomplete = false;
+        uint32_t members = 0;
+        // positions[key] holds for the current index when stamps[key] equals stamp.
+        uint32_t stamp = 0;
+        uint32_t stamps[256] = {};
+        uint32_t positions[256] = {};
+    };
+    GroupCache& currentCache();
+    // Forgets what was known of the group at the path's level, which is being entered anew.
+    void resetCache(size_t level);
+    void indexCurrentGroup(GroupCache& cache);
+    // After the chain of the current group changed: forgets it at other levels too, where
+    // damaged input may have entered the same group again.
+    void forgetGroupElsewhere(uint32_t group);
+    bool isMemberPosition(uint32_t position) const;
+
+    std::vector<std::unique_ptr<GroupCache>> m_caches;
+
     Item readItemHeader(uint32_t position) const;
     void writeItemHeader(const Item& item);
     void rewriteLink(uint32_t fieldPosition, uint32_t target);

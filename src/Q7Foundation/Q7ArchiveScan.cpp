@@ -14,9 +14,10 @@ void Q7Archive::scan(Scanner& scanner) {
     const Item root = readHeader();
     scanner.beginArchive(*this);
 
-    // Depth first with an explicit stack of the links to go on with, so that deep nesting in
-    // damaged input cannot exhaust the call stack; and no walk visits more items than the
-    // stream can hold, so that cycles and shared members end as corruption.
+    // Depth first with an explicit stack of the links to go on with; nesting deeper than any
+    // object may go is damage, refused before the dump's indentation makes it quadratic; and
+    // no walk visits more items than the stream can hold, so that cycles and shared members
+    // end as corruption.
     std::vector<uint32_t> resume;
     const uint32_t limit = maxItems();
     uint32_t visited = 0;
@@ -36,6 +37,8 @@ void Q7Archive::scan(Scanner& scanner) {
         if (item.type == Type::PATH) {
             scanner.visitItem(item.key, Type::PATH, nullptr);
             if (item.size != 0) {
+                if (resume.size() + 1 >= maxNesting)
+                    throw Q7Exception(u"Q7Archive::findItem(), the archive may be corrupt", Corrupt);
                 resume.push_back(item.next);
                 ++scanner.depth;
                 position = item.size;

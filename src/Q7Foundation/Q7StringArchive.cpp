@@ -5,6 +5,7 @@
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7String.h"
+#include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
 
@@ -46,7 +47,11 @@ void Q7String::archive(Q7Archive& archive) const {
         archive.writeStringValue(*this);
         return;
     }
-    archiveUtf8Items(archive, encode(*utf8Locale));
+    // utf8Locale's codec, without looking it up in the locale for every string.
+    std::string bytes;
+    bytes.reserve(m_text.size() * 3);
+    utf8EncodeUnits(m_text.data(), m_text.size(), bytes);
+    archiveUtf8Items(archive, bytes);
 }
 
 void Q7String::unarchive(Q7Archive& archive) {
@@ -55,7 +60,10 @@ void Q7String::unarchive(Q7Archive& archive) {
         return;
     }
     m_text.clear();
-    unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) { decode(bytes, n, *utf8Locale); });
+    // As decode with utf8Locale: an invalid byte leaves the string empty.
+    unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) {
+        if (!utf8DecodeUnits(bytes, n, m_text)) m_text.clear();
+    });
 }
 
 }  // namespace Morv

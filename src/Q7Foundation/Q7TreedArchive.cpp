@@ -96,6 +96,17 @@ bool describe(const Q7TreedArchiveElement* element, Q7Archive::Item& item) {
     return true;
 }
 
+// Objects nest no deeper than the text form can hold (its document element is one level, an
+// object's members one more): a record that holds its own kind, or a tree built deeper than
+// that, would recurse until the stack ends. An object is entered at most this deep.
+constexpr uint32_t maxObjectDepth = Q7Archive::maxNesting - 2;
+
+void checkNesting(const Q7TreedArchiveElement* object, uint32_t below, const char16_t* where) {
+    uint32_t depth = below;
+    for (; object->parent(); object = object->parent())
+        if (++depth > maxObjectDepth) fail(where, Q7Archive::Corrupt);
+}
+
 bool isScalarType(uint8_t type) {
     return type >= Q7Archive::Type::BOOL && type <= Q7Archive::Type::FLOAT64;
 }
@@ -418,6 +429,7 @@ void Q7TreedArchive::writeBinary(uint8_t key, const void* data, uint32_t size, N
 bool Q7TreedArchive::readObject(uint8_t key, Q7Object& object, Name) {
     Q7TreedArchiveElement* child = childOfType(key, Type::PATH);
     if (!child) return false;
+    checkNesting(child, 0, u"Q7TreedArchive::readObject(), nested too deep");
     enter(child);
     object.unarchive(*this);
     pathOut();
@@ -425,6 +437,8 @@ bool Q7TreedArchive::readObject(uint8_t key, Q7Object& object, Name) {
 }
 
 void Q7TreedArchive::writeObject(uint8_t key, const Q7Object& object, Name name) {
+    // The new object lies one level below the current element.
+    checkNesting(m_current, 1, u"Q7TreedArchive::writeObject(), nested too deep");
     if (m_current->isArray()) {
         // An element of a list: always a new one, entered without a path entry.
         Q7TreedArchiveElement* element = m_current->appendChild(std::make_unique<Q7TreedArchiveElement>());

@@ -215,25 +215,67 @@ Q7String Q7TreedArchiveElement::tagText(bool open) const {
     return text;
 }
 
+namespace {
+
 // Elements are read back by key, never by name, so a character that would end or change an XML
 // name (white space, "/", ">", "?", a zero, a leading "!") is written as "_": a record whose
 // member names hold a blank ("Added Value") still saves as text the reader takes back.
+bool endsXmlName(char16_t c, size_t index) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'/' || c == u'>' || c == u'?' || c == 0 ||
+           (index == 0 && c == u'!');
+}
+
+std::string utf8Of(const Q7String& text) {
+    std::string bytes;
+    utf8EncodeUnits(text.c_str(), text.length(), bytes);
+    return bytes;
+}
+
+// The constant parts of a start tag in UTF-8, made once.
+struct TagWords {
+    TagWords() {
+        for (uint8_t type = 0; type < typeTexts.size(); ++type)
+            typeTexts[type] = utf8Of(Q7TreedArchiveElement::typeName(type));
+        array = utf8Of(Q7String(u"array"));
+        string = utf8Of(Q7String(u"string"));
+        node = utf8Of(xmlKeywordNode);
+        type = " " + utf8Of(xmlKeywordType) + "=\"";
+        key = "\" " + utf8Of(xmlKeywordKey) + "=\"";
+        dataSize = "\" " + utf8Of(xmlKeywordDataSize) + "=\"";
+    }
+    std::array<std::string, Q7Archive::Type::BINARY + 1> typeTexts;
+    std::string array, string, node, type, key, dataSize;
+};
+
+const TagWords& tagWords() {
+    static const TagWords words;
+    return words;
+}
+
+}  // namespace
+
 Q7String Q7TreedArchiveElement::tagName() const {
     if (m_name.isEmpty()) return xmlKeywordNode;
     std::u16string name = m_name.str();
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i];
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'/' || c == u'>' || c == u'?' || c == 0 ||
-            (i == 0 && c == u'!'))
-            name[i] = u'_';
-    }
+    for (size_t i = 0; i < name.size(); ++i)
+        if (endsXmlName(name[i], i)) name[i] = u'_';
     return Q7String(name);
 }
 
 void Q7TreedArchiveElement::appendTag(std::string& out, bool open) const {
-    const Q7String name = tagName();
+    const TagWords& words = tagWords();
     out += open ? "<" : "</";
-    utf8EncodeUnits(name.c_str(), name.length(), out);
+    if (m_name.isEmpty()) {
+        out += words.node;
+    } else {
+        const std::u16string& name = m_name.str();
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i];
+            if (endsXmlName(c, i)) out += '_';
+            else if (c < 0x80) out += static_cast<char>(c);
+            else utf8EncodeUnits(&c, 1, out);
+        }
+    }
     if (!open) {
         out += '>';
         return;
@@ -243,25 +285,19 @@ void Q7TreedArchiveElement::appendTag(std::string& out, bool open) const {
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
         out.append(digits, result.ptr);
     };
-    const auto attribute = [&](const Q7String& attributeName) {
-        out += ' ';
-        utf8EncodeUnits(attributeName.c_str(), attributeName.length(), out);
-        out += "=\"";
-    };
-    const Q7String& typeText = m_type == Q7Archive::Type::BINARY ? typeName() : tagTypeName();
-    attribute(xmlKeywordType);
-    utf8EncodeUnits(typeText.c_str(), typeText.length(), out);
-    out += '"';
-    attribute(xmlKeywordKey);
+    out += words.type;
+    if (m_type == Q7Archive::Type::BINARY || (!m_isArray && !m_isString))
+        out += m_type < words.typeTexts.size() ? words.typeTexts[m_type] : std::string();
+    else
+        out += m_isArray ? words.array : words.string;
+    out += words.key;
     number(m_key);
-    out += '"';
     if (m_type == Q7Archive::Type::BINARY) {
         // Printed as a signed decimal, which the reader's unsigned conversion takes back.
-        attribute(xmlKeywordDataSize);
+        out += words.dataSize;
         number(static_cast<int32_t>(m_dataSize));
-        out += '"';
     }
-    out += '>';
+    out += "\">";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,10 +2,16 @@
 
 #include <boost/property_tree/detail/rapidxml.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Q7Foundation/Q7Assert.h"
@@ -37,17 +43,7 @@ bool isNameChar(char c) {
 bool isAttributeNameChar(char c) {
     return Tables::lookup_attribute_name[static_cast<unsigned char>(c)];
 }
-bool isTextChar(char c) {
-    return Tables::lookup_text[static_cast<unsigned char>(c)];
-}
-bool isAttributeValueChar(char c, char quote) {
-    const unsigned char index = static_cast<unsigned char>(c);
-    return quote == '\'' ? Tables::lookup_attribute_data_1[index] : Tables::lookup_attribute_data_2[index];
-}
 
-void skipSpace(const char*& p) {
-    while (isSpace(*p)) ++p;
-}
 
 // Compares byte by byte, so that the text's terminating zero ends the comparison before it
 // reads past the buffer.
@@ -55,100 +51,6 @@ bool startsWith(const char* p, std::string_view prefix) {
     for (const char c : prefix)
         if (*p++ != c) return false;
     return true;
-}
-
-// Moves p behind the first occurrence of end; false when the text ends first.
-bool skipPast(const char*& p, std::string_view end) {
-    while (!startsWith(p, end)) {
-        if (*p == 0) return false;
-        ++p;
-    }
-    p += end.size();
-    return true;
-}
-
-// The reader descends one call level per nested element, so a text must not nest deeper than
-// the limit. This walk takes the text apart exactly as the reader does with the options used
-// here, without building anything, and answers false as soon as the nesting passes the limit.
-// Where the reader would stop with an error the walk stops too and answers true: the reader
-// then never gets deeper than the walk has seen.
-bool nestingWithin(const char* p, uint32_t limit) {
-    uint32_t depth = 0;
-    for (;;) {
-        skipSpace(p);
-        if (depth == 0) {
-            if (*p != '<') return true;
-        } else {
-            while (isTextChar(*p)) ++p;
-            if (*p != '<') return true;
-            if (p[1] == '/') {
-                p += 2;
-                while (isNameChar(*p)) ++p;
-                skipSpace(p);
-                if (*p != '>') return true;
-                ++p;
-                --depth;
-                continue;
-            }
-        }
-        ++p;  // '<'
-        if (*p == '?') {
-            // Declaration or processing instruction, skipped alike.
-            if (!skipPast(++p, "?>")) return true;
-            continue;
-        }
-        if (*p == '!') {
-            if (p[1] == '-' && p[2] == '-') {
-                p += 3;
-                if (!skipPast(p, "-->")) return true;
-            } else if (startsWith(p + 1, "[CDATA[")) {
-                p += 8;
-                if (!skipPast(p, "]]>")) return true;
-            } else if (startsWith(p + 1, "DOCTYPE") && isSpace(p[8])) {
-                p += 9;
-                while (*p != '>') {
-                    if (*p == 0) return true;
-                    if (*p++ != '[') continue;
-                    for (int brackets = 1; brackets > 0; ++p) {
-                        if (*p == 0) return true;
-                        if (*p == '[') ++brackets;
-                        if (*p == ']') --brackets;
-                    }
-                }
-                ++p;
-            } else {
-                if (!skipPast(++p, ">")) return true;
-            }
-            continue;
-        }
-        const char* name = p;
-        while (isNameChar(*p)) ++p;
-        if (p == name) return true;
-        skipSpace(p);
-        while (isAttributeNameChar(*p)) {
-            while (isAttributeNameChar(*p)) ++p;
-            skipSpace(p);
-            if (*p != '=') return true;
-            ++p;
-            skipSpace(p);
-            const char quote = *p;
-            if (quote != '\'' && quote != '"') return true;
-            ++p;
-            while (isAttributeValueChar(*p, quote)) ++p;
-            if (*p != quote) return true;
-            ++p;
-            skipSpace(p);
-        }
-        if (*p == '/') {
-            if (p[1] != '>') return true;
-            p += 2;
-        } else if (*p == '>') {
-            ++p;
-            if (++depth > limit) return false;
-        } else {
-            return true;
-        }
-    }
 }
 
 // As Q7String::decode with utf8Locale, whose codec this is, without looking the codec up for
@@ -187,9 +89,17 @@ void appendNumber(std::string& out, auto value) {
     out.append(digits, result.ptr);
 }
 
-// "%f": fixed notation with six decimals, as the run time's printf makes it.
+// "%f": fixed notation with six decimals, as the run time's printf makes it; the standard
+// conversion gives the same digits for every finite value.
 void appendFixed(std::string& out, double value) {
     char digits[400];
+    if (std::isfinite(value)) {
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+        if (result.ec == std::errc()) {
+            out.append(digits, result.ptr);
+            return;
+        }
+    }
     const int n = std::snprintf(digits, sizeof digits, "%f", value);
     if (n > 0) out.append(digits, std::min<size_t>(static_cast<size_t>(n), sizeof digits - 1));
 }
@@ -203,7 +113,9 @@ void appendEscaped(std::string& out, const Q7String& text) {
         case u'>': out += "&gt;"; break;
         case u'<': out += "&lt;"; break;
         case u'\0': out += "&#0;"; break;
-        default: utf8EncodeUnits(&unit, 1, out);
+        default:
+            if (unit < 0x80) out += static_cast<char>(unit);
+            else utf8EncodeUnits(&unit, 1, out);
         }
     }
 }
@@ -224,12 +136,18 @@ void checkWritableName(const Q7String& name) {
         if (!isNameChar(c)) throw Q7Exception(saveWhere);
 }
 
+// The same check on a tag name already written, from start up to the first byte that ends it.
+void checkWrittenName(const std::string& out, size_t start) {
+    if (start >= out.size() || !isNameChar(out[start]) || out[start] == '!') throw Q7Exception(saveWhere);
+}
+
 void write(Q7Stream& stream, const std::string& bytes) {
     if (!bytes.empty()) stream.writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 struct TypeWord {
     Q7String word;
+    std::string_view bytes;
     uint8_t type;
     bool isArray;
     bool isString;
@@ -238,16 +156,30 @@ struct TypeWord {
 // The type names in the order they are tried.
 const std::vector<TypeWord>& typeWords() {
     static const std::vector<TypeWord> words = {
-        {Q7String(u"object"), 0, false, false},   {Q7String(u"array"), 0, true, false},
-        {Q7String(u"string"), 0, false, true},    {Q7String(u"bool"), 1, false, false},
-        {Q7String(u"int8"), 2, false, false},     {Q7String(u"uint8"), 3, false, false},
-        {Q7String(u"int16"), 4, false, false},    {Q7String(u"uint16"), 5, false, false},
-        {Q7String(u"int32"), 6, false, false},    {Q7String(u"uint32"), 7, false, false},
-        {Q7String(u"int64"), 8, false, false},    {Q7String(u"uint64"), 9, false, false},
-        {Q7String(u"float32"), 10, false, false}, {Q7String(u"float64"), 11, false, false},
-        {Q7String(u"binary"), 12, false, false},
+        {Q7String(u"object"), "object", 0, false, false},    {Q7String(u"array"), "array", 0, true, false},
+        {Q7String(u"string"), "string", 0, false, true},     {Q7String(u"bool"), "bool", 1, false, false},
+        {Q7String(u"int8"), "int8", 2, false, false},        {Q7String(u"uint8"), "uint8", 3, false, false},
+        {Q7String(u"int16"), "int16", 4, false, false},      {Q7String(u"uint16"), "uint16", 5, false, false},
+        {Q7String(u"int32"), "int32", 6, false, false},      {Q7String(u"uint32"), "uint32", 7, false, false},
+        {Q7String(u"int64"), "int64", 8, false, false},      {Q7String(u"uint64"), "uint64", 9, false, false},
+        {Q7String(u"float32"), "float32", 10, false, false}, {Q7String(u"float64"), "float64", 11, false, false},
+        {Q7String(u"binary"), "binary", 12, false, false},
     };
     return words;
+}
+
+// The first type name the text matches, ignoring case; null for none.
+const TypeWord* typeWordOf(const Q7String& text) {
+    for (const TypeWord& word : typeWords())
+        if (sameIgnoringCase(text, word.word)) return &word;
+    return nullptr;
+}
+
+// The same for the text's bytes; the writer's own spelling is found without decoding.
+const TypeWord* typeWordOf(std::string_view bytes) {
+    for (const TypeWord& word : typeWords())
+        if (bytes == word.bytes) return &word;
+    return typeWordOf(decodeUtf8(bytes.data(), bytes.size()));
 }
 
 // Lowers an attribute name as the conversion locale does. Names in lower-case ASCII, which is
@@ -274,6 +206,554 @@ bool Q7XmlArchiveParser::fail(const char16_t* result) {
 // ---------------------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// The reader's syntax errors carry its message, which the caller turns into the exception.
+[[noreturn]] void syntaxError(const char* what) {
+    throw std::runtime_error(what);
+}
+
+// Decimal digits with an optional minus, the form the writer makes; whatever else a number
+// may look like goes through the string's own conversion.
+template <typename T>
+bool plainInteger(std::string_view text, T& value) {
+    using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
+    size_t i = 0;
+    bool negative = false;
+    if (std::is_signed_v<T> && !text.empty() && text[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    const size_t digits = text.size() - i;
+    if (digits == 0 || digits > 18) return false;
+    uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+    }
+    const Wide wide = negative ? static_cast<Wide>(-static_cast<int64_t>(magnitude)) : static_cast<Wide>(magnitude);
+    if (wide < static_cast<Wide>(std::numeric_limits<T>::min()) || wide > static_cast<Wide>(std::numeric_limits<T>::max()))
+        return false;
+    value = static_cast<T>(wide);
+    return true;
+}
+
+// Fixed notation as the writer makes it ("-12.500000"); both conversions round correctly.
+template <typename T>
+bool plainFloat(std::string_view text, T& value) {
+    if (text.empty() || text.size() > 64) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point && digits != 0 && i + 1 < text.size()) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+template <typename T>
+T integerOf(std::string_view bytes, T (Q7String::*convert)() const) {
+    T value;
+    if (plainInteger(bytes, value)) return value;
+    return (decodeUtf8(bytes.data(), bytes.size()).*convert)();
+}
+
+template <typename T>
+T floatOf(std::string_view bytes, T (Q7String::*convert)() const) {
+    T value;
+    if (plainFloat(bytes, value)) return value;
+    return (decodeUtf8(bytes.data(), bytes.size()).*convert)();
+}
+
+bool isScalarOrBinary(uint8_t type) {
+    return type != Q7Archive::Type::PATH && type <= Q7Archive::Type::BINARY;
+}
+
+}  // namespace
+
+// One pass over the text, in place: entities are expanded where they stand. It takes the text
+// apart as a DOM reader in its usual setting does (white space around text trimmed, comments,
+// declarations, processing instructions and document types skipped, only the first value of
+// an element kept) and builds each element as its end tag is met, so no node tree of the text
+// is held beside the elements. Syntax errors win over what the archive cannot take: after the
+// first such failure nothing more is built, but the text is still checked to its end.
+class Q7XmlArchiveParser::Reader {
+public:
+    Reader(Q7XmlArchiveParser& parser, Q7TreedArchiveElement& root) : m_parser(parser), m_root(root) {}
+
+    bool read(char* text) {
+        m_p = text;
+        if (!m_parser.m_delegate) m_noDelegate = true;
+        for (;;) {
+            skipSpace();
+            if (*m_p == 0) break;
+            if (*m_p != '<') syntaxError("expected <");
+            ++m_p;
+            node();
+            while (!m_open.empty()) contents();
+        }
+        if (m_noDelegate && m_sawElement) {
+            m_parser.m_lastResult = Q7String(u"ParserResult::NO_PARSER_DELEGATE_ASSIGNED");
+            q7AssertionHandler(Q7String(u"false"), Q7String(u"No delegate assigned"),
+                               Q7String(u"Morv::Q7XmlArchiveParser::parseLoop"), Q7String(u"Q7XmlArchiveParser"), 410);
+            return false;
+        }
+        if (m_deferred) std::rethrow_exception(m_deferred);
+        return !m_failed;
+    }
+
+private:
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
+    struct Open {
+        // Null for an element that is only checked, not built.
+        Q7TreedArchiveElement* element = nullptr;
+        std::unique_ptr<Q7TreedArchiveElement> owned;
+        // Child nodes of every kind: an array's count.
+        uint32_t nodes = 0;
+        // Element children after a text or CDATA child are checked but not built.
+        bool childrenSkipped = false;
+        bool hasValue = false;
+        std::string_view value;
+    };
+
+    void skipSpace() {
+        while (isSpace(*m_p)) ++m_p;
+    }
+
+    // Moves behind the first occurrence of end.
+    void skipPastOrFail(std::string_view end) {
+        while (!startsWith(m_p, end)) {
+            if (*m_p == 0) syntaxError("unexpected end of data");
+            ++m_p;
+        }
+        m_p += end.size();
+    }
+
+    // Expands entity references in place up to the first byte that stops; returns the end
+    // of the expanded text.
+    template <typename Stop>
+    char* expand(Stop stops) {
+        char* src = m_p;
+        while (!stops(*src) && *src != '&') ++src;
+        char* dest = src;
+        while (!stops(*src)) {
+            if (src[0] == '&') {
+                if (startsWith(src + 1, "amp;")) {
+                    *dest++ = '&';
+                    src += 5;
+                    continue;
+                }
+                if (startsWith(src + 1, "apos;")) {
+                    *dest++ = '\'';
+                    src += 6;
+                    continue;
+                }
+                if (startsWith(src + 1, "quot;")) {
+                    *dest++ = '"';
+                    src += 6;
+                    continue;
+                }
+                if (startsWith(src + 1, "gt;")) {
+                    *dest++ = '>';
+                    src += 4;
+                    continue;
+                }
+                if (startsWith(src + 1, "lt;")) {
+                    *dest++ = '<';
+                    src += 4;
+                    continue;
+                }
+                if (src[1] == '#') {
+                    const bool hex = src[2] == 'x';
+                    src += hex ? 3 : 2;
+                    unsigned long code = 0;
+                    for (;;) {
+                        const unsigned char digit = Tables::lookup_digits[static_cast<unsigned char>(*src)];
+                        if (digit == 0xFF) break;
+                        code = code * (hex ? 16 : 10) + digit;
+                        ++src;
+                    }
+                    putCode(dest, code);
+                    if (*src != ';') syntaxError("expected ;");
+                    ++src;
+                    continue;
+                }
+            }
+            *dest++ = *src++;
+        }
+        m_p = src;
+        return dest;
+    }
+
+    static void putCode(char*& dest, unsigned long code) {
+        if (code < 0x80) {
+            *dest++ = static_cast<char>(code);
+        } else if (code < 0x800) {
+            *dest++ = static_cast<char>(0xC0 | (code >> 6));
+            *dest++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            *dest++ = static_cast<char>(0xE0 | (code >> 12));
+            *dest++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x110000) {
+            *dest++ = static_cast<char>(0xF0 | (code >> 18));
+            *dest++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *dest++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            syntaxError("invalid numeric character entity");
+        }
+    }
+
+    // What follows a "<": a markup node or an element.
+    void node() {
+        if (*m_p == '?') {
+            // Declaration or processing instruction, skipped alike.
+            ++m_p;
+            skipPastOrFail("?>");
+            return;
+        }
+        if (*m_p == '!') {
+            if (startsWith(m_p + 1, "--")) {
+                m_p += 3;
+                skipPastOrFail("-->");
+                return;
+            }
+            if (startsWith(m_p + 1, "[CDATA[")) {
+                m_p += 8;
+                skipPastOrFail("]]>");
+                if (!m_open.empty()) textChild(std::string_view());
+                return;
+            }
+            if (startsWith(m_p + 1, "DOCTYPE") && isSpace(m_p[8])) {
+                m_p += 9;
+                doctype();
+                return;
+            }
+            ++m_p;
+            skipPastOrFail(">");
+            return;
+        }
+        element();
+    }
+
+    void doctype() {
+        while (*m_p != '>') {
+            if (*m_p == 0) syntaxError("unexpected end of data");
+            if (*m_p++ != '[') continue;
+            for (int depth = 1; depth > 0; ++m_p) {
+                if (*m_p == 0) syntaxError("unexpected end of data");
+                if (*m_p == '[') ++depth;
+                if (*m_p == ']') --depth;
+            }
+        }
+        ++m_p;
+    }
+
+    // A text or CDATA child of the innermost open element; only the first non-empty text
+    // becomes the element's value.
+    void textChild(std::string_view text, bool isText = false) {
+        Open& open = m_open.back();
+        ++open.nodes;
+        open.childrenSkipped = true;
+        if (isText && (!open.hasValue || open.value.empty() || open.value[0] == 0)) {
+            open.value = text;
+            open.hasValue = true;
+        }
+    }
+
+    // The element's start tag, behind its "<".
+    void element() {
+        const char* name = m_p;
+        while (isNameChar(*m_p)) ++m_p;
+        if (m_p == name) syntaxError("expected element name");
+        const std::string_view tagName(name, static_cast<size_t>(m_p - name));
+        skipSpace();
+        m_attributes.clear();
+        while (isAttributeNameChar(*m_p)) {
+            const char* attributeName = m_p++;
+            while (isAttributeNameChar(*m_p)) ++m_p;
+            const std::string_view nameText(attributeName, static_cast<size_t>(m_p - attributeName));
+            skipSpace();
+            if (*m_p != '=') syntaxError("expected =");
+            ++m_p;
+            skipSpace();
+            const char quote = *m_p;
+            if (quote != '\'' && quote != '"') syntaxError("expected ' or \"");
+            char* value = ++m_p;
+            const char* end = expand([quote](char c) { return c == quote || c == 0; });
+            if (*m_p != quote) syntaxError("expected ' or \"");
+            ++m_p;
+            m_attributes.push_back({nameText, std::string_view(value, static_cast<size_t>(end - value))});
+            skipSpace();
+        }
+        bool empty = false;
+        if (*m_p == '/') {
+            ++m_p;
+            if (*m_p != '>') syntaxError("expected >");
+            empty = true;
+        } else if (*m_p != '>') {
+            syntaxError("expected >");
+        }
+        ++m_p;
+
+        const uint32_t level = static_cast<uint32_t>(m_open.size()) + 1;
+        // Deeper text is refused as soon as it shows, whatever follows.
+        if (!empty && level > maxNesting) throw Q7Exception(parseWhere);
+        Open open;
+        if (m_open.empty()) {
+            m_sawElement = true;
+            if (!m_documentSeen && !m_failed && !m_noDelegate) open.element = &m_root;
+            m_documentSeen = true;
+        } else {
+            Open& parent = m_open.back();
+            ++parent.nodes;
+            if (parent.element && !parent.childrenSkipped && !m_failed) {
+                if (level > maxNesting) {
+                    defer(std::make_exception_ptr(Q7Exception(parseWhere)));
+                } else if (parent.element != &m_root && isScalarOrBinary(parent.element->type())) {
+                    // The writer keeps either a value or children: a value's children would
+                    // not read back.
+                    refuse(u"ParserResult::PARSE_FAIL_INVALID_TAG");
+                } else {
+                    open.owned = std::make_unique<Q7TreedArchiveElement>();
+                    open.element = open.owned.get();
+                }
+            }
+        }
+        if (open.element && !begin(*open.element, open.element == &m_root, tagName)) open.element = nullptr;
+        m_open.push_back(std::move(open));
+        if (empty) close();
+    }
+
+    // The text between tags until the innermost open element closes or a child starts.
+    void contents() {
+        skipSpace();
+        for (;;) {
+            if (*m_p == '<') {
+                if (m_p[1] == '/') {
+                    m_p += 2;
+                    while (isNameChar(*m_p)) ++m_p;
+                    skipSpace();
+                    if (*m_p != '>') syntaxError("expected >");
+                    ++m_p;
+                    close();
+                    return;
+                }
+                ++m_p;
+                node();
+                return;
+            }
+            if (*m_p == 0) syntaxError("unexpected end of data");
+            char* value = m_p;
+            char* end = expand([](char c) { return c == '<' || c == 0; });
+            while (end > value && isSpace(end[-1])) --end;
+            textChild(std::string_view(value, static_cast<size_t>(end - value)), true);
+        }
+    }
+
+    void close() {
+        Open open = std::move(m_open.back());
+        m_open.pop_back();
+        if (!open.element || m_failed) return;
+        Q7TreedArchiveElement& element = *open.element;
+        if (element.isArray()) element.setCount(open.nodes);
+        if (!convertValue(element, open.hasValue ? open.value : std::string_view())) return;
+        if (open.owned) m_parser.m_delegate->elementParsed(*m_open.back().element, std::move(open.owned));
+    }
+
+    void refuse(const char16_t* result) {
+        if (!m_failed) m_parser.m_lastResult = Q7String(result);
+        m_failed = true;
+    }
+
+    void defer(std::exception_ptr failure) {
+        if (!m_failed) m_deferred = std::move(failure);
+        m_failed = true;
+    }
+
+    // The element's name and attributes; false (with the archive's failure recorded) when
+    // the archive cannot take them.
+    bool begin(Q7TreedArchiveElement& element, bool isRoot, std::string_view tagName) {
+        element.setName(decodeUtf8(tagName.data(), tagName.size()));
+        try {
+            return plainAttributes() ? beginPlain(element, isRoot) : beginGeneral(element, isRoot);
+        } catch (...) {
+            defer(std::current_exception());
+            return false;
+        }
+    }
+
+    // Attribute names in lower-case ASCII, which is what the writer makes: they are already
+    // what lowering in any locale gives.
+    bool plainAttributes() const {
+        for (const Attribute& attribute : m_attributes)
+            for (const char c : attribute.name)
+                if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
+        return true;
+    }
+
+    // As beginGeneral, on the bytes: a later attribute of the same name replaces an earlier
+    // one, and the attributes are taken in the order of their names.
+    bool beginPlain(Q7TreedArchiveElement& element, bool isRoot) {
+        std::vector<Attribute>& unique = m_unique;
+        unique.clear();
+        for (const Attribute& attribute : m_attributes) {
+            auto same = std::find_if(unique.begin(), unique.end(),
+                                     [&](const Attribute& seen) { return seen.name == attribute.name; });
+            if (same != unique.end()) same->value = attribute.value;
+            else unique.push_back(attribute);
+        }
+        const Attribute* type = nullptr;
+        bool hasKey = false;
+        for (const Attribute& attribute : unique) {
+            if (attribute.name == "type") type = &attribute;
+            if (attribute.name == "key") hasKey = true;
+        }
+        if (!isRoot && !hasKey) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
+        if (!isRoot && !type) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
+        const TypeWord* word = type ? typeWordOf(type->value) : nullptr;
+        if (!applyType(element, word, isRoot)) return false;
+        std::sort(unique.begin(), unique.end(),
+                  [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
+        for (const Attribute& attribute : unique) {
+            if (attribute.name == "datasize") {
+                element.setDataSize(integerOf<uint32_t>(attribute.value, &Q7String::toUint32));
+            } else if (attribute.name == "key") {
+                element.setKey(keyOf(attribute.value));
+            } else if (attribute.name != "version" && attribute.name != "type" && attribute.name != "encoding" &&
+                       element.name() != xmlKeywordXml) {
+                return fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
+            }
+        }
+        return true;
+    }
+
+    static uint8_t keyOf(std::string_view text) {
+        uint8_t key;
+        if (plainInteger(text, key)) return key;
+        return decodeUtf8(text.data(), text.size()).toUint8();
+    }
+
+    // Names in other forms are lowered as the conversion locale does.
+    bool beginGeneral(Q7TreedArchiveElement& element, bool isRoot) {
+        std::map<Q7String, Q7String> attributes;
+        bool hasKey = false;
+        bool hasType = false;
+        for (const Attribute& attribute : m_attributes) {
+            Q7String name = decodeUtf8(attribute.name.data(), attribute.name.size());
+            lowerName(name);
+            if (!isRoot) {
+                hasKey = hasKey || sameIgnoringCase(name, xmlKeywordKey);
+                hasType = hasType || sameIgnoringCase(name, xmlKeywordType);
+            }
+            attributes[name] = decodeUtf8(attribute.value.data(), attribute.value.size());
+        }
+        if (!isRoot && !hasKey) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
+        if (!isRoot && !hasType) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
+        const auto typeAttribute = attributes.find(xmlKeywordType);
+        const Q7String typeText = typeAttribute != attributes.end() ? typeAttribute->second : Q7String();
+        if (!applyType(element, typeWordOf(typeText), isRoot)) return false;
+        for (const auto& [name, value] : attributes) {
+            if (name == xmlKeywordDataSize) {
+                element.setDataSize(value.toUint32());
+            } else if (name == xmlKeywordKey) {
+                element.setKey(value.toUint8());
+            } else if (name != xmlKeywordVersion && name != xmlKeywordType && name != xmlKeywordEncoding &&
+                       element.name() != xmlKeywordXml) {
+                return fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
+            }
+        }
+        return true;
+    }
+
+    bool applyType(Q7TreedArchiveElement& element, const TypeWord* word, bool isRoot) {
+        if (!word) return isRoot || fail(u"ParserResult::PARSE_FAIL_INVALID_TAG");
+        element.setType(word->type);
+        if (word->isString) element.setString(true);
+        if (word->isArray) element.setArray(true);
+        return true;
+    }
+
+    bool fail(const char16_t* result) {
+        refuse(result);
+        return false;
+    }
+
+    // The element's text as its type's value.
+    bool convertValue(Q7TreedArchiveElement& element, std::string_view bytes) {
+        using Type = Q7Archive::Type;
+        try {
+            const uint8_t key = element.key();
+            const Q7String& name = element.name();
+            switch (element.type()) {
+            case Type::PATH:
+                if (element.isString()) {
+                    const Q7String text = decodeUtf8(bytes.data(), bytes.size());
+                    element.setValue(key, text, Type::PATH, true, text.length(), name);
+                } else {
+                    // A group's size is the place of its members, which text does not have.
+                    element.setDataSize(0);
+                }
+                break;
+            case Type::BOOL: element.setValue(key, integerOf<int32_t>(bytes, &Q7String::toInt32) != 0, name); break;
+            case Type::INT8: element.setValue(key, integerOf<int8_t>(bytes, &Q7String::toInt8), name); break;
+            case Type::UINT8: element.setValue(key, integerOf<uint8_t>(bytes, &Q7String::toUint8), name); break;
+            case Type::INT16: element.setValue(key, integerOf<int16_t>(bytes, &Q7String::toInt16), name); break;
+            case Type::UINT16: element.setValue(key, integerOf<uint16_t>(bytes, &Q7String::toUint16), name); break;
+            case Type::INT32: element.setValue(key, integerOf<int32_t>(bytes, &Q7String::toInt32), name); break;
+            case Type::UINT32: element.setValue(key, integerOf<uint32_t>(bytes, &Q7String::toUint32), name); break;
+            case Type::INT64: element.setValue(key, integerOf<int64_t>(bytes, &Q7String::toInt64), name); break;
+            case Type::UINT64: element.setValue(key, integerOf<uint64_t>(bytes, &Q7String::toUint64), name); break;
+            case Type::FLOAT32: element.setValue(key, floatOf<float>(bytes, &Q7String::toFloat32), name); break;
+            case Type::FLOAT64: element.setValue(key, floatOf<double>(bytes, &Q7String::toFloat64), name); break;
+            case Type::BINARY: {
+                const Q7String text = decodeUtf8(bytes.data(), bytes.size());
+                // Readers size their buffers by the data size, so it must not promise more
+                // bytes than the text can hold.
+                if (element.dataSize() > 3 * ((static_cast<uint64_t>(text.length()) + 3) / 4))
+                    throw Q7BadCastException(parseWhere);
+                element.setValue(key, text, Type::BINARY, false, element.dataSize(), name);
+                break;
+            }
+            default: break;
+            }
+            return true;
+        } catch (const Q7BadCastException&) {
+            return fail(u"ParserResult::PARSE_FAIL_INVALID_TAG_DATATYPE");
+        } catch (...) {
+            if (!m_failed) m_parser.m_lastResult.format(u"ParserResult::PARSE_FAIL_UNKNOWN(%s:%d)", sourceFile, 385);
+            m_failed = true;
+            return false;
+        }
+    }
+
+    Q7XmlArchiveParser& m_parser;
+    Q7TreedArchiveElement& m_root;
+    char* m_p = nullptr;
+    std::vector<Open> m_open;
+    std::vector<Attribute> m_attributes;
+    std::vector<Attribute> m_unique;
+    bool m_failed = false;
+    bool m_noDelegate = false;
+    bool m_documentSeen = false;
+    bool m_sawElement = false;
+    std::exception_ptr m_deferred;
+};
+
 bool Q7XmlArchiveParser::parse(Q7Stream& stream, Q7TreedArchiveElement& root) {
     m_lastResult.clear();
     try {
@@ -283,21 +763,11 @@ bool Q7XmlArchiveParser::parse(Q7Stream& stream, Q7TreedArchiveElement& root) {
         std::vector<char> buffer(static_cast<size_t>(count) + 1, 0);
         if (count != 0) stream.readBytes(buffer.data(), count);
         char* text = buffer.data();
+        // One byte order mark for the file and one more, which the reader always skipped.
         if (startsWith(text, byteOrderMark)) text += 3;
-
-        // The reader skips one more byte order mark of its own.
-        const char* start = text;
-        if (startsWith(start, byteOrderMark)) start += 3;
-        if (!nestingWithin(start, maxNesting)) throw Q7Exception(parseWhere);
-
-        // The document carries a 64 KiB pool, too large for a thread's stack.
-        auto document = std::make_unique<rapidxml::xml_document<char>>();
-        document->parse<rapidxml::parse_trim_whitespace>(text);
-        const Node* node = document->first_node();
-        while (node && node->type() != rapidxml::node_element) node = node->next_sibling();
-        // A text without any element gives an empty tree.
-        if (!node) return true;
-        return parseLoop(*node, root, root, 1);
+        if (startsWith(text, byteOrderMark)) text += 3;
+        Reader reader(*this, root);
+        return reader.read(text);
     } catch (const std::exception& exception) {
         throw Q7Exception(Q7String(exception.what()));
     } catch (...) {
@@ -305,159 +775,82 @@ bool Q7XmlArchiveParser::parse(Q7Stream& stream, Q7TreedArchiveElement& root) {
     }
 }
 
-bool Q7XmlArchiveParser::parseLoop(const Node& node, Q7TreedArchiveElement& element, Q7TreedArchiveElement& parent,
-                                   uint32_t depth) {
-    if (!m_delegate) {
-        m_lastResult = Q7String(u"ParserResult::NO_PARSER_DELEGATE_ASSIGNED");
-        q7AssertionHandler(Q7String(u"false"), Q7String(u"No delegate assigned"),
-                           Q7String(u"Morv::Q7XmlArchiveParser::parseLoop"), Q7String(u"Q7XmlArchiveParser"), 410);
-        return false;
-    }
-    const bool isRoot = &element == &parent;
-    element.setName(decodeUtf8(node.name(), node.name_size()));
-
-    std::map<Q7String, Q7String> attributes;
-    bool hasKey = false;
-    bool hasType = false;
-    for (const auto* attribute = node.first_attribute(); attribute; attribute = attribute->next_attribute()) {
-        Q7String name = decodeUtf8(attribute->name(), attribute->name_size());
-        lowerName(name);
-        if (!isRoot) {
-            hasKey = hasKey || sameIgnoringCase(name, xmlKeywordKey);
-            hasType = hasType || sameIgnoringCase(name, xmlKeywordType);
-        }
-        attributes[name] = decodeUtf8(attribute->value(), attribute->value_size());
-    }
-    if (!isRoot && !hasKey) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
-    if (!isRoot && !hasType) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
-
-    const auto typeAttribute = attributes.find(xmlKeywordType);
-    const Q7String typeText = typeAttribute != attributes.end() ? typeAttribute->second : Q7String();
-    const TypeWord* typeWord = nullptr;
-    for (const TypeWord& word : typeWords()) {
-        if (sameIgnoringCase(typeText, word.word)) {
-            typeWord = &word;
-            break;
-        }
-    }
-    if (typeWord) {
-        element.setType(typeWord->type);
-        if (typeWord->isString) element.setString(true);
-        if (typeWord->isArray) {
-            element.setArray(true);
-            uint32_t count = 0;
-            for (const Node* child = node.first_node(); child; child = child->next_sibling()) ++count;
-            element.setCount(count);
-        }
-    } else if (!isRoot) {
-        return fail(u"ParserResult::PARSE_FAIL_INVALID_TAG");
-    }
-
-    for (const auto& [name, value] : attributes) {
-        if (name == xmlKeywordDataSize) {
-            element.setDataSize(value.toUint32());
-        } else if (name == xmlKeywordKey) {
-            element.setKey(value.toUint8());
-        } else if (name != xmlKeywordVersion && name != xmlKeywordType && name != xmlKeywordEncoding &&
-                   element.name() != xmlKeywordXml) {
-            return fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
-        }
-    }
-
-    if (!convertValue(node, element)) return false;
-
-    for (const Node* child = node.first_node(); child && child->type() == rapidxml::node_element;
-         child = child->next_sibling()) {
-        if (depth >= maxNesting) throw Q7Exception(parseWhere);
-        auto childElement = std::make_unique<Q7TreedArchiveElement>();
-        if (!parseLoop(*child, *childElement, element, depth + 1)) return false;
-        m_delegate->elementParsed(element, std::move(childElement));
-    }
-    return true;
-}
-
-bool Q7XmlArchiveParser::convertValue(const Node& node, Q7TreedArchiveElement& element) {
-    using Type = Q7Archive::Type;
-    try {
-        const Q7String text = decodeUtf8(node.value(), node.value_size());
-        const uint8_t key = element.key();
-        const Q7String& name = element.name();
-        if (element.type() == Type::PATH) {
-            if (element.isString()) element.setValue(key, text, Type::PATH, true, text.length(), name);
-            return true;
-        }
-        switch (element.type()) {
-        case Type::BOOL: element.setValue(key, text.toInt32() != 0, name); break;
-        case Type::INT8: element.setValue(key, text.toInt8(), name); break;
-        case Type::UINT8: element.setValue(key, text.toUint8(), name); break;
-        case Type::INT16: element.setValue(key, text.toInt16(), name); break;
-        case Type::UINT16: element.setValue(key, text.toUint16(), name); break;
-        case Type::INT32: element.setValue(key, text.toInt32(), name); break;
-        case Type::UINT32: element.setValue(key, text.toUint32(), name); break;
-        case Type::INT64: element.setValue(key, text.toInt64(), name); break;
-        case Type::UINT64: element.setValue(key, text.toUint64(), name); break;
-        case Type::FLOAT32: element.setValue(key, text.toFloat32(), name); break;
-        case Type::FLOAT64: element.setValue(key, text.toFloat64(), name); break;
-        case Type::BINARY:
-            // Readers size their buffers by the data size, so it must not promise more bytes
-            // than the text can hold.
-            if (element.dataSize() > 3 * ((static_cast<uint64_t>(text.length()) + 3) / 4))
-                throw Q7BadCastException(parseWhere);
-            element.setValue(key, text, Type::BINARY, false, element.dataSize(), name);
-            break;
-        default: break;
-        }
-        return true;
-    } catch (const Q7BadCastException&) {
-        return fail(u"ParserResult::PARSE_FAIL_INVALID_TAG_DATATYPE");
-    } catch (...) {
-        m_lastResult.format(u"ParserResult::PARSE_FAIL_UNKNOWN(%s:%d)", sourceFile, 385);
-        return false;
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // Writing
 
+// The text being written, handed to the stream in large pieces. Only whole elements are
+// committed, so that a failure leaves the stream with what was complete before it.
+struct Q7XmlArchiveParser::Output {
+    static constexpr size_t flushSize = 1 << 16;
+
+    explicit Output(Q7Stream& target) : stream(target) {}
+
+    void commit() {
+        committed = bytes.size();
+        if (committed >= flushSize) flush();
+    }
+    // Writes what was committed and drops the rest.
+    void flush() {
+        bytes.resize(committed);
+        write(stream, bytes);
+        bytes.clear();
+        committed = 0;
+    }
+
+    Q7Stream& stream;
+    std::string bytes;
+    size_t committed = 0;
+};
+
 bool Q7XmlArchiveParser::save(Q7Stream& stream, const Q7TreedArchiveElement& root) {
     m_lastResult.clear();
+    Output out(stream);
     try {
         const Q7TreedArchiveElement* rootTag = m_rootElement.get();
         const Q7String rootName = rootTag ? rootTag->tagName() : xmlKeywordRoot;
         checkWritableName(rootName);
-        std::string out;
-        appendUtf8(out, xmlDeclaration);
-        out += "\n<";
-        appendUtf8(out, rootName);
-        out += ' ';
-        appendUtf8(out, xmlKeywordVersion);
-        out += "=\"1\"";
+        std::string& bytes = out.bytes;
+        appendUtf8(bytes, xmlDeclaration);
+        bytes += "\n<";
+        appendUtf8(bytes, rootName);
+        bytes += ' ';
+        appendUtf8(bytes, xmlKeywordVersion);
+        bytes += "=\"1\"";
         if (rootTag) {
-            out += ' ';
-            appendUtf8(out, xmlKeywordType);
-            out += "=\"";
-            appendUtf8(out, Q7TreedArchiveElement::typeName(rootTag->type()));
-            out += "\" ";
-            appendUtf8(out, xmlKeywordKey);
-            out += "=\"";
-            appendNumber(out, rootTag->key());
-            out += '"';
+            bytes += ' ';
+            appendUtf8(bytes, xmlKeywordType);
+            bytes += "=\"";
+            appendUtf8(bytes, Q7TreedArchiveElement::typeName(rootTag->type()));
+            bytes += "\" ";
+            appendUtf8(bytes, xmlKeywordKey);
+            bytes += "=\"";
+            appendNumber(bytes, rootTag->key());
+            bytes += '"';
         }
-        out += '>';
-        write(stream, out);
-        for (const auto& child : root.children())
-            if (!saveLoop(stream, *child, 1)) return false;
-        out = "\n</";
-        appendUtf8(out, rootName);
-        out += ">\n";
-        write(stream, out);
+        bytes += '>';
+        out.commit();
+        for (const auto& child : root.children()) {
+            if (!saveLoop(out, *child, 1)) {
+                out.flush();
+                return false;
+            }
+        }
+        bytes += "\n</";
+        appendUtf8(bytes, rootName);
+        bytes += ">\n";
+        out.commit();
+        out.flush();
         return true;
     } catch (...) {
+        try {
+            out.flush();
+        } catch (...) {
+        }
         throw Q7Exception(saveWhere);
     }
 }
 
-bool Q7XmlArchiveParser::saveLoop(Q7Stream& stream, const Q7TreedArchiveElement& element, uint32_t depth) {
+bool Q7XmlArchiveParser::saveLoop(Output& output, const Q7TreedArchiveElement& element, uint32_t depth) {
     using Type = Q7Archive::Type;
     if (element.type() > Type::BINARY) {
         m_lastResult = Q7String(u"ParserResult::UNKNOWN_ELEMENT_DATA_TYPE");
@@ -467,16 +860,16 @@ bool Q7XmlArchiveParser::saveLoop(Q7Stream& stream, const Q7TreedArchiveElement&
     }
     // The document element is the first level.
     if (depth + 1 > maxNesting) throw Q7Exception(saveWhere);
-    checkWritableName(element.tagName());
 
-    std::string out;
+    std::string& out = output.bytes;
     appendIndent(out, depth);
+    const size_t nameStart = out.size() + 1;
     element.appendTag(out, true);
+    checkWrittenName(out, nameStart);
     if (!element.children().empty()) {
-        write(stream, out);
+        output.commit();
         for (const auto& child : element.children())
-            if (!saveLoop(stream, *child, depth + 1)) return false;
-        out.clear();
+            if (!saveLoop(output, *child, depth + 1)) return false;
         appendIndent(out, depth);
     } else if (element.isString() && element.type() == Type::PATH) {
         appendEscaped(out, element.toString());
@@ -499,7 +892,7 @@ bool Q7XmlArchiveParser::saveLoop(Q7Stream& stream, const Q7TreedArchiveElement&
         }
     }
     element.appendTag(out, false);
-    write(stream, out);
+    output.commit();
     return true;
 }
 

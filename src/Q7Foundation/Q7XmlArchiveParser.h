@@ -8,19 +8,14 @@
 
 #include "Q7Foundation/Q7TreedArchive.h"
 
-namespace boost::property_tree::detail::rapidxml {
-template <class Ch>
-class xml_node;
-}
-
 namespace Morv {
 
 class Q7XmlArchiveParser : public Q7TreedArchiveParser {
 public:
     // Elements nest at most this deep, the document element counted as the first level: the
-    // reader refuses deeper text before parsing it, and the writer refuses deeper trees, so
-    // that neither recursion can exhaust a thread's stack.
-    static constexpr uint32_t maxNesting = 256;
+    // reader refuses deeper text as soon as it meets it, and the writer refuses deeper trees,
+    // so that the writer's recursion cannot exhaust a thread's stack.
+    static constexpr uint32_t maxNesting = Q7Archive::maxNesting;
 
     Q7XmlArchiveParser();
     ~Q7XmlArchiveParser() override;
@@ -36,11 +31,12 @@ public:
     void setRootElement(const std::shared_ptr<Q7TreedArchiveElement>& element) { m_rootElement = element; }
 
 private:
-    using Node = boost::property_tree::detail::rapidxml::xml_node<char>;
+    // The one pass over the text that checks its syntax and builds the elements.
+    class Reader;
+    friend class Reader;
 
-    bool parseLoop(const Node& node, Q7TreedArchiveElement& element, Q7TreedArchiveElement& parent, uint32_t depth);
-    bool convertValue(const Node& node, Q7TreedArchiveElement& element);
-    bool saveLoop(Q7Stream& stream, const Q7TreedArchiveElement& element, uint32_t depth);
+    struct Output;
+    bool saveLoop(Output& out, const Q7TreedArchiveElement& element, uint32_t depth);
     bool fail(const char16_t* result);
 
     std::shared_ptr<Q7TreedArchiveElement> m_rootElement;

@@ -222,17 +222,23 @@ TEST(Q7ArchiveDamage, TruncationsAndByteFlips) {
     }
 }
 
-// Nesting as deep as the input allows does not exhaust the stack of the walk.
+// Nesting as deep as the input allows ends as damage at the nesting limit, without
+// exhausting the stack of the walk; up to the limit every level is visited.
 TEST(Q7ArchiveDamage, DeepNesting) {
-    const uint32_t depth = 100000;
-    Bytes bytes = archiveHeader(30);
-    for (uint32_t i = 0; i < depth; ++i) appendHeader(bytes, 1, 0, 0, i + 1 < depth ? 40 + 10 * i : 0);
-    onArchive(bytes, [](Q7Archive& a) {
-        struct Deepest : Q7Archive::Scanner {
-            uint32_t most = 0;
-            void visitItem(uint8_t, uint8_t, const void*) override { most = std::max(most, depth); }
-        } scanner;
-        a.scan(scanner);
-        EXPECT_EQ(scanner.most, depth - 1);
-    });
+    for (const uint32_t depth : {Q7Archive::maxNesting, 100000u}) {
+        Bytes bytes = archiveHeader(30);
+        for (uint32_t i = 0; i < depth; ++i) appendHeader(bytes, 1, 0, 0, i + 1 < depth ? 40 + 10 * i : 0);
+        onArchive(bytes, [depth](Q7Archive& a) {
+            struct Deepest : Q7Archive::Scanner {
+                uint32_t most = 0;
+                void visitItem(uint8_t, uint8_t, const void*) override { most = std::max(most, depth); }
+            } scanner;
+            if (depth > Q7Archive::maxNesting) {
+                expectFailure([&] { a.scan(scanner); }, Q7Archive::Corrupt, corruptWhere);
+                return;
+            }
+            a.scan(scanner);
+            EXPECT_EQ(scanner.most, depth - 1);
+        });
+    }
 }
