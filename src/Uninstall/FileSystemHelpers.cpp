@@ -45,6 +45,13 @@ DWORD moduleFolder(LPWSTR buffer, DWORD size) {
     return ERROR_SUCCESS;
 }
 
+std::u16string systemProgramPath(const char16_t* file) {
+    WCHAR folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return {};
+    return std::u16string(folder, length) + u"\\" + file;
+}
+
 TempFolder::TempFolder(const std::u16string& name) {
     WCHAR windows[MAX_PATH + 1] = {};
     std::u16string root;

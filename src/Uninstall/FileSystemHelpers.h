@@ -16,6 +16,11 @@ void findFilesByExtension(const std::u16string& folder, const std::u16string& ex
 // The folder of the running program (its path cut at the last backslash); 0 or the error.
 DWORD moduleFolder(LPWSTR buffer, DWORD size);
 
+// The full path of a program of the system folder ("C:\Windows\System32\msiexec.exe"), so
+// that no program of that name in the current folder or beside this one runs instead; empty
+// when the system folder cannot be had.
+std::u16string systemProgramPath(const char16_t* file);
+
 // A work folder in the root of the Windows drive, made the current folder while it lives.
 // Its name is the given name followed by a fresh random part, and it is created only when
 // nothing is at that path yet, so nobody can prepare it beforehand.

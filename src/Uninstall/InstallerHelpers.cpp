@@ -17,15 +17,31 @@ std::u16string installerPath(LPCWSTR folder, LPCWSTR installerFile) {
     return u"\"" + std::u16string(folder) + u"\\" + std::u16string(installerFile) + u"\"";
 }
 
+bool stillRelated(LPCWSTR upgradeCode, const std::u16string& productCode) {
+    WCHAR product[1024] = {};
+    for (DWORD index = 0; MsiEnumRelatedProductsW(upgradeCode, 0, index, product) == ERROR_SUCCESS; ++index)
+        if (productCode == product) return true;
+    return false;
+}
+
 }  // namespace
 
-bool uninstallMsiProduct(LPCWSTR upgradeCode) {
+bool uninstallMsiProduct(LPCWSTR upgradeCode, MsiRemoval* removal) {
+    MsiRemoval outcome;
     WCHAR product[1024] = {};
-    if (MsiEnumRelatedProductsW(upgradeCode, 0, 0, product) != ERROR_SUCCESS) return true;
-    const std::u16string commandLine =
-        u"msiexec /x \"" + std::u16string(product) + u"\" /qn REBOOT=\"ReallySuppress\"";
-    if (commandLine.size() <= kMaxCommandLine)
-        runProcessAndWait(commandLine.c_str(), nullptr, SW_SHOW, kWaitForExit, INFINITE, nullptr);
+    if (MsiEnumRelatedProductsW(upgradeCode, 0, 0, product) == ERROR_SUCCESS) {
+        outcome.productCode = product;
+        const std::u16string msiexec = systemProgramPath(u"msiexec.exe");
+        const std::u16string commandLine =
+            u"\"" + msiexec + u"\" /x \"" + outcome.productCode + u"\" /qn REBOOT=\"ReallySuppress\"";
+        if (msiexec.empty() || commandLine.size() > kMaxCommandLine)
+            outcome.startError = ERROR_FILENAME_EXCED_RANGE;
+        else
+            outcome.startError = runProcessAndWait(commandLine.c_str(), nullptr, SW_SHOW, kWaitForExit, INFINITE,
+                                                   &outcome.exitCode);
+        outcome.remains = stillRelated(upgradeCode, outcome.productCode);
+    }
+    if (removal != nullptr) *removal = outcome;
     return true;
 }
 

@@ -47,11 +47,13 @@ void readManifest(ProductRecord& r) {
     const Ini ini = Ini::load(manifestOf(r.productCode));
     for (int i = 0; i < 4; ++i)
         for (const auto& key : ini.keys(kLists[i])) listOf(r, i).push_back(unquoteValue(ini.get(kLists[i], key)));
+    r.removalError = static_cast<DWORD>(ini.getInt("product", "removalError", 0));
 }
 
 void writeManifest(ProductRecord r) {
     Ini ini;
     ini.set("product", "code", quoteValue(r.productCode));
+    if (r.removalError != 0) ini.set("product", "removalError", std::to_string(r.removalError));
     for (int i = 0; i < 4; ++i) {
         const auto& list = listOf(r, i);
         for (size_t k = 0; k < list.size(); ++k) ini.set(kLists[i], std::to_string(k + 1), quoteValue(list[k]));
@@ -237,6 +239,7 @@ DWORD removeProduct(std::u16string_view productCode) {
     FileLock lock(lockFile(), true);
     const auto r = productRecordLocked(productCode);
     if (!r) return ERROR_UNKNOWN_PRODUCT;
+    if (r->removalError != 0) return r->removalError;
     for (const auto& service : r->services) {
         // Stopped at once (the installer does not wait for the stop delay) and deleted.
         removeServiceRecord(service);

@@ -161,6 +161,22 @@ TEST_F(Installer, ConcurrentRemovalsRemoveOnce) {
     EXPECT_EQ(removedProducts(), std::vector<std::u16string>{kFirst});
 }
 
+// A package whose removal fails: msiexec answers its error and everything of it stays.
+TEST_F(Installer, AProductWhoseRemovalFailsStaysWhole) {
+    declareUpdateService();
+    ProductRecord failing = *productRecord(kFirst);
+    failing.removalError = 1603;
+    declareProduct(failing);
+    EXPECT_EQ(productRecord(kFirst)->removalError, 1603u);
+    EXPECT_EQ(runAndWait(u"msiexec /x " + kFirst + u" /qn"), 1603u);
+    EXPECT_TRUE(productRecord(kFirst));
+    EXPECT_TRUE(removedProducts().empty());
+    EXPECT_TRUE(service(u"Q7UpdateServer"));
+    EXPECT_TRUE(machine_->exists(u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe"));
+    EXPECT_TRUE(machine_->regValue("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"UpdateServiceVersionCode"));
+    EXPECT_EQ(firewallRules().size(), 2u);
+}
+
 TEST_F(Installer, MsiexecRefusesABrokenCommandLine) {
     declareUpdateService();
     for (const char16_t* line : {u"msiexec /x \"{12345678-9ABC-DEF0-1234-56789ABCDEF0}\"x\" /qn",

@@ -9,6 +9,7 @@ if(TARGET platform_testkit)
     ${CMAKE_CURRENT_LIST_DIR}/firewall_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fail_closed_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/suite_test.cpp
   )
   add_dependencies(platform_programs_tests wsi-tools)
 endif()

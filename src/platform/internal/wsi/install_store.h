@@ -24,12 +24,15 @@ struct ProductRecord {
     std::vector<std::u16string> registryValues;
     std::vector<std::u16string> services;       // services stopped and deleted
     std::vector<std::u16string> firewallRules;  // rule names deleted
+    // A removal that fails: msiexec answers this code and the product stays (0: it goes).
+    DWORD removalError = 0;
 };
 
 std::vector<ProductRecord> productRecords();
 std::optional<ProductRecord> productRecord(std::u16string_view productCode);
 void saveProductRecord(const ProductRecord& record);
-// Removes the product with what it declared; ERROR_UNKNOWN_PRODUCT when it is not installed.
+// Removes the product with what it declared; ERROR_UNKNOWN_PRODUCT when it is not installed,
+// the product's removal error (and nothing removed) when it declares one.
 DWORD removeProduct(std::u16string_view productCode);
 // Product codes removed from this machine, in order (msi/removed.txt).
 std::vector<std::u16string> removedProducts();

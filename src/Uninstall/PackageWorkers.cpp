@@ -1,0 +1,225 @@
+#include "Uninstall/PackageWorkers.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/FirewallHelpers.h"
+#include "Uninstall/InstallerHelpers.h"
+#include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RegistryValues.h"
+#include "Uninstall/ServiceHelpers.h"
+#include "Uninstall/UninstallInfo.h"
+#include "ui/gr1/service_state.h"
+
+namespace Morv {
+
+Qpv::ZelboQpvInfo** packageEntries = nullptr;
+
+namespace {
+
+const char16_t kBonjourService[] = u"Bonjour Service";
+const char16_t kBrowserEmulationKey[] =
+    u"Software\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+// Polls, one second apart, for the mDNS responder to end after its removal.
+constexpr int kResponderPolls = 20;
+constexpr DWORD kResponderPollMs = 1000;
+
+Q7String joined(const Q7String& root, const char16_t* name) {
+    const Q7String part(name);
+    return withFormat(u"%@\\%@", &root, &part);
+}
+
+void logLine(const Q7String& text) {
+    if (InstallFileLog* log = InstallFileLog::instance()) log->print(text);
+}
+
+bool fileExists(const Q7String& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A program path as one argument of a command line: a path with blanks stays one program.
+Q7String quoted(const Q7String& path) { return u"\"" + path + u"\""; }
+
+}  // namespace
+
+Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, u"Client"); }
+Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, u"Server"); }
+Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, u"Update"); }
+
+Qpv::NameSet clientToolExecutables() { return {Q7String(u"q7conftool.exe"), Q7String(u"q7client.exe")}; }
+
+const Qpv::ZelboQpvInfo* BaseQpv::entry() const {
+    if (packageEntries == nullptr || catalogueId < 0 || catalogueId >= packageCount) return nullptr;
+    return packageEntries[catalogueId];
+}
+
+void BaseQpv::setPaths(const Q7String& root, const Q7String& folder) {
+    rootPath = root;
+    installFolder = folder;
+}
+
+bool BaseQpv::stopProgram(bool force) {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    for (const Q7String& name : info->terminatePrograms)
+        if (terminateProcessByName(withExeExtension(name).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
+            logLine(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &name));
+    for (const Qpv::ServiceInfo& program : info->programs) {
+        if (force) {
+            if (terminateProcessByName(withExeExtension(program.name).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
+                logLine(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &program.name));
+        } else if (program.host.isEmpty()) {
+            logLine(withFormat(u"BaseQpv::stopProgram - w/t Stop [%@]", &program.name));
+            requestProgramStop(withExeExtension(program.name), false);
+        }
+    }
+    if (!force) return true;
+    for (const Q7String& service : info->services)
+        if (terminateProcessByName(withExeExtension(service).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
+            logLine(withFormat(u"BaseQpv::stopProgram [%@] - w/t Terminate", &service));
+    return true;
+}
+
+bool BaseQpv::stopService() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    for (const Q7String& service : info->services) {
+        logLine(withFormat(u"BaseQpv::stopService [%@]", &service));
+        Morv::stopService(service.c_str());
+    }
+    return true;
+}
+
+bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
+    Q7String folder;
+    if (!findProgramFolder(programFile, folder)) return true;
+    const bool slashStop = programFile == withExeExtension(Q7String(u"Q7Client")) ||
+                           programFile == withExeExtension(Q7String(u"Q7ClipLauncher"));
+    const Q7String path = withFormat(u"%@\\%@", &folder, &programFile);
+    // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
+    const Q7String commandLine = quoted(path) + (slashStop ? u" /stop" : u" stop");
+    runInActiveSessions(true, commandLine.c_str(), folder.c_str(), SW_HIDE, wait ? kWaitForExit : 2,
+                        kStopRequestTimeoutMs, nullptr);
+    return true;
+}
+
+bool BaseQpv::findProgramFolder(const Q7String& programFile, Q7String& folder) const {
+    for (const Q7String& candidate : {clientFolder(rootPath), serverFolder(rootPath), updateFolder(rootPath)}) {
+        if (fileExists(withFormat(u"%@\\%@", &candidate, &programFile))) {
+            folder = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BaseQpv::uninstall() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    logLine(withFormat(u"BaseQpv::uninstall [%@]", &info->name));
+    MsiRemoval removal;
+    uninstallMsiProduct(info->upgradeCode.c_str(), &removal);
+    if (!removal.remains) return true;
+    // The removal goes on with the other packages; the log says what stayed and why.
+    const Q7String product(removal.productCode);
+    if (removal.startError != ERROR_SUCCESS)
+        logLine(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec could not be started (error %u)",
+                           &info->name, &product, removal.startError));
+    else
+        logLine(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec ended with %u", &info->name,
+                           &product, removal.exitCode));
+    return true;
+}
+
+bool ZelboBaseQpv::uninstall() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    const int32_t steps = info->command.steps;
+    if ((steps & stepServiceManager) != 0) deleteServices();
+    if ((steps & stepPreinstalledService) != 0) deleteServices();
+    if ((steps & stepFirewallRules) != 0) removeFirewallRules();
+    if ((steps & stepBonjour) != 0) removeBonjour();
+    if ((steps & stepPlayerService) != 0) removePlayerService();
+    removeBrowserEmulation();
+    if ((info->command.installMethod & installMethodMsi) != 0) return BaseQpv::uninstall();
+    return true;
+}
+
+bool ZelboBaseQpv::deleteServices() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    for (const Q7String& service : info->services) {
+        if (!serviceExists(service.c_str())) continue;
+        const DWORD result = deleteService(service.c_str());
+        // A service still running when it is deleted stays until it stops.
+        if (serviceExists(service.c_str()))
+            logLine(withFormat(u"ZelboBaseQpv::deleteServices [%@] - service [%@] remains: state %u, delete result %u",
+                               &info->name, &service, gr1::is_service_running(service.str()), result));
+    }
+    return true;
+}
+
+bool ZelboBaseQpv::removeFirewallRules() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    const Qpv::NameSet programs = info->firewallPrograms;
+    if (programs.empty()) return true;
+    std::vector<std::u16string> files;
+    for (const Q7String& folder : {serverFolder(rootPath), clientFolder(rootPath), updateFolder(rootPath)})
+        findFilesByExtension(folder.str(), u".exe", &files);
+    for (const Q7String& program : programs) {
+        const Q7String wanted = withExeExtension(program);
+        for (const std::u16string& path : files) {
+            const size_t slash = path.rfind(u'\\');
+            if (path.substr(slash == std::u16string::npos ? 0 : slash + 1) != wanted.str()) continue;
+            setFirewallRule(path.c_str(), wanted.c_str(), false, kFirewallTimeoutMs);
+            break;
+        }
+    }
+    return true;
+}
+
+bool ZelboBaseQpv::removeBonjour() {
+    const Q7String client = clientFolder(rootPath);
+    const Q7String responder = withFormat(u"%@\\service\\mDNSResponder.exe", &client);
+    if (!fileExists(responder)) return true;
+    if (Morv::stopService(kBonjourService) != ERROR_SUCCESS) {
+        deleteService(kBonjourService);
+    } else {
+        // The system's own sc.exe: the removal runs in the drive's root, where another could lie.
+        const std::u16string path = systemProgramPath(u"sc.exe");
+        const Q7String sc(path.empty() ? std::u16string(u"sc.exe") : path);
+        ShellExecuteW(nullptr, u"open", sc.c_str(), u"stop \"Bonjour Service\"", u"\\", SW_HIDE);
+        ShellExecuteW(nullptr, u"open", sc.c_str(), u"delete \"Bonjour Service\"", u"\\", SW_HIDE);
+    }
+    setFirewallRule(responder.c_str(), u"bonjour", false, kFirewallTimeoutMs);
+    const Q7String commandLine = quoted(responder) + u" -remove";
+    if (runProcessAndWait(commandLine.c_str(), rootPath.c_str(), 0, kWaitForExit, INFINITE, nullptr) != ERROR_SUCCESS)
+        return false;
+    for (int poll = 0; poll < kResponderPolls && findProcessByName(u"mDNSResponder.exe", nullptr) != 0; ++poll)
+        Sleep(kResponderPollMs);
+    return true;
+}
+
+void ZelboBaseQpv::removePlayerService() {
+    const Q7String client = clientFolder(rootPath);
+    const Q7String folder = withFormat(u"%@\\service", &client);
+    const Q7String program = withFormat(u"%@\\Q7RVNservice.exe", &folder);
+    if (!fileExists(program)) return;
+    const Q7String commandLine = quoted(program) + u" uninstall";
+    runProcessAndWait(commandLine.c_str(), folder.c_str(), 0, kWaitForExit, INFINITE, nullptr);
+}
+
+void ZelboBaseQpv::removeBrowserEmulation() {
+    if (!isNativeX64()) return;
+    for (const Q7String& file : clientToolExecutables())
+        deleteRegistryValue(kBrowserEmulationKey, file.c_str(), KEY_WRITE | KEY_WOW64_64KEY, HKEY_LOCAL_MACHINE);
+}
+
+}  // namespace Morv

@@ -1,0 +1,238 @@
+// The package workers on a machine with the suite's programs: what is asked to stop, what is
+// ended, which rules, services and products go, the log lines, and command lines that a path
+// with blanks cannot turn into another program.
+#include <shellapi.h>
+#include <windows.h>
+#include <winsvc.h>
+
+#include <algorithm>
+
+#include "PackageMachineTest.h"
+#include "Uninstall/InstallerHelpers.h"
+#include "Uninstall/ProcessHelpers.h"
+
+using namespace package_test;
+
+namespace {
+
+class Workers : public PackageMachineTest {};
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Update service: programs to terminate are ended, the standalone manager is asked to stop
+// (quoted), the hosted server is left to the forced pass.
+TEST_F(Workers, WithoutForceProgramsAreEndedOrAskedToStop) {
+    const auto installed = installPackages({UpdateServicePackage});
+    const std::u16string manager = programPath(u"Q7UpgradeManager");
+    const std::u16string server = programPath(u"Q7UpgradeServerService");
+    ASSERT_TRUE(worker(UpdateServicePackage).stopProgram(false));
+
+    EXPECT_TRUE(processesNamed(u"LanguageSelector.exe").back().terminated);
+    EXPECT_TRUE(processesNamed(u"Q7UpgradeClient.exe").back().terminated);
+    EXPECT_EQ(commandLinesOf(u"Q7UpgradeManager.exe").back(), u"\"" + manager + u"\" stop");
+    const auto request = processesNamed(u"Q7UpgradeManager.exe").back();
+    EXPECT_EQ(request.currentDirectory, kRoot + u"\\Update");
+    EXPECT_EQ(request.showCommand, static_cast<DWORD>(SW_HIDE));
+    EXPECT_TRUE(eventually([&] { return !running(installed[0].programIds[0]); }, std::chrono::seconds(60)));
+    EXPECT_EQ(processRecord(installed[0].programIds[0])->terminated, false);  // it obeyed
+    EXPECT_EQ(commandLinesOf(u"Q7UpgradeServerService.exe").size(), 1u);  // no stop request
+    EXPECT_TRUE(running(installed[0].programIds[1]));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"BaseQpv::stopProgram - w/t Terminate [LanguageSelector]",
+                                                    "BaseQpv::stopProgram - w/t Terminate [Q7UpgradeClient]",
+                                                    "BaseQpv::stopProgram - w/t Stop [Q7UpgradeManager]"}));
+
+    // With force the hosted program and the service's process go too.
+    ASSERT_TRUE(worker(UpdateServicePackage).stopProgram(true));
+    EXPECT_FALSE(running(installed[0].programIds[1]));
+    EXPECT_FALSE(running(installed[0].serviceIds[0]));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"BaseQpv::stopProgram - w/t Terminate [Q7UpgradeServerService]",
+                                                    "BaseQpv::stopProgram [Q7UpdateServer] - w/t Terminate"}));
+    // Nothing runs any more: nothing is logged.
+    ASSERT_TRUE(worker(UpdateServicePackage).stopProgram(true));
+    EXPECT_TRUE(logLines().empty());
+}
+
+// Below "C:\Program Files" an unquoted command line would start "C:\Program.exe" first: the
+// stop requests of the update manager and the client, the player service's removal and
+// msiexec never run it, nor a msiexec in the current folder.
+TEST_F(Workers, APlantedProgramBelowAPathWithBlanksNeverRuns) {
+    fakeProgram(*machine_, u"C:\\Program.exe", "write=C:\\planted.txt|ran\n");
+    fakeProgram(*machine_, u"C:\\msiexec.exe", "write=C:\\planted.txt|ran\n");
+    installPackages({UpdateServicePackage, MalvoClientPackage});
+    SetCurrentDirectoryW(u"C:\\");
+    for (int32_t id : {UpdateServicePackage, MalvoClientPackage}) worker(id).stopProgram(false);
+    for (int32_t id : {UpdateServicePackage, MalvoClientPackage}) worker(id).uninstall();
+    toolsDone();
+
+    EXPECT_TRUE(processesNamed(u"Program.exe").empty());
+    EXPECT_TRUE(processesNamed(u"C:\\msiexec.exe").empty());
+    EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
+    const auto client = commandLinesOf(u"Q7Client.exe");
+    EXPECT_NE(std::find(client.begin(), client.end(), u"\"" + kRoot + u"\\Client\\Q7Client.exe\" /stop"), client.end());
+    const auto rvn = commandLinesOf(u"Q7RVNservice.exe");
+    ASSERT_FALSE(rvn.empty());
+    EXPECT_EQ(rvn.back(), u"\"" + kRoot + u"\\Client\\service\\Q7RVNservice.exe\" uninstall");
+    EXPECT_EQ(processesNamed(u"Q7RVNservice.exe").back().currentDirectory, kRoot + u"\\Client\\service");
+    const auto msiexec = processesNamed(u"msiexec.exe");
+    ASSERT_EQ(msiexec.size(), 2u);
+    for (const auto& r : msiexec) {
+        EXPECT_EQ(r.image, u"C:\\Windows\\System32\\msiexec.exe");
+        EXPECT_EQ(r.commandLine.rfind(u"\"C:\\Windows\\System32\\msiexec.exe\" /x \"{", 0), 0u);
+    }
+    // The same line without quotes would have started the planted program.
+    runAndWait(kRoot + u"\\Update\\Q7UpgradeManager.exe stop");
+    EXPECT_EQ(processesNamed(u"Program.exe").size(), 1u);
+}
+
+// A program in both the client and the server folder is asked to stop from the client folder;
+// the stop argument "/stop" is for the client and the clip launcher only, compared exactly.
+TEST_F(Workers, TheStopRequestRunsFromTheFirstFolderWithItsArgument) {
+    fakeProgram(*machine_, kRoot + u"\\Client\\Q7ConfTool.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Server\\Q7ConfTool.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Update\\q7client.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Update\\Q7ClipLauncher.exe", "exit=0\n");
+    ZelboBaseQpv& w = worker(MalvoClientPackage);
+    w.requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
+    w.requestProgramStop(Q7String(u"q7client.exe"), true);
+    w.requestProgramStop(Q7String(u"Q7ClipLauncher.exe"), true);
+    w.requestProgramStop(Q7String(u"Missing.exe"), true);
+    EXPECT_EQ(commandLinesOf(u"Q7ConfTool.exe"), std::vector<std::u16string>{u"\"" + kRoot + u"\\Client\\Q7ConfTool.exe\" stop"});
+    EXPECT_EQ(commandLinesOf(u"q7client.exe"), std::vector<std::u16string>{u"\"" + kRoot + u"\\Update\\q7client.exe\" stop"});
+    EXPECT_EQ(commandLinesOf(u"Q7ClipLauncher.exe"),
+              std::vector<std::u16string>{u"\"" + kRoot + u"\\Update\\Q7ClipLauncher.exe\" /stop"});
+    Q7String folder(u"unchanged");
+    EXPECT_FALSE(w.findProgramFolder(Q7String(u"Missing.exe"), folder));
+    EXPECT_EQ(folder.str(), u"unchanged");
+}
+
+// The stop request reaches every active session, with the token of its winlogon.exe.
+TEST_F(Workers, TheStopRequestRunsInEveryActiveSession) {
+    declareSessions({{0, u"Services", 4}, {1, u"Console", 0}, {2, u"RDP-Tcp#0", 0}, {3, u"RDP-Tcp#1", 1}});
+    declareProcess(u"C:\\Windows\\System32\\winlogon.exe", 2);
+    fakeProgram(*machine_, kRoot + u"\\Update\\Q7UpgradeManager.exe", "exit=0\n");
+    worker(UpdateServicePackage).stopProgram(false);
+    const auto started = processesNamed(u"Q7UpgradeManager.exe");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].session, 1u);
+    EXPECT_EQ(started[1].session, 2u);
+    EXPECT_EQ(started[1].tokenSource.rfind(u"winlogon.exe ", 0), 0u);
+}
+
+TEST_F(Workers, AServiceNameWithADotIsEndedAsItStands) {
+    const auto installed = installPackages({MalvoClientPackage});
+    ASSERT_EQ(installed[0].serviceIds.size(), 1u);
+    EXPECT_EQ(processRecord(installed[0].serviceIds[0])->image, kRoot + u"\\Client\\service\\Q7Client.Service.RVNlayer");
+    worker(MalvoClientPackage).stopProgram(true);
+    EXPECT_FALSE(running(installed[0].serviceIds[0]));
+    EXPECT_TRUE(contains(logLines(), "BaseQpv::stopProgram [Q7Client.Service.RVNlayer] - w/t Terminate"));
+}
+
+TEST_F(Workers, ServicesAreStoppedAndLogged) {
+    installPackages({VideoWallAgentPackage});
+    ASSERT_TRUE(worker(VideoWallAgentPackage).stopService());
+    EXPECT_EQ(service(u"VideoWallAgentService")->state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(service(u"Q7Client.Service.RVNlayer")->state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"BaseQpv::stopService [Q7Client.Service.RVNlayer]",
+                                                    "BaseQpv::stopService [VideoWallAgentService]"}));
+    // A package without programs and services does nothing and logs nothing.
+    EXPECT_TRUE(worker(AnalyticsEnginePackage).stopService());
+    EXPECT_TRUE(worker(AnalyticsEnginePackage).stopProgram(false));
+    EXPECT_TRUE(worker(AnalyticsEnginePackage).stopProgram(true));
+    EXPECT_TRUE(logLines().empty());
+}
+
+// The first file of the program's name below Server, Client and Update, compared exactly.
+TEST_F(Workers, AFirewallRuleIsDeletedOnceForTheFirstFileOfItsName) {
+    fakeProgram(*machine_, kRoot + u"\\Server\\sub\\Q7ConfTool.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Client\\Q7ConfTool.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Client\\q7remotesetup.exe", "exit=0\n");
+    declareFirewallRule({u"Q7ConfTool.exe", u"In", u"Allow", kRoot + u"\\Client\\Q7ConfTool.exe", true});
+    declareFirewallRule({u"Q7RemoteSetup.exe", u"In", u"Allow", kRoot + u"\\Client\\q7remotesetup.exe", true});
+    ASSERT_TRUE(worker(CommonProgramsPackage).removeFirewallRules());
+    toolsDone();
+    EXPECT_EQ(commandLinesOf(u"netsh.exe"),
+              std::vector<std::u16string>{u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"Q7ConfTool.exe\""});
+    const auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].name, u"Q7RemoteSetup.exe");
+}
+
+TEST_F(Workers, WithoutTheResponderNothingOfBonjourIsTouched) {
+    ServiceRecord bonjour;
+    bonjour.name = u"Bonjour Service";
+    bonjour.state = SERVICE_RUNNING;
+    declareService(bonjour);
+    EXPECT_TRUE(worker(MalvoPackage).removeBonjour());
+    EXPECT_TRUE(processes().empty());
+    EXPECT_EQ(service(u"Bonjour Service")->stopRequests, 0);
+}
+
+// sc.exe is the system's, also while the current folder holds another one.
+TEST_F(Workers, TheResponderIsStoppedDeletedAndRemoved) {
+    installPackages({MalvoPackage});
+    fakeProgram(*machine_, u"C:\\sc.exe", "write=C:\\planted.txt|ran\n");
+    SetCurrentDirectoryW(u"C:\\");
+    EXPECT_TRUE(worker(MalvoPackage).removeBonjour());
+    toolsDone();
+    EXPECT_FALSE(service(u"Bonjour Service"));
+    EXPECT_EQ(commandLinesOf(u"sc.exe"), (std::vector<std::u16string>{u"\"C:\\Windows\\System32\\sc.exe\" stop \"Bonjour Service\"",
+                                                                      u"\"C:\\Windows\\System32\\sc.exe\" delete \"Bonjour Service\""}));
+    for (const auto& rule : firewallRules()) EXPECT_NE(rule.name, u"bonjour");
+    const auto responder = processesNamed(u"mDNSResponder.exe");
+    EXPECT_EQ(responder.back().commandLine, u"\"" + kRoot + u"\\Client\\service\\mDNSResponder.exe\" -remove");
+    EXPECT_EQ(responder.back().currentDirectory, kRoot);
+    EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
+    EXPECT_EQ(findProcessByName(u"mDNSResponder.exe", nullptr), 0);
+}
+
+TEST_F(Workers, AProductWithoutAnInstalledRelatedProductStartsNoMsiexec) {
+    EXPECT_TRUE(worker(PersonMatchServicePackage).BaseQpv::uninstall());
+    EXPECT_TRUE(processesNamed(u"msiexec.exe").empty());
+    EXPECT_EQ(logLines(), std::vector<std::string>{"BaseQpv::uninstall [PersonMatchService]"});
+}
+
+// On 64-bit Windows every package removes the browser-emulation values of the client tools.
+TEST_F(Workers, TheBrowserEmulationValuesGoOn64BitWindows) {
+    EXPECT_TRUE(worker(AdditionalProgramsPackage).uninstall());
+    EXPECT_FALSE(machine_->regValue("HKLM", kBrowserEmulation, u"q7client.exe"));
+    EXPECT_FALSE(machine_->regValue("HKLM", kBrowserEmulation, u"q7conftool.exe"));
+    EXPECT_TRUE(machine_->regValue("HKLM", kBrowserEmulation, u"other.exe"));
+    // Not an installer package: no removal and no log line.
+    EXPECT_TRUE(processesNamed(u"msiexec.exe").empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
+class Workers32 : public PackageMachineTest {
+protected:
+    bool x64() const override { return false; }
+};
+
+TEST_F(Workers32, TheBrowserEmulationValuesStayOn32BitWindows) {
+    EXPECT_TRUE(worker(MalvoClientCommonPackage).uninstall());
+    EXPECT_TRUE(machine_->regValue("HKLM", kBrowserEmulation, u"q7client.exe"));
+    EXPECT_TRUE(machine_->regValue("HKLM", kBrowserEmulation, u"q7conftool.exe"));
+}
+
+// A service still running is only marked for deletion; a product whose msiexec fails stays.
+// The log names what remains and why.
+TEST_F(Workers, WhatRemainsIsLoggedWithItsReason) {
+    SuiteFaults faults;
+    faults.neverStoppingServices = {u"PreinstalledService"};
+    faults.removalErrors = {{PreinstalledServicePackage, 1603}};
+    const auto installed = installPackages({PreinstalledServicePackage}, faults);
+    EXPECT_TRUE(worker(PreinstalledServicePackage).uninstall());
+    toolsDone();
+    EXPECT_TRUE(service(u"PreinstalledService"));
+    EXPECT_TRUE(service(u"PreinstalledService")->deletePending);
+    EXPECT_TRUE(productRecord(installed[0].productCode));
+    const std::string product = toUtf8(installed[0].productCode);
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{
+                  "ZelboBaseQpv::deleteServices [PreinstalledService] - service [PreinstalledService] remains: state 4, delete result 0",
+                  "BaseQpv::uninstall [PreinstalledService]",
+                  "BaseQpv::uninstall [PreinstalledService] - product " + product + " remains: msiexec ended with 1603"}));
+}
+
+}  // namespace
