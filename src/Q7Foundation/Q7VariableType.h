@@ -35,6 +35,9 @@ public:
     void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
 
+    // The least a value takes in a stream: its byte count.
+    static constexpr uint32_t streamSize = 4;
+
     uint32_t size() const { return m_size; }
     const uint8_t* bytes() const { return m_bytes ? m_bytes->data() : nullptr; }
 

@@ -28,6 +28,8 @@ using namespace wsi::testkit;
 
 inline const std::u16string kRoot = u"C:\\Program Files\\MALVO";
 inline const std::u16string kInstall = kRoot + u"\\Install";
+// Every day's log file is kept: on the fast clock a run may pass midnight.
+constexpr int32_t kKeptLogFiles = 1000;
 inline const std::u16string kBrowserEmulation =
     u"SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
 
@@ -115,7 +117,7 @@ protected:
                        .regDword("HKLM", kBrowserEmulation, u"other.exe", 11001)
                        .build();
         systemTools(*machine_);
-        ASSERT_TRUE(log_.start(Q7String(kInstall), Q7String(u"uninstall"), 0));
+        ASSERT_TRUE(log_.start(Q7String(kInstall), Q7String(u"uninstall"), kKeptLogFiles));
         manager_ = std::make_unique<ZelboQpvManager>();
     }
     void TearDown() override {
@@ -167,7 +169,7 @@ protected:
             }
             DeleteFileW((kInstall + u"\\" + name.str()).c_str());
         }
-        log_.start(Q7String(kInstall), Q7String(u"uninstall"), 0);
+        log_.start(Q7String(kInstall), Q7String(u"uninstall"), kKeptLogFiles);
         return lines;
     }
 
