@@ -74,9 +74,7 @@ protected:
 TEST_F(Removal, PurgeTakesTheUpdateServicesProfilePackagesAndDumpsOnly) {
     for (const bool purge : {false, true}) {
         SCOPED_TRACE(purge ? "purge" : "no purge");
-        installPackages(std::set<int32_t>(ZelboQpvManager::selectPackagesForType(2).begin(),
-                                          ZelboQpvManager::selectPackagesForType(2).end()),
-                        {}, true);
+        installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
         for (const char16_t* file : {u"\\profile\\a.conf", u"\\profile\\b.db", u"\\profile\\c.check", u"\\profile\\keep.txt",
                                      u"\\UpdatePackages\\p.zip", u"\\crash.dmp", u"\\crash.dmz", u"\\notes.txt"})
             machine_->writeFile(kUpdate + file, "x");
@@ -93,7 +91,9 @@ TEST_F(Removal, PurgeTakesTheUpdateServicesProfilePackagesAndDumpsOnly) {
         EXPECT_TRUE(machine_->exists(kUpdate + u"\\notes.txt"));
         EXPECT_TRUE(machine_->exists(kRoot));
         // Neither package nor product key is left to keep "UpdateServiceDate" but the purge's choice.
-        if (purge) EXPECT_FALSE(suiteValueExists(u"UpdateServiceDate", KEY_WOW64_32KEY));
+        if (purge) {
+            EXPECT_FALSE(suiteValueExists(u"UpdateServiceDate", KEY_WOW64_32KEY));
+        }
         ASSERT_GE(progress.percents.size(), 2u);
         EXPECT_EQ(progress.percents.front(), 1);
         EXPECT_EQ(progress.percents.back(), 100);
@@ -141,7 +141,9 @@ TEST_F(Removal, ProgramTypesFollowThePackagesLeftBehind) {
         DWORD types = 0;
         const bool present = readProgramTypes(types) == ERROR_SUCCESS;
         EXPECT_EQ(present, c.programTypes.has_value());
-        if (present && c.programTypes) EXPECT_EQ(types, *c.programTypes);
+        if (present && c.programTypes) {
+            EXPECT_EQ(types, *c.programTypes);
+        }
         TearDown();
         SetUp();
     }
