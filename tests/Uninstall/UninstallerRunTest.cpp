@@ -76,6 +76,8 @@ protected:
 };
 
 const char* const stoppedLine = "nothing was removed";
+// A quiet run goes on to the removal: the update service's package is removed.
+const char* const removedLine = "BaseQpv::uninstall [UpdateService]";
 const char* const notAdministrator = "Failed to run as administrator.";
 
 TEST_F(UninstallerRun, AnAdministratorRunStopsAfterTheChecksAndLeavesTheSuiteInPlace) {
@@ -105,7 +107,7 @@ TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
     CloseHandle(first);
     // Once the first has ended, a run gets through.
     EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+    EXPECT_NE(log().find(removedLine), std::string::npos);
 }
 
 TEST_F(UninstallerRun, ANonAdministratorIsToldUnlessQuietAndFails) {
@@ -159,7 +161,7 @@ TEST_F(UninstallerRun, TheIdentityComesFromSetupConfigOrElseTheRegistry) {
         build(builder);
         EXPECT_EQ(run(u"/quiet"), 0u);
         EXPECT_NE(skinRecord().find(std::string("ini=") + c.skin + "\n"), std::string::npos) << skinRecord();
-        EXPECT_NE(log().find(stoppedLine), std::string::npos);
+        EXPECT_NE(log().find(removedLine), std::string::npos);
         machine.reset();
     }
 }
@@ -168,14 +170,16 @@ TEST_F(UninstallerRun, BeforeVistaNoSkinIsLoaded) {
     build(installed().windowsVersion(5, 1, 2600));
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
-    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+    EXPECT_NE(log().find(removedLine), std::string::npos) << log();
 }
 
 // "Path" names the root even when the program lies elsewhere: the log goes below it.
 TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
     build(installed(), u"C:\\Temp\\Copy\\Uninstall.exe");
     EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_NE(log().find(stoppedLine), std::string::npos);
+    // The removal took the whole install tree, the log's folder with it, and nothing beside the copy.
+    EXPECT_FALSE(machine->exists(root)) << log();
+    EXPECT_TRUE(machine->exists(u"C:\\Temp\\Copy\\Uninstall.exe"));
     EXPECT_FALSE(machine->exists(u"C:\\Temp\\InstallUpdate"));
 }
 

@@ -1,0 +1,122 @@
+#include "Uninstall/UninstallProgram.h"
+
+#include <list>
+#include <set>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7String.h"
+#include "Uninstall/Cleanup.h"
+#include "Uninstall/PackageManager.h"
+#include "Uninstall/PackageWorkers.h"
+#include "Uninstall/RegistryValues.h"
+#include "Uninstall/UninstallAuditRecord.h"
+#include "Uninstall/UninstallInfo.h"
+#include "ui/ProductIdentity.h"
+#include "windows.h"
+
+namespace Morv {
+
+namespace {
+
+const char16_t suiteKey[] = u"SOFTWARE\\MALVO";
+
+UninstallInfo& info() { return *UninstallInfo::instance(); }
+
+// The packages of this run's program type and OEM, ascending.
+std::set<int32_t> packagesOfThisRun() {
+    return ZelboQpvManager::selectPackagesForType(info().programType, productIdentity.oemCode);
+}
+
+void deleteFilesWithExtensions(const Q7String& folder, std::initializer_list<const char16_t*> extensions) {
+    for (const char16_t* extension : extensions) deleteFilesByExtension(folder, extension, {});
+}
+
+}  // namespace
+
+UninstallProgram::UninstallProgram() : Q7Thread(u"UninstallProgram") {}
+
+UninstallProgram::~UninstallProgram() = default;
+
+bool UninstallProgram::start(UninstallProgramListener* newListener) {
+    listener = newListener;
+    return run(true);
+}
+
+void UninstallProgram::main() { uninstall(listener, purge); }
+
+void UninstallProgram::didTerminate() {
+    if (listener != nullptr) listener->onUninstallFinished(result);
+}
+
+void stopSelectedPackages() {
+    if (UninstallInfo::instance() == nullptr) return;
+    const std::set<int32_t> ids = packagesOfThisRun();
+    const std::list<int32_t> packages(ids.begin(), ids.end());
+    if (ZelboQpvManager* manager = ZelboQpvManager::instance())
+        manager->stopPackages(packages, info().installRoot, info().installFolder());
+}
+
+void UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge) {
+    if (UninstallInfo::instance() == nullptr) return;  // nothing says what to remove
+    ZelboQpvManager* manager = ZelboQpvManager::instance();
+    // 1. Work from the folder above the Windows folder, so that no folder being removed is
+    // the process's current one.
+    char16_t windows[261] = {};
+    if (GetSystemWindowsDirectoryW(windows, 261) != 0) {
+        const Q7String above = Q7String(windows) + u"\\..";
+        if (GetFileAttributesW(above.c_str()) != INVALID_FILE_ATTRIBUTES) SetCurrentDirectoryW(above.c_str());
+    }
+    // 2. Progress start: 1 percent.
+    if (listener != nullptr) {
+        listener->total = static_cast<int16_t>(manager != nullptr ? manager->selectedPackages.size() : 0);
+        listener->reportProgress();
+    }
+    const Q7String& root = info().installRoot;
+    if (root.isEmpty()) {
+        // 3. Without an install root only the workers' own removal runs.
+        for (int32_t id : packagesOfThisRun())
+            if (packageEntries != nullptr && packageEntries[id] != nullptr && packageEntries[id]->worker)
+                packageEntries[id]->worker->uninstall();
+    } else {
+        // 4. Downloaded updates.
+        deleteDirectoryTree(withFormat(u"%S\\Updates", info().installFolder().c_str()));
+        // 5. Purge: the update service's profile, downloaded packages and dumps.
+        if (info().programType == 2 && purge) {
+            const Q7String updateName(u"Update");
+            const Q7String update = withFormat(u"%@\\%@", &root, &updateName);
+            const Q7String profile = withFormat(u"%@\\profile", &update);
+            deleteFilesWithExtensions(profile, {u"conf", u"db", u"check"});
+            deleteDirectoryTree(profile);
+            deleteDirectoryTree(withFormat(u"%@\\UpdatePackages", &update));
+            deleteFilesWithExtensions(update, {u"dmp", u"dmz"});
+            deleteRegistryValue(suiteKey, u"UpdateServiceDate", KEY_WRITE, HKEY_LOCAL_MACHINE);
+        }
+        // 6. The packages, one by one, with progress.
+        if (manager != nullptr) manager->uninstallPackages(listener);
+        // 7. The audit record, when the build asks for one.
+        writeUninstallAuditRecordIfRequested(productIdentity.certFlags);
+        // 8. The program types left behind.
+        if (isPackageInstalled(u"UpdateService", nullptr)) {
+            writeProgramTypes(128);
+        } else if (isPackageInstalled(u"CommonPrograms", nullptr)) {
+            DWORD types = 0;
+            if (readProgramTypes(types) == ERROR_SUCCESS) writeProgramTypes(types & ~0x80u);
+        } else {
+            removeAppCompatEntriesAndProductKeys();
+            removeStartupShortcuts();
+        }
+        // 9. Shortcuts.
+        restoreLanguageSelectorShortcut();
+        removeStartMenuFolders();
+        // 10. Empty folders, the root last.
+        for (const char16_t* folder : {u"Server", u"Client", u"Update", u"Install", installRootMarker})
+            removeFolderIfEmpty(folder);
+    }
+    // 11. Progress end.
+    if (listener != nullptr) {
+        listener->completed = listener->total;
+        listener->reportProgress();
+    }
+}
+
+}  // namespace Morv

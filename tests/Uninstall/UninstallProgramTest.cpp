@@ -1,0 +1,166 @@
+// The removal as the uninstaller runs it: the packages of the run's program type stopped and
+// removed, then what lies around them (downloaded updates, the update service's profile when
+// purging, program types, shortcuts, empty folders), with progress.
+#include <windows.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "PackageMachineTest.h"
+#include "Uninstall/UninstallProgram.h"
+
+using namespace package_test;
+
+namespace {
+
+const std::u16string kSuiteKey = u"SOFTWARE\\MALVO";
+const std::u16string kUpdate = kRoot + u"\\Update";
+
+struct Progress : UninstallProgramListener {
+    void onUninstallProgress(int16_t percent) override {
+        std::lock_guard<std::mutex> guard(lock);
+        percents.push_back(percent);
+    }
+    void onUninstallFinished(int32_t result) override {
+        std::lock_guard<std::mutex> guard(lock);
+        finishedWith = result;
+        finishedOn = std::this_thread::get_id();
+        done.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<int16_t> percents;
+    std::optional<int32_t> finishedWith;
+    std::thread::id finishedOn;
+};
+
+class Removal : public PackageMachineTest {
+protected:
+    double clockScale() const override { return 0.001; }
+    void SetUp() override {
+        PackageMachineTest::SetUp();
+        info_.programType = 2;
+        info_.installRoot = Q7String(kRoot);
+        SetCurrentDirectoryW(u"C:\\");
+    }
+    // A value of the suite's key in the view the uninstaller reads.
+    static void setSuiteValue(const std::u16string& name, const std::u16string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+    static bool suiteValueExists(const std::u16string& name, REGSAM view) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
+        const bool found = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return found;
+    }
+    void removeAll(bool purge, UninstallProgramListener* listener) {
+        manager_->prepare(info_.programType);
+        stopSelectedPackages();
+        UninstallProgram::uninstall(listener, purge);
+        toolsDone();
+    }
+
+    UninstallInfo info_;
+};
+
+TEST_F(Removal, PurgeTakesTheUpdateServicesProfilePackagesAndDumpsOnly) {
+    for (const bool purge : {false, true}) {
+        SCOPED_TRACE(purge ? "purge" : "no purge");
+        installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+        for (const char16_t* file : {u"\\profile\\a.conf", u"\\profile\\b.db", u"\\profile\\c.check", u"\\profile\\keep.txt",
+                                     u"\\UpdatePackages\\p.zip", u"\\crash.dmp", u"\\crash.dmz", u"\\notes.txt"})
+            machine_->writeFile(kUpdate + file, "x");
+        machine_->writeFile(kInstall + u"\\Updates\\u.bin", "x");
+        setSuiteValue(u"UpdateServiceDate", u"20261201");
+        Progress progress;
+        removeAll(purge, &progress);
+        EXPECT_FALSE(machine_->exists(kInstall + u"\\Updates"));
+        EXPECT_EQ(machine_->exists(kUpdate + u"\\profile"), !purge);
+        EXPECT_EQ(machine_->exists(kUpdate + u"\\UpdatePackages"), !purge);
+        EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmp"), !purge);
+        EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmz"), !purge);
+        // Another file keeps the update folder, and with it the root.
+        EXPECT_TRUE(machine_->exists(kUpdate + u"\\notes.txt"));
+        EXPECT_TRUE(machine_->exists(kRoot));
+        // Neither package nor product key is left to keep "UpdateServiceDate" but the purge's choice.
+        if (purge) {
+            EXPECT_FALSE(suiteValueExists(u"UpdateServiceDate", KEY_WOW64_32KEY));
+        }
+        ASSERT_GE(progress.percents.size(), 2u);
+        EXPECT_EQ(progress.percents.front(), 1);
+        EXPECT_EQ(progress.percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Removal, WithoutAnInstallRootOnlyTheWorkersRun) {
+    info_.installRoot = Q7String();
+    machine_->writeFile(kInstall + u"\\Updates\\u.bin", "x");
+    machine_->writeFile(kUpdate + u"\\profile\\a.conf", "x");
+    Progress progress;
+    removeAll(true, &progress);
+    EXPECT_TRUE(machine_->exists(kInstall + u"\\Updates\\u.bin"));
+    EXPECT_TRUE(machine_->exists(kUpdate + u"\\profile\\a.conf"));
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "BaseQpv::uninstall [UpdateService]"), lines.end());
+}
+
+TEST_F(Removal, WithNoPackageSelectedTheProgressIsOneAtStartAndEnd) {
+    Progress progress;
+    UninstallProgram::uninstall(&progress, false);
+    EXPECT_EQ(progress.percents, (std::vector<int16_t>{1, 1}));
+}
+
+TEST_F(Removal, ProgramTypesFollowThePackagesLeftBehind) {
+    struct Case {
+        const char* name;
+        const char16_t* stillInstalled;  // a package the removal of program type 2 leaves
+        std::optional<DWORD> programTypes;
+    } cases[] = {
+        {"update service left", u"UpdateService", 128},
+        {"common programs left", u"CommonPrograms", 0x81 & ~0x80},
+        {"neither", nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Program type 1 leaves the update service's packages alone.
+        info_.programType = 1;
+        ASSERT_EQ(writeProgramTypes(0x81), ERROR_SUCCESS);
+        if (c.stillInstalled != nullptr) setSuiteValue(std::u16string(c.stillInstalled) + u"VersionCode", u"1.0");
+        removeAll(false, nullptr);
+        DWORD types = 0;
+        const bool present = readProgramTypes(types) == ERROR_SUCCESS;
+        EXPECT_EQ(present, c.programTypes.has_value());
+        if (present && c.programTypes) {
+            EXPECT_EQ(types, *c.programTypes);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Removal, TheWorkerThreadReportsItsEndFromItself) {
+    installPackages({}, {}, true);
+    Progress progress;
+    UninstallProgram worker;
+    manager_->prepare(2);
+    ASSERT_TRUE(worker.start(&progress));
+    std::unique_lock<std::mutex> lock(progress.lock);
+    ASSERT_TRUE(progress.done.wait_for(lock, std::chrono::minutes(5), [&] { return progress.finishedWith.has_value(); }));
+    EXPECT_EQ(*progress.finishedWith, 0);
+    EXPECT_NE(progress.finishedOn, std::this_thread::get_id());
+    EXPECT_EQ(progress.percents.front(), 1);
+    EXPECT_EQ(progress.percents.back(), 100);
+}
+
+}  // namespace
