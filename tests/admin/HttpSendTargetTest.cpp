@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PasswordTestSupport.h"
+#include "StreamTestSupport.h"
 #include "Q7Foundation/Q7ArchiveLists.h"
 #include "admin/HttpSendAction.h"
 
@@ -25,12 +26,6 @@ HandItem passwordItem(uint8_t key, const PasswordString& password) {
 std::vector<HandItem> targetItems(const std::string& address, const std::string& user, uint16_t port,
                                   const PasswordString& password) {
     return {stringItem(1, address), stringItem(3, user), scalarItem<uint16_t>(5, port), passwordItem(6, password)};
-}
-
-void appendText(Bytes& bytes, const std::string& utf8) {
-    const Bytes count = littleEndian(static_cast<uint16_t>(utf8.size()));
-    bytes.insert(bytes.end(), count.begin(), count.end());
-    bytes.insert(bytes.end(), utf8.begin(), utf8.end());
 }
 
 Target sample() {

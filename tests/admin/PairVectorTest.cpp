@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RecordTestSupport.h"
+#include "StreamTestSupport.h"
 #include "admin/PairVector.h"
 
 using namespace Morv;
@@ -44,12 +45,6 @@ HandItem listItem(uint8_t key, const std::vector<const VariableType*>& values) {
         }
     }
     return groupItem(key, std::move(members));
-}
-
-template <typename T>
-void append(Bytes& bytes, T value) {
-    const Bytes one = littleEndian(value);
-    bytes.insert(bytes.end(), one.begin(), one.end());
 }
 
 template <typename K>

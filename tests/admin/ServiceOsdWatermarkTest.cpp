@@ -6,6 +6,7 @@
 #include <string>
 
 #include "RecordTestSupport.h"
+#include "StreamTestSupport.h"
 #include "admin/ServiceOsdWatermark.h"
 
 using namespace Morv;
@@ -51,12 +52,6 @@ HandItem watermarkItem(const Appearance& a) {
                           scalarItem<uint8_t>(5, a.option), scalarItem<uint32_t>(6, a.integer1),
                           scalarItem<float>(7, a.real1), scalarItem<float>(8, a.real2),
                           scalarItem<uint32_t>(32, a.integer2)});
-}
-
-template <typename T>
-void append(Bytes& bytes, T value) {
-    const Bytes one = littleEndian(value);
-    bytes.insert(bytes.end(), one.begin(), one.end());
 }
 
 Bytes watermarkStream(const Appearance& a) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RecordTestSupport.h"
+#include "StreamTestSupport.h"
 #include "admin/VersionInfo.h"
 
 using namespace Morv;
@@ -129,23 +130,12 @@ std::vector<HandItem> stringItems() {
             stringItem(5, "117")};
 }
 
-void appendInt32(Bytes& bytes, int32_t value) {
-    const Bytes one = littleEndian(value);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-}
-
-void appendText(Bytes& bytes, const std::string& utf8) {
-    const Bytes count = littleEndian(static_cast<uint16_t>(utf8.size()));
-    bytes.insert(bytes.end(), count.begin(), count.end());
-    bytes.insert(bytes.end(), utf8.begin(), utf8.end());
-}
-
 Bytes infoStream() {
     Bytes bytes;
-    appendInt32(bytes, -7);
-    appendInt32(bytes, 0x01020304);
+    append<int32_t>(bytes, -7);
+    append<int32_t>(bytes, 0x01020304);
     appendText(bytes, "Server ABC2004R 117");
-    appendInt32(bytes, 42);
+    append<int32_t>(bytes, 42);
     return bytes;
 }
 
@@ -209,8 +199,8 @@ TEST(VersionRecords, AShortStreamEndsTheReadQuietlyKeepingWhatWasRead) {
     EXPECT_EQ(info.number3, 5);
     // A text count far beyond the data is no reason to allocate it.
     Bytes huge;
-    appendInt32(huge, 1);
-    appendInt32(huge, 2);
+    append<int32_t>(huge, 1);
+    append<int32_t>(huge, 2);
     huge.push_back(0xFF);
     huge.push_back(0xFF);
     EXPECT_NO_THROW(readStream(huge, info));
