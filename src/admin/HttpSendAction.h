@@ -32,7 +32,7 @@ public:
         Q7String userName;
         PasswordString password;
 
-        // Least size of the stream form: three empty texts' counts, the port and the kind.
+        // Least size of the stream form: the four texts' counts, the port and the kind.
         static constexpr uint32_t streamSize = 2 + 2 + 2 + 1 + 2 + 2;
     };
 };
