@@ -175,6 +175,10 @@ EncryptionArchive* enciphering(Q7Archive& archive) {
 
 }  // namespace
 
+void wipeText(Q7String& text) {
+    wipe(text);
+}
+
 // ---- PasswordStringBase ----
 
 PasswordStringBase::~PasswordStringBase() = default;

@@ -101,6 +101,9 @@ Q7String randomSaltText(uint32_t count);
 void writePassword(EncryptionArchive& archive, uint8_t key, const Q7String& text);
 bool readPassword(EncryptionArchive& archive, uint8_t key, Q7String& text);
 
+// Overwrites a text that held a password, then empties it.
+void wipeText(Q7String& text);
+
 // Whether records store their password fields enciphered when the archive carries a key. Off
 // unless a host program turns it on before it starts its threads.
 extern bool passwordArchiveEncryption;

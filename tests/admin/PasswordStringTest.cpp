@@ -10,32 +10,12 @@
 #include "RecordTestSupport.h"
 #include "admin/PasswordCipherSettings.h"
 #include "admin/PasswordString.h"
+#include "PasswordTestSupport.h"
 
 using namespace Morv;
 using namespace Morv::testing;
 
 namespace {
-
-const char testKey[] = "0123456789abcdefghijklmnopqrstuv";
-const char testSalt[] = "AbCdEfGhIjKlMnOp";
-
-PasswordCipherSecrets testSecrets() {
-    PasswordCipherSecrets secrets;
-    secrets.kindKey[0] = Q7String("Kind0-Key!{printable}~0123456789");
-    secrets.kindKey[1] = Q7String("00112233445566778899AABBCCDDEEFF");
-    secrets.defaultIv = "DefaultIv0123456";
-    return secrets;
-}
-
-// The installation's secrets of every test: the test's own.
-class PasswordTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(setPasswordCipherSecrets(testSecrets())); }
-    void TearDown() override {
-        passwordArchiveEncryption = false;
-        forgetPasswordCipherSecrets();
-    }
-};
 
 std::string hexOf(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -312,32 +292,6 @@ TEST_F(PasswordTest, AMissingItemLeavesItsField) {
         EXPECT_EQ(password.cipherText, Q7String(missing == 2 ? u"old cipher" : u"AABB"));
         EXPECT_EQ(password.salt, Q7String(missing == 3 ? u"old salt" : u"salt"));
     }
-}
-
-// An archive with a key of its own.
-class KeyedArchive : public EncryptionArchive {
-public:
-    Q7String key;
-    Q7String encryptionKey() const override { return key; }
-};
-
-Bytes keyedBytes(const Q7String& key, const std::function<void(Q7Archive&)>& fill) {
-    Q7MemoryStream stream;
-    initGrowable(stream);
-    KeyedArchive archive;
-    archive.key = key;
-    archive.open(stream, true);
-    fill(archive);
-    return bytesOf(stream);
-}
-
-void readKeyed(const Q7String& key, const Bytes& bytes, const std::function<void(Q7Archive&)>& read) {
-    Q7MemoryStream stream;
-    load(stream, bytes);
-    KeyedArchive archive;
-    archive.key = key;
-    archive.open(stream, false);
-    read(archive);
 }
 
 TEST_F(PasswordTest, PasswordsInArchivesUseTheArchivesKey) {

@@ -1,0 +1,134 @@
+#include "admin/VersionInfo.h"
+
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7StringTokenizer.h"
+
+namespace Morv {
+
+namespace {
+
+// The line whose version digits are five long.
+const Q7String fiveDigitLine(u"QWR");
+
+}  // namespace
+
+VersionInfo::~VersionInfo() = default;
+
+void VersionInfo::archive(Q7Archive& archive) const {
+    record::archiveFields(archive, *this, fields);
+}
+
+void VersionInfo::unarchive(Q7Archive& archive) {
+    record::unarchiveFields(archive, *this, fields);
+}
+
+void VersionInfo::write(Q7Stream& stream) const {
+    try {
+        record::writeFields(stream, *this, fields);
+    } catch (const Q7Exception&) {
+    }
+}
+
+void VersionInfo::read(Q7Stream& stream) {
+    try {
+        record::readFields(stream, *this, fields);
+    } catch (const Q7Exception&) {
+    }
+}
+
+Q7String VersionInfo::toString() const {
+    return withFormat(u"%d %d %@ %d", number1, number2, &versionText, number3);
+}
+
+VersionChecker::VersionString::VersionString(const Q7String& text) {
+    parse(text);
+}
+
+VersionChecker::VersionString::~VersionString() = default;
+
+Q7Object* VersionChecker::VersionString::clone() const {
+    return new VersionString(*this);
+}
+
+void VersionChecker::VersionString::archive(Q7Archive& archive) const {
+    record::archiveFields(archive, *this, archiveFields);
+}
+
+void VersionChecker::VersionString::unarchive(Q7Archive& archive) {
+    record::unarchiveFields(archive, *this, archiveFields);
+}
+
+void VersionChecker::VersionString::write(Q7Stream& stream) const {
+    record::writeFields(stream, *this, streamFields);
+}
+
+void VersionChecker::VersionString::read(Q7Stream& stream) {
+    record::readFields(stream, *this, streamFields);
+}
+
+bool VersionChecker::VersionString::equals(const VersionString& other) const {
+    return record::equalFields(*this, other, archiveFields);
+}
+
+bool VersionChecker::VersionString::differs(const VersionString& other) const {
+    return !equals(other);
+}
+
+bool VersionChecker::VersionString::parse(const Q7String& text) {
+    if (text.isEmpty()) return false;
+    // Runs of blanks separate like one blank.
+    Q7String tokens[3];
+    Q7StringTokenizer tokenizer(text, u" ", true);
+    for (Q7String& token : tokens)
+        if (!tokenizer.nextToken(token)) break;
+    const Q7String& version = tokens[1];
+    Q7String rest;
+    productLine.clear();
+    if (version.length() > 6) {
+        productLine = version.substring(0, 3);
+        rest = version.substring(3);
+    }
+    build = tokens[2];
+    const uint32_t digits = productLine == fiveDigitLine ? 5 : 4;
+    versionDigits = rest.length() >= digits ? rest.substring(0, digits) : Q7String();
+    revision = rest.length() == digits + 1 ? rest.substring(digits, 1) : Q7String();
+    hasExtra = rest.length() > digits + 1;
+    return true;
+}
+
+VersionChecker::VersionChecker(const VersionInfo& info) : versionInfo(info), versionString(info.versionText) {}
+
+VersionChecker::~VersionChecker() = default;
+
+Q7Object* VersionChecker::clone() const {
+    return new VersionChecker(*this);
+}
+
+void VersionChecker::archive(Q7Archive& archive) const {
+    record::archiveFields(archive, *this, fields);
+}
+
+void VersionChecker::unarchive(Q7Archive& archive) {
+    record::unarchiveFields(archive, *this, fields);
+}
+
+void VersionChecker::write(Q7Stream& stream) const {
+    record::writeFields(stream, *this, fields);
+}
+
+void VersionChecker::read(Q7Stream& stream) {
+    record::readFields(stream, *this, fields);
+}
+
+Q7String VersionChecker::toString() const {
+    return versionInfo.toString();
+}
+
+bool VersionChecker::supportsEventConfig(const VersionInfo& version) {
+    const VersionChecker checker(version);
+    if (checker.versionString.productLine == fiveDigitLine) return false;
+    // Code units compared in order; of two equal prefixes the longer is the greater.
+    return checker.versionString.versionDigits.str() >= std::u16string(u"2004");
+}
+
+}  // namespace Morv
