@@ -20,10 +20,16 @@
 #include "Q7Setup/ConfigurationCategory.h"
 #include "Q7Setup/EventConfigBasic.h"
 #include "Q7Setup/EventConfigGrid.h"
+#include "Q7Setup/GeneralThirdPartyConfig.h"
+#include "Q7Setup/NetworkConfig.h"
+#include "Q7Setup/OnvifConfig.h"
+#include "Q7Setup/OnvifSetup.h"
 #include "Q7Setup/Q7SetupValidValue.h"
+#include "Q7Setup/RecordingConfig.h"
 #include "Q7Setup/RemoteControlConfig.h"
 #include "Q7Setup/SetupVersion.h"
 #include "Q7Setup/SystemConfig.h"
+#include "Q7Setup/UserConfig.h"
 
 using namespace Morv;
 
@@ -82,21 +88,38 @@ struct Setup {
     Q7SetupValidValue tree;
     const ConfigurationCategory::SubCategoryList systemList = subCategories({1, 2, 3, 4});
     const ConfigurationCategory::SubCategoryList audioList = subCategories({4});
+    const ConfigurationCategory::SubCategoryList networkList = subCategories(
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26});
+    const ConfigurationCategory::SubCategoryList recordingList = subCategories({1, 2, 3, 4});
+    const ConfigurationCategory::SubCategoryList onvifList = subCategories({1, 2, 3, 4, 5});
+    const ConfigurationCategory::SubCategoryList thirdPartyList = subCategories({1, 2});
     SystemConfig system;
     AudioConfig audio;
     AlarmOutConfig alarmOut;
     RemoteControlConfig remoteControl;
     AudioAlarmConfig audioAlarm;
     EventRecords events;
+    NetworkConfig network;
+    RecordingConfig recording;
+    UserConfig user;
+    OnvifSetup onvifSetup;
+    OnvifConfig onvifConfig;
+    GeneralThirdPartyConfig thirdParty;
 
     Setup() {
         system.subCategories = &systemList;
         audio.subCategories = &audioList;
+        network.subCategories = &networkList;
+        recording.subCategories = &recordingList;
+        onvifSetup.subCategories = &onvifList;
+        thirdParty.subCategories = &thirdPartyList;
     }
 
     // Category number and record.
-    std::array<std::pair<uint8_t, Q7Object*>, 6> records() {
-        return {{{3, &system}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl}, {13, &events}, {16, &audioAlarm}}};
+    std::array<std::pair<uint8_t, Q7Object*>, 12> records() {
+        return {{{3, &system}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl},
+                 {12, &user}, {13, &events}, {15, &onvifSetup}, {16, &audioAlarm}, {17, &onvifConfig},
+                 {18, &thirdParty}}};
     }
 
     void read(Q7Archive& archive) {
