@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include <io.h>
+
+#include <algorithm>
 #include <cstdarg>
+#include <ctime>
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7Time.h"
+#include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
 
@@ -20,6 +25,109 @@ void FileLog::Writer::loopOnce() {
 bool FileLog::Writer::performRequest(const Q7Invocation& request, Q7MemoryStream& reply) {
     return m_log.performRequest(request, reply);
 }
+
+// The thread id is already cleared: a stop waiting for this signal finds the thread joined.
+void FileLog::Writer::didTerminate() {
+    Q7Looper::didTerminate();
+    m_log.m_writerEnded.signal();
+}
+
+namespace {
+
+// The logs that run, for the drain on the fatal path.
+struct RunningLogs {
+    Q7RecursiveLock lock;
+    std::vector<FileLog*> logs;
+};
+
+RunningLogs& runningLogs() {
+    static RunningLogs* running = new RunningLogs;  // used until the process ends
+    return *running;
+}
+
+constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
+
+// The line "[local time]text". The time's text form is built once a second per thread (the
+// local time cannot change within one second of the clock); within it only the milliseconds
+// change.
+Q7String stampedLine(const Q7String& text) {
+    struct Second {
+        time_t second = 0;
+        bool known = false;
+        std::u16string head;  // "[" and the text form up to the milliseconds
+    };
+    thread_local Second cache;
+    FILETIME fileTime;
+    GetSystemTimeAsFileTime(&fileTime);
+    const uint64_t ticks = ((static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime) -
+                           kUnixEpochInFileTime;
+    const int64_t milliseconds = static_cast<int64_t>(ticks / 10000);
+    const time_t seconds = static_cast<time_t>(milliseconds / 1000);
+    const int32_t millisecond = static_cast<int32_t>(milliseconds - static_cast<int64_t>(seconds) * 1000);
+    if (!cache.known || cache.second != seconds) {
+        cache.known = false;
+        struct tm local = {};
+        if (localtime_s(&local, &seconds) == 0) {
+            const Q7Time time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              local.tm_sec, 0);
+            const Q7String form = time.toString();
+            const std::u16string& units = form.str();
+            if (time.isValid() && units.size() >= 4 && units.compare(units.size() - 4, 4, u".000") == 0) {
+                cache.head = u"[" + units.substr(0, units.size() - 3);
+                cache.second = seconds;
+                cache.known = true;
+            }
+        }
+    }
+    Q7String line;
+    std::u16string& out = line.str();
+    if (!cache.known || millisecond < 0 || millisecond > 999) {
+        // A moment the cache cannot take: the text form built in full.
+        const Q7String time = Q7Time().toString();
+        out.reserve(time.length() + text.length() + 2);
+        out += u'[';
+        out += time.str();
+    } else {
+        out.reserve(cache.head.size() + text.length() + 5);
+        out += cache.head;
+        out += static_cast<char16_t>(u'0' + millisecond / 100);
+        out += static_cast<char16_t>(u'0' + millisecond / 10 % 10);
+        out += static_cast<char16_t>(u'0' + millisecond % 10);
+    }
+    out += u']';
+    out += text.str();
+    return line;
+}
+
+// Appends a line as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first NUL,
+// every line feed written as CR LF.
+void appendLineBytes(const Q7String& line, std::string& out) {
+    const std::u16string& units = line.str();
+    const size_t end = units.find(u'\0');
+    const size_t count = end == std::u16string::npos ? units.size() : end;
+    const size_t from = out.size();
+    utf8EncodeUnits(units.data(), count, out);
+    if (out.find('\n', from) != std::string::npos) {
+        std::string translated;
+        translated.reserve(out.size() - from + 16);
+        for (size_t i = from; i < out.size(); ++i) {
+            if (out[i] == '\n') translated += '\r';
+            translated += out[i];
+        }
+        out.resize(from);
+        out += translated;
+    }
+    out += "\r\n";
+}
+
+// The folder's last change; 0 when it cannot be read.
+uint64_t folderStamp(const Q7String& folder) {
+    struct _stat64 status;
+    if (_wstat64(folder.c_str(), &status) != 0) return 0;
+    return static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
+}
+
+}  // namespace
 
 FileLog::FileLog() : m_suffix(u"_log_"), m_writer(*this) {}
 
@@ -34,11 +142,16 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
     m_folder = folder;
     m_logName = name;
     m_keepCount = keep;
+    m_writerEnded.reset();
     if (!m_writer.run(false)) {
         m_folder.clear();
         m_logName.clear();
         m_keepCount = -1;
         return false;
+    }
+    {
+        Q7ScopedLock guard(&runningLogs().lock);
+        runningLogs().logs.push_back(this);
     }
     m_started.store(true);
     return true;
@@ -47,36 +160,46 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
 void FileLog::stop() {
     if (!m_started.load()) return;
     m_started.store(false);
+    {
+        Q7ScopedLock guard(&runningLogs().lock);
+        std::erase(runningLogs().logs, this);
+    }
     m_queueCondition.signal();
-    for (int i = 0; i < 10; ++i) {
+    // The writer says when it has written a batch; it gets about a second to empty the queue.
+    const DWORD giveUp = GetTickCount() + 1000;
+    for (;;) {
         {
             Q7ScopedLock guard(&m_queueLock);
             if (m_queue.empty()) break;
         }
-        Sleep(100);
+        const DWORD now = GetTickCount();
+        if (static_cast<int32_t>(giveUp - now) <= 0) break;
+        m_batchWritten.wait(giveUp - now);
     }
     // The writer waits on the queue's condition, not the looper's: it is woken once the stop
     // flag is set, so that it ends after this turn instead of after a full second.
     m_writer.stop();
     m_queueCondition.signal();
+    if (m_writer.threadId() != 0) m_writerEnded.wait(0);
     m_writer.join();
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    m_currentDate = -1;
+    closeDayFile();
     m_keepCount = -1;
     m_logName.clear();
     m_folder.clear();
 }
 
+void FileLog::drainAllBeforeFatalExit() {
+    RunningLogs& running = runningLogs();
+    Q7ScopedLock guard(&running.lock);
+    for (FileLog* log : running.logs) log->takeAndWriteQueue();
+}
+
 void FileLog::queueLine(const Q7String& text) {
-    const Q7String time = Q7Time().toString();
-    const Q7String line = withFormat(u"[%S]%@", time.c_str(), &text);
+    Q7String line = stampedLine(text);
     size_t length;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queue.push_back(line);
+        m_queue.push_back(std::move(line));
         length = m_queue.size();
     }
     if (length > static_cast<size_t>(m_wakeThreshold)) m_queueCondition.signal();
@@ -111,36 +234,87 @@ Q7String FileLog::toString() const {
 
 void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
+    takeAndWriteQueue();
+    ++m_turns;
+    m_batchWritten.signal();
+}
+
+void FileLog::takeAndWriteQueue() {
+    Q7ScopedLock writing(&m_writeLock);
     std::vector<Q7String> batch;
     {
         Q7ScopedLock guard(&m_queueLock);
         batch.swap(m_queue);
     }
     if (!batch.empty()) writeLines(batch);
-    ++m_turns;
+}
+
+void FileLog::openDayFile(const Q7String& name) {
+    closeDayFile();
+    // Shared as the C run time's "a" mode shares it; readable, to look at the last byte.
+    int fd = -1;
+    if (_wsopen_s(&fd, name.c_str(), _O_RDWR | _O_CREAT | _O_APPEND, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return;
+    m_file = fd;
+    m_cleanUpDue = true;
+    // A run killed while it wrote may have left the last line cut short.
+    m_pendingBreak = "";
+    char last = '\n';
+    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1 && last != '\n')
+        m_pendingBreak = last == '\r' ? "\n" : "\r\n";
+}
+
+void FileLog::closeDayFile() {
+    Q7ScopedLock writing(&m_writeLock);
+    if (m_file >= 0) _close(m_file);
+    m_file = -1;
+    m_currentDate = -1;
+}
+
+void FileLog::removeOldLogFilesWhenDue() {
+    // Files of this log appear only in the folder, so nothing new can be removed while the
+    // folder stays unchanged; the day's own file, already open, cannot be removed.
+    const uint64_t stamp = folderStamp(m_folder);
+    if (!m_cleanUpDue && stamp != 0 && stamp == m_folderStampAtCleanUp) return;
+    for (const Q7String& path : collectOldLogFiles()) deleteFile(path);
+    m_cleanUpDue = false;
+    m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
 void FileLog::writeLines(const std::vector<Q7String>& lines) {
+    Q7ScopedLock writing(&m_writeLock);
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
     // still open the new day's file.
     const int32_t date = now.year() * 10000 + now.month() * 100 + now.day();
     if (date != m_currentDate) {
-        m_currentDate = date;
         const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName,
                                          &m_suffix, now.year(), now.month(), now.day());
-        if (m_file != nullptr) std::fclose(m_file);
-        m_file = _wfopen(name.c_str(), u"a");
+        openDayFile(name);
+        m_currentDate = date;
     }
-    if (m_file == nullptr) {
+    if (m_file < 0) {
         // The batch is lost; the next one tries to open the file again.
         m_currentDate = -1;
         return;
     }
-    // The day's own file is open and cannot be deleted, so it always survives.
-    for (const Q7String& path : collectOldLogFiles()) deleteFile(path);
-    for (const Q7String& line : lines) std::fprintf(m_file, "%s\n", line.toStdString().c_str());
-    std::fflush(m_file);
+    removeOldLogFilesWhenDue();
+    std::string& bytes = m_batchBytes;
+    bytes.clear();
+    bytes += m_pendingBreak;
+    for (const Q7String& line : lines) appendLineBytes(line, bytes);
+    // One append for the whole batch. When the disk takes only part of it, the part is cut
+    // back to its last whole line and the rest of the batch is dropped.
+    const int64_t start = _lseeki64(m_file, 0, SEEK_END);
+    if (_write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) >= 0) {
+        m_pendingBreak = "";
+    } else if (start >= 0) {
+        const int64_t end = _lseeki64(m_file, 0, SEEK_END);
+        const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
+        const size_t lineEnd = taken == 0 ? std::string::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
+        const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
+    }
+    if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

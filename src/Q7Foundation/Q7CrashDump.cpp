@@ -4,7 +4,9 @@
 #include <dbghelp.h>
 
 #include <atomic>
+#include <cstdlib>
 
+#include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Time.h"
 
@@ -44,6 +46,15 @@ bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name
     }
     FreeLibrary(library);
     return true;
+}
+
+void abortAfterFatalError() {
+    try {
+        FileLog::drainAllBeforeFatalExit();
+    } catch (...) {
+        // The process ends all the same.
+    }
+    std::abort();
 }
 
 bool writeCrashDumpNamed(_EXCEPTION_POINTERS* exceptionPointers, const char16_t* name) {

@@ -15,4 +15,8 @@ class Q7String;
 // Writes one dump; at most four per thread when exception information is given.
 bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name);
 
+// Ends the process after a fatal error, its dump already written: the logs' queued lines are
+// written first, then the C run time aborts.
+[[noreturn]] void abortAfterFatalError();
+
 }  // namespace Morv

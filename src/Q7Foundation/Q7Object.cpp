@@ -30,19 +30,19 @@ void Q7Object::read(Q7Stream&) {}
 
 // An exception that reaches a guarded call ends the process; its crash dump is already written.
 void Q7Object::handleException(const Q7Exception&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleObjectException(const Q7Object&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleStdException(const std::exception&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleUnknownException() {
-    std::abort();
+    abortAfterFatalError();
 }
 
 Q7String dynamicClassName(const Q7Object& object) {
