@@ -11,6 +11,10 @@ namespace Morv {
 // Writes one dump named after name (a wide text, or null); true in every case.
 bool writeCrashDumpNamed(_EXCEPTION_POINTERS* exceptionPointers, const char16_t* name);
 
+// Takes, on the calling thread, what a dump written from a fault's filter needs; a guarded
+// call does it before its body runs.
+void prepareCrashDumps();
+
 class Q7String;
 // Writes one dump; at most four per thread when exception information is given.
 bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name);
