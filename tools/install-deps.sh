@@ -10,6 +10,8 @@ packages=(
   libmariadb-dev unixodbc-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The log benchmark's peer (bench/bench_log.cpp); the libraries do not use it.
+packages+=(libspdlog-dev)
 
 # With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset
 # links (the clang package only recommends it).

@@ -47,10 +47,11 @@ RunningLogs& runningLogs() {
 
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
 
-// The line "[local time]text". The time's text form is built once a second per thread (the
-// local time cannot change within one second of the clock); within it only the milliseconds
-// change.
-Q7String stampedLine(const Q7String& text) {
+// The stamp "[local time]" of a line queued now, into out (64 units); returns its length. The
+// time's text form is built once a second per thread (the local time cannot change within one
+// second of the clock); within it only the milliseconds change.
+size_t stampNow(char16_t* out) {
+    constexpr size_t capacity = 64;
     struct Second {
         time_t second = 0;
         bool known = false;
@@ -72,41 +73,37 @@ Q7String stampedLine(const Q7String& text) {
                               local.tm_sec, 0);
             const Q7String form = time.toString();
             const std::u16string& units = form.str();
-            if (time.isValid() && units.size() >= 4 && units.compare(units.size() - 4, 4, u".000") == 0) {
+            if (time.isValid() && units.size() >= 4 && units.size() + 2 < capacity &&
+                units.compare(units.size() - 4, 4, u".000") == 0) {
                 cache.head = u"[" + units.substr(0, units.size() - 3);
                 cache.second = seconds;
                 cache.known = true;
             }
         }
     }
-    Q7String line;
-    std::u16string& out = line.str();
+    size_t length = 0;
     if (!cache.known || millisecond < 0 || millisecond > 999) {
         // A moment the cache cannot take: the text form built in full.
         const Q7String time = Q7Time().toString();
-        out.reserve(time.length() + text.length() + 2);
-        out += u'[';
-        out += time.str();
+        out[length++] = u'[';
+        for (size_t i = 0; i < time.str().size() && length + 1 < capacity; ++i) out[length++] = time.str()[i];
     } else {
-        out.reserve(cache.head.size() + text.length() + 5);
-        out += cache.head;
-        out += static_cast<char16_t>(u'0' + millisecond / 100);
-        out += static_cast<char16_t>(u'0' + millisecond / 10 % 10);
-        out += static_cast<char16_t>(u'0' + millisecond % 10);
+        for (const char16_t unit : cache.head) out[length++] = unit;
+        out[length++] = static_cast<char16_t>(u'0' + millisecond / 100);
+        out[length++] = static_cast<char16_t>(u'0' + millisecond / 10 % 10);
+        out[length++] = static_cast<char16_t>(u'0' + millisecond % 10);
     }
-    out += u']';
-    out += text.str();
-    return line;
+    out[length++] = u']';
+    return length;
 }
 
 // Appends a line as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first NUL,
 // every line feed written as CR LF.
-void appendLineBytes(const Q7String& line, std::string& out) {
-    const std::u16string& units = line.str();
-    const size_t end = units.find(u'\0');
-    const size_t count = end == std::u16string::npos ? units.size() : end;
+void appendLineBytes(const char16_t* units, size_t length, std::string& out) {
+    const char16_t* end = std::find(units, units + length, u'\0');
+    const size_t count = static_cast<size_t>(end - units);
     const size_t from = out.size();
-    utf8EncodeUnits(units.data(), count, out);
+    utf8EncodeUnits(units, count, out);
     if (out.find('\n', from) != std::string::npos) {
         std::string translated;
         translated.reserve(out.size() - from + 16);
@@ -170,7 +167,7 @@ void FileLog::stop() {
     for (;;) {
         {
             Q7ScopedLock guard(&m_queueLock);
-            if (m_queue.empty()) break;
+            if (m_queueLengths.empty()) break;
         }
         const DWORD now = GetTickCount();
         if (static_cast<int32_t>(giveUp - now) <= 0) break;
@@ -195,14 +192,20 @@ void FileLog::drainAllBeforeFatalExit() {
 }
 
 void FileLog::queueLine(const Q7String& text) {
-    Q7String line = stampedLine(text);
+    char16_t stamp[64];
+    const size_t stampLength = stampNow(stamp);
+    const std::u16string& units = text.str();
     size_t length;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queue.push_back(std::move(line));
-        length = m_queue.size();
+        m_queueText.append(stamp, stampLength);
+        m_queueText.append(units);
+        m_queueLengths.push_back(static_cast<uint32_t>(stampLength + units.size()));
+        length = m_queueLengths.size();
     }
-    if (length > static_cast<size_t>(m_wakeThreshold)) m_queueCondition.signal();
+    // The line that takes the queue past the threshold wakes the writer; those after it find
+    // the writer woken already, until it has taken the queue.
+    if (length == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
 }
 
 bool FileLog::printf(const char16_t* format, ...) {
@@ -241,12 +244,20 @@ void FileLog::writeQueued() {
 
 void FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
-    std::vector<Q7String> batch;
+    // The batch's buffers, emptied, become the queue's: their memory serves again.
+    m_batchText.clear();
+    m_batchLengths.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
-        batch.swap(m_queue);
+        m_batchText.swap(m_queueText);
+        m_batchLengths.swap(m_queueLengths);
     }
-    if (!batch.empty()) writeLines(batch);
+    if (!m_batchLengths.empty()) writeLines(m_batchText, m_batchLengths);
+    // A burst's worth of memory is not kept for ever.
+    if (m_batchText.capacity() > (1u << 22)) {
+        std::u16string().swap(m_batchText);
+        std::vector<uint32_t>().swap(m_batchLengths);
+    }
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -281,6 +292,16 @@ void FileLog::removeOldLogFilesWhenDue() {
 }
 
 void FileLog::writeLines(const std::vector<Q7String>& lines) {
+    std::u16string text;
+    std::vector<uint32_t> lengths;
+    for (const Q7String& line : lines) {
+        text += line.str();
+        lengths.push_back(static_cast<uint32_t>(line.length()));
+    }
+    writeLines(text, lengths);
+}
+
+void FileLog::writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths) {
     Q7ScopedLock writing(&m_writeLock);
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
@@ -301,7 +322,12 @@ void FileLog::writeLines(const std::vector<Q7String>& lines) {
     std::string& bytes = m_batchBytes;
     bytes.clear();
     bytes += m_pendingBreak;
-    for (const Q7String& line : lines) appendLineBytes(line, bytes);
+    bytes.reserve(text.size() + text.size() / 4 + 2 * lengths.size() + 2);
+    size_t offset = 0;
+    for (const uint32_t length : lengths) {
+        appendLineBytes(text.data() + offset, length, bytes);
+        offset += length;
+    }
     // One append for the whole batch. When the disk takes only part of it, the part is cut
     // back to its last whole line and the rest of the batch is dropped.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
@@ -314,7 +340,7 @@ void FileLog::writeLines(const std::vector<Q7String>& lines) {
         const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
         if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
     }
-    if (bytes.capacity() > (1u << 20)) std::string().swap(bytes);
+    if (bytes.capacity() > (1u << 24)) std::string().swap(bytes);
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

@@ -81,6 +81,8 @@ protected:
     void writeQueued();
     // Appends a batch to the day's file, opening the file of a new day first.
     void writeLines(const std::vector<Q7String>& lines);
+    // The same for lines held one after another in text, each as long as its entry in lengths.
+    void writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -102,6 +104,8 @@ private:
     uint64_t m_folderStampAtCleanUp = 0;
     bool m_cleanUpDue = true;
     // The batch being written, kept to reuse its memory.
+    std::u16string m_batchText;
+    std::vector<uint32_t> m_batchLengths;
     std::string m_batchBytes;
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
@@ -111,7 +115,9 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    std::vector<Q7String> m_queue;
+    // The queued lines, one after another, and the length of each.
+    std::u16string m_queueText;
+    std::vector<uint32_t> m_queueLengths;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.
