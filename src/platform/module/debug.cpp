@@ -563,6 +563,15 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
     if (wsi::isFaultFile(file)) {
         // Symbol names straight to the file: the text form of backtrace_symbols allocates.
         backtrace_symbols_fd(frames, count, wsi::faultFileDescriptor(file));
+    } else if (inFault) {
+        // A file of the ordinary kind takes the frames' addresses alone.
+        RecordText addresses;
+        for (int i = 0; i < count; ++i) {
+            addresses.add("  0x");
+            addresses.addNumber(reinterpret_cast<uintptr_t>(frames[i]), 16, 0);
+            addresses.add("\n");
+        }
+        WriteFile(file, addresses.data, static_cast<DWORD>(addresses.size), &written, nullptr);
     } else if (char** symbols = backtrace_symbols(frames, count)) {
         std::string lines;
         for (int i = 0; i < count; ++i) lines += std::string("  ") + symbols[i] + "\n";
