@@ -29,7 +29,7 @@ bool FileLog::Writer::performRequest(const Q7Invocation& request, Q7MemoryStream
 // The thread id is already cleared: a stop waiting for this signal finds the thread joined.
 void FileLog::Writer::didTerminate() {
     Q7Looper::didTerminate();
-    m_log.m_writerEnded.signal();
+    SetEvent(m_log.m_writerEnded);
 }
 
 namespace {
@@ -126,10 +126,16 @@ uint64_t folderStamp(const Q7String& folder) {
 
 }  // namespace
 
-FileLog::FileLog() : m_suffix(u"_log_"), m_writer(*this) {}
+FileLog::FileLog()
+    : m_suffix(u"_log_"),
+      m_batchWritten(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_writer(*this) {}
 
 FileLog::~FileLog() {
     stop();
+    CloseHandle(m_batchWritten);
+    CloseHandle(m_writerEnded);
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
@@ -139,7 +145,7 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
     m_folder = folder;
     m_logName = name;
     m_keepCount = keep;
-    m_writerEnded.reset();
+    ResetEvent(m_writerEnded);
     if (!m_writer.run(false)) {
         m_folder.clear();
         m_logName.clear();
@@ -171,13 +177,13 @@ void FileLog::stop() {
         }
         const DWORD now = GetTickCount();
         if (static_cast<int32_t>(giveUp - now) <= 0) break;
-        m_batchWritten.wait(giveUp - now);
+        WaitForSingleObject(m_batchWritten, giveUp - now);
     }
     // The writer waits on the queue's condition, not the looper's: it is woken once the stop
     // flag is set, so that it ends after this turn instead of after a full second.
     m_writer.stop();
     m_queueCondition.signal();
-    if (m_writer.threadId() != 0) m_writerEnded.wait(0);
+    if (m_writer.threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
     m_writer.join();
     closeDayFile();
     m_keepCount = -1;
@@ -239,7 +245,7 @@ void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
     takeAndWriteQueue();
     ++m_turns;
-    m_batchWritten.signal();
+    SetEvent(m_batchWritten);
 }
 
 void FileLog::takeAndWriteQueue() {

@@ -122,9 +122,10 @@ private:
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.
     Q7RecursiveLock m_writeLock;
-    // Signalled after every batch, and when the writer thread has ended.
-    Q7Condition m_batchWritten;
-    Q7Condition m_writerEnded;
+    // Set after every batch, and when the writer thread has ended (auto-reset events: the
+    // stopping thread waits on them without serving its window messages, as a sleep would).
+    HANDLE m_batchWritten;
+    HANDLE m_writerEnded;
     std::atomic<uint64_t> m_turns{0};
     // Last, so that it goes first; it is stopped before then.
     Writer m_writer;
