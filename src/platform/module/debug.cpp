@@ -224,6 +224,7 @@ namespace {
 // The program's folder, opened once per machine, and its path; published whole and never
 // changed afterwards, so that a fault on any thread may read it at any moment.
 struct ProgramFolder {
+    const ProgramFolder* previous = nullptr;  // kept, for a fault that may still be reading it
     int folder = -1;
     char16_t windowsFolder[1024] = {};
     size_t windowsFolderLength = 0;
@@ -313,7 +314,9 @@ void prepareProgramFolder() {
         prepared->windowsFolderLength = slash;
         if (auto path = wsi::drivePath(program)) prepared->folder = wsi::openParent(*path).release();
     }
-    ProgramFolder* old = programFolder.exchange(prepared);
+    ProgramFolder* old = programFolder.load();
+    prepared->previous = old;
+    programFolder.store(prepared);
     if (old != nullptr && old->folder >= 0) ::close(old->folder);
 }
 
