@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dbghelp.h"
+#include "wsi/calendar.h"
 #include "wsi/fault.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
@@ -320,19 +321,6 @@ void prepareProgramFolder() {
     if (old != nullptr && old->folder >= 0) ::close(old->folder);
 }
 
-// Days since 1970-01-01 to a civil date.
-void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 }  // namespace
 
 namespace wsi {
@@ -376,14 +364,14 @@ void faultLocalTime(SYSTEMTIME* time) {
         secondOfDay += 86400;
         --days;
     }
-    int64_t year;
-    unsigned month;
-    unsigned day;
+    int year;
+    int month;
+    int day;
     civilFromDays(days, year, month, day);
     time->wYear = static_cast<WORD>(year);
     time->wMonth = static_cast<WORD>(month);
     time->wDay = static_cast<WORD>(day);
-    time->wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    time->wDayOfWeek = static_cast<WORD>(weekdayOfDays(days));
     time->wHour = static_cast<WORD>(secondOfDay / 3600);
     time->wMinute = static_cast<WORD>(secondOfDay / 60 % 60);
     time->wSecond = static_cast<WORD>(secondOfDay % 60);
