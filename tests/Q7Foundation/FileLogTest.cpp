@@ -478,6 +478,11 @@ std::vector<std::string> wholeLinesAllowingCutOnes(const std::string& content, i
 // A run killed while it writes can cut its last line; the next run's first line still starts
 // a line of its own.
 TEST_F(FileLogTest, LinesOfARunKilledWhileWritingAreNeverGluedToTheNext) {
+#if defined(__SANITIZE_THREAD__)
+    // The children fork from a process with threads and start their own, which the thread
+    // sanitizer does not support; the cut-line test covers the rule under it.
+    GTEST_SKIP() << "threads in a forked child";
+#endif
     const std::u16string path = logFile("C:\\Logs", "killed", today());
     const std::string host = machine->hostPath(path);
     for (int round = 0; round < 4; ++round) {
