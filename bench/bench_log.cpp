@@ -1,10 +1,19 @@
-// Lines per second through the daily file log, from 1 and 8 calling threads. "items_per_second"
-// is what the callers hand over (a time stamp and an append under the queue's lock);
-// "written_per_second" runs until the last line is on disk, the final stop included; "lost"
-// counts lines missing from the file afterwards and must be 0.
+// Lines through the daily file log, measured against a peer in the same run.
+//
+// logVersusSpdlog: 100,000 lines from one thread, from the first line handed over until the
+// last is on disk (the log's stop included), against spdlog's synchronous file logger writing
+// the same lines with the same "[time]text" form and a final flush; "ratio" is the log's time
+// over spdlog's. stopAfterLastLines: how long stop() takes with a few lines still queued, the
+// clock at its real speed. logLines: lines per second from 1 and 8 calling threads;
+// "items_per_second" is what the callers hand over, "written_per_second" runs until the last
+// line is on disk; "lost" counts lines missing from the file afterwards and must be 0.
 #include <benchmark/benchmark.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,9 +26,13 @@ using namespace Morv;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::unique_ptr<wsi::testkit::TestMachine> machine;
 std::unique_ptr<FileLog> fileLog;
-std::chrono::steady_clock::time_point started;
+Clock::time_point started;
+
+constexpr char kText[] = "UninstallProgram::removePackage Server removed 42 files, 3 folders and 7 keys";
 
 size_t linesIn(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,12 +42,63 @@ size_t linesIn(const std::string& path) {
     return lines;
 }
 
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void logVersusSpdlog(benchmark::State& state) {
+    constexpr int lines = 100000;
+    auto bench = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(1.0).build();
+    const Q7String text(u"UninstallProgram::removePackage Server removed 42 files, 3 folders and 7 keys");
+    const std::string peerFile = bench->hostPath(u"C:\\Logs\\peer.txt");
+    double logSeconds = 0;
+    double peerSeconds = 0;
+    for (auto _ : state) {
+        {
+            FileLog log;
+            const Clock::time_point start = Clock::now();
+            log.start(Q7String(u"C:\\Logs"), Q7String(u"bench"), 0);
+            for (int n = 0; n < lines; ++n) log.print(text);
+            log.stop();
+            logSeconds += secondsSince(start);
+        }
+        {
+            std::filesystem::remove(peerFile);
+            const Clock::time_point start = Clock::now();
+            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(peerFile);
+            spdlog::logger peer("peer", sink);
+            peer.set_pattern("[%Y-%m-%d %H:%M:%S.%e]%v", spdlog::pattern_time_type::local);
+            for (int n = 0; n < lines; ++n) peer.info(kText);
+            peer.flush();
+            peerSeconds += secondsSince(start);
+        }
+    }
+    state.counters["log_ms"] = logSeconds * 1000 / state.iterations();
+    state.counters["spdlog_ms"] = peerSeconds * 1000 / state.iterations();
+    state.counters["ratio"] = logSeconds / peerSeconds;
+    std::printf("daily log / spdlog for %d lines: %.2f\n", lines, logSeconds / peerSeconds);
+}
+
+void stopAfterLastLines(benchmark::State& state) {
+    auto bench = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(1.0).build();
+    double stopSeconds = 0;
+    for (auto _ : state) {
+        FileLog log;
+        log.start(Q7String(u"C:\\Logs"), Q7String(u"stop"), 0);
+        for (int n = 0; n < 5; ++n) log.printf(u"line %d", n);
+        const Clock::time_point start = Clock::now();
+        log.stop();
+        stopSeconds += secondsSince(start);
+    }
+    state.counters["stop_ms"] = stopSeconds * 1000 / state.iterations();
+}
+
 void logLines(benchmark::State& state) {
     if (state.thread_index() == 0) {
         machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").build();
         fileLog = std::make_unique<FileLog>();
         fileLog->start(Q7String(u"C:\\Logs"), Q7String(u"bench"), 0);
-        started = std::chrono::steady_clock::now();
+        started = Clock::now();
     }
     const Q7String text(u"UninstallProgram::removePackage Server removed 42 files, 3 folders and 7 keys");
     for (auto _ : state) fileLog->print(text);
@@ -42,9 +106,8 @@ void logLines(benchmark::State& state) {
     if (state.thread_index() == 0) {
         const Q7Time now;
         fileLog->stop();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double total = static_cast<double>(state.iterations()) * state.threads();
-        state.counters["written_per_second"] = total / seconds;
+        state.counters["written_per_second"] = total / secondsSince(started);
         char name[64];
         std::snprintf(name, sizeof name, "C:\\Logs\\bench_log_%04d%02d%02d.txt", now.year(), now.month(), now.day());
         const std::u16string path(name, name + std::char_traits<char>::length(name));
@@ -56,5 +119,7 @@ void logLines(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(logVersusSpdlog)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(stopAfterLastLines)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(logLines)->Threads(1)->Iterations(200000)->UseRealTime();
 BENCHMARK(logLines)->Threads(8)->Iterations(25000)->UseRealTime();

@@ -15,6 +15,8 @@ packages=(
   # comes with libboost-all-dev.
   librapidxml-dev
 )
+# The log benchmark's peer (bench/bench_log.cpp); the libraries do not use it.
+packages+=(libspdlog-dev)
 
 # With the argument "fuzz": clang's libFuzzer and sanitizer run-time too, which the fuzz preset
 # links (the clang package only recommends it).

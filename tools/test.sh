@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the debug and asan presets.
+# Usage: tools/test.sh [preset...]   e.g. "tools/test.sh tsan" for the ThreadSanitizer run,
+# which the default leaves out: on two cores its build and tests alone take well over half an
+# hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -8,7 +11,9 @@ jobs=$(nproc)
 if command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
-for preset in ${MALVO_TEST_PRESETS:-debug asan}; do
+presets="${MALVO_TEST_PRESETS:-debug asan}"
+if [ $# -gt 0 ]; then presets="$*"; fi
+for preset in $presets; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

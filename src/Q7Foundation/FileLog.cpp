@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include <io.h>
+
+#include <algorithm>
 #include <cstdarg>
+#include <ctime>
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7Time.h"
+#include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
 
@@ -21,10 +26,116 @@ bool FileLog::Writer::performRequest(const Q7Invocation& request, Q7MemoryStream
     return m_log.performRequest(request, reply);
 }
 
-FileLog::FileLog() : m_suffix(u"_log_"), m_writer(*this) {}
+// The thread id is already cleared: a stop waiting for this signal finds the thread joined.
+void FileLog::Writer::didTerminate() {
+    Q7Looper::didTerminate();
+    SetEvent(m_log.m_writerEnded);
+}
+
+namespace {
+
+// The logs that run, for the drain on the fatal path.
+struct RunningLogs {
+    Q7RecursiveLock lock;
+    std::vector<FileLog*> logs;
+};
+
+RunningLogs& runningLogs() {
+    static RunningLogs* running = new RunningLogs;  // used until the process ends
+    return *running;
+}
+
+constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
+
+// The stamp "[local time]" of a line queued now, into out (64 units); returns its length. The
+// time's text form is built once a second per thread (the local time cannot change within one
+// second of the clock); within it only the milliseconds change.
+size_t stampNow(char16_t* out) {
+    constexpr size_t capacity = 64;
+    struct Second {
+        time_t second = 0;
+        bool known = false;
+        std::u16string head;  // "[" and the text form up to the milliseconds
+    };
+    thread_local Second cache;
+    FILETIME fileTime;
+    GetSystemTimeAsFileTime(&fileTime);
+    const uint64_t ticks = ((static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime) -
+                           kUnixEpochInFileTime;
+    const int64_t milliseconds = static_cast<int64_t>(ticks / 10000);
+    const time_t seconds = static_cast<time_t>(milliseconds / 1000);
+    const int32_t millisecond = static_cast<int32_t>(milliseconds - static_cast<int64_t>(seconds) * 1000);
+    if (!cache.known || cache.second != seconds) {
+        cache.known = false;
+        struct tm local = {};
+        if (localtime_s(&local, &seconds) == 0) {
+            const Q7Time time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              local.tm_sec, 0);
+            const Q7String form = time.toString();
+            const std::u16string& units = form.str();
+            if (time.isValid() && units.size() >= 4 && units.size() + 2 < capacity &&
+                units.compare(units.size() - 4, 4, u".000") == 0) {
+                cache.head = u"[" + units.substr(0, units.size() - 3);
+                cache.second = seconds;
+                cache.known = true;
+            }
+        }
+    }
+    size_t length = 0;
+    if (!cache.known || millisecond < 0 || millisecond > 999) {
+        // A moment the cache cannot take: the text form built in full.
+        const Q7String time = Q7Time().toString();
+        out[length++] = u'[';
+        for (size_t i = 0; i < time.str().size() && length + 1 < capacity; ++i) out[length++] = time.str()[i];
+    } else {
+        for (const char16_t unit : cache.head) out[length++] = unit;
+        out[length++] = static_cast<char16_t>(u'0' + millisecond / 100);
+        out[length++] = static_cast<char16_t>(u'0' + millisecond / 10 % 10);
+        out[length++] = static_cast<char16_t>(u'0' + millisecond % 10);
+    }
+    out[length++] = u']';
+    return length;
+}
+
+// Appends a line as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first NUL,
+// every line feed written as CR LF.
+void appendLineBytes(const char16_t* units, size_t length, std::string& out) {
+    const char16_t* end = std::find(units, units + length, u'\0');
+    const size_t count = static_cast<size_t>(end - units);
+    const size_t from = out.size();
+    utf8EncodeUnits(units, count, out);
+    if (out.find('\n', from) != std::string::npos) {
+        std::string translated;
+        translated.reserve(out.size() - from + 16);
+        for (size_t i = from; i < out.size(); ++i) {
+            if (out[i] == '\n') translated += '\r';
+            translated += out[i];
+        }
+        out.resize(from);
+        out += translated;
+    }
+    out += "\r\n";
+}
+
+// The folder's last change; 0 when it cannot be read.
+uint64_t folderStamp(const Q7String& folder) {
+    struct _stat64 status;
+    if (_wstat64(folder.c_str(), &status) != 0) return 0;
+    return static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+FileLog::FileLog()
+    : m_suffix(u"_log_"),
+      m_batchWritten(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_writer(*this) {}
 
 FileLog::~FileLog() {
     stop();
+    CloseHandle(m_batchWritten);
+    CloseHandle(m_writerEnded);
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
@@ -34,11 +145,16 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
     m_folder = folder;
     m_logName = name;
     m_keepCount = keep;
+    ResetEvent(m_writerEnded);
     if (!m_writer.run(false)) {
         m_folder.clear();
         m_logName.clear();
         m_keepCount = -1;
         return false;
+    }
+    {
+        Q7ScopedLock guard(&runningLogs().lock);
+        runningLogs().logs.push_back(this);
     }
     m_started.store(true);
     return true;
@@ -47,39 +163,55 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
 void FileLog::stop() {
     if (!m_started.load()) return;
     m_started.store(false);
+    {
+        Q7ScopedLock guard(&runningLogs().lock);
+        std::erase(runningLogs().logs, this);
+    }
     m_queueCondition.signal();
-    for (int i = 0; i < 10; ++i) {
+    // The writer says when it has written a batch; it gets about a second to empty the queue.
+    const DWORD giveUp = GetTickCount() + 1000;
+    for (;;) {
         {
             Q7ScopedLock guard(&m_queueLock);
-            if (m_queue.empty()) break;
+            if (m_queueLengths.empty()) break;
         }
-        Sleep(100);
+        const DWORD now = GetTickCount();
+        if (static_cast<int32_t>(giveUp - now) <= 0) break;
+        WaitForSingleObject(m_batchWritten, giveUp - now);
     }
     // The writer waits on the queue's condition, not the looper's: it is woken once the stop
     // flag is set, so that it ends after this turn instead of after a full second.
     m_writer.stop();
     m_queueCondition.signal();
+    if (m_writer.threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
     m_writer.join();
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    m_currentDate = -1;
+    closeDayFile();
     m_keepCount = -1;
     m_logName.clear();
     m_folder.clear();
 }
 
+void FileLog::drainAllBeforeFatalExit() {
+    RunningLogs& running = runningLogs();
+    Q7ScopedLock guard(&running.lock);
+    for (FileLog* log : running.logs) log->takeAndWriteQueue();
+}
+
 void FileLog::queueLine(const Q7String& text) {
-    const Q7String time = Q7Time().toString();
-    const Q7String line = withFormat(u"[%S]%@", time.c_str(), &text);
+    char16_t stamp[64];
+    const size_t stampLength = stampNow(stamp);
+    const std::u16string& units = text.str();
     size_t length;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queue.push_back(line);
-        length = m_queue.size();
+        m_queueText.append(stamp, stampLength);
+        m_queueText.append(units);
+        m_queueLengths.push_back(static_cast<uint32_t>(stampLength + units.size()));
+        length = m_queueLengths.size();
     }
-    if (length > static_cast<size_t>(m_wakeThreshold)) m_queueCondition.signal();
+    // The line that takes the queue past the threshold wakes the writer; those after it find
+    // the writer woken already, until it has taken the queue.
+    if (length == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
 }
 
 bool FileLog::printf(const char16_t* format, ...) {
@@ -111,36 +243,110 @@ Q7String FileLog::toString() const {
 
 void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
-    std::vector<Q7String> batch;
+    takeAndWriteQueue();
+    ++m_turns;
+    SetEvent(m_batchWritten);
+}
+
+void FileLog::takeAndWriteQueue() {
+    Q7ScopedLock writing(&m_writeLock);
+    // The batch's buffers, emptied, become the queue's: their memory serves again.
+    m_batchText.clear();
+    m_batchLengths.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
-        batch.swap(m_queue);
+        m_batchText.swap(m_queueText);
+        m_batchLengths.swap(m_queueLengths);
     }
-    if (!batch.empty()) writeLines(batch);
-    ++m_turns;
+    if (!m_batchLengths.empty()) writeLines(m_batchText, m_batchLengths);
+    // A burst's worth of memory is not kept for ever.
+    if (m_batchText.capacity() > (1u << 22)) {
+        std::u16string().swap(m_batchText);
+        std::vector<uint32_t>().swap(m_batchLengths);
+    }
+}
+
+void FileLog::openDayFile(const Q7String& name) {
+    closeDayFile();
+    // Shared as the C run time's "a" mode shares it; readable, to look at the last byte.
+    int fd = -1;
+    if (_wsopen_s(&fd, name.c_str(), _O_RDWR | _O_CREAT | _O_APPEND, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return;
+    m_file = fd;
+    m_cleanUpDue = true;
+    // A run killed while it wrote may have left the last line cut short.
+    m_pendingBreak = "";
+    char last = '\n';
+    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1 && last != '\n')
+        m_pendingBreak = last == '\r' ? "\n" : "\r\n";
+}
+
+void FileLog::closeDayFile() {
+    Q7ScopedLock writing(&m_writeLock);
+    if (m_file >= 0) _close(m_file);
+    m_file = -1;
+    m_currentDate = -1;
+}
+
+void FileLog::removeOldLogFilesWhenDue() {
+    // Files of this log appear only in the folder, so nothing new can be removed while the
+    // folder stays unchanged; the day's own file, already open, cannot be removed.
+    const uint64_t stamp = folderStamp(m_folder);
+    if (!m_cleanUpDue && stamp != 0 && stamp == m_folderStampAtCleanUp) return;
+    for (const Q7String& path : collectOldLogFiles()) deleteFile(path);
+    m_cleanUpDue = false;
+    m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
 void FileLog::writeLines(const std::vector<Q7String>& lines) {
+    std::u16string text;
+    std::vector<uint32_t> lengths;
+    for (const Q7String& line : lines) {
+        text += line.str();
+        lengths.push_back(static_cast<uint32_t>(line.length()));
+    }
+    writeLines(text, lengths);
+}
+
+void FileLog::writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths) {
+    Q7ScopedLock writing(&m_writeLock);
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
     // still open the new day's file.
     const int32_t date = now.year() * 10000 + now.month() * 100 + now.day();
     if (date != m_currentDate) {
-        m_currentDate = date;
         const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName,
                                          &m_suffix, now.year(), now.month(), now.day());
-        if (m_file != nullptr) std::fclose(m_file);
-        m_file = _wfopen(name.c_str(), u"a");
+        openDayFile(name);
+        m_currentDate = date;
     }
-    if (m_file == nullptr) {
+    if (m_file < 0) {
         // The batch is lost; the next one tries to open the file again.
         m_currentDate = -1;
         return;
     }
-    // The day's own file is open and cannot be deleted, so it always survives.
-    for (const Q7String& path : collectOldLogFiles()) deleteFile(path);
-    for (const Q7String& line : lines) std::fprintf(m_file, "%s\n", line.toStdString().c_str());
-    std::fflush(m_file);
+    removeOldLogFilesWhenDue();
+    std::string& bytes = m_batchBytes;
+    bytes.clear();
+    bytes += m_pendingBreak;
+    bytes.reserve(text.size() + text.size() / 4 + 2 * lengths.size() + 2);
+    size_t offset = 0;
+    for (const uint32_t length : lengths) {
+        appendLineBytes(text.data() + offset, length, bytes);
+        offset += length;
+    }
+    // One append for the whole batch. When the disk takes only part of it, the part is cut
+    // back to its last whole line and the rest of the batch is dropped.
+    const int64_t start = _lseeki64(m_file, 0, SEEK_END);
+    if (_write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) >= 0) {
+        m_pendingBreak = "";
+    } else if (start >= 0) {
+        const int64_t end = _lseeki64(m_file, 0, SEEK_END);
+        const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
+        const size_t lineEnd = taken == 0 ? std::string::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
+        const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
+    }
+    if (bytes.capacity() > (1u << 24)) std::string().swap(bytes);
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

@@ -1,7 +1,10 @@
 // The daily file log: any thread hands it a line, which gets a time stamp and joins a queue;
 // the log's own looper thread "FileLog" appends the queued lines to the day's file about once
-// a second, and before each write removes the oldest files of the same log beyond a number
-// to keep.
+// a second, and removes the oldest files of the same log beyond a number to keep.
+//
+// Each batch reaches the file in one append, so a kill can cut at most the batch's last line;
+// a file found cut short gets a line break before the next line, and the lines of a batch that
+// the disk refuses are dropped whole, never half.
 //
 // The writer thread is a member, not the log itself: it calls only the log's own non-virtual
 // functions, and the log's destructor stops it before any member goes. A subclass of the log
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Q7Foundation/Q7Condition.h"
@@ -33,6 +37,7 @@ public:
     protected:
         void loopOnce() override;
         bool performRequest(const Q7Invocation& request, Q7MemoryStream& reply) override;
+        void didTerminate() override;
 
     private:
         FileLog& m_log;
@@ -50,6 +55,9 @@ public:
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
     // day's file and forgets folder and name. Nothing happens when the log is not started.
     void stop();
+    // Writes what every running log still has queued, on the calling thread: the process is
+    // about to end on a fatal error and the writers will not get another turn.
+    static void drainAllBeforeFatalExit();
     bool isStarted() const { return m_started.load(); }
 
     // Queue one line "[local time]text"; while the log is stopped they drop the text and
@@ -73,14 +81,32 @@ protected:
     void writeQueued();
     // Appends a batch to the day's file, opening the file of a new day first.
     void writeLines(const std::vector<Q7String>& lines);
+    // The same for lines held one after another in text, each as long as its entry in lengths.
+    void writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
 
 private:
     void queueLine(const Q7String& text);
+    void takeAndWriteQueue();
+    void openDayFile(const Q7String& name);
+    void closeDayFile();
+    void removeOldLogFilesWhenDue();
 
-    FILE* m_file = nullptr;
+    // The day's file, opened for appending; -1 when none is open.
+    int m_file = -1;
+    // What the open file needs before its next line: a line break when its last line was cut
+    // short, else nothing.
+    const char* m_pendingBreak = "";
+    // The folder's last change as seen by the last clean-up; a new file in the folder
+    // changes it, and only then can the clean-up find something new to remove.
+    uint64_t m_folderStampAtCleanUp = 0;
+    bool m_cleanUpDue = true;
+    // The batch being written, kept to reuse its memory.
+    std::u16string m_batchText;
+    std::vector<uint32_t> m_batchLengths;
+    std::string m_batchBytes;
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
     std::atomic<bool> m_started{false};
@@ -89,9 +115,17 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    std::vector<Q7String> m_queue;
+    // The queued lines, one after another, and the length of each.
+    std::u16string m_queueText;
+    std::vector<uint32_t> m_queueLengths;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
+    // Serialises writing between the writer and a drain on the fatal path.
+    Q7RecursiveLock m_writeLock;
+    // Set after every batch, and when the writer thread has ended (auto-reset events: the
+    // stopping thread waits on them without serving its window messages, as a sleep would).
+    HANDLE m_batchWritten;
+    HANDLE m_writerEnded;
     std::atomic<uint64_t> m_turns{0};
     // Last, so that it goes first; it is stopped before then.
     Writer m_writer;

@@ -20,7 +20,7 @@ void reportAssertion(const Q7String& condition, const Q7String& message, const Q
     buffer[1023] = 0;
     OutputDebugStringW(buffer);
     writeCrashDumpNamed(nullptr, text.c_str());
-    std::abort();
+    abortAfterFatalError();
 }
 
 }  // namespace Morv

@@ -30,19 +30,19 @@ void Q7Object::read(Q7Stream&) {}
 
 // An exception that reaches a guarded call ends the process; its crash dump is already written.
 void Q7Object::handleException(const Q7Exception&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleObjectException(const Q7Object&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleStdException(const std::exception&) {
-    std::abort();
+    abortAfterFatalError();
 }
 
 void Q7Object::handleUnknownException() {
-    std::abort();
+    abortAfterFatalError();
 }
 
 Q7String dynamicClassName(const Q7Object& object) {
@@ -53,6 +53,7 @@ Q7String dynamicClassName(const Q7Object& object) {
 }
 
 void callGuardedWithCrashDump(Q7Object* object, Q7Object::Method method, const Q7String& name) {
+    prepareCrashDumps();
     // The filter writes the dump before any handler runs and never takes the exception, so a
     // thrown exception goes on to the handlers of invokeSafely and a fault ends the process.
     wsi::guardedCall([object, method] { (object->*method)(); },

@@ -2,6 +2,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/numeric/conversion/cast.hpp>
 
+#include <cstdint>
 #include <string>
 
 #include "Q7Foundation/Q7Exception.h"
@@ -41,12 +42,21 @@ uint8_t Q7String::toUint8() const {
     return boost::numeric_cast<uint8_t>(parseNumber<uint32_t>(m_text, u"Q7String::toUint8()"));
 }
 
+// The 16-bit conversions parse at 32 bits and check the range themselves: Boost's parser
+// multiplies 16-bit digits in int, which overflows on a long text with a stray unit in it.
 int16_t Q7String::toInt16() const {
-    return parseNumber<int16_t>(m_text, u"Q7String::toInt16()");
+    const int32_t value = parseNumber<int32_t>(m_text, u"Q7String::toInt16()");
+    if (value < INT16_MIN || value > INT16_MAX) throw Q7BadCastException(u"Q7String::toInt16()");
+    return static_cast<int16_t>(value);
 }
 
+// As Boost's unsigned parse, a minus sign wraps: "-1" is 65535, "-65535" is 1, "-65536" fails.
 uint16_t Q7String::toUint16() const {
-    return parseNumber<uint16_t>(m_text, u"Q7String::toUint16()");
+    const uint32_t value = parseNumber<uint32_t>(m_text, u"Q7String::toUint16()");
+    const bool negative = !m_text.empty() && m_text[0] == u'-';
+    const uint32_t magnitude = negative ? 0u - value : value;
+    if (magnitude > UINT16_MAX) throw Q7BadCastException(u"Q7String::toUint16()");
+    return static_cast<uint16_t>(value);
 }
 
 int32_t Q7String::toInt32() const {

@@ -124,7 +124,12 @@ void Q7Thread::stop() {
 
 void Q7Thread::join() {
     if (m_handle.load() == nullptr) return;
-    while (isRunning() || !m_threadLeft.load()) Sleep(10);
+    // A thread asked to stop usually leaves within moments: it is given some yields before
+    // the waits fall back to sleeps of 10 ms.
+    for (int turn = 0; isRunning() || !m_threadLeft.load(); ++turn) {
+        if (turn < 200) SwitchToThread();
+        else Sleep(10);
+    }
     m_handle.store(nullptr);
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <atomic>
@@ -16,6 +21,8 @@
 #include <vector>
 
 #include "Q7Foundation/FileLog.h"
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Invocation.h"
 #include "Q7Foundation/Q7ThreadManager.h"
 #include "Q7Foundation/Q7Time.h"
@@ -420,4 +427,199 @@ TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {
               (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5"}));
     // The file is closed: it can be deleted.
     EXPECT_TRUE(DeleteFileW(logFile("C:\\Logs", "app", today()).c_str()));
+}
+
+namespace {
+
+const std::regex childLine(R"(child line \d+ of batch \d+ padded to be long enough to cross pages)");
+
+// Checks a file written by killed runs and later runs: every line is whole and on its own,
+// except cut lines (each a beginning of a line, ended by the break a later run added).
+// Returns the texts of the whole lines.
+std::vector<std::string> wholeLinesAllowingCutOnes(const std::string& content, int* cut) {
+    static const std::regex form(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\](.*))");
+    std::vector<std::string> texts;
+    *cut = 0;
+    size_t start = 0;
+    while (start < content.size()) {
+        const size_t end = content.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF: " << content.substr(start);
+        if (end == std::string::npos) break;
+        const std::string line = content.substr(start, end - start);
+        std::smatch match;
+        if (std::regex_match(line, match, form) &&
+            (std::regex_match(std::string(match[1]), childLine) || std::string(match[1]).rfind("after ", 0) == 0)) {
+            texts.push_back(match[1]);
+        } else {
+            // A cut line holds no second stamp: nothing was glued onto it.
+            EXPECT_EQ(line.find('[', 1), std::string::npos) << line;
+            ++*cut;
+        }
+        start = end + 2;
+    }
+    return texts;
+}
+
+// Writes batches of long lines until killed.
+[[noreturn]] void logUntilKilled() {
+    alarm(30);
+    FileLog log;
+    if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"killed"), 5)) _exit(3);
+    for (int batch = 0;; ++batch) {
+        for (int n = 0; n < 400; ++n)
+            log.printf(u"child line %d of batch %d padded to be long enough to cross pages", n, batch);
+        log.wakeUp();
+        Sleep(1);
+    }
+}
+
+}  // namespace
+
+// A run killed while it writes can cut its last line; the next run's first line still starts
+// a line of its own.
+TEST_F(FileLogTest, LinesOfARunKilledWhileWritingAreNeverGluedToTheNext) {
+#if defined(__SANITIZE_THREAD__)
+    // The children fork from a process with threads and start their own, which the thread
+    // sanitizer does not support; the cut-line test covers the rule under it.
+    GTEST_SKIP() << "threads in a forked child";
+#endif
+    const std::u16string path = logFile("C:\\Logs", "killed", today());
+    const std::string host = machine->hostPath(path);
+    for (int round = 0; round < 4; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed once the file has grown by some pages more, at a different place each round.
+            const off_t killAt = static_cast<off_t>(std::filesystem::exists(host) ? std::filesystem::file_size(host) : 0) +
+                                 40000 + round * 7919;
+            std::thread([host, killAt] {
+                struct stat info;
+                while (::stat(host.c_str(), &info) != 0 || info.st_size < killAt) {
+                }
+                raise(SIGKILL);
+            }).detach();
+            logUntilKilled();
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        TestLog log;
+        ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"killed"), 5));
+        log.printf(u"after %d", round);
+        log.stop();
+    }
+    int cut = 0;
+    const std::vector<std::string> texts = wholeLinesAllowingCutOnes(machine->readFile(path), &cut);
+    std::vector<std::string> afters;
+    for (const std::string& text : texts)
+        if (text.rfind("after ", 0) == 0) afters.push_back(text);
+    EXPECT_EQ(afters, (std::vector<std::string>{"after 0", "after 1", "after 2", "after 3"}));
+    EXPECT_LE(cut, 4);
+}
+
+// A file whose last line was cut short (by a kill, a crash or a power cut) gets a line break
+// before the first new line.
+TEST_F(FileLogTest, AFileEndingInACutLineGetsALineBreakFirst) {
+    const std::u16string path = logFile("C:\\Logs", "cut", today());
+    const struct Case {
+        const char* before;
+        const char* between;
+    } cases[] = {
+        {"[2020-01-01 00:00:00.000]whole\r\n[2020-01-01 00:00:00.000]cut sh", "\r\n"},
+        {"[2020-01-01 00:00:00.000]whole\r\n[2020-01-01 00:00:00.000]cut before LF\r", "\n"},
+        {"[2020-01-01 00:00:00.000]whole\r\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        machine->writeFile(path, c.before);
+        TestLog log;
+        ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"cut"), 5));
+        log.print(Q7String(u"next"));
+        log.print(Q7String(u"last"));
+        log.stop();
+        const std::string content = machine->readFile(path);
+        const std::string expectedStart = std::string(c.before) + c.between + "[";
+        ASSERT_EQ(content.substr(0, expectedStart.size()), expectedStart) << c.before;
+        EXPECT_EQ(linesOf(content.substr(expectedStart.size() - 1)), (std::vector<std::string>{"next", "last"}));
+    }
+}
+
+// A file-size limit stands in for a full disk: the lines the disk takes are whole, those it
+// refuses are dropped whole, and the file ends with a complete line.
+TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
+    const std::u16string path = logFile("C:\\Logs", "full", today());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{5000, 5000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        FileLog log;
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) _exit(11);
+        // Two batches: the first is cut by the limit, the second finds the disk full.
+        for (int n = 0; n < 100; ++n) log.printf(u"line %d of the first batch, long enough to reach the limit", n);
+        log.wakeUp();
+        Sleep(200);
+        for (int n = 0; n < 5; ++n) log.printf(u"line %d of the second batch", n);
+        log.stop();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string content = machine->readFile(path);
+    EXPECT_LE(content.size(), 5000u);
+    ASSERT_GE(content.size(), 2u);
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
+    const std::vector<std::string> texts = linesOf(content);
+    ASSERT_FALSE(texts.empty());
+    ASSERT_LT(texts.size(), 100u);
+    // What fits of each batch, in order: a first part of the first, maybe a first part of the second.
+    size_t first = 0;
+    while (first < texts.size() &&
+           texts[first] == "line " + std::to_string(first) + " of the first batch, long enough to reach the limit")
+        ++first;
+    EXPECT_GT(first, 0u);
+    for (size_t n = first; n < texts.size(); ++n)
+        EXPECT_EQ(texts[n], "line " + std::to_string(n - first) + " of the second batch");
+}
+
+// The process ends on a fatal error before the writer's next turn: the queued lines are
+// written all the same.
+TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
+    struct Failing : Q7Object {
+        void step() { throw Q7Exception(u"Failing::step()", 1); }
+    };
+    const struct Case {
+        const char* name;
+        void (*fail)();
+    } cases[] = {
+        {"exception", [] {
+             Failing failing;
+             failing.invokeSafely(&Failing::step);
+         }},
+        {"assertion", [] { q7AssertionHandler(Q7String(u"false"), Q7String(), Q7String(u"f"), Q7String(u"f.cpp"), 1); }},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(30);
+            FileLog log;
+            if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
+            for (int n = 1; n <= 3; ++n) log.printf(u"line %d", n);
+            c.fail();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
+        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))),
+                  (std::vector<std::string>{"line 1", "line 2", "line 3"}))
+            << c.name;
+    }
 }

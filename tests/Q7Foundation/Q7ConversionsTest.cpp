@@ -71,6 +71,16 @@ const NumberCase numberCases[] = {
     {"toUint16", u"-65535", "1"},
     {"toUint16", u"65536", nullptr},
     {"toUint16", u"-65536", nullptr},
+    {"toUint16", u"-0", "0"},
+    {"toUint16", u"+65535", "65535"},
+    {"toUint16", u"-4294967295", nullptr},  // wraps to 1 at 32 bits, yet far out of range
+    {"toInt16", u"-32769", nullptr},
+    {"toInt16", u"0000000000032767", "32767"},
+    {"toInt16", u"2147483648", nullptr},
+    // A stray unit before a run of digits: rejected without the parser overflowing on the way.
+    {"toInt16", u"\uFFFF12345", nullptr},
+    {"toUint16", u"\uFFFF12345", nullptr},
+    {"toUint16", u"\uFFFF1234", nullptr},
     {"toInt32", u"+2147483647", "2147483647"},
     {"toInt32", u"-2147483649", nullptr},
     {"toInt32", u"1.0", nullptr},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -199,4 +202,55 @@ TEST_F(Q7CrashDumpTest, AnEscapedExceptionLeavesADumpAndEndsTheProcess) {
         },
         "");
     EXPECT_EQ(dumps().size(), 1u);
+}
+
+namespace {
+
+[[noreturn]] void touchForbiddenPage() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+    std::abort();
+}
+
+ssize_t faultingWrite(void*, const char*, size_t) {
+    touchForbiddenPage();
+}
+
+struct AFaultWhileTheAllocatorIsLockedStillLeavesADump : Q7Object {
+    void fault() {
+        // The allocator prints its statistics with the lock of its arena held; the stream they
+        // go to faults on its first write, so the fault comes while that lock is held and any
+        // allocation on the way to the dump would wait for it for ever. (A sanitizer's
+        // allocator prints nothing there; the fault then comes right after.)
+        cookie_io_functions_t functions{nullptr, faultingWrite, nullptr, nullptr};
+        FILE* faulting = fopencookie(nullptr, "w", functions);
+        setvbuf(faulting, nullptr, _IONBF, 0);
+        stderr = faulting;
+        malloc_stats();
+        touchForbiddenPage();
+    }
+};
+
+}  // namespace
+
+TEST_F(Q7CrashDumpTest, AFaultWhileTheAllocatorIsLockedStillLeavesADump) {
+    EXPECT_EXIT(
+        {
+            alarm(20);  // a dump writer stuck on the lock would end the child by the alarm instead
+            // A process that has had a second thread takes the allocator's locks; one that never
+            // had one skips them.
+            std::thread([] {}).join();
+            AFaultWhileTheAllocatorIsLockedStillLeavesADump c;
+            c.invokeSafely(&AFaultWhileTheAllocatorIsLockedStillLeavesADump::fault);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path exe(wsi::testkit::hostPathOf(modulePath().str()));
+    const std::string record = readWhole((exe.parent_path() / (exe.filename().string() + "." + *names.begin())).string());
+    EXPECT_NE(record.find("exception code: 0xC0000005"), std::string::npos) << record;
+    EXPECT_NE(record.find("backtrace of the writing thread:"), std::string::npos) << record;
+    // Nothing half made stays beside the dumps.
+    for (const auto& entry : fs::directory_iterator(exe.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }

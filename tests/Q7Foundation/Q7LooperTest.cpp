@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -183,10 +184,17 @@ TEST_F(Q7LooperTest, ASuspensionWithATimeLimitEndsByItself) {
     looper.setSuspendTimeout(20);
     ASSERT_TRUE(looper.run(true));
     looper.requestSuspension();
-    ASSERT_TRUE(waitUntil([&] {
+    // The request may come before the first turn, which then follows the resumption: the
+    // resumption is looked for among all events, not only as the last one.
+    const bool resumed = waitUntil([&] {
         const auto events = looper.events();
-        return !events.empty() && events.back() == "resumed";
-    }));
+        return std::find(events.begin(), events.end(), "resumed") != events.end();
+    });
     looper.stop();
     looper.join();
+    ASSERT_TRUE(resumed);
+    std::vector<std::string> hooks;
+    for (const std::string& event : looper.events())
+        if (event == "suspended" || event == "resumed") hooks.push_back(event);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"suspended", "resumed"}));
 }

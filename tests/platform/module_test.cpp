@@ -81,8 +81,14 @@ std::string writeDump(EXCEPTION_POINTERS* pointers, const char16_t* path) {
 TEST(Debug, AFaultInAGuardedCallIsAStructuredException) {
     auto machine = MachineBuilder().build();
     DWORD code = 0;
-    std::string dump;
     bool handled = false;
+    // The filter runs inside the fault's signal handler: it writes into a file opened
+    // beforehand and neither allocates nor loads anything there.
+    HMODULE dbghelp = LoadLibraryW(u"dbghelp.dll");
+    auto write = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
+    HANDLE file = CreateFileW(u"C:\\crash.dmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD thread = GetCurrentThreadId();
+    const DWORD process = GetCurrentProcessId();
     const bool completed = wsi::guardedCall(
         [] {
             // A page that may not be touched: the write faults.
@@ -91,10 +97,14 @@ TEST(Debug, AFaultInAGuardedCallIsAStructuredException) {
         },
         [&](EXCEPTION_POINTERS* pointers) {
             code = pointers->ExceptionRecord->ExceptionCode;
-            dump = writeDump(pointers, u"C:\\crash.dmp");
+            MINIDUMP_EXCEPTION_INFORMATION info{thread, pointers, FALSE};
+            write(GetCurrentProcess(), process, file, MiniDumpNormal, &info, nullptr, nullptr);
             return EXCEPTION_EXECUTE_HANDLER;
         },
         [&] { handled = true; });
+    CloseHandle(file);
+    FreeLibrary(dbghelp);
+    const std::string dump = wsi::readWholeFile(wsi::hostPath(u"C:\\crash.dmp"));
     EXPECT_FALSE(completed);
     EXPECT_TRUE(handled);
     EXPECT_EQ(code, EXCEPTION_ACCESS_VIOLATION);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "wsi/base_api.h"
+#include "wsi/fault.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/module_api.h"
@@ -111,6 +112,7 @@ void SetLastError(DWORD code) { lastError = code; }
 
 BOOL CloseHandle(HANDLE handle) {
     if (handle == GetCurrentProcess() || handle == GetCurrentThread()) return TRUE;
+    if (wsi::isFaultFile(handle)) return wsi::faultCloseFile(handle);
     if (!wsi::closeHandle(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wsi/base_api.h"
+#include "wsi/fault.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 
@@ -75,6 +76,10 @@ void GetSystemTime(LPSYSTEMTIME time) {
 }
 
 void GetLocalTime(LPSYSTEMTIME time) {
+    if (wsi::inFaultFilter()) {
+        wsi::faultLocalTime(time);
+        return;
+    }
     FILETIME ft;
     FILETIME local;
     GetSystemTimeAsFileTime(&ft);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wsi/base_api.h"
+#include "wsi/fault.h"
 #include "wsi/file_api.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
@@ -123,6 +124,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
     (void)security;
     (void)templateFile;
+    if (wsi::inFaultFilter())
+        if (HANDLE handle = wsi::faultCreateFile(fileName)) return handle;
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     struct stat st {};
@@ -211,6 +214,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped) {
     (void)overlapped;
+    if (wsi::isFaultFile(file)) return wsi::faultWriteFile(file, buffer, toWrite, written);
     auto f = fileOf(file);
     if (!f) return FALSE;
     size_t done = 0;

@@ -7,18 +7,24 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dbghelp.h"
+#include "wsi/calendar.h"
+#include "wsi/fault.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/modules.h"
+#include "wsi/path.h"
 #include "excpt.h"
 
 // ---- Debugger output ----
@@ -75,13 +81,18 @@ const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 // Offers the exception to the guarded calls from the innermost outward; jumps to the
 // first that takes it. Returns when none does.
-void offer(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+thread_local bool faultFiltersRunning = false;
+
+void offer(const EXCEPTION_RECORD& record, const CONTEXT& context, bool fromFault) {
     for (GuardFrame* frame = innermost; frame != nullptr; frame = frame->outer) {
         frame->record = record;
         frame->context = context;
         frame->pointers.ExceptionRecord = &frame->record;
         frame->pointers.ContextRecord = &frame->context;
-        if ((*frame->filter)(&frame->pointers) == EXCEPTION_EXECUTE_HANDLER) {
+        faultFiltersRunning = fromFault;
+        const int answer = (*frame->filter)(&frame->pointers);
+        faultFiltersRunning = false;
+        if (answer == EXCEPTION_EXECUTE_HANDLER) {
             innermost = frame;
             siglongjmp(frame->jump, 1);
         }
@@ -90,6 +101,7 @@ void offer(const EXCEPTION_RECORD& record, const CONTEXT& context) {
 
 void onFatalSignal(int signal, siginfo_t* info, void* rawContext) {
     (void)rawContext;
+    const int savedErrno = errno;
     EXCEPTION_RECORD record{};
     CONTEXT context{};
     record.ExceptionAddress = info->si_addr;
@@ -110,12 +122,13 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext) {
     sigemptyset(&set);
     sigaddset(&set, signal);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    offer(record, context);
+    offer(record, context, true);
     // Unhandled: the default action ends the process when the fault repeats.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(signal, &fallback, nullptr);
     if (signal != SIGSEGV && signal != SIGBUS && signal != SIGILL && signal != SIGFPE) raise(signal);
+    errno = savedErrno;
 }
 
 void installHandlers() {
@@ -156,6 +169,7 @@ namespace wsi {
 bool guardedCall(const std::function<void()>& body, const std::function<int(EXCEPTION_POINTERS*)>& filter,
                  const std::function<void()>& handler) {
     installHandlers();
+    prepareFaultForms();
     GuardFrame frame{};
     frame.filter = &filter;
     frame.outer = innermost;
@@ -197,14 +211,278 @@ void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, const ULONG_PT
     record.NumberParameters = std::min<DWORD>(argumentCount, EXCEPTION_MAXIMUM_PARAMETERS);
     for (DWORD i = 0; i < record.NumberParameters; ++i) record.ExceptionInformation[i] = arguments[i];
     CONTEXT context{};
-    offer(record, context);
+    offer(record, context, false);
     std::abort();
 }
 
 // TerminateProcess and ExitProcess live with the processes (process/process_api.cpp), which
 // keep the full exit code in the process table.
 
+// ---- The forms a fault's filter calls ----
+
+namespace {
+
+// The program's folder, opened once per machine, and its path; published whole and never
+// changed afterwards, so that a fault on any thread may read it at any moment.
+struct ProgramFolder {
+    const ProgramFolder* previous = nullptr;  // kept, for a fault that may still be reading it
+    int folder = -1;
+    char16_t windowsFolder[1024] = {};
+    size_t windowsFolderLength = 0;
+    char programUtf8[2048] = {};
+};
+std::atomic<ProgramFolder*> programFolder{nullptr};
+std::atomic<bool> programFolderStale{true};
+
+struct ClockSnapshot {
+    bool ready = false;
+    int64_t local = 0;        // local time, 100 ns since 1601
+    int64_t monotonic = 0;    // host nanoseconds
+    double scale = 1.0;       // real time per virtual time
+};
+thread_local ClockSnapshot clockSnapshot;
+
+int64_t monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A file a fault filter writes: a name of its own until it is closed.
+struct FaultFile {
+    std::atomic<bool> used{false};
+    int fd = -1;
+    int folder = -1;
+    bool wrote = false;
+    char name[256] = {};
+    char temporary[264] = {};
+};
+FaultFile faultFiles[4];
+constexpr uintptr_t kFaultHandleBase = 0x7E570000u;
+
+FaultFile* faultFileOf(HANDLE handle) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if (value < kFaultHandleBase || value >= kFaultHandleBase + 4 * 4 || (value - kFaultHandleBase) % 4 != 0) return nullptr;
+    FaultFile& file = faultFiles[(value - kFaultHandleBase) / 4];
+    return file.used.load() ? &file : nullptr;
+}
+
+char16_t upperAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
+
+// UTF-8 of a name, into a buffer of size bytes with its NUL; false when it does not fit.
+bool nameToUtf8(const char16_t* name, char* out, size_t size) {
+    size_t used = 0;
+    for (; *name != 0; ++name) {
+        const char16_t unit = *name;
+        char bytes[3];
+        size_t count;
+        if (unit < 0x80) {
+            bytes[0] = static_cast<char>(unit);
+            count = 1;
+        } else if (unit < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (unit >> 6));
+            bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
+            count = 2;
+        } else {
+            bytes[0] = static_cast<char>(0xE0 | (unit >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (unit & 0x3F));
+            count = 3;
+        }
+        if (used + count + 1 > size) return false;
+        for (size_t i = 0; i < count; ++i) out[used++] = bytes[i];
+    }
+    out[used] = 0;
+    return true;
+}
+
+void prepareProgramFolder() {
+    static std::mutex preparing;
+    static bool hooked = false;
+    std::lock_guard<std::mutex> guard(preparing);
+    if (!hooked) {
+        hooked = true;
+        wsi::onMachineReload([] { programFolderStale.store(true); });
+    }
+    if (!programFolderStale.exchange(false)) return;
+    auto* prepared = new ProgramFolder;  // lives as long as the process: a fault may read it
+    const std::u16string program = wsi::programPath();
+    const std::string utf8 = wsi::toUtf8(program);
+    if (utf8.size() < sizeof prepared->programUtf8) std::memcpy(prepared->programUtf8, utf8.c_str(), utf8.size() + 1);
+    const size_t slash = program.find_last_of(u'\\');
+    if (slash != std::u16string::npos && slash < 1024) {
+        std::copy_n(program.data(), slash, prepared->windowsFolder);
+        prepared->windowsFolderLength = slash;
+        if (auto path = wsi::drivePath(program)) prepared->folder = wsi::openParent(*path).release();
+    }
+    ProgramFolder* old = programFolder.load();
+    prepared->previous = old;
+    programFolder.store(prepared);
+    if (old != nullptr && old->folder >= 0) ::close(old->folder);
+}
+
+}  // namespace
+
+namespace wsi {
+
+bool inFaultFilter() { return faultFiltersRunning; }
+
+void prepareFaultForms() {
+    if (programFolderStale.load()) prepareProgramFolder();
+    FILETIME now;
+    FILETIME local;
+    GetSystemTimeAsFileTime(&now);
+    FileTimeToLocalFileTime(&now, &local);
+    clockSnapshot.local = static_cast<int64_t>((static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime);
+    clockSnapshot.monotonic = monotonicNow();
+    clockSnapshot.scale = clockScale();
+    clockSnapshot.ready = true;
+    // The first calls of these may allocate (the thread's id, the unwinder's library).
+    (void)GetCurrentThreadId();
+    static const bool unwinderLoaded = [] {
+        void* frame[1];
+        return backtrace(frame, 1) >= 0;
+    }();
+    (void)unwinderLoaded;
+}
+
+void faultLocalTime(SYSTEMTIME* time) {
+    *time = SYSTEMTIME{};
+    if (!clockSnapshot.ready) return;
+    const double scale = clockSnapshot.scale > 0 ? clockSnapshot.scale : 1.0;
+    const int64_t elapsed = static_cast<int64_t>(static_cast<double>(monotonicNow() - clockSnapshot.monotonic) / scale / 100.0);
+    const int64_t sinceUnix = clockSnapshot.local + elapsed - 116444736000000000LL;  // 100 ns since 1970
+    int64_t seconds = sinceUnix / 10000000;
+    int64_t rest = sinceUnix % 10000000;
+    if (rest < 0) {
+        rest += 10000000;
+        --seconds;
+    }
+    int64_t days = seconds / 86400;
+    int64_t secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    int year;
+    int month;
+    int day;
+    civilFromDays(days, year, month, day);
+    time->wYear = static_cast<WORD>(year);
+    time->wMonth = static_cast<WORD>(month);
+    time->wDay = static_cast<WORD>(day);
+    time->wDayOfWeek = static_cast<WORD>(weekdayOfDays(days));
+    time->wHour = static_cast<WORD>(secondOfDay / 3600);
+    time->wMinute = static_cast<WORD>(secondOfDay / 60 % 60);
+    time->wSecond = static_cast<WORD>(secondOfDay % 60);
+    time->wMilliseconds = static_cast<WORD>(rest / 10000);
+}
+
+const char* faultProgramPath() {
+    const ProgramFolder* folder = programFolder.load();
+    return folder != nullptr ? folder->programUtf8 : "";
+}
+
+HANDLE faultCreateFile(LPCWSTR fileName) {
+    const ProgramFolder* folder = programFolder.load();
+    if (folder == nullptr || folder->folder < 0 || fileName == nullptr) return nullptr;
+    for (size_t i = 0; i < folder->windowsFolderLength; ++i)
+        if (fileName[i] == 0 || upperAscii(fileName[i]) != upperAscii(folder->windowsFolder[i])) return nullptr;
+    const char16_t* leaf = fileName + folder->windowsFolderLength;
+    if (*leaf != u'\\') return nullptr;
+    ++leaf;
+    for (const char16_t* unit = leaf; *unit != 0; ++unit)
+        if (*unit == u'\\' || *unit == u'/') return nullptr;
+    for (size_t slot = 0; slot < 4; ++slot) {
+        FaultFile& file = faultFiles[slot];
+        bool expected = false;
+        if (!file.used.compare_exchange_strong(expected, true)) continue;
+        const size_t nameCapacity = sizeof file.name;
+        bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, nameCapacity);
+        size_t length = 0;
+        while (ok && file.name[length] != 0) ++length;
+        static const char suffix[] = ".part";
+        ok = ok && length + sizeof suffix <= sizeof file.temporary;
+        if (ok) {
+            std::memcpy(file.temporary, file.name, length);
+            std::memcpy(file.temporary + length, suffix, sizeof suffix);
+            file.fd = ::openat(folder->folder, file.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+            ok = file.fd >= 0;
+        }
+        if (!ok) {
+            file.used.store(false);
+            return INVALID_HANDLE_VALUE;
+        }
+        file.folder = folder->folder;
+        file.wrote = false;
+        return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
+
+int faultFileDescriptor(HANDLE handle) {
+    FaultFile* file = faultFileOf(handle);
+    if (file == nullptr) return -1;
+    file->wrote = true;
+    return file->fd;
+}
+
+BOOL faultWriteFile(HANDLE handle, const void* buffer, DWORD size, LPDWORD written) {
+    FaultFile* file = faultFileOf(handle);
+    if (file == nullptr) return FALSE;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+        file->wrote = true;
+    }
+    if (written != nullptr) *written = static_cast<DWORD>(done);
+    return done == size ? TRUE : FALSE;
+}
+
+BOOL faultCloseFile(HANDLE handle) {
+    FaultFile* file = faultFileOf(handle);
+    if (file == nullptr) return FALSE;
+    ::close(file->fd);
+    if (file->wrote) ::renameat(file->folder, file->temporary, file->folder, file->name);
+    else ::unlinkat(file->folder, file->temporary, 0);
+    file->fd = -1;
+    file->used.store(false);
+    return TRUE;
+}
+
+}  // namespace wsi
+
 // ---- Crash records ----
+
+namespace {
+
+// The record's text in a buffer of its own: written while a fault's filter runs, it must not
+// allocate.
+struct RecordText {
+    char data[8192];
+    size_t size = 0;
+    void add(const char* text) {
+        while (*text != 0 && size + 1 < sizeof data) data[size++] = *text++;
+    }
+    void addNumber(uint64_t value, unsigned base, int width, bool upper = false) {
+        char digits[24];
+        int count = 0;
+        do {
+            const unsigned digit = static_cast<unsigned>(value % base);
+            digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : (upper ? 'A' : 'a') + digit - 10);
+            value /= base;
+        } while (value != 0);
+        for (int i = count; i < width; ++i) add("0");
+        while (count > 0 && size + 1 < sizeof data) data[size++] = digits[--count];
+    }
+};
+
+}  // namespace
 
 BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE dumpType,
                        PMINIDUMP_EXCEPTION_INFORMATION exceptionParam,
@@ -213,43 +491,83 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
     (void)process;
     (void)userStreamParam;
     (void)callbackParam;
-    char line[512];
-    std::string text = "WSI crash record\n";
-    std::snprintf(line, sizeof line, "process id: %u\n", processId);
-    text += line;
-    text += "executable: " + wsi::toUtf8(wsi::programPath()) + "\n";
+    const bool inFault = wsi::inFaultFilter();
+    RecordText text;
+    text.add("WSI crash record\nprocess id: ");
+    text.addNumber(processId, 10, 0);
+    text.add("\nexecutable: ");
+    if (inFault) {
+        text.add(wsi::faultProgramPath());
+    } else {
+        text.add(wsi::toUtf8(wsi::programPath()).c_str());
+    }
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::snprintf(line, sizeof line, "local time: %04u-%02u-%02u %02u:%02u:%02u.%03u\n", now.wYear, now.wMonth,
-                  now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-    text += line;
-    std::snprintf(line, sizeof line, "dump type: %d\n", static_cast<int>(dumpType));
-    text += line;
-    const DWORD thread = exceptionParam != nullptr ? exceptionParam->ThreadId : GetCurrentThreadId();
-    std::snprintf(line, sizeof line, "thread id: %u\n", thread);
-    text += line;
+    text.add("\nlocal time: ");
+    text.addNumber(now.wYear, 10, 4);
+    text.add("-");
+    text.addNumber(now.wMonth, 10, 2);
+    text.add("-");
+    text.addNumber(now.wDay, 10, 2);
+    text.add(" ");
+    text.addNumber(now.wHour, 10, 2);
+    text.add(":");
+    text.addNumber(now.wMinute, 10, 2);
+    text.add(":");
+    text.addNumber(now.wSecond, 10, 2);
+    text.add(".");
+    text.addNumber(now.wMilliseconds, 10, 3);
+    text.add("\ndump type: ");
+    if (static_cast<int>(dumpType) < 0) text.add("-");
+    text.addNumber(static_cast<uint64_t>(std::abs(static_cast<int64_t>(dumpType))), 10, 0);
+    text.add("\nthread id: ");
+    text.addNumber(exceptionParam != nullptr ? exceptionParam->ThreadId : GetCurrentThreadId(), 10, 0);
+    text.add("\n");
     if (exceptionParam != nullptr && exceptionParam->ExceptionPointers != nullptr &&
         exceptionParam->ExceptionPointers->ExceptionRecord != nullptr) {
         const EXCEPTION_RECORD& r = *exceptionParam->ExceptionPointers->ExceptionRecord;
-        std::snprintf(line, sizeof line, "exception code: 0x%08X\nexception address: %p\n", r.ExceptionCode,
-                      r.ExceptionAddress);
-        text += line;
+        text.add("exception code: 0x");
+        text.addNumber(r.ExceptionCode, 16, 8, true);
+        text.add("\nexception address: ");
+        if (r.ExceptionAddress == nullptr) {
+            text.add("(nil)");
+        } else {
+            text.add("0x");
+            text.addNumber(reinterpret_cast<uintptr_t>(r.ExceptionAddress), 16, 0);
+        }
+        text.add("\n");
         for (DWORD i = 0; i < r.NumberParameters && i < EXCEPTION_MAXIMUM_PARAMETERS; ++i) {
-            std::snprintf(line, sizeof line, "parameter %u: 0x%llx\n", i,
-                          static_cast<unsigned long long>(r.ExceptionInformation[i]));
-            text += line;
+            text.add("parameter ");
+            text.addNumber(i, 10, 0);
+            text.add(": 0x");
+            text.addNumber(r.ExceptionInformation[i], 16, 0);
+            text.add("\n");
         }
     } else {
-        text += "exception: none\n";
+        text.add("exception: none\n");
     }
-    text += "backtrace of the writing thread:\n";
+    text.add("backtrace of the writing thread:\n");
+    DWORD written = 0;
+    if (!WriteFile(file, text.data, static_cast<DWORD>(text.size), &written, nullptr)) return FALSE;
     void* frames[64];
     const int count = backtrace(frames, 64);
-    if (char** symbols = backtrace_symbols(frames, count)) {
-        for (int i = 0; i < count; ++i) text += std::string("  ") + symbols[i] + "\n";
+    if (wsi::isFaultFile(file)) {
+        // Symbol names straight to the file: the text form of backtrace_symbols allocates.
+        backtrace_symbols_fd(frames, count, wsi::faultFileDescriptor(file));
+    } else if (inFault) {
+        // A file of the ordinary kind takes the frames' addresses alone.
+        RecordText addresses;
+        for (int i = 0; i < count; ++i) {
+            addresses.add("  0x");
+            addresses.addNumber(reinterpret_cast<uintptr_t>(frames[i]), 16, 0);
+            addresses.add("\n");
+        }
+        WriteFile(file, addresses.data, static_cast<DWORD>(addresses.size), &written, nullptr);
+    } else if (char** symbols = backtrace_symbols(frames, count)) {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += std::string("  ") + symbols[i] + "\n";
         std::free(symbols);
+        WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
     }
-    DWORD written = 0;
-    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return FALSE;
     return TRUE;
 }

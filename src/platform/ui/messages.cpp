@@ -103,12 +103,10 @@ void timerThread() {
             }
             next = std::min(next, timer.due);
         }
-        if (!due.empty()) {
-            guard.unlock();
-            for (auto& timer : due) fire(timer);
-            guard.lock();
-            continue;
-        }
+        // The ticks are posted under the timers' lock: once KillTimer has taken a timer out of
+        // the list and swept its queued ticks, no tick of it can arrive any more.
+        for (auto& timer : due) fire(timer);
+        if (!due.empty()) continue;
         t.changed.wait_until(guard, next);
     }
 }

@@ -1,10 +1,13 @@
 // The window model: classes, creation and destruction, data, geometry, relations, focus,
 // messages sent (also across threads) and posted, timers on the virtual clock.
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ui_test_support.h"
+#include "wsi/kernel.h"
 
 namespace {
 
@@ -361,6 +364,22 @@ TEST_F(Windows, TimersFireOnTheVirtualClockWithoutPilingUp) {
         if (msg.message == WM_TIMER) ++waiting;
     EXPECT_EQ(waiting, 1);
     KillTimer(w, 101);
+}
+
+TEST_F(Windows, NoTickArrivesOnceKillTimerHasReturned) {
+    HWND w = make();
+    // A timer of the shortest period ticks every 0.1 ms of real time, so killing it often
+    // catches the timer thread just as it posts a tick; that tick must not outlive the kill.
+    int late = 0;
+    for (int round = 0; round < 500; ++round) {
+        ASSERT_EQ(SetTimer(w, 102, USER_TIMER_MINIMUM, nullptr), 102u);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        ASSERT_TRUE(KillTimer(w, 102));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        MSG msg{};
+        if (PeekMessageW(&msg, w, WM_TIMER, WM_TIMER, PM_REMOVE)) ++late;
+    }
+    EXPECT_EQ(late, 0);
 }
 
 TEST_F(Windows, MouseLeaveIsReportedWhenTheCursorLeavesATrackedWindow) {
