@@ -80,17 +80,19 @@ bool q7ApplyCompatibleType(Q7ProductInfoCaps::EncodingPerformanceCaps& caps, uin
     return true;
 }
 
-void Q7EncodingPerformanceHolder::applyCompatibleType(int32_t key, uint8_t type) {
-    if (!q7ApplyCompatibleType(encodingPerformanceCaps, type)) return;
-    const auto entry = encodingPerformanceCapsMap.find(key);
-    if (entry != encodingPerformanceCapsMap.end()) q7ApplyCompatibleType(entry->second, type);
+void q7ApplyCompatibleType(Q7ProductInfoCaps::EncodingPerformanceCaps& defaultCaps, Q7EncodingPerformanceMap& map,
+                           int32_t key, uint8_t type) {
+    if (!q7ApplyCompatibleType(defaultCaps, type)) return;
+    const auto entry = map.find(key);
+    if (entry != map.end()) q7ApplyCompatibleType(entry->second, type);
 }
 
-void Q7EncodingPerformanceHolder::setEncodingPerformanceCaps(int32_t key, const Caps& caps,
-                                                             uint8_t compatibilityType) {
-    encodingPerformanceCapsMap[key] = caps;
-    applyCompatibleType(key, compatibilityType);
-    if (key == 0) encodingPerformanceCaps = encodingPerformanceCapsMap[0];
+void q7SetEncodingPerformanceCaps(Q7ProductInfoCaps::EncodingPerformanceCaps& defaultCaps,
+                                  Q7EncodingPerformanceMap& map, int32_t key,
+                                  const Q7ProductInfoCaps::EncodingPerformanceCaps& caps, uint8_t compatibilityType) {
+    map[key] = caps;
+    q7ApplyCompatibleType(defaultCaps, map, key, compatibilityType);
+    if (key == 0) defaultCaps = map[0];
 }
 
 }  // namespace Morv

@@ -27,18 +27,35 @@ const Q7CompatibleType* q7FindCompatibleType(uint8_t type);
 // the two sets. Returns false, changing nothing, for a type that is not handled.
 bool q7ApplyCompatibleType(Q7ProductInfoCaps::EncodingPerformanceCaps& caps, uint8_t type);
 
-// The two encoder-performance members of a camera and the operations the catalogue calls on
-// them. The default record collects every type applied with any key.
-class Q7EncodingPerformanceHolder {
+using Q7EncodingPerformanceMap = std::map<int32_t, Q7ProductInfoCaps::EncodingPerformanceCaps>;
+
+// Stores a copy of caps under key, applies a handled type to the default record and the entry
+// of key, and makes the default record a copy of entry 0 when key is 0.
+void q7SetEncodingPerformanceCaps(Q7ProductInfoCaps::EncodingPerformanceCaps& defaultCaps,
+                                  Q7EncodingPerformanceMap& map, int32_t key,
+                                  const Q7ProductInfoCaps::EncodingPerformanceCaps& caps, uint8_t compatibilityType);
+// Applies type to the default record and to the entry of key when there is one; an absent key
+// gets no entry.
+void q7ApplyCompatibleType(Q7ProductInfoCaps::EncodingPerformanceCaps& defaultCaps, Q7EncodingPerformanceMap& map,
+                           int32_t key, uint8_t type);
+
+// The operations the catalogue calls on a camera's two encoder-performance members
+// (encodingPerformanceCaps and encodingPerformanceCapsMap of Owner). The default record
+// collects every type applied with any key.
+template <typename Owner>
+class Q7EncodingPerformanceOps {
 public:
     using Caps = Q7ProductInfoCaps::EncodingPerformanceCaps;
 
-    // Stores a copy of caps under key, applies a handled type to the default record and the
-    // entry of key, and makes the default record a copy of entry 0 when key is 0.
-    void setEncodingPerformanceCaps(int32_t key, const Caps& caps, uint8_t compatibilityType);
-    // Applies type to the default record and to the entry of key when there is one; an absent
-    // key gets no entry.
-    void applyCompatibleType(int32_t key, uint8_t type);
+    void setEncodingPerformanceCaps(int32_t key, const Caps& caps, uint8_t compatibilityType) {
+        auto& o = static_cast<Owner&>(*this);
+        q7SetEncodingPerformanceCaps(o.encodingPerformanceCaps, o.encodingPerformanceCapsMap, key, caps,
+                                     compatibilityType);
+    }
+    void applyCompatibleType(int32_t key, uint8_t type) {
+        auto& o = static_cast<Owner&>(*this);
+        q7ApplyCompatibleType(o.encodingPerformanceCaps, o.encodingPerformanceCapsMap, key, type);
+    }
 
 #define Q7_APPLY_COMPATIBLE_TYPE(T) \
     void applyCompatibleType##T(int32_t key) { applyCompatibleType(key, T); }
@@ -82,9 +99,13 @@ public:
     Q7_APPLY_COMPATIBLE_TYPE(74)
     Q7_APPLY_COMPATIBLE_TYPE(75)
 #undef Q7_APPLY_COMPATIBLE_TYPE
+};
 
+// The two members alone, for holders that are not cameras.
+class Q7EncodingPerformanceHolder : public Q7EncodingPerformanceOps<Q7EncodingPerformanceHolder> {
+public:
     Caps encodingPerformanceCaps;
-    std::map<int32_t, Caps> encodingPerformanceCapsMap;
+    Q7EncodingPerformanceMap encodingPerformanceCapsMap;
 };
 
 }  // namespace Morv

@@ -25,7 +25,14 @@ struct CapsItem {
 
 // The archive a product information writes: the identity items, then every record as an
 // object item in the listed order, each group created where its first record goes.
-inline void archiveLayout(Q7Archive& a, const Q7ProductInfo& info, const std::vector<CapsItem>& items) {
+// What follows the records: items that are not single records, and their stream bytes.
+struct LayoutTail {
+    std::function<void(Q7Archive&)> archive = [](Q7Archive&) {};
+    Bytes stream = {};
+};
+
+inline void archiveLayout(Q7Archive& a, const Q7ProductInfo& info, const std::vector<CapsItem>& items,
+                          const LayoutTail& tail = {}) {
     Q7ProductInfo identity(info);
     identity.Q7ProductInfo::archive(a);
     uint8_t current = 0;
@@ -41,10 +48,11 @@ inline void archiveLayout(Q7Archive& a, const Q7ProductInfo& info, const std::ve
         a.writeObject(item.key, *item.record, item.name);
     }
     if (current != 0) a.pathOut();
+    tail.archive(a);
 }
 
 // The stream: the identity, then each record's stream form in the listed order.
-inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>& items) {
+inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>& items, const LayoutTail& tail = {}) {
     Q7ProductInfo identity(info);
     Bytes out = streamBytes(identity);
     for (const auto& item : items) {
@@ -54,6 +62,7 @@ inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>
         const Bytes b = bytesOf(s);
         out.insert(out.end(), b.begin(), b.end());
     }
+    out.insert(out.end(), tail.stream.begin(), tail.stream.end());
     return out;
 }
 
@@ -61,13 +70,14 @@ inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>
 // (the product itself unless a rule after loading changes it) by same.
 template <typename T>
 void expectProductForms(const T& info, const std::vector<CapsItem>& items, const std::function<T()>& make,
-                        const std::function<bool(const T&, const T&)>& same, const T* loaded = nullptr) {
+                        const std::function<bool(const T&, const T&)>& same, const T* loaded = nullptr,
+                        const LayoutTail& tail = {}) {
     const T& want = loaded ? *loaded : info;
-    const Bytes binary = archiveBytes([&](Q7Archive& a) { archiveLayout(a, info, items); });
+    const Bytes binary = archiveBytes([&](Q7Archive& a) { archiveLayout(a, info, items, tail); });
     EXPECT_EQ(hex(archiveBytes([&](Q7Archive& a) { info.archive(a); })), hex(binary)) << "binary archive";
-    const std::string xml = writeXml([&](Q7XmlArchive& a) { archiveLayout(a, info, items); });
+    const std::string xml = writeXml([&](Q7XmlArchive& a) { archiveLayout(a, info, items, tail); });
     EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { info.archive(a); }), xml) << "XML text";
-    const Bytes stream = streamLayout(info, items);
+    const Bytes stream = streamLayout(info, items, tail);
     EXPECT_EQ(hex(streamBytes(info)), hex(stream)) << "stream";
     {
         T back = make();
