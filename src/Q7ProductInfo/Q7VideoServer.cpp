@@ -4,8 +4,6 @@
 
 namespace Morv {
 
-CameraDescriptor makeCameraDescriptor(uint8_t autoIrisFlag) { return {0, 2, 0, 0, autoIrisFlag}; }
-
 // ---- Remote-accessable ----
 
 Q7ProductInfo_RemoteAccessable::Q7ProductInfo_RemoteAccessable(uint32_t type, uint32_t vendor, uint32_t model,

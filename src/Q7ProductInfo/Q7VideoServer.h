@@ -3,7 +3,6 @@
 // that repair stored password-recovery settings after loading.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <tuple>
 
@@ -15,12 +14,6 @@
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
 
 namespace Morv {
-
-// Five bytes handed to camera constructors: IP mode, installer-mode selector, two zero bytes
-// and the auto-iris flag.
-using CameraDescriptor = std::array<uint8_t, 5>;
-// 0, 2, 0, 0, flag: no family sets an installer mode from it.
-CameraDescriptor makeCameraDescriptor(uint8_t autoIrisFlag);
 
 // Every product the suite connects to. It keeps the clone of the plain identity.
 class Q7ProductInfo_RemoteAccessable : public Q7ProductInfo {

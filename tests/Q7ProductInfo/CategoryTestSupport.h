@@ -96,6 +96,19 @@ void expectProductForms(const T& info, const std::vector<CapsItem>& items, const
     }
 }
 
+// The video server's records and a video server with values in several of them (defined with
+// the video-server tests).
+std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
+void fillServer(Q7ProductInfo_VideoServer& s);
+
+// What loading a fresh video server changes: the watch caps' own stream count gets a map entry.
+template <typename T>
+T loadedFresh(const T& fresh) {
+    T loaded = fresh;
+    loaded.remoteWatchCaps.setStreamCount(loaded.remoteWatchCaps.streamCount, 0);
+    return loaded;
+}
+
 // Two products are the same when both their stored forms are.
 template <typename T>
 bool sameProduct(const T& a, const T& b) {

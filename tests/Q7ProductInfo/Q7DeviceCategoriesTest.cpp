@@ -9,24 +9,12 @@
 #include "Q7ProductInfo/Q7DeviceCategories.h"
 
 namespace Morv {
-namespace testing {
-std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
-void fillServer(Q7ProductInfo_VideoServer& s);
-}  // namespace testing
-
 namespace {
 
 using namespace testing;
 using Gateway = Q7ProductInfo_Gateway;
 using Encoder = Q7ProductInfo_VideoEncoder;
 using Access = Q7ProductInfo_AccessControl;
-
-template <typename T>
-T loadedFresh(const T& fresh) {
-    T loaded = fresh;
-    loaded.remoteWatchCaps.setStreamCount(loaded.remoteWatchCaps.streamCount, 0);
-    return loaded;
-}
 
 TEST(DeviceCategoriesTest, ModelLinesAndClones) {
     const Gateway g(1, 3100, 0, 2, u"g");

@@ -10,9 +10,6 @@
 
 namespace Morv {
 namespace testing {
-std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
-void fillServer(Q7ProductInfo_VideoServer& s);
-
 std::vector<CapsItem> cameraItems(const Q7ProductInfo_IpCamera& c) {
     auto items = serverItems(c);
     items.insert(items.end(), {{0, 80, u"cameraCaps", &c.cameraCaps},
@@ -51,7 +48,7 @@ using Camera = Q7ProductInfo_IpCamera;
 using Caps = Q7ProductInfoCaps::EncodingPerformanceCaps;
 
 Camera freshCamera(uint32_t oem = 0, uint16_t fw = 0) {
-    return Camera(1, 4000, oem, fw, Q7String(), makeCameraDescriptor(0));
+    return Camera(1, 4000, oem, fw, Q7String(), Q7ProductInfo::makeCameraDescriptor(0));
 }
 
 Caps capsWith(uint8_t encoding) {
@@ -76,7 +73,7 @@ void fillCamera(Camera& c) {
 }
 
 TEST(IpCameraTest, Construction) {
-    const Camera c(1, 4000, 200, 3, u"c", makeCameraDescriptor(1));
+    const Camera c(1, 4000, 200, 3, u"c", Q7ProductInfo::makeCameraDescriptor(1));
     EXPECT_EQ(c.modelLine, (std::vector<uint32_t>{4000, 4000}));
     EXPECT_EQ(c.firmwareType, 3);
     EXPECT_TRUE(c.eventCaps.events.contains(300011));
@@ -94,14 +91,13 @@ TEST(IpCameraTest, StoredFormsFollowTheItemKeys) {
     const auto make = [] { return freshCamera(); };
     {
         const Camera fresh = freshCamera();
-        Camera loaded = fresh;
-        loaded.remoteWatchCaps.setStreamCount(1, 0);
+        Camera loaded = loadedFresh(fresh);
         loaded.encodingPerformanceCapsMap[0] = Caps();
         loaded.remoteAdminCaps.addressConfigurationTypes = {0, 1, 2};
         loaded.remoteWatchCaps.matVersion = 1;
         expectProductForms<Camera>(fresh, cameraItems(fresh), make, sameProduct<Camera>, &loaded, mapTail({}));
     }
-    Camera full(1, 4000, 5, 0, u"Cam", makeCameraDescriptor(1));
+    Camera full(1, 4000, 5, 0, u"Cam", Q7ProductInfo::makeCameraDescriptor(1));
     fillCamera(full);
     expectProductForms<Camera>(full, cameraItems(full), make, sameProduct<Camera>, nullptr,
                                mapTail(full.encodingPerformanceCapsMap));
@@ -119,7 +115,7 @@ TEST(IpCameraTest, WritingCopiesTheWatchVersion) {
 }
 
 TEST(IpCameraTest, MapAndVersionsAfterLoading) {
-    Camera full(1, 4000, 5, 0, u"Cam", makeCameraDescriptor(1));
+    Camera full(1, 4000, 5, 0, u"Cam", Q7ProductInfo::makeCameraDescriptor(1));
     fillCamera(full);
     const auto items = cameraItems(full);
     struct Case {
@@ -198,7 +194,7 @@ struct InitCase {
 };
 
 TEST(IpCameraTest, CommonModelCaps) {
-    const CameraDescriptor factory = makeCameraDescriptor(0);
+    const CameraDescriptor factory = Q7ProductInfo::makeCameraDescriptor(0);
     const CameraDescriptor kind8{0, 8, 0, 0, 0};
     const CameraDescriptor kind1Alarm{0, 1, 0, 1, 0};
     const auto none = [](Camera&) {};
@@ -325,7 +321,7 @@ TEST(IpCameraTest, RemoveOperationsKeepOtherBits) {
 }
 
 TEST(IpCameraTest, DamagedInputFails) {
-    Camera full(1, 4000, 5, 0, u"Cam", makeCameraDescriptor(1));
+    Camera full(1, 4000, 5, 0, u"Cam", Q7ProductInfo::makeCameraDescriptor(1));
     fillCamera(full);
     const Bytes stream = streamBytes(full);
     for (size_t cut : {stream.size() - 1, stream.size() - 40}) {

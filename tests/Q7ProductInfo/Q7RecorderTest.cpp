@@ -9,11 +9,6 @@
 #include "Q7ProductInfo/Q7Recorder.h"
 
 namespace Morv {
-namespace testing {
-std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
-void fillServer(Q7ProductInfo_VideoServer& s);
-}  // namespace testing
-
 namespace {
 
 using namespace testing;
@@ -35,12 +30,11 @@ std::vector<CapsItem> hybridItems(const Hybrid& h) {
     return items;
 }
 
-// What loading a fresh recorder changes: the watch caps' map entry and, for recorders other
-// than network recorders, the check protocol.
+// What loading a fresh recorder changes besides the watch caps: for recorders other than
+// network recorders, the check protocol.
 template <typename T>
-T loadedFresh(const T& fresh, bool checkProtocolFixed) {
-    T loaded = fresh;
-    loaded.remoteWatchCaps.setStreamCount(loaded.remoteWatchCaps.streamCount, 0);
+T loadedRecorder(const T& fresh, bool checkProtocolFixed) {
+    T loaded = loadedFresh(fresh);
     if (checkProtocolFixed) loaded.remoteAdminCaps.remoteCheckProtocolType = 2;
     return loaded;
 }
@@ -80,7 +74,7 @@ TEST(RecorderTest, StoredFormsFollowTheItemKeys) {
     const auto makeNvr = [] { return Nvr(0, 0, 0, 0, Q7String()); };
     {
         const Dvr fresh(1, 1000, 0, u"");
-        const Dvr loaded = loadedFresh(fresh, true);
+        const Dvr loaded = loadedRecorder(fresh, true);
         expectProductForms<Dvr>(fresh, dvrItems(fresh), makeDvr, sameProduct<Dvr>, &loaded);
         Dvr full(1, 1000, 0, u"D");
         fillRecorder(full);
@@ -88,7 +82,7 @@ TEST(RecorderTest, StoredFormsFollowTheItemKeys) {
     }
     {
         const Hybrid fresh(1, 2000, 0, u"");
-        const Hybrid loaded = loadedFresh(fresh, true);
+        const Hybrid loaded = loadedRecorder(fresh, true);
         expectProductForms<Hybrid>(fresh, hybridItems(fresh), makeHybrid, sameProduct<Hybrid>, &loaded);
         Hybrid full(1, 2000, 0, u"H");
         fillRecorder(full);
@@ -96,7 +90,7 @@ TEST(RecorderTest, StoredFormsFollowTheItemKeys) {
     }
     {
         const Nvr fresh(1, 3000, 0, 0, u"");
-        const Nvr loaded = loadedFresh(fresh, false);
+        const Nvr loaded = loadedRecorder(fresh, false);
         expectProductForms<Nvr>(fresh, hybridItems(fresh), makeNvr, sameProduct<Nvr>, &loaded);
         Nvr full(1, 3000, 0, 2, u"N");
         fillRecorder(full);

@@ -99,8 +99,7 @@ TEST(VideoServerTest, FreshServerHasTypeTwoAndDefaultRecords) {
 TEST(VideoServerTest, StoredFormsFollowTheItemKeys) {
     const Server fresh = freshServer();
     // Loading gives the watch caps' own stream count a map entry.
-    Server loaded = fresh;
-    loaded.remoteWatchCaps.setStreamCount(1, 0);
+    const Server loaded = loadedFresh(fresh);
     expectProductForms<Server>(fresh, serverItems(fresh), freshServer, sameServer, &loaded);
     Server full(1, 1000, 0, u"Rec");
     fillServer(full);
@@ -255,8 +254,8 @@ TEST(VideoServerTest, CopiesFillAllAuthoritiesAndClonesArePlain) {
 }
 
 TEST(VideoServerTest, CameraDescriptor) {
-    EXPECT_EQ(makeCameraDescriptor(1), (CameraDescriptor{0, 2, 0, 0, 1}));
-    EXPECT_EQ(makeCameraDescriptor(0), (CameraDescriptor{0, 2, 0, 0, 0}));
+    EXPECT_EQ(Q7ProductInfo::makeCameraDescriptor(1), (CameraDescriptor{0, 2, 0, 0, 1}));
+    EXPECT_EQ(Q7ProductInfo::makeCameraDescriptor(0), (CameraDescriptor{0, 2, 0, 0, 0}));
 }
 
 TEST(VideoServerTest, DamagedInputFails) {
