@@ -31,11 +31,8 @@ public:
     ~Q7ProductInfo_VideoEncoder() override;
 
     Q7Object* clone() const override { return new Q7ProductInfo_VideoEncoder(*this); }
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
     // Both readers end with applyPasswordPolicy.
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     // Encoders of the password-policy OEMs reset passwords in registration mode with a
     // complexity rule.
@@ -78,10 +75,7 @@ public:
     Q7ProductInfo_AccessControl& operator=(const Q7ProductInfo_AccessControl& other) = default;
     ~Q7ProductInfo_AccessControl() override;
 
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     DeviceCaps deviceCaps;
 

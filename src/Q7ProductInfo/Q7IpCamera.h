@@ -48,12 +48,9 @@ public:
     ~Q7ProductInfo_IpCamera() override;
 
     Q7Object* clone() const override { return new Q7ProductInfo_IpCamera(*this); }
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
     // Both readers rebuild the keyed map (key 0 alone when none was stored), copy the IP mode
     // and the watch version, and end with normalizeLoadedCaps.
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     // Defaults restored for records stored by older cameras.
     void normalizeLoadedCaps();

@@ -18,11 +18,8 @@ public:
     ~Q7ProductInfo_DVR() override;
 
     Q7Object* clone() const override { return new Q7ProductInfo_DVR(*this); }
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
     // Both readers end with adjustCapsAfterLoad.
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     // Recorders stored without a check protocol use the second one.
     virtual void adjustCapsAfterLoad();
@@ -99,11 +96,8 @@ public:
     ~Q7ProductInfo_HybridDVR() override;
 
     Q7Object* clone() const override { return new Q7ProductInfo_HybridDVR(*this); }
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
     // A missing channel-count item keeps the counts a model's constructor set.
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     HybridDeviceCaps hybridDeviceCaps;
     HybridRelayCaps hybridRelayCaps;

@@ -15,6 +15,13 @@
 
 namespace Morv {
 
+// The four capability hooks a category overrides.
+#define Q7_PRODUCT_CAPS_HOOKS                              \
+    void archiveCaps(Q7Archive& archive) const override; \
+    void writeCaps(Q7Stream& stream) const override;     \
+    void unarchiveCaps(Q7Archive& archive) override;     \
+    void readCaps(Q7Stream& stream) override;
+
 // Every product the suite connects to. It keeps the clone of the plain identity.
 class Q7ProductInfo_RemoteAccessable : public Q7ProductInfo {
 public:
@@ -23,10 +30,7 @@ public:
     Q7ProductInfo_RemoteAccessable& operator=(const Q7ProductInfo_RemoteAccessable& other) = default;
     ~Q7ProductInfo_RemoteAccessable() override;
 
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     Q7ProductInfoCaps::RemoteAccessableCaps remoteAccessableCaps;
     Q7ProductInfoCaps::CharacterSetCaps characterSetCaps;
@@ -112,11 +116,8 @@ public:
     Q7ProductInfo_VideoServer& operator=(const Q7ProductInfo_VideoServer& other) = default;
     ~Q7ProductInfo_VideoServer() override;
 
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
     // Both readers end with adjustPasswordRecoveryCaps.
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     // Brings stored password-recovery settings of remoteAdminCaps in line with what the OEM's
     // firmware enforces; applying it twice changes nothing.
@@ -203,10 +204,7 @@ public:
     Q7ProductInfo_VideoDecoder& operator=(const Q7ProductInfo_VideoDecoder& other) = default;
     ~Q7ProductInfo_VideoDecoder() override;
 
-    void archiveCaps(Q7Archive& archive) const override;
-    void writeCaps(Q7Stream& stream) const override;
-    void unarchiveCaps(Q7Archive& archive) override;
-    void readCaps(Q7Stream& stream) override;
+    Q7_PRODUCT_CAPS_HOOKS
 
     Q7ProductInfoCaps::VideoCodecInfo videoCodecInfo;
     Q7ProductInfoCaps::AudioCodecInfo audioCodecInfo;
