@@ -1,4 +1,5 @@
-// Reads arbitrary bytes as a stored product information and as each capability record, in the binary archive, the XML archive and the flat stream, and writes what it read
+// Reads arbitrary bytes as a stored product information of every device category and as each
+// capability record, in the binary archive, the XML archive and the flat stream, and writes what it read
 // back through all three. Every failure must be an exception of the Q7Exception family:
 // anything else, a crash, a hang or a large allocation is a fault.
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include "Q7ProductInfo/Q7DeviceCaps.h"
 #include "Q7ProductInfo/Q7ProductInfoCaps.h"
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
+#include "Q7ProductInfo/Q7DeviceCategories.h"
+#include "Q7ProductInfo/Q7IpCamera.h"
+#include "Q7ProductInfo/Q7Recorder.h"
 
 using namespace Morv;
 
@@ -61,6 +65,26 @@ std::unique_ptr<Q7Object> make() {
 
 std::unique_ptr<Q7Object> plainInfo() { return std::make_unique<Q7ProductInfo>(0, 0, 0, 0, Q7String()); }
 
+// Every device category, as the factories build it for its bare category code.
+std::unique_ptr<Q7Object> remoteAccessable() {
+    return std::make_unique<Q7ProductInfo_RemoteAccessable>(5, 1, 5, 0, Q7String());
+}
+std::unique_ptr<Q7Object> videoServer() { return std::make_unique<Q7ProductInfo_VideoServer>(1, 1, 0, Q7String()); }
+std::unique_ptr<Q7Object> videoDecoder() { return std::make_unique<Q7ProductInfo_VideoDecoder>(1, 1, 0, Q7String()); }
+std::unique_ptr<Q7Object> dvr() { return std::make_unique<Q7ProductInfo_DVR>(1, 1000, 0, Q7String()); }
+std::unique_ptr<Q7Object> hybridDvr() { return std::make_unique<Q7ProductInfo_HybridDVR>(1, 2000, 0, Q7String()); }
+std::unique_ptr<Q7Object> nvr() { return std::make_unique<Q7ProductInfo_NVR>(1, 3000, 0, 0, Q7String()); }
+std::unique_ptr<Q7Object> ipCamera() {
+    return std::make_unique<Q7ProductInfo_IpCamera>(1, 4000, 200, 0, Q7String(), Q7ProductInfo::makeCameraDescriptor(0));
+}
+std::unique_ptr<Q7Object> gateway() { return std::make_unique<Q7ProductInfo_Gateway>(1, 3100, 0, 0, Q7String()); }
+std::unique_ptr<Q7Object> videoEncoder() {
+    return std::make_unique<Q7ProductInfo_VideoEncoder>(1, 5000, 200, 0, Q7String());
+}
+std::unique_ptr<Q7Object> accessControl() {
+    return std::make_unique<Q7ProductInfo_AccessControl>(1, 9300, 0, Q7String());
+}
+
 namespace C = Q7ProductInfoCaps;
 const Make makers[] = {
     plainInfo,
@@ -97,6 +121,23 @@ const Make makers[] = {
     make<C::VehicleSupportCaps>,
     make<C::VAAnalyzeCaps>,
     make<C::MobileStreamingCaps>,
+    remoteAccessable,
+    videoServer,
+    videoDecoder,
+    dvr,
+    hybridDvr,
+    nvr,
+    ipCamera,
+    gateway,
+    videoEncoder,
+    accessControl,
+    make<Q7ProductInfo_VideoServer::BasicInfo>,
+    make<Q7ProductInfo_VideoServer::DeviceCaps>,
+    make<Q7ProductInfo_VideoDecoder::FunctionCaps>,
+    make<Q7ProductInfo_HybridDVR::HybridDeviceCaps>,
+    make<Q7ProductInfo_HybridDVR::HybridRelayCaps>,
+    make<Q7ProductInfo_IpCamera::CameraCaps>,
+    make<Q7ProductInfo_AccessControl::DeviceCaps>,
 };
 constexpr uint8_t recordCount = sizeof(makers) / sizeof(makers[0]);
 

@@ -62,6 +62,29 @@ public:
     // pass the empty view.
     using Name = std::u16string_view;
 
+    // Enters the group under a key for the length of a scope. Writing creates the group when
+    // the current group lacks it; reading enters only a group that is there.
+    class ScopedPath {
+    public:
+        ScopedPath(Q7Archive& archive, uint8_t key, bool forWriting) : m_archive(archive) {
+            const bool present = m_archive.itemInfo(key);
+            if (!present && !forWriting) return;
+            if (!present) m_archive.createGroup(key);
+            m_archive.pathInto(key);
+            m_entered = true;
+        }
+        ~ScopedPath() {
+            if (m_entered) m_archive.pathOut();
+        }
+        ScopedPath(const ScopedPath&) = delete;
+        ScopedPath& operator=(const ScopedPath&) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        Q7Archive& m_archive;
+        bool m_entered = false;
+    };
+
     // One item: where its header lies and what the header says.
     struct Item {
         uint32_t position = 0;

@@ -4,6 +4,7 @@
 // base class's hook first, so every level appends its items after those of the level above.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -14,6 +15,10 @@
 #include "Q7Foundation/Q7String.h"
 
 namespace Morv {
+
+// Five bytes handed to camera constructors: IP mode, kind (installer-mode selector), a zero
+// byte, the alarm-input flag and the auto-iris flag.
+using CameraDescriptor = std::array<uint8_t, 5>;
 
 class Q7ProductInfo : public Q7Object {
 public:
@@ -79,6 +84,9 @@ public:
     static bool isOemGroupA(uint32_t oem);
     static bool isOemGroupB(uint32_t oem);
     static bool isOemGroupC(uint32_t oem);
+
+    // 0, 2, 0, 0, flag: no camera family sets an installer mode from it.
+    static CameraDescriptor makeCameraDescriptor(uint8_t autoIrisFlag) { return {0, 2, 0, 0, autoIrisFlag}; }
 
     // The component factories: a component of the type's class; modelLine is not looked at.
     static std::unique_ptr<Q7ProductInfo> createCamera(const std::vector<uint32_t>& modelLine);

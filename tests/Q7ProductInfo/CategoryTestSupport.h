@@ -1,0 +1,119 @@
+// Helpers for the tests of the device categories: the expected stored forms of a product
+// information laid out from a list of its records (key, name, record, enclosing group), the
+// identity written by the plain product information, and equality over every record table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "ItemTable.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Q7ProductInfo/Q7VideoServer.h"
+
+namespace Morv::testing {
+
+// One stored record of a product information; group is the key of the unnamed group that
+// holds it, 0 for the product's own group.
+struct CapsItem {
+    uint8_t group;
+    uint8_t key;
+    const char16_t* name;
+    const Q7Object* record;
+};
+
+// The archive a product information writes: the identity items, then every record as an
+// object item in the listed order, each group created where its first record goes.
+// What follows the records: items that are not single records, and their stream bytes.
+struct LayoutTail {
+    std::function<void(Q7Archive&)> archive = [](Q7Archive&) {};
+    Bytes stream = {};
+};
+
+inline void archiveLayout(Q7Archive& a, const Q7ProductInfo& info, const std::vector<CapsItem>& items,
+                          const LayoutTail& tail = {}) {
+    Q7ProductInfo identity(info);
+    identity.Q7ProductInfo::archive(a);
+    uint8_t current = 0;
+    for (const auto& item : items) {
+        if (item.group != current) {
+            if (current != 0) a.pathOut();
+            if (item.group != 0) {
+                a.createGroup(item.group);
+                a.pathInto(item.group);
+            }
+            current = item.group;
+        }
+        a.writeObject(item.key, *item.record, item.name);
+    }
+    if (current != 0) a.pathOut();
+    tail.archive(a);
+}
+
+// The stream: the identity, then each record's stream form in the listed order.
+inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>& items, const LayoutTail& tail = {}) {
+    Q7ProductInfo identity(info);
+    Bytes out = streamBytes(identity);
+    for (const auto& item : items) {
+        Q7MemoryStream s;
+        initGrowable(s);
+        item.record->write(s);
+        const Bytes b = bytesOf(s);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    out.insert(out.end(), tail.stream.begin(), tail.stream.end());
+    return out;
+}
+
+// The product's three forms equal the layouts, and each read back into make() equals loaded
+// (the product itself unless a rule after loading changes it) by same.
+template <typename T>
+void expectProductForms(const T& info, const std::vector<CapsItem>& items, const std::function<T()>& make,
+                        const std::function<bool(const T&, const T&)>& same, const T* loaded = nullptr,
+                        const LayoutTail& tail = {}) {
+    const T& want = loaded ? *loaded : info;
+    const Bytes binary = archiveBytes([&](Q7Archive& a) { archiveLayout(a, info, items, tail); });
+    EXPECT_EQ(hex(archiveBytes([&](Q7Archive& a) { info.archive(a); })), hex(binary)) << "binary archive";
+    const std::string xml = writeXml([&](Q7XmlArchive& a) { archiveLayout(a, info, items, tail); });
+    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { info.archive(a); }), xml) << "XML text";
+    const Bytes stream = streamLayout(info, items, tail);
+    EXPECT_EQ(hex(streamBytes(info)), hex(stream)) << "stream";
+    {
+        T back = make();
+        readArchive(binary, [&](Q7Archive& a) { back.unarchive(a); });
+        EXPECT_TRUE(same(back, want)) << "read from the binary archive";
+    }
+    {
+        T back = make();
+        readXml(xml, [&](Q7Archive& a) { back.unarchive(a); });
+        EXPECT_TRUE(same(back, want)) << "read from the XML text";
+    }
+    {
+        T back = make();
+        readExactStream(stream, back);
+        EXPECT_TRUE(same(back, want)) << "read from the stream";
+    }
+}
+
+// The video server's records and a video server with values in several of them (defined with
+// the video-server tests).
+std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
+void fillServer(Q7ProductInfo_VideoServer& s);
+
+// What loading a fresh video server changes: the watch caps' own stream count gets a map entry.
+template <typename T>
+T loadedFresh(const T& fresh) {
+    T loaded = fresh;
+    loaded.remoteWatchCaps.setStreamCount(loaded.remoteWatchCaps.streamCount, 0);
+    return loaded;
+}
+
+// Two products are the same when both their stored forms are.
+template <typename T>
+bool sameProduct(const T& a, const T& b) {
+    return a.type == b.type && streamBytes(a) == streamBytes(b) &&
+           archiveBytes([&](Q7Archive& x) { a.archive(x); }) == archiveBytes([&](Q7Archive& x) { b.archive(x); });
+}
+
+}  // namespace Morv::testing
