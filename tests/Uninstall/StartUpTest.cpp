@@ -144,10 +144,15 @@ TEST_F(UninstallMachine, TheNativeArchitecture) {
 class ExitCleanUp : public UninstallMachine {
 protected:
     static constexpr const char16_t* root = u"C:\\Program Files\\MALVO";
-    void SetUp() override { setupProgramType = updateServiceProgramType; }
+    // The program type is process-wide: later tests get it back as they found it.
+    void SetUp() override {
+        savedProgramType = setupProgramType;
+        setupProgramType = updateServiceProgramType;
+    }
     void TearDown() override {
         app.reset();
         UninstallMachine::TearDown();
+        setupProgramType = savedProgramType;
     }
     void start(MachineBuilder builder) {
         machine = builder.build();
@@ -155,6 +160,7 @@ protected:
         app->uninstallInfo.installRoot = root;
     }
     std::unique_ptr<CUninstallApp> app;
+    int32_t savedProgramType = 0;
 };
 
 TEST_F(ExitCleanUp, EmptyFoldersGoOnlyWhenTheyHoldNothing) {

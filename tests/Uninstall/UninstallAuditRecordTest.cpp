@@ -2,10 +2,8 @@
 // directly on a simulated machine, and read back through the library and with the sqlite3
 // command-line tool.
 #include <gtest/gtest.h>
-#include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "AuditDatabaseCheck.h"
 #include "Q7Foundation/Q7FileSystem.h"
-#include "Quarnel/EncryptionArchive.h"
 #include "Uninstall/UninstallAuditRecord.h"
 #include "Uninstall/UninstallInfo.h"
-#include "auditlog/AuditLogService.h"
 #include "wsi/testkit.h"
 
 using namespace Morv;
@@ -27,28 +24,8 @@ namespace {
 
 const char16_t* const root = u"C:\\Program Files\\MALVO";
 const char16_t* const database = u"C:\\Program Files\\MALVO\\Server\\profile\\Admin_AuditLog.db";
-const char* const auditTable =
-    "CREATE TABLE TB_AUDIT_LOG(KEY INTEGER PRIMARY KEY AUTOINCREMENT, TIME INTEGER, GUID1 TEXT, GUID2 TEXT, "
-    "TYPE1 INTEGER, TYPE2 INTEGER, TYPE3 INTEGER, TYPE4 INTEGER, OBJECT BLOB);";
-
-// The output of a shell command, and whether it ended with 0.
-std::string shell(const std::string& command, bool* ok = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = pclose(pipe);
-    if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return output;
-}
-
-std::vector<uint8_t> fromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using auditdb::auditTable;
+using auditdb::count;
 
 class UninstallAuditRecordTest : public ::testing::Test {
 protected:
@@ -70,14 +47,8 @@ protected:
         machine.reset();
     }
 
-    // The database as the server leaves it, made with the command-line tool.
-    void makeDatabase(const std::string& sql) {
-        bool ok = false;
-        const std::string output = shell("sqlite3 -batch '" + dbFile + "' \"" + sql + "\" 2>&1", &ok);
-        ASSERT_TRUE(ok) << output;
-    }
-
-    std::string sqlite(const std::string& sql) { return shell("sqlite3 -batch '" + dbFile + "' \"" + sql + "\" 2>&1"); }
+    void makeDatabase(const std::string& sql) { auditdb::makeDatabase(dbFile, sql); }
+    std::string sqlite(const std::string& sql) { return auditdb::sqlite(dbFile, sql); }
 
     // Everything the install log holds once it is stopped.
     std::string logText() {
@@ -87,12 +58,6 @@ protected:
         std::string text;
         for (const Q7String& name : names) text += machine->readFile(info->installFolder().str() + u"\\" + name.str());
         return text;
-    }
-
-    static size_t count(const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-        return n;
     }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
@@ -110,38 +75,7 @@ TEST_F(UninstallAuditRecordTest, TheRecordIsReadBackThroughTheLibraryAndTheComma
     const Q7Time before = Q7Time::now();
     EXPECT_TRUE(writeUninstallAuditRecord());
 
-    // With the command-line tool: one row, the four codes, and the blob as hex.
-    const std::string row = sqlite("SELECT KEY, TYPE1, TYPE2, TYPE3, TYPE4, GUID1, GUID2, hex(OBJECT) FROM TB_AUDIT_LOG;");
-    ASSERT_EQ(count(row, "\n"), 1u) << row;
-    const std::string nullGuid = MORVGUID::nullGuid().toString().toStdString();
-    const std::string prefix = "1|300000|301000|306300|306308|" + nullGuid + "|" + nullGuid + "|";
-    ASSERT_EQ(row.compare(0, prefix.size(), prefix), 0) << row;
-    const std::vector<uint8_t> blob = fromHex(row.substr(prefix.size(), row.size() - prefix.size() - 1));
-    AuditLogServiceSetupSystem fromTool(1);
-    ASSERT_TRUE(readArchiveBlob(blob.data(), static_cast<uint32_t>(blob.size()), fromTool));
-    EXPECT_EQ(fromTool.leafCode(), 306308u);
-    EXPECT_EQ(fromTool.path(), (std::vector<uint32_t>{300000, 301000, 306300}));
-    ASSERT_TRUE(fromTool.recordTime().isValid());
-    EXPECT_GE(fromTool.recordTime().secondsSince1970(), before.secondsSince1970() - 1);
-
-    // Through the library: the same row, its time column the record's time without milliseconds.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Q7String(database).encode(*utf8Locale).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT TIME, OBJECT FROM TB_AUDIT_LOG;", -1, &statement, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    AuditLogServiceSetupSystem fromLibrary(1);
-    ASSERT_TRUE(readArchiveBlob(sqlite3_column_blob(statement, 1), static_cast<uint32_t>(sqlite3_column_bytes(statement, 1)),
-                                fromLibrary));
-    EXPECT_EQ(fromLibrary.leafCode(), 306308u);
-    EXPECT_EQ(fromLibrary.recordTime(), fromTool.recordTime());
-    Q7Time seconds = fromLibrary.recordTime();
-    seconds.setMillisecond(0);
-    EXPECT_EQ(static_cast<uint64_t>(sqlite3_column_int64(statement, 0)),
-              (static_cast<uint64_t>(seconds.addedValue()) << 32) | seconds.value());
-    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(auditdb::expectOneRemovalRecord(Q7String(database), dbFile, before));
 
     // The file stays plain: the tool reads it without a key, and its first bytes say so.
     EXPECT_EQ(machine->readFile(database).substr(0, 15), "SQLite format 3");
