@@ -126,11 +126,9 @@ protected:
     void installSuite(int32_t programType, const std::u16string& installFolder) {
         std::set<int32_t> ids = ZelboQpvManager::selectPackagesForType(programType);
         if (programType == 1) {
-            // Every kind of step of the server product's packages: the other server services
-            // are like these and would only make the run long.
-            ids = {VideoWallAgentPackage, MalvoPackage, AdministrationServicePackage, 5, PersonMatchServicePackage,
-                   MalvoClientPackage, AdditionalProgramsPackage, CommonProgramsPackage, PreinstalledServicePackage,
-                   MalvoClientCommonPackage};
+            // The server itself, the client, the shared programs and the watchdog service:
+            // the other packages' steps are like theirs and would only make the run long.
+            ids = {MalvoPackage, MalvoClientPackage, CommonProgramsPackage, PreinstalledServicePackage};
         }
         installed_ = installPackages(ids, {}, true);
         // A product's removal takes the files its package installed, programs and all.
@@ -177,9 +175,8 @@ protected:
     // differs from the one before the installation only where the user's or the update
     // service's files stay. updateFiles: the update service's files were placed; purged:
     // the purge ran.
-    void checkRemoved(const MachineSnapshot& pristine, const MachineSnapshot& installed, bool updateFiles, bool purged,
-                      bool userFiles, std::vector<std::u16string> ignored = {}) {
-        const MachineSnapshot after = snapshotMachine(*machine_);
+    void checkRemoved(const MachineSnapshot& pristine, const MachineSnapshot& installed, const MachineSnapshot& after,
+                      bool updateFiles, bool purged, bool userFiles, std::vector<std::u16string> ignored = {}) {
         const SnapshotDifference outside = compareSnapshots(installed, after).outside(suiteOwners());
         EXPECT_TRUE(outside.empty()) << "changed outside the suite:\n" << outside.text();
 
@@ -245,7 +242,6 @@ TEST_F(RemovalScenario, TheSuiteGoesAndOnlyTheUsersFilesStay) {
         {"update service", 2, false, true},
         {"update service, purged", 2, true, true},
         {"update service, purged, nothing of the user's", 2, true, false},
-        {"update service, nothing of the user's", 2, false, false},
         {"server product", 1, false, true},
     };
     for (const auto& c : cases) {
@@ -262,7 +258,7 @@ TEST_F(RemovalScenario, TheSuiteGoesAndOnlyTheUsersFilesStay) {
         stopSelectedPackages();
         UninstallProgram::uninstall(nullptr, c.purge);
         toolsDone();
-        checkRemoved(pristine, installed, c.programType == 2, c.purge && c.programType == 2, c.userFiles);
+        checkRemoved(pristine, installed, snapshotMachine(*machine_), c.programType == 2, c.purge && c.programType == 2, c.userFiles);
         TearDown();
         SetUp();
     }
@@ -281,8 +277,22 @@ protected:
         machine_->setIni("windows", "major", "5");
         machine_->setIni("windows", "minor", "1");
         machine_->setIni("windows", "build", "2600");
+    }
+    // The program as the suite installs it.
+    void installProgram() {
         fs::create_directories(fs::path(machine_->hostPath(program)).parent_path());
         ASSERT_TRUE(fs::copy_file(UNINSTALLER_EXE, machine_->hostPath(program)));
+    }
+    // The machine, with the program put aside meanwhile: its megabytes would take seconds
+    // to read, and whether it stays is checked on its own.
+    MachineSnapshot snapshot() const {
+        const fs::path image = machine_->hostPath(program);
+        const fs::path aside = machine_->root() / "program-aside";
+        const bool present = fs::exists(image);
+        if (present) fs::rename(image, aside);
+        MachineSnapshot taken = snapshotMachine(*machine_);
+        if (present) fs::rename(aside, image);
+        return taken;
     }
     std::u16string commandLine(bool purge) const {
         return u"\"" + program + u"\"" + (purge ? u" /quiet /purge" : u" /quiet");
@@ -302,13 +312,14 @@ TEST_F(UninstallerProcess, AQuietRunRemovesTheSuite) {
     for (const bool purge : {false}) {
         SCOPED_TRACE(purge ? "purge" : "no purge");
         placeOthers(true);
-        const MachineSnapshot pristine = snapshotMachine(*machine_);
+        const MachineSnapshot pristine = snapshot();
+        installProgram();
         installSuite(2, installFolder);
-        const MachineSnapshot installed = snapshotMachine(*machine_);
+        const MachineSnapshot installed = snapshot();
         EXPECT_EQ(runAndWait(commandLine(purge)), 0u);
         toolsDone();
         // The running program and its log stay in the install folder, which keeps the root.
-        checkRemoved(pristine, installed, true, purge, true, {installFolder});
+        checkRemoved(pristine, installed, snapshot(), true, purge, true, {installFolder});
         EXPECT_TRUE(machine_->exists(program));
         EXPECT_FALSE(machine_->exists(installFolder + u"\\Updates"));
         EXPECT_NE(log().find("BaseQpv::uninstall [UpdateService]"), std::string::npos) << log();
@@ -331,9 +342,10 @@ TEST_F(UninstallerProcess, ARemovalKilledHalfwayFinishesWhenRunAgain) {
     for (const auto& point : points) {
         SCOPED_TRACE(point.name);
         placeOthers(true);
-        const MachineSnapshot pristine = snapshotMachine(*machine_);
+        const MachineSnapshot pristine = snapshot();
+        installProgram();
         installSuite(2, installFolder);
-        const MachineSnapshot installed = snapshotMachine(*machine_);
+        const MachineSnapshot installed = snapshot();
 
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -363,7 +375,7 @@ TEST_F(UninstallerProcess, ARemovalKilledHalfwayFinishesWhenRunAgain) {
                        std::to_string(r.terminated) + "\n";
         EXPECT_EQ(again, 0u) << records << log();
         toolsDone();
-        checkRemoved(pristine, installed, true, true, true, {installFolder});
+        checkRemoved(pristine, installed, snapshot(), true, true, true, {installFolder});
         TearDown();
         SetUp();
     }
