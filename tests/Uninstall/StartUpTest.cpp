@@ -144,11 +144,17 @@ TEST_F(UninstallMachine, TheNativeArchitecture) {
 class ExitCleanUp : public UninstallMachine {
 protected:
     static constexpr const char16_t* root = u"C:\\Program Files\\MALVO";
-    void SetUp() override { setupProgramType = updateServiceProgramType; }
+    void SetUp() override {
+        saved = setupProgramType;
+        setupProgramType = updateServiceProgramType;
+    }
     void TearDown() override {
         app.reset();
         UninstallMachine::TearDown();
+        // Later tests of this process expect the program's own default.
+        setupProgramType = saved;
     }
+    int32_t saved = 0;
     void start(MachineBuilder builder) {
         machine = builder.build();
         app = std::make_unique<CUninstallApp>();
