@@ -72,6 +72,7 @@ protected:
         PackageMachineTest::SetUp();
         // The log goes outside the suite's folders, so that they can all go.
         log_.stop();
+        configure();
         fs::remove_all(machine_->hostPath(kRoot));
         fs::create_directories(machine_->hostPath(kLogs));
         ASSERT_TRUE(log_.start(Q7String(kLogs), Q7String(u"uninstall"), kKeptLogFiles));
@@ -82,6 +83,8 @@ protected:
         PackageMachineTest::TearDown();
         productIdentity = ProductIdentity{};
     }
+    // Changes to the machine's settings, made while no thread of this process reads them.
+    virtual void configure() {}
 
     static void shortcut(const std::u16string& link, const std::u16string& target) {
         fs::create_directories(fs::path(hostPathOf(link)).parent_path());
@@ -269,11 +272,10 @@ protected:
     const std::u16string installFolder = kRoot + u"\\InstallUpdate";
     const std::u16string program = installFolder + u"\\Uninstall.exe";
 
-    void SetUp() override {
-        RemovalScenario::SetUp();
-        // Windows XP: the program loads no skin. The skin's watchdog counts the machine's
-        // ticks, and on the fast clock its five seconds pass before a load or unload is done,
-        // ending the program with its own exit code.
+    // Windows XP: the program loads no skin. The skin's watchdog counts the machine's
+    // ticks, and on the fast clock its five seconds pass before a load or unload is done,
+    // ending the program with its own exit code.
+    void configure() override {
         machine_->setIni("windows", "major", "5");
         machine_->setIni("windows", "minor", "1");
         machine_->setIni("windows", "build", "2600");
