@@ -15,19 +15,7 @@ constexpr size_t kAceFixed = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
 
 std::string sidBytes(PSID sid) { return std::string(static_cast<const char*>(sid), GetLengthSid(sid)); }
 
-// The entries of a list; false when it is malformed.
-bool readAcl(PACL acl, std::vector<wsi::AceRecord>& entries) {
-    if (acl == nullptr) return true;
-    if (!IsValidAcl(acl)) return false;
-    for (DWORD i = 0; i < acl->AceCount; ++i) {
-        LPVOID raw = nullptr;
-        GetAce(acl, i, &raw);
-        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
-        entries.push_back({ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceFlags, ace->Mask,
-                           sidBytes(const_cast<DWORD*>(&ace->SidStart))});
-    }
-    return true;
-}
+using wsi::readAcl;
 
 size_t aclSize(const std::vector<wsi::AceRecord>& entries) {
     size_t size = sizeof(ACL);
@@ -55,6 +43,23 @@ void writeAcl(const std::vector<wsi::AceRecord>& entries, BYTE* at) {
 bool isFileObject(LPCWSTR name, SE_OBJECT_TYPE type) { return name != nullptr && type == SE_FILE_OBJECT; }
 
 }  // namespace
+
+namespace wsi {
+
+bool readAcl(PACL acl, std::vector<AceRecord>& entries) {
+    if (acl == nullptr) return true;
+    if (!IsValidAcl(acl)) return false;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        LPVOID raw = nullptr;
+        GetAce(acl, i, &raw);
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+        entries.push_back({ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceFlags, ace->Mask,
+                           sidBytes(const_cast<DWORD*>(&ace->SidStart))});
+    }
+    return true;
+}
+
+}  // namespace wsi
 
 BOOL IsValidSid(PSID sid) { return wsi::validSid(sid) ? TRUE : FALSE; }
 
