@@ -215,3 +215,49 @@ TEST_F(RegistrySecurity, AStandardUsersProgramCannotReadTheKey) {
     ChildProcess open({WSI_TEST_HELPER, "regread", "SOFTWARE\\MALVO"});
     EXPECT_EQ(open.wait(), ERROR_SUCCESS);
 }
+
+// The list read back and changed through the key's handle.
+TEST_F(RegistrySecurity, TheListIsReadAndChangedThroughTheHandle) {
+    auto sd = administratorsOnly();
+    ASSERT_EQ(createWith(HKEY_LOCAL_MACHINE, kProtected, sd), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProtected, 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    ASSERT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> got(size);
+    ASSERT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, got.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(got, sd);
+    // Changing it takes the right to change the list.
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, got.data()), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    // A key without a list of its own shows the hive's rules: the users read the machine's keys.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS);
+    size = 0;
+    ASSERT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, nullptr, &size),
+              ERROR_INSUFFICIENT_BUFFER);
+    got.assign(size, 0);
+    ASSERT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, got.data(), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    SECURITY_DESCRIPTOR_RELATIVE header;
+    std::memcpy(&header, got.data(), sizeof header);
+    auto* acl = reinterpret_cast<PACL>(got.data() + header.Dacl);
+    ASSERT_EQ(acl->AceCount, 3);
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, 2, &ace));
+    EXPECT_EQ(static_cast<ACCESS_ALLOWED_ACE*>(ace)->Mask, static_cast<DWORD>(KEY_READ));
+    EXPECT_EQ(wsi::sidToText(got.data() + header.Owner), u"S-1-5-32-544");
+
+    // A user's key closed to a program without elevation, then opened again with a null list.
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, sd.data()), ERROR_SUCCESS);
+    user(true, false);
+    HKEY other = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_READ, &other), ERROR_ACCESS_DENIED);
+    SECURITY_DESCRIPTOR_RELATIVE open = {1, 0, SE_DACL_PRESENT | SE_SELF_RELATIVE, 0, 0, 0, 0};
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_READ, &other), ERROR_SUCCESS);
+    RegCloseKey(other);
+}

@@ -207,6 +207,22 @@ bool listOf(const SECURITY_ATTRIBUTES* security, std::optional<wsi::DaclRecord>&
     return true;
 }
 
+// The list a key without its own is shown with: what the hive's rules amount to (everything
+// for the system and the administrators, and for the user in the user's hive; reading for the
+// users in the machine's hive).
+wsi::DaclRecord hiveList(const std::string& hive) {
+    const BYTE flags = INHERITED_ACE | CONTAINER_INHERIT_ACE;
+    std::vector<std::pair<std::u16string, DWORD>> grants = {{u"S-1-5-18", KEY_ALL_ACCESS}, {u"S-1-5-32-544", KEY_ALL_ACCESS}};
+    if (hive == "HKLM") grants.push_back({u"S-1-5-32-545", KEY_READ});
+    else grants.push_back({wsi::toUtf16(wsi::machine().get("user", "sid")), KEY_ALL_ACCESS});
+    wsi::DaclRecord out;
+    for (const auto& [text, mask] : grants) {
+        std::string sid;
+        if (wsi::sidFromText(text, sid)) out.entries.push_back({true, flags, mask, sid});
+    }
+    return out;
+}
+
 // Opens or creates (create true) a key.
 LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result, LPDWORD disposition,
                 const SECURITY_ATTRIBUTES* security = nullptr) {
@@ -454,6 +470,53 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD r
     if (securityDescriptorSize != nullptr) *securityDescriptorSize = 0;
     giveTime(found->lastWrite, lastWriteTime);
     return ERROR_SUCCESS;
+}
+
+LSTATUS RegGetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor, LPDWORD size) {
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if ((parts & SACL_SECURITY_INFORMATION) != 0) return ERROR_PRIVILEGE_NOT_HELD;
+    KeyHandle k;
+    if (!lookup(key, k)) return ERROR_INVALID_HANDLE;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, READ_CONTROL, hive, found)) return rc;
+    const std::string bytes = wsi::selfRelativeDescriptor(found->dacl ? *found->dacl : hiveList(k.hive), parts);
+    if (descriptor == nullptr || *size < bytes.size()) {
+        *size = static_cast<DWORD>(bytes.size());
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memcpy(descriptor, bytes.data(), bytes.size());
+    *size = static_cast<DWORD>(bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor) {
+    if (descriptor == nullptr) return ERROR_INVALID_PARAMETER;
+    // Only the list of the key itself is kept; owners and audit lists are not.
+    if ((parts & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION)) != 0)
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    if ((parts & DACL_SECURITY_INFORMATION) == 0) return ERROR_SUCCESS;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, WRITE_DAC, true, k)) return rc;
+    const SECURITY_ATTRIBUTES sa = {sizeof sa, descriptor, FALSE};
+    std::optional<wsi::DaclRecord> given;
+    if (!listOf(&sa, given)) return ERROR_INVALID_PARAMETER;
+    return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        wsi::reg::Key* found = h.find(k.path);
+        if (found == nullptr) return ERROR_KEY_DELETED;
+        if (given) {
+            if ((parts & PROTECTED_DACL_SECURITY_INFORMATION) != 0) given->isProtected = true;
+            if ((parts & UNPROTECTED_DACL_SECURITY_INFORMATION) != 0) given->isProtected = false;
+            // An unprotected list keeps what the key inherited.
+            if (!given->isProtected)
+                for (const auto& ace : (found->dacl ? *found->dacl : hiveList(k.hive)).entries)
+                    if ((ace.flags & INHERITED_ACE) != 0) given->entries.push_back(ace);
+        }
+        // A null list: the hive's rules alone, as for a key that never had one.
+        found->dacl = std::move(given);
+        changed = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegFlushKey(HKEY key) {

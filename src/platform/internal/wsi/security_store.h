@@ -47,6 +47,10 @@ DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, 
 // The entries of a list in the Windows layout (null: none); false when it is malformed.
 bool readAcl(ACL* acl, std::vector<AceRecord>& entries);
 
+// A self-relative descriptor with the parts asked for: the list, the owner (Administrators)
+// and the group (SYSTEM).
+std::string selfRelativeDescriptor(const DaclRecord& dacl, SECURITY_INFORMATION parts);
+
 // A binary SID from its text form and back; false / empty for a malformed one.
 bool sidFromText(std::u16string_view text, std::string& sid);
 std::u16string sidToText(const void* sid);
