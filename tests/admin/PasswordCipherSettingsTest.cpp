@@ -75,6 +75,38 @@ TEST(PasswordCipherSettings, WithoutThemAndWithoutTheRightToMakeThemNothingIsEnc
     EXPECT_EQ(cipher, Q7String(u"untouched"));
 }
 
+// The key made by an administrator is closed to programs that run without elevation, even
+// for the same administrator, and to standard users; they neither read nor replace it.
+TEST(PasswordCipherSettings, OnlyElevatedProgramsReadTheMadeValues) {
+    Forgotten forgotten;
+    auto machine = MachineBuilder().administrator(true).build();
+    PasswordCipherSecrets made;
+    ASSERT_TRUE(passwordCipherSecrets(made));
+    const std::string hive = wsi::readWholeFile(machine->root() / "registry" / "HKLM.reg");
+    EXPECT_NE(hive.find("[" + wsi::toUtf8(storedKey) + "]\n;dacl WSI dacl 1\n;dacl protected\n"), std::string::npos);
+    struct Case {
+        const char* who;
+        const char* administrator;
+        const char* elevated;
+        bool reads;
+    } cases[] = {
+        {"administrator, not elevated", "1", "0", false},
+        {"standard user", "0", "0", false},
+        {"administrator, elevated", "1", "1", true},
+    };
+    for (const Case& c : cases) {
+        forgetPasswordCipherSecrets();
+        machine->setIni("user", "administrator", c.administrator);
+        machine->setIni("user", "elevated", c.elevated);
+        PasswordCipherSecrets secrets;
+        ASSERT_EQ(passwordCipherSecrets(secrets), c.reads) << c.who;
+        if (c.reads) {
+            EXPECT_EQ(secrets.kindKey[0], made.kindKey[0]) << c.who;
+        }
+        EXPECT_EQ(machine->regValue("HKLM", storedKey, u"PasswordKey0")->data, made.kindKey[0].toStdString()) << c.who;
+    }
+}
+
 TEST(PasswordCipherSettings, StoredValuesAreReadAsTheyAreAndDamagedOnesAreRefused) {
     Forgotten forgotten;
     const std::string key0 = "!\"#$%&'()*+,-./0123456789:;<=>?@";

@@ -4,7 +4,11 @@
 // unless it asks for KEY_WOW64_64KEY; HKCU and HKLM\SYSTEM are shared. A handle keeps the
 // view it was opened in, and keys opened below it stay in that view unless the call asks
 // for another. Rights: a user who is not elevated reads HKLM but cannot open it for
-// writing, create, change or delete anything in it (ERROR_ACCESS_DENIED).
+// writing, create, change or delete anything in it (ERROR_ACCESS_DENIED). A key created with
+// a security descriptor keeps its access list in the hive; opening it then also takes the
+// rights asked for from that list, for the caller's token. Keys created below it inherit the
+// list's inheritable entries. Keys without a list follow the rules above alone.
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -15,6 +19,7 @@
 #include "wsi/path.h"
 #include "wsi/registry_api.h"
 #include "wsi/registry_store.h"
+#include "wsi/security_store.h"
 
 namespace {
 
@@ -155,8 +160,72 @@ LSTATUS copyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+constexpr DWORD kKeyGenericMap[4] = {KEY_READ, KEY_WRITE, KEY_READ, KEY_ALL_ACCESS};
+
+// Narrows a handle's rights to what the key's list grants; false when it does not grant
+// every right asked for (all of them but MAXIMUM_ALLOWED's).
+bool allowedByList(const wsi::reg::Key& key, REGSAM sam, REGSAM& access) {
+    if (!key.dacl) return true;
+    const DWORD specific = access & ~(kGenericRead | kGenericWrite | kGenericAll | 0x20000000 | MAXIMUM_ALLOWED);
+    if ((sam & MAXIMUM_ALLOWED) != 0) {
+        const DWORD granted = wsi::grantedAccess(*key.dacl, 0, true, kKeyGenericMap);
+        const DWORD asked = expand(sam & ~static_cast<REGSAM>(MAXIMUM_ALLOWED), "") &
+                            ~(kGenericRead | kGenericWrite | kGenericAll | 0x20000000);
+        if ((granted & asked) != asked || (granted & specific) == 0) return false;
+        access = granted & specific;
+        return true;
+    }
+    return wsi::grantedAccess(*key.dacl, specific, false, kKeyGenericMap) == specific;
+}
+
+// The access list a security descriptor carries (self-relative or absolute). None when it has
+// no list or a null one (everybody may do everything: the hive's rules alone); false when it
+// is malformed.
+bool listOf(const SECURITY_ATTRIBUTES* security, std::optional<wsi::DaclRecord>& out) {
+    out.reset();
+    if (security == nullptr || security->lpSecurityDescriptor == nullptr) return true;
+    const auto* bytes = static_cast<const BYTE*>(security->lpSecurityDescriptor);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    std::memcpy(&control, bytes + 2, sizeof control);
+    if (bytes[0] != 1) return false;
+    if ((control & SE_DACL_PRESENT) == 0) return true;
+    PACL acl = nullptr;
+    if ((control & SE_SELF_RELATIVE) != 0) {
+        DWORD offset = 0;
+        std::memcpy(&offset, bytes + offsetof(SECURITY_DESCRIPTOR_RELATIVE, Dacl), sizeof offset);
+        if (offset != 0) acl = reinterpret_cast<PACL>(const_cast<BYTE*>(bytes) + offset);
+    } else {
+        // Revision, padding, control, then the owner, group, audit and access list pointers.
+        std::memcpy(&acl, bytes + 4 + 3 * sizeof(void*), sizeof acl);
+    }
+    if (acl == nullptr) return true;
+    wsi::DaclRecord record;
+    if (!wsi::readAcl(acl, record.entries)) return false;
+    std::erase_if(record.entries, [](const wsi::AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
+    record.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    out = std::move(record);
+    return true;
+}
+
+// The list a key without its own is shown with: what the hive's rules amount to (everything
+// for the system and the administrators, and for the user in the user's hive; reading for the
+// users in the machine's hive).
+wsi::DaclRecord hiveList(const std::string& hive) {
+    const BYTE flags = INHERITED_ACE | CONTAINER_INHERIT_ACE;
+    std::vector<std::pair<std::u16string, DWORD>> grants = {{u"S-1-5-18", KEY_ALL_ACCESS}, {u"S-1-5-32-544", KEY_ALL_ACCESS}};
+    if (hive == "HKLM") grants.push_back({u"S-1-5-32-545", KEY_READ});
+    else grants.push_back({wsi::toUtf16(wsi::machine().get("user", "sid")), KEY_ALL_ACCESS});
+    wsi::DaclRecord out;
+    for (const auto& [text, mask] : grants) {
+        std::string sid;
+        if (wsi::sidFromText(text, sid)) out.entries.push_back({true, flags, mask, sid});
+    }
+    return out;
+}
+
 // Opens or creates (create true) a key.
-LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result, LPDWORD disposition) {
+LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result, LPDWORD disposition,
+                const SECURITY_ATTRIBUTES* security = nullptr) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     KeyHandle base;
@@ -173,17 +242,32 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
     LSTATUS error = ERROR_SUCCESS;
     auto hive = hiveOf(target, error);
     if (error != ERROR_SUCCESS) return error;
-    const bool exists = hive->find(target.path) != nullptr;
+    const wsi::reg::Key* found = hive->find(target.path);
+    bool exists = found != nullptr;
     if (!exists && !create) return ERROR_FILE_NOT_FOUND;
+    if (exists && !allowedByList(*found, sam, target.access)) return ERROR_ACCESS_DENIED;
     if (!exists) {
         if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
         // A key's name holds at most 255 UTF-16 units.
         for (const auto& part : wsi::reg::splitPath(target.path))
             if (part.size() > 255) return ERROR_INVALID_PARAMETER;
+        std::optional<wsi::DaclRecord> given;
+        if (!listOf(security, given)) return ERROR_INVALID_PARAMETER;
         const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+            // Made by another program meanwhile: opened as it stands.
+            if (wsi::reg::Key* made = h.find(target.path)) {
+                exists = true;
+                return allowedByList(*made, sam, target.access) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+            }
             bool created = false;
-            h.create(target.path, created, nowFileTime());
-            changed = created;
+            wsi::reg::Key* key = h.create(target.path, created, nowFileTime());
+            if (given) {
+                // An unprotected list adds what the key inherited.
+                if (!given->isProtected && key->dacl)
+                    given->entries.insert(given->entries.end(), key->dacl->entries.begin(), key->dacl->entries.end());
+                key->dacl = std::move(given);
+            }
+            changed = true;
             return ERROR_SUCCESS;
         });
         if (written != ERROR_SUCCESS) return written;
@@ -231,9 +315,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClas
     (void)reserved;
     (void)keyClass;
     (void)options;
-    (void)security;
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
-    return openKey(key, subKey, desired, true, result, disposition);
+    return openKey(key, subKey, desired, true, result, disposition, security);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -387,6 +470,53 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD r
     if (securityDescriptorSize != nullptr) *securityDescriptorSize = 0;
     giveTime(found->lastWrite, lastWriteTime);
     return ERROR_SUCCESS;
+}
+
+LSTATUS RegGetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor, LPDWORD size) {
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if ((parts & SACL_SECURITY_INFORMATION) != 0) return ERROR_PRIVILEGE_NOT_HELD;
+    KeyHandle k;
+    if (!lookup(key, k)) return ERROR_INVALID_HANDLE;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    if (LSTATUS rc = readKey(key, READ_CONTROL, hive, found)) return rc;
+    const std::string bytes = wsi::selfRelativeDescriptor(found->dacl ? *found->dacl : hiveList(k.hive), parts);
+    if (descriptor == nullptr || *size < bytes.size()) {
+        *size = static_cast<DWORD>(bytes.size());
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memcpy(descriptor, bytes.data(), bytes.size());
+    *size = static_cast<DWORD>(bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor) {
+    if (descriptor == nullptr) return ERROR_INVALID_PARAMETER;
+    // Only the list of the key itself is kept; owners and audit lists are not.
+    if ((parts & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION)) != 0)
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    if ((parts & DACL_SECURITY_INFORMATION) == 0) return ERROR_SUCCESS;
+    KeyHandle k;
+    if (LSTATUS rc = useKey(key, WRITE_DAC, true, k)) return rc;
+    const SECURITY_ATTRIBUTES sa = {sizeof sa, descriptor, FALSE};
+    std::optional<wsi::DaclRecord> given;
+    if (!listOf(&sa, given)) return ERROR_INVALID_PARAMETER;
+    return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        wsi::reg::Key* found = h.find(k.path);
+        if (found == nullptr) return ERROR_KEY_DELETED;
+        if (given) {
+            if ((parts & PROTECTED_DACL_SECURITY_INFORMATION) != 0) given->isProtected = true;
+            if ((parts & UNPROTECTED_DACL_SECURITY_INFORMATION) != 0) given->isProtected = false;
+            // An unprotected list keeps what the key inherited.
+            if (!given->isProtected)
+                for (const auto& ace : (found->dacl ? *found->dacl : hiveList(k.hive)).entries)
+                    if ((ace.flags & INHERITED_ACE) != 0) given->entries.push_back(ace);
+        }
+        // A null list: the hive's rules alone, as for a key that never had one.
+        found->dacl = std::move(given);
+        changed = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegFlushKey(HKEY key) {

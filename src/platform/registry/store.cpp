@@ -21,7 +21,16 @@
 // file (a leading byte-order mark is skipped). Lines starting with ";" are comments. The
 // second line "; generation N" counts the writes: a process keeps a parsed hive only while the
 // file carries the generation it parsed (a file without one, written by hand while no
-// program runs, is parsed on every read).
+// program runs, is parsed on every read). A key given an access list carries it in comment
+// lines right below its key line, ";dacl " and a line of the list's record (see
+// security_store.h), header first:
+//
+//   [SOFTWARE\MALVO\PasswordCipher]
+//   ;dacl WSI dacl 1
+//   ;dacl protected
+//   ;dacl A 03 000F003F S-1-5-18
+//
+// so that a reader that knows nothing of them skips them.
 #include "wsi/registry_store.h"
 
 #include <sys/stat.h>
@@ -44,6 +53,7 @@ namespace wsi::reg {
 
 namespace {
 const char* kHeader = "WSI registry hive 1";
+constexpr std::string_view kDaclLine = ";dacl ";
 }
 
 Key* Key::child(std::u16string_view name) const {
@@ -64,6 +74,7 @@ std::unique_ptr<Key> Key::clone() const {
     copy->name = name;
     copy->values = values;
     copy->lastWrite = lastWrite;
+    copy->dacl = dacl;
     for (const auto& [folded, c] : children) copy->children.emplace(folded, c->clone());
     return copy;
 }
@@ -79,6 +90,27 @@ std::vector<std::u16string> splitPath(std::u16string_view path) {
     }
     return parts;
 }
+
+namespace {
+
+// The access list a new key gets from the one above it: the inheritable entries, marked
+// inherited, passed further down unless they say not to.
+std::optional<DaclRecord> inheritedList(const Key& parent) {
+    if (!parent.dacl) return std::nullopt;
+    DaclRecord out;
+    for (const auto& ace : parent.dacl->entries) {
+        if ((ace.flags & CONTAINER_INHERIT_ACE) == 0) continue;
+        auto copy = ace;
+        copy.flags = INHERITED_ACE;
+        if ((ace.flags & NO_PROPAGATE_INHERIT_ACE) == 0)
+            copy.flags |= static_cast<BYTE>(ace.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+        out.entries.push_back(std::move(copy));
+    }
+    if (out.entries.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
 
 Hive::Hive() : root_(std::make_unique<Key>()) {}
 Hive::Hive(const Hive& other) : root_(other.root_->clone()) {}
@@ -105,6 +137,7 @@ Key* Hive::create(std::u16string_view path, bool& created, int64_t now) {
             auto fresh = std::make_unique<Key>();
             fresh->name = part;
             fresh->lastWrite = now;
+            fresh->dacl = inheritedList(*key);
             next = fresh.get();
             key->children.emplace(foldCase(part), std::move(fresh));
             key->lastWrite = now;
@@ -231,6 +264,10 @@ void writeKey(const Key& key, const std::u16string& path, std::string& out) {
     for (const auto& [folded, child] : key.children) {
         const std::u16string childPath = path.empty() ? child->name : path + u"\\" + child->name;
         out += "\n[" + keyLine(childPath) + "]\n";
+        if (child->dacl) {
+            std::istringstream lines(daclText(*child->dacl));
+            for (std::string line; std::getline(lines, line);) out += std::string(kDaclLine) + line + "\n";
+        }
         for (const Value& v : child->values) {
             out += v.name.empty() ? "@" : quote(v.name);
             out += "=";
@@ -272,6 +309,7 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
     Key* key = nullptr;
     int number = 0;
     bool headerSeen = false;
+    std::map<Key*, std::string> dacls;  // the record text of each key that carries one
     auto failAt = [&](const char* what) {
         if (error != nullptr) *error = "line " + std::to_string(number) + ": " + what;
         return false;
@@ -282,6 +320,10 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
         if (!headerSeen) {
             if (line != kHeader) return failAt("not a hive file");
             headerSeen = true;
+            continue;
+        }
+        if (key != nullptr && line.rfind(kDaclLine, 0) == 0) {
+            dacls[key] += line.substr(kDaclLine.size()) + "\n";
             continue;
         }
         if (line.empty() || line[0] == ';') continue;
@@ -331,6 +373,15 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
         if (Value* existing = key->value(v.name)) *existing = v; else key->values.push_back(std::move(v));
     }
     if (!headerSeen && !text.empty()) return failAt("not a hive file");
+    // A list that cannot be read makes the hive damaged: the key must not fall open.
+    for (auto& [at, record] : dacls) {
+        DaclRecord dacl;
+        if (!parseDaclText(record, dacl)) {
+            if (error != nullptr) *error = "bad access list of " + toUtf8(at->name);
+            return false;
+        }
+        at->dacl = std::move(dacl);
+    }
     return true;
 }
 

@@ -15,19 +15,7 @@ constexpr size_t kAceFixed = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
 
 std::string sidBytes(PSID sid) { return std::string(static_cast<const char*>(sid), GetLengthSid(sid)); }
 
-// The entries of a list; false when it is malformed.
-bool readAcl(PACL acl, std::vector<wsi::AceRecord>& entries) {
-    if (acl == nullptr) return true;
-    if (!IsValidAcl(acl)) return false;
-    for (DWORD i = 0; i < acl->AceCount; ++i) {
-        LPVOID raw = nullptr;
-        GetAce(acl, i, &raw);
-        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
-        entries.push_back({ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceFlags, ace->Mask,
-                           sidBytes(const_cast<DWORD*>(&ace->SidStart))});
-    }
-    return true;
-}
+using wsi::readAcl;
 
 size_t aclSize(const std::vector<wsi::AceRecord>& entries) {
     size_t size = sizeof(ACL);
@@ -55,6 +43,53 @@ void writeAcl(const std::vector<wsi::AceRecord>& entries, BYTE* at) {
 bool isFileObject(LPCWSTR name, SE_OBJECT_TYPE type) { return name != nullptr && type == SE_FILE_OBJECT; }
 
 }  // namespace
+
+namespace wsi {
+
+bool readAcl(PACL acl, std::vector<AceRecord>& entries) {
+    if (acl == nullptr) return true;
+    if (!IsValidAcl(acl)) return false;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        LPVOID raw = nullptr;
+        GetAce(acl, i, &raw);
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+        entries.push_back({ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceFlags, ace->Mask,
+                           sidBytes(const_cast<DWORD*>(&ace->SidStart))});
+    }
+    return true;
+}
+
+std::string selfRelativeDescriptor(const DaclRecord& record, SECURITY_INFORMATION parts) {
+    // The machine's objects belong to the Administrators, their group is SYSTEM.
+    std::string ownerSid, groupSid;
+    if ((parts & OWNER_SECURITY_INFORMATION) != 0) sidFromText(u"S-1-5-32-544", ownerSid);
+    if ((parts & GROUP_SECURITY_INFORMATION) != 0) sidFromText(u"S-1-5-18", groupSid);
+    const bool withDacl = (parts & DACL_SECURITY_INFORMATION) != 0;
+    const size_t head = sizeof(SECURITY_DESCRIPTOR_RELATIVE);
+    const size_t aclBytes = withDacl ? aclSize(record.entries) : 0;
+    std::string block(head + aclBytes + ownerSid.size() + groupSid.size(), '\0');
+    auto* at = reinterpret_cast<BYTE*>(block.data());
+    SECURITY_DESCRIPTOR_RELATIVE sd = {};
+    sd.Revision = 1;
+    sd.Control = SE_SELF_RELATIVE;
+    if (withDacl) {
+        sd.Control |= SE_DACL_PRESENT | (record.isProtected ? SE_DACL_PROTECTED : 0);
+        sd.Dacl = static_cast<DWORD>(head);
+        writeAcl(record.entries, at + head);
+    }
+    if (!ownerSid.empty()) {
+        sd.Owner = static_cast<DWORD>(head + aclBytes);
+        std::memcpy(at + sd.Owner, ownerSid.data(), ownerSid.size());
+    }
+    if (!groupSid.empty()) {
+        sd.Group = static_cast<DWORD>(head + aclBytes + ownerSid.size());
+        std::memcpy(at + sd.Group, groupSid.data(), groupSid.size());
+    }
+    std::memcpy(at, &sd, sizeof sd);
+    return block;
+}
+
+}  // namespace wsi
 
 BOOL IsValidSid(PSID sid) { return wsi::validSid(sid) ? TRUE : FALSE; }
 
@@ -130,31 +165,14 @@ DWORD GetNamedSecurityInfoW(LPCWSTR objectName, SE_OBJECT_TYPE objectType, SECUR
         return ERROR_INVALID_PARAMETER;
     wsi::DaclRecord record;
     if (const DWORD error = wsi::readDacl(objectName, record); error != ERROR_SUCCESS) return error;
-    // Files and folders of the machine belong to the Administrators, their group is SYSTEM.
-    std::string ownerSid, groupSid;
-    wsi::sidFromText(u"S-1-5-32-544", ownerSid);
-    wsi::sidFromText(u"S-1-5-18", groupSid);
-    const bool withDacl = (securityInfo & DACL_SECURITY_INFORMATION) != 0;
-    const size_t head = sizeof(SECURITY_DESCRIPTOR_RELATIVE);
-    const size_t aclBytes = withDacl ? aclSize(record.entries) : 0;
-    const size_t size = head + aclBytes + ownerSid.size() + groupSid.size();
-    auto* block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size));
+    const std::string bytes = wsi::selfRelativeDescriptor(record, securityInfo);
+    auto* block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes.size()));
     if (block == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-    auto* sd = reinterpret_cast<SECURITY_DESCRIPTOR_RELATIVE*>(block);
-    sd->Revision = 1;
-    sd->Control = SE_SELF_RELATIVE;
-    if (withDacl) {
-        sd->Control |= SE_DACL_PRESENT | (record.isProtected ? SE_DACL_PROTECTED : 0);
-        sd->Dacl = static_cast<DWORD>(head);
-        writeAcl(record.entries, block + head);
-    }
-    sd->Owner = static_cast<DWORD>(head + aclBytes);
-    std::memcpy(block + sd->Owner, ownerSid.data(), ownerSid.size());
-    sd->Group = static_cast<DWORD>(sd->Owner + ownerSid.size());
-    std::memcpy(block + sd->Group, groupSid.data(), groupSid.size());
-    if (dacl != nullptr) *dacl = withDacl ? reinterpret_cast<PACL>(block + sd->Dacl) : nullptr;
-    if (owner != nullptr) *owner = (securityInfo & OWNER_SECURITY_INFORMATION) ? block + sd->Owner : nullptr;
-    if (group != nullptr) *group = (securityInfo & GROUP_SECURITY_INFORMATION) ? block + sd->Group : nullptr;
+    std::memcpy(block, bytes.data(), bytes.size());
+    const auto* sd = reinterpret_cast<const SECURITY_DESCRIPTOR_RELATIVE*>(block);
+    if (dacl != nullptr) *dacl = sd->Dacl != 0 ? reinterpret_cast<PACL>(block + sd->Dacl) : nullptr;
+    if (owner != nullptr) *owner = sd->Owner != 0 ? block + sd->Owner : nullptr;
+    if (group != nullptr) *group = sd->Group != 0 ? block + sd->Group : nullptr;
     if (sacl != nullptr) *sacl = nullptr;
     *securityDescriptor = block;
     return ERROR_SUCCESS;

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
 #include "winerror.h"
+#include "wsi/file_api.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
+#include "wsi/process_table.h"
 #include "wsi/security_api.h"
 #include "wsi/security_store.h"
 
@@ -49,7 +52,9 @@ DaclRecord defaultDacl(bool folder) {
     return dacl;
 }
 
-bool parseDacl(const std::string& text, DaclRecord& dacl) {
+}  // namespace
+
+bool parseDaclText(const std::string& text, DaclRecord& dacl) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kHeader) return false;
@@ -75,6 +80,8 @@ bool parseDacl(const std::string& text, DaclRecord& dacl) {
     }
     return true;
 }
+
+namespace {
 
 // The file or folder itself (a last link is followed inside the drive).
 DWORD openObject(std::u16string_view windowsPath, Fd& fd, struct stat& st) {
@@ -150,15 +157,12 @@ DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
     std::string text(static_cast<size_t>(size), '\0');
     const ssize_t got = ::getxattr(at.c_str(), kAttribute, text.data(), text.size());
     DaclRecord parsed;
-    if (got != size || !parseDacl(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
+    if (got != size || !parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
     dacl = std::move(parsed);
     return ERROR_SUCCESS;
 }
 
-DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
-    Fd fd;
-    struct stat st {};
-    if (const DWORD error = openObject(windowsPath, fd, st); error != ERROR_SUCCESS) return error;
+std::string daclText(const DaclRecord& dacl) {
     std::string text = std::string(kHeader) + "\n";
     if (dacl.isProtected) text += "protected\n";
     for (const AceRecord& ace : dacl.entries) {
@@ -166,6 +170,60 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
         std::snprintf(head, sizeof head, "%s %02X %08X ", ace.allow ? "A" : "D", ace.flags, ace.mask);
         text += head + toUtf8(sidToText(ace.sid.data())) + "\n";
     }
+    return text;
+}
+
+namespace {
+
+DWORD mapGeneric(DWORD mask, const DWORD (&genericMap)[4]) {
+    const DWORD generic[4] = {GENERIC_READ, GENERIC_WRITE, GENERIC_EXECUTE, GENERIC_ALL};
+    DWORD mapped = mask & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
+    for (int i = 0; i < 4; ++i)
+        if ((mask & generic[i]) != 0) mapped |= genericMap[i];
+    return mapped;
+}
+
+std::vector<std::string> tokenSids() {
+    std::vector<std::string> sids;
+    const bool system = equalNoCase(ownUser(), u"SYSTEM");
+    sids.push_back(binarySid(1, {0}));         // Everyone
+    sids.push_back(binarySid(5, {11}));        // Authenticated Users
+    sids.push_back(binarySid(5, {32, 545}));   // Users
+    if (system) {
+        sids.push_back(binarySid(5, {18}));
+    } else {
+        std::string own;
+        if (sidFromText(toUtf16(machine().get("user", "sid")), own)) sids.push_back(own);
+    }
+    // A standard user's token, or an administrator's filtered one, lacks the group.
+    if (system || machine().isElevated()) sids.push_back(binarySid(5, {32, 544}));
+    return sids;
+}
+
+}  // namespace
+
+DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, const DWORD (&genericMap)[4]) {
+    desired = mapGeneric(desired, genericMap);
+    const std::vector<std::string> sids = tokenSids();
+    DWORD granted = 0;
+    DWORD denied = 0;
+    for (const AceRecord& ace : dacl.entries) {
+        if ((ace.flags & INHERIT_ONLY_ACE) != 0) continue;
+        if (std::find(sids.begin(), sids.end(), ace.sid) == sids.end()) continue;
+        const DWORD mask = mapGeneric(ace.mask, genericMap);
+        if (ace.allow) granted |= mask & ~denied;
+        else denied |= mask & ~granted;
+        if (!maximumAllowed && (granted & desired) == desired) return desired;
+    }
+    if (maximumAllowed) return granted;
+    return (granted & desired) == desired ? desired : 0;
+}
+
+DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
+    Fd fd;
+    struct stat st {};
+    if (const DWORD error = openObject(windowsPath, fd, st); error != ERROR_SUCCESS) return error;
+    const std::string text = daclText(dacl);
     if (::setxattr(procPath(fd.get()).c_str(), kAttribute, text.data(), text.size(), 0) != 0)
         return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;

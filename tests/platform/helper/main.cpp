@@ -2,6 +2,8 @@
 //   mutex <name>            creates the named mutex, prints "created" or "exists", then
 //                           holds it until a line arrives on standard input
 //   regset <key> <name> <v> writes a DWORD under HKLM (64-bit view) and exits
+//   regread <key>           opens HKLM\<key> (64-bit view) for reading and exits with the
+//                           answer (ERROR_ACCESS_DENIED is 5)
 //   regloop <key>           writes values 0, 1, 2, ... under HKLM\<key> until killed
 //   locale                  asks for the user's locale and prints "ok"
 //   hold <path>             opens the file as the run time's log does (no delete sharing),
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
                                           reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
         return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "regread" && argc == 3) {
+        HKEY key = nullptr;
+        const LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(argv[2]).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key);
+        if (rc == ERROR_SUCCESS) RegCloseKey(key);
+        return static_cast<int>(rc);
     }
     if (command == "regloop" && argc == 3) {
         HKEY key = nullptr;

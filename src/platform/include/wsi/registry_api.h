@@ -1,6 +1,7 @@
 // advapi32's registry.
 #pragma once
 
+#include "wsi/security_api.h"
 #include "wsi/types.h"
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
@@ -71,3 +72,7 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD r
                          LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                          LPDWORD securityDescriptorSize, PFILETIME lastWriteTime);
 LSTATUS RegFlushKey(HKEY key);
+// The key's access list as the stand-in keeps it (a key without one shows the hive's rules);
+// owner Administrators, group SYSTEM. Setting takes the list only: a null list removes it.
+LSTATUS RegGetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor, LPDWORD size);
+LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRIPTOR descriptor);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "wsi/security_store.h"
+
 namespace wsi::reg {
 
 struct Value {
@@ -23,6 +25,8 @@ struct Key {
     std::vector<Value> values;  // in the order they were created
     std::map<std::u16string, std::unique_ptr<Key>> children;  // by upper-cased name
     int64_t lastWrite = 0;      // FILETIME units
+    // The key's own access list; none: the hive's rules alone (see registry/api.cpp).
+    std::optional<DaclRecord> dacl;
 
     Key* child(std::u16string_view name) const;
     Value* value(std::u16string_view name);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wsi/security_api.h"
 #include "wsi/types.h"
 
 namespace wsi {
@@ -28,6 +29,27 @@ struct DaclRecord {
 // 0 or a Windows error; a file or folder without a record gets the default list.
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl);
 DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
+
+// The record's text form (header line first) and back, for stores that keep records inside
+// their own files (the registry's hives).
+std::string daclText(const DaclRecord& dacl);
+bool parseDaclText(const std::string& text, DaclRecord& dacl);
+
+// The rights a list grants the calling process, checked as Windows does: entries in order,
+// only those naming a SID of the token (the user's own SID, Everyone, Authenticated Users,
+// Users, SYSTEM for a process running as SYSTEM, Administrators only while elevated or as
+// SYSTEM), inherit-only entries skipped, a denial of a right not yet granted refusing it.
+// Generic rights in entries and in desired are first mapped by genericMap (read, write,
+// execute, all). With maximumAllowed every right the list grants is answered; otherwise
+// desired when all of it is granted, else 0.
+DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, const DWORD (&genericMap)[4]);
+
+// The entries of a list in the Windows layout (null: none); false when it is malformed.
+bool readAcl(ACL* acl, std::vector<AceRecord>& entries);
+
+// A self-relative descriptor with the parts asked for: the list, the owner (Administrators)
+// and the group (SYSTEM).
+std::string selfRelativeDescriptor(const DaclRecord& dacl, SECURITY_INFORMATION parts);
 
 // A binary SID from its text form and back; false / empty for a malformed one.
 bool sidFromText(std::u16string_view text, std::string& sid);
