@@ -185,9 +185,9 @@ Children& children() {
     return *c;
 }
 
-// For a child of this process: collects its status, without blocking unless asked to (for a
-// child known to have ended). Empty while it runs or when it is not a child of this process.
-std::optional<int> collectChild(int32_t pid, bool* isChild, bool block = false) {
+// For a child of this process: collects its status without blocking. Empty while it runs or
+// when it is not a child of this process.
+std::optional<int> collectChild(int32_t pid, bool* isChild) {
     auto& c = children();
     std::lock_guard<std::mutex> guard(c.lock);
     auto it = c.statuses.find(pid);
@@ -195,7 +195,7 @@ std::optional<int> collectChild(int32_t pid, bool* isChild, bool block = false) 
     if (!*isChild) return std::nullopt;
     if (it->second) return it->second;
     int status = 0;
-    const pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) it->second = status;
     return it->second;
 }
