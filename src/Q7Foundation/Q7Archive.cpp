@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 
@@ -48,8 +49,8 @@ const Q7Archive::Options& Q7Archive::defaultOptions() {
 }
 
 uint32_t Q7Archive::widthOf(uint8_t type) {
-    static const uint8_t widths[] = {0, 1, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 0};
-    return type < sizeof widths ? widths[type] : 0;
+    const archive_types::TypeRow* row = archive_types::typeRow(type);
+    return row ? row->width : 0;
 }
 
 Q7Archive::Scanner::~Scanner() = default;
@@ -541,43 +542,54 @@ uint32_t Q7Archive::readArrayDataPosition(uint8_t key) {
 // Scalars and arrays
 
 void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
-    switch (type) {
-    case Type::BOOL: {
-        m_stream->readBytes(data, count);
-        // A stored byte other than 0 and 1 still means true, and a bool must hold 0 or 1.
-        uint8_t* bytes = static_cast<uint8_t*>(data);
-        for (uint32_t i = 0; i < count; ++i) bytes[i] = bytes[i] != 0;
-        break;
-    }
-    case Type::INT8:
-    case Type::UINT8: m_stream->readBytes(data, count); break;
-    case Type::INT16:
-    case Type::UINT16: m_stream->readInt16Array(static_cast<int16_t*>(data), count); break;
-    case Type::INT32:
-    case Type::UINT32: m_stream->readInt32Array(static_cast<int32_t*>(data), count); break;
-    case Type::INT64:
-    case Type::UINT64: m_stream->readInt64Array(static_cast<int64_t*>(data), count); break;
-    case Type::FLOAT32: m_stream->readFloat32Array(static_cast<float*>(data), count); break;
-    case Type::FLOAT64: m_stream->readFloat64Array(static_cast<double*>(data), count); break;
-    default: break;
-    }
+    archive_types::visitScalar(
+        type,
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            T* elements = static_cast<T*>(data);
+            if constexpr (std::is_same_v<T, bool>) {
+                // A stored byte other than 0 and 1 still means true, and a bool must hold 0 or 1.
+                uint8_t* bytes = static_cast<uint8_t*>(data);
+                m_stream->readBytes(bytes, count);
+                for (uint32_t i = 0; i < count; ++i) bytes[i] = bytes[i] != 0;
+            } else if constexpr (sizeof(T) == 1) {
+                m_stream->readBytes(elements, count);
+            } else if constexpr (std::is_same_v<T, float>) {
+                m_stream->readFloat32Array(elements, count);
+            } else if constexpr (std::is_same_v<T, double>) {
+                m_stream->readFloat64Array(elements, count);
+            } else if constexpr (sizeof(T) == 2) {
+                m_stream->readInt16Array(reinterpret_cast<int16_t*>(elements), count);
+            } else if constexpr (sizeof(T) == 4) {
+                m_stream->readInt32Array(reinterpret_cast<int32_t*>(elements), count);
+            } else {
+                m_stream->readInt64Array(reinterpret_cast<int64_t*>(elements), count);
+            }
+        },
+        [] {});
 }
 
 void Q7Archive::writeElements(uint8_t type, const void* data, uint32_t count) {
-    switch (type) {
-    case Type::BOOL:
-    case Type::INT8:
-    case Type::UINT8: m_stream->writeBytes(data, count); break;
-    case Type::INT16:
-    case Type::UINT16: m_stream->writeInt16Array(static_cast<const int16_t*>(data), count); break;
-    case Type::INT32:
-    case Type::UINT32: m_stream->writeInt32Array(static_cast<const int32_t*>(data), count); break;
-    case Type::INT64:
-    case Type::UINT64: m_stream->writeInt64Array(static_cast<const int64_t*>(data), count); break;
-    case Type::FLOAT32: m_stream->writeFloat32Array(static_cast<const float*>(data), count); break;
-    case Type::FLOAT64: m_stream->writeFloat64Array(static_cast<const double*>(data), count); break;
-    default: break;
-    }
+    archive_types::visitScalar(
+        type,
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            const T* elements = static_cast<const T*>(data);
+            if constexpr (sizeof(T) == 1) {
+                m_stream->writeBytes(elements, count);
+            } else if constexpr (std::is_same_v<T, float>) {
+                m_stream->writeFloat32Array(elements, count);
+            } else if constexpr (std::is_same_v<T, double>) {
+                m_stream->writeFloat64Array(elements, count);
+            } else if constexpr (sizeof(T) == 2) {
+                m_stream->writeInt16Array(reinterpret_cast<const int16_t*>(elements), count);
+            } else if constexpr (sizeof(T) == 4) {
+                m_stream->writeInt32Array(reinterpret_cast<const int32_t*>(elements), count);
+            } else {
+                m_stream->writeInt64Array(reinterpret_cast<const int64_t*>(elements), count);
+            }
+        },
+        [] {});
 }
 
 // True when an item of this key, type and size exists and the stream now stands at its data,

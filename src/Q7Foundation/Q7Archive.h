@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7String.h"
 
 namespace Morv {
@@ -19,23 +20,7 @@ class Q7Stream;
 class Q7Archive : public Q7Object {
 public:
     // Item type codes as they are stored.
-    struct Type {
-        enum Code : uint8_t {
-            PATH = 0,
-            BOOL = 1,
-            INT8 = 2,
-            UINT8 = 3,
-            INT16 = 4,
-            UINT16 = 5,
-            INT32 = 6,
-            UINT32 = 7,
-            INT64 = 8,
-            UINT64 = 9,
-            FLOAT32 = 10,
-            FLOAT64 = 11,
-            BINARY = 12,
-        };
-    };
+    using Type = archive_types::Type;
 
     // The codes of the format failures, thrown as Q7Exception.
     enum Failure : int32_t {
@@ -195,18 +180,7 @@ public:
     // The eleven scalar types and their codes.
     template <typename T>
     static constexpr uint8_t typeOf() {
-        if constexpr (std::is_same_v<T, bool>) return Type::BOOL;
-        else if constexpr (std::is_same_v<T, int8_t>) return Type::INT8;
-        else if constexpr (std::is_same_v<T, uint8_t>) return Type::UINT8;
-        else if constexpr (std::is_same_v<T, int16_t>) return Type::INT16;
-        else if constexpr (std::is_same_v<T, uint16_t>) return Type::UINT16;
-        else if constexpr (std::is_same_v<T, int32_t>) return Type::INT32;
-        else if constexpr (std::is_same_v<T, uint32_t>) return Type::UINT32;
-        else if constexpr (std::is_same_v<T, int64_t>) return Type::INT64;
-        else if constexpr (std::is_same_v<T, uint64_t>) return Type::UINT64;
-        else if constexpr (std::is_same_v<T, float>) return Type::FLOAT32;
-        else if constexpr (std::is_same_v<T, double>) return Type::FLOAT64;
-        else return Type::PATH;
+        return archive_types::codeOf<T>();
     }
     template <typename T>
     static constexpr bool isScalar = typeOf<T>() != Type::PATH;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 
@@ -61,10 +62,6 @@ void Q7Archive::scan(Scanner& scanner) {
 
 namespace {
 
-const char16_t* const typeNames[] = {u"PATH",   u"BOOL",   u"INT8",    u"UINT8",   u"INT16",
-                                     u"UINT16", u"INT32",  u"UINT32",  u"INT64",   u"UINT64",
-                                     u"FLOAT32", u"FLOAT64", u"BINARY"};
-
 // Builds the dump: one line per item, indented two spaces per level.
 class SScanner : public Q7Archive::Scanner {
 public:
@@ -95,31 +92,30 @@ private:
 
     static Q7String itemText(uint32_t key, uint8_t type, const void* value) {
         using Type = Q7Archive::Type;
-        if (type > Type::BINARY) return withFormat(u"[%u:UNKNOWN(%u)]", key, static_cast<uint32_t>(type));
-        const Q7String name(typeNames[type]);
+        const archive_types::TypeRow* row = archive_types::typeRow(type);
+        if (!row) return withFormat(u"[%u:UNKNOWN(%u)]", key, static_cast<uint32_t>(type));
         if (type == Type::PATH) return withFormat(u"[%u:PATH]", key);
         if (type == Type::BINARY) return withFormat(u"[%u:BINARY]=...", key);
+        const Q7String name(row->dumpName);
         if (value == nullptr) {
             if (type == Type::BOOL) return withFormat(u"[%u:BOOL]=%s", key, "false");
             return withFormat(u"[%u:%@]", key, &name);
         }
-        switch (type) {
-        case Type::BOOL: return withFormat(u"[%u:BOOL]=%s", key, valueAs<uint8_t>(value) ? "true" : "false");
-        case Type::INT8: return withFormat(u"[%u:%@]=%d", key, &name, static_cast<int32_t>(valueAs<int8_t>(value)));
-        case Type::UINT8: return withFormat(u"[%u:%@]=%u", key, &name, static_cast<uint32_t>(valueAs<uint8_t>(value)));
-        case Type::INT16: return withFormat(u"[%u:%@]=%d", key, &name, static_cast<int32_t>(valueAs<int16_t>(value)));
-        case Type::UINT16:
-            return withFormat(u"[%u:%@]=%u", key, &name, static_cast<uint32_t>(valueAs<uint16_t>(value)));
-        case Type::INT32: return withFormat(u"[%u:%@]=%d", key, &name, valueAs<int32_t>(value));
-        case Type::UINT32: return withFormat(u"[%u:%@]=%u", key, &name, valueAs<uint32_t>(value));
-        case Type::INT64: return withFormat(u"[%u:%@]=%lld", key, &name, static_cast<long long>(valueAs<int64_t>(value)));
-        case Type::UINT64:
-            return withFormat(u"[%u:%@]=%llu", key, &name,
-                              static_cast<unsigned long long>(valueAs<uint64_t>(value)));
-        case Type::FLOAT32:
-            return withFormat(u"[%u:%@]=%f", key, &name, static_cast<double>(valueAs<float>(value)));
-        default: return withFormat(u"[%u:%@]=%f", key, &name, valueAs<double>(value));
-        }
+        return archive_types::visitScalar(
+            type,
+            [&](auto scalar) {
+                using T = typename decltype(scalar)::type;
+                // A stored byte other than 0 and 1 is true too.
+                using Stored = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+                const Stored number = valueAs<Stored>(value);
+                if constexpr (std::is_same_v<T, bool>) {
+                    return withFormat(u"[%u:BOOL]=%s", key, number ? "true" : "false");
+                } else {
+                    const Q7String text = archive_types::numberText(number, u"%f");
+                    return withFormat(u"[%u:%@]=%@", key, &name, &text);
+                }
+            },
+            [] { return Q7String(); });
     }
 
     uint8_t m_buffer[256] = {};

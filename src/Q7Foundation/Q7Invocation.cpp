@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Q7Foundation/Q7ArchiveTypes.h"
+
 namespace Morv {
 
 Q7Invocation::Q7Invocation() {
@@ -75,23 +77,17 @@ T argumentValue(Q7Archive& archive, uint8_t key) {
 // One argument's text by its item type; nothing for a type that has no text.
 Q7String argumentText(Q7Archive& archive, uint8_t key, uint8_t type) {
     using Type = Q7Archive::Type;
-    switch (type) {
-        case Type::PATH: return Q7String(u"[object]");
-        case Type::BOOL: return Q7String(argumentValue<bool>(archive, key) ? u"true" : u"false");
-        case Type::INT8: return withFormat(u"%d", static_cast<int32_t>(argumentValue<int8_t>(archive, key)));
-        case Type::INT16: return withFormat(u"%d", static_cast<int32_t>(argumentValue<int16_t>(archive, key)));
-        case Type::INT32: return withFormat(u"%d", argumentValue<int32_t>(archive, key));
-        case Type::UINT8: return withFormat(u"%u", static_cast<uint32_t>(argumentValue<uint8_t>(archive, key)));
-        case Type::UINT16: return withFormat(u"%u", static_cast<uint32_t>(argumentValue<uint16_t>(archive, key)));
-        case Type::UINT32: return withFormat(u"%u", argumentValue<uint32_t>(archive, key));
-        case Type::INT64: return withFormat(u"%lld", static_cast<long long>(argumentValue<int64_t>(archive, key)));
-        case Type::UINT64:
-            return withFormat(u"%llu", static_cast<unsigned long long>(argumentValue<uint64_t>(archive, key)));
-        case Type::FLOAT32: return withFormat(u"%g", static_cast<double>(argumentValue<float>(archive, key)));
-        case Type::FLOAT64: return withFormat(u"%g", argumentValue<double>(archive, key));
-        case Type::BINARY: return Q7String(u"[binary]");
-        default: return Q7String();
-    }
+    if (type == Type::PATH) return Q7String(u"[object]");
+    if (type == Type::BINARY) return Q7String(u"[binary]");
+    return archive_types::visitScalar(
+        type,
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            const T value = argumentValue<T>(archive, key);
+            if constexpr (std::is_same_v<T, bool>) return Q7String(value ? u"true" : u"false");
+            else return archive_types::numberText(value, u"%g");
+        },
+        [] { return Q7String(); });
 }
 
 }  // namespace

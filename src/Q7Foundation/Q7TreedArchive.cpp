@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Base64.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
@@ -43,41 +44,26 @@ void store(void* data, T value) {
 
 // Gives element the scalar at data, read as the type code says.
 void assignScalar(Q7TreedArchiveElement& element, uint8_t key, uint8_t type, const void* data, const Q7String& name) {
-    using Type = Q7Archive::Type;
-    switch (type) {
-    // A bool arrives as its stored byte; any value other than 0 is true.
-    case Type::BOOL: element.setValue(key, load<uint8_t>(data) != 0, name); break;
-    case Type::INT8: element.setValue(key, load<int8_t>(data), name); break;
-    case Type::UINT8: element.setValue(key, load<uint8_t>(data), name); break;
-    case Type::INT16: element.setValue(key, load<int16_t>(data), name); break;
-    case Type::UINT16: element.setValue(key, load<uint16_t>(data), name); break;
-    case Type::INT32: element.setValue(key, load<int32_t>(data), name); break;
-    case Type::UINT32: element.setValue(key, load<uint32_t>(data), name); break;
-    case Type::INT64: element.setValue(key, load<int64_t>(data), name); break;
-    case Type::UINT64: element.setValue(key, load<uint64_t>(data), name); break;
-    case Type::FLOAT32: element.setValue(key, load<float>(data), name); break;
-    case Type::FLOAT64: element.setValue(key, load<double>(data), name); break;
-    default: fail(findWhere, Q7Archive::WrongType);
-    }
+    archive_types::visitScalar(
+        type,
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            // A bool arrives as its stored byte; any value other than 0 is true.
+            if constexpr (std::is_same_v<T, bool>) element.setValue(key, load<uint8_t>(data) != 0, name);
+            else element.setValue(key, load<T>(data), name);
+        },
+        [] { fail(findWhere, Q7Archive::WrongType); });
 }
 
 // Copies the element's value, which holds the alternative of its type, to data.
 void storeScalar(const Q7TreedArchiveElement& element, void* data) {
-    using Type = Q7Archive::Type;
-    switch (element.type()) {
-    case Type::BOOL: store(data, element.toBool()); break;
-    case Type::INT8: store(data, element.toInt8()); break;
-    case Type::UINT8: store(data, element.toUint8()); break;
-    case Type::INT16: store(data, element.toInt16()); break;
-    case Type::UINT16: store(data, element.toUint16()); break;
-    case Type::INT32: store(data, element.toInt32()); break;
-    case Type::UINT32: store(data, element.toUint32()); break;
-    case Type::INT64: store(data, element.toInt64()); break;
-    case Type::UINT64: store(data, element.toUint64()); break;
-    case Type::FLOAT32: store(data, element.toFloat32()); break;
-    case Type::FLOAT64: store(data, element.toFloat64()); break;
-    default: fail(findWhere, Q7Archive::WrongType);
-    }
+    archive_types::visitScalar(
+        element.type(),
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            store(data, element.template scalar<T>());
+        },
+        [] { fail(findWhere, Q7Archive::WrongType); });
 }
 
 bool describe(const Q7TreedArchiveElement* element, uint8_t* type, uint32_t* size) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchiveKeywords.h"
@@ -39,21 +40,16 @@ void Q7TreedArchiveElement::assign(const Q7TreedArchiveElement& other) {
         m_value = other.toString();
         return;
     }
-    switch (m_type) {
-    case Q7Archive::Type::BOOL: setValue(m_key, other.toBool(), m_name); break;
-    case Q7Archive::Type::INT8: setValue(m_key, other.toInt8(), m_name); break;
-    case Q7Archive::Type::UINT8: setValue(m_key, other.toUint8(), m_name); break;
-    case Q7Archive::Type::INT16: setValue(m_key, other.toInt16(), m_name); break;
-    case Q7Archive::Type::UINT16: setValue(m_key, other.toUint16(), m_name); break;
-    case Q7Archive::Type::INT32: setValue(m_key, other.toInt32(), m_name); break;
-    case Q7Archive::Type::UINT32: setValue(m_key, other.toUint32(), m_name); break;
-    case Q7Archive::Type::INT64: setValue(m_key, other.toInt64(), m_name); break;
-    case Q7Archive::Type::UINT64: setValue(m_key, other.toUint64(), m_name); break;
-    case Q7Archive::Type::FLOAT32: setValue(m_key, other.toFloat32(), m_name); break;
-    case Q7Archive::Type::FLOAT64: setValue(m_key, other.toFloat64(), m_name); break;
-    case Q7Archive::Type::BINARY: m_value = other.toString(); break;
-    default: break;  // a group keeps its own value
-    }
+    archive_types::visitScalar(
+        m_type,
+        [&](auto scalar) {
+            using T = typename decltype(scalar)::type;
+            setValue(m_key, other.template scalar<T>(), m_name);
+        },
+        [&] {
+            // A group keeps its own value.
+            if (m_type == Q7Archive::Type::BINARY) m_value = other.toString();
+        });
 }
 
 void Q7TreedArchiveElement::clear() {
@@ -144,6 +140,11 @@ T Q7TreedArchiveElement::as(const char16_t* where) const {
     throw Q7BadCastException(where);
 }
 
+void Q7TreedArchiveElement::failScalar() const {
+    const archive_types::TypeRow* row = archive_types::typeRow(m_type);
+    throw Q7BadCastException(Q7String(u"Q7TreedArchiveElement::to") + Q7String(row ? row->title : u"Unknown"));
+}
+
 bool Q7TreedArchiveElement::toBool() const {
     return as<bool>(u"Q7TreedArchiveElement::toBool");
 }
@@ -186,11 +187,14 @@ Q7String Q7TreedArchiveElement::toString() const {
 // Type names and tags
 
 const Q7String& Q7TreedArchiveElement::typeName(uint8_t type) {
-    static const std::array<Q7String, 13> names = {
-        Q7String(u"object"), Q7String(u"bool"),   Q7String(u"int8"),    Q7String(u"uint8"),  Q7String(u"int16"),
-        Q7String(u"uint16"), Q7String(u"int32"),  Q7String(u"uint32"),  Q7String(u"int64"),  Q7String(u"uint64"),
-        Q7String(u"float32"), Q7String(u"float64"), Q7String(u"binary"),
-    };
+    static const std::array<Q7String, archive_types::typeCount> names = [] {
+        std::array<Q7String, archive_types::typeCount> words;
+        for (uint32_t code = 0; code < words.size(); ++code) {
+            const std::string_view word = archive_types::typeRows[code].word;
+            words[code] = Q7String(std::u16string(word.begin(), word.end()));
+        }
+        return words;
+    }();
     static const Q7String unknown;
     return type < names.size() ? names[type] : unknown;
 }

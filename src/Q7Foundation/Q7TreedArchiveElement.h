@@ -113,9 +113,18 @@ public:
     Children takeChildren();
     void removeAllChildren();
 
+    // The value as T, the C++ type of the element's scalar type; when it holds another,
+    // Q7BadCastException naming the conversion of that type (as toInt32 does).
+    template <typename T>
+    T scalar() const {
+        if (const T* value = boost::get<T>(&m_value)) return *value;
+        failScalar();
+    }
+
 private:
     template <typename T>
     T as(const char16_t* where) const;
+    [[noreturn]] void failScalar() const;
     template <typename T>
     void setScalar(uint8_t key, T value, uint8_t type, const Q7String& name);
 

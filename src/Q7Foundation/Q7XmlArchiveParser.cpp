@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Lock.h"
@@ -153,18 +154,21 @@ struct TypeWord {
     bool isString;
 };
 
-// The type names in the order they are tried.
+// The type names in the order they are tried: a group, an array, a string, then the archive's
+// other types.
 const std::vector<TypeWord>& typeWords() {
-    static const std::vector<TypeWord> words = {
-        {Q7String(u"object"), "object", 0, false, false},    {Q7String(u"array"), "array", 0, true, false},
-        {Q7String(u"string"), "string", 0, false, true},     {Q7String(u"bool"), "bool", 1, false, false},
-        {Q7String(u"int8"), "int8", 2, false, false},        {Q7String(u"uint8"), "uint8", 3, false, false},
-        {Q7String(u"int16"), "int16", 4, false, false},      {Q7String(u"uint16"), "uint16", 5, false, false},
-        {Q7String(u"int32"), "int32", 6, false, false},      {Q7String(u"uint32"), "uint32", 7, false, false},
-        {Q7String(u"int64"), "int64", 8, false, false},      {Q7String(u"uint64"), "uint64", 9, false, false},
-        {Q7String(u"float32"), "float32", 10, false, false}, {Q7String(u"float64"), "float64", 11, false, false},
-        {Q7String(u"binary"), "binary", 12, false, false},
-    };
+    static const std::vector<TypeWord> words = [] {
+        std::vector<TypeWord> list;
+        const auto add = [&list](std::string_view bytes, uint8_t type, bool isArray, bool isString) {
+            list.push_back({Q7String(std::u16string(bytes.begin(), bytes.end())), bytes, type, isArray, isString});
+        };
+        add(archive_types::typeRows[Q7Archive::Type::PATH].word, Q7Archive::Type::PATH, false, false);
+        add("array", Q7Archive::Type::PATH, true, false);
+        add("string", Q7Archive::Type::PATH, false, true);
+        for (const archive_types::TypeRow& row : archive_types::typeRows)
+            if (row.code != Q7Archive::Type::PATH) add(row.word, row.code, false, false);
+        return list;
+    }();
     return words;
 }
 
@@ -268,11 +272,19 @@ T integerOf(std::string_view bytes, T (Q7String::*convert)() const) {
     return (decodeUtf8(bytes.data(), bytes.size()).*convert)();
 }
 
-template <typename T>
-T floatOf(std::string_view bytes, T (Q7String::*convert)() const) {
-    T value;
-    if (plainFloat(bytes, value)) return value;
-    return (decodeUtf8(bytes.data(), bytes.size()).*convert)();
+// The text of a scalar element as its value: the writer's own digits directly, any other
+// spelling through the string conversion of the type.
+template <typename S>
+typename S::type scalarOf(std::string_view bytes) {
+    using T = typename S::type;
+    using Parsed = std::conditional_t<std::is_same_v<T, bool>, int32_t, T>;
+    Parsed value;
+    bool plain;
+    if constexpr (std::is_floating_point_v<T>) plain = plainFloat(bytes, value);
+    else plain = plainInteger(bytes, value);
+    if (!plain) return S::fromText(decodeUtf8(bytes.data(), bytes.size()));
+    if constexpr (std::is_same_v<T, bool>) return value != 0;
+    else return value;
 }
 
 bool isScalarOrBinary(uint8_t type) {
@@ -709,17 +721,6 @@ private:
                     element.setDataSize(0);
                 }
                 break;
-            case Type::BOOL: element.setValue(key, integerOf<int32_t>(bytes, &Q7String::toInt32) != 0, name); break;
-            case Type::INT8: element.setValue(key, integerOf<int8_t>(bytes, &Q7String::toInt8), name); break;
-            case Type::UINT8: element.setValue(key, integerOf<uint8_t>(bytes, &Q7String::toUint8), name); break;
-            case Type::INT16: element.setValue(key, integerOf<int16_t>(bytes, &Q7String::toInt16), name); break;
-            case Type::UINT16: element.setValue(key, integerOf<uint16_t>(bytes, &Q7String::toUint16), name); break;
-            case Type::INT32: element.setValue(key, integerOf<int32_t>(bytes, &Q7String::toInt32), name); break;
-            case Type::UINT32: element.setValue(key, integerOf<uint32_t>(bytes, &Q7String::toUint32), name); break;
-            case Type::INT64: element.setValue(key, integerOf<int64_t>(bytes, &Q7String::toInt64), name); break;
-            case Type::UINT64: element.setValue(key, integerOf<uint64_t>(bytes, &Q7String::toUint64), name); break;
-            case Type::FLOAT32: element.setValue(key, floatOf<float>(bytes, &Q7String::toFloat32), name); break;
-            case Type::FLOAT64: element.setValue(key, floatOf<double>(bytes, &Q7String::toFloat64), name); break;
             case Type::BINARY: {
                 const Q7String text = decodeUtf8(bytes.data(), bytes.size());
                 // Readers size their buffers by the data size, so it must not promise more
@@ -729,7 +730,11 @@ private:
                 element.setValue(key, text, Type::BINARY, false, element.dataSize(), name);
                 break;
             }
-            default: break;
+            default:
+                archive_types::visitScalar(
+                    element.type(),
+                    [&](auto scalar) { element.setValue(key, scalarOf<decltype(scalar)>(bytes), name); }, [] {});
+                break;
             }
             return true;
         } catch (const Q7BadCastException&) {
@@ -875,20 +880,20 @@ bool Q7XmlArchiveParser::saveLoop(Output& output, const Q7TreedArchiveElement& e
         appendEscaped(out, element.toString());
     } else {
         switch (element.type()) {
-        case Type::BOOL: out += element.toBool() ? '1' : '0'; break;
-        case Type::INT8: appendNumber(out, int32_t{element.toInt8()}); break;
-        case Type::UINT8: appendNumber(out, int32_t{element.toUint8()}); break;
-        case Type::INT16: appendNumber(out, int32_t{element.toInt16()}); break;
-        case Type::UINT16: appendNumber(out, int32_t{element.toUint16()}); break;
-        case Type::INT32: appendNumber(out, element.toInt32()); break;
-        case Type::UINT32: appendNumber(out, element.toUint32()); break;
-        case Type::INT64: appendNumber(out, element.toInt64()); break;
-        case Type::UINT64: appendNumber(out, element.toUint64()); break;
-        case Type::FLOAT32: appendFixed(out, element.toFloat32()); break;
-        case Type::FLOAT64: appendFixed(out, element.toFloat64()); break;
         // Base64 text holds no markup; a parsed text that is not base64 must still read back.
         case Type::BINARY: appendEscaped(out, element.toString()); break;
-        default: break;  // a group without children
+        default:  // a group without children has no text
+            archive_types::visitScalar(
+                element.type(),
+                [&](auto scalar) {
+                    using T = typename decltype(scalar)::type;
+                    const T value = element.template scalar<T>();
+                    if constexpr (std::is_same_v<T, bool>) out += value ? '1' : '0';
+                    else if constexpr (std::is_floating_point_v<T>) appendFixed(out, value);
+                    else appendNumber(out, std::conditional_t<(sizeof(T) < 4), int32_t, T>{value});
+                },
+                [] {});
+            break;
         }
     }
     element.appendTag(out, false);
