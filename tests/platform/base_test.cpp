@@ -1,6 +1,7 @@
 // The machine, the last error, handles, system messages and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <thread>
 
@@ -29,6 +30,35 @@ TEST(Machine, KeysMissingFromMachineIniTakeTheirDefaults) {
     EXPECT_EQ(wsi::machine().getInt("windows", "major"), 6);
     EXPECT_EQ(wsi::machine().getInt("windows", "minor"), 0);
     EXPECT_EQ(wsi::machine().get("system", "architecture"), "x64");
+}
+
+// A test changes a setting while another thread of its process still reads settings and the
+// local time (a logger, a worker): the reader must go on with the old settings or the new ones,
+// never with a machine that has been freed or an environment being rewritten.
+TEST(Machine, SettingsChangeWhileAnotherThreadReadsThem) {
+    auto machine = MachineBuilder().build();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const wsi::Machine& m = wsi::machine();
+            const int64_t major = m.getInt("windows", "major");
+            EXPECT_TRUE(major == 6 || major == 10) << major;
+            EXPECT_EQ(m.get("system", "architecture"), "x64");
+            SYSTEMTIME local{};
+            GetLocalTime(&local);
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        // Each change waits for the reader to have read since the last one.
+        const int seen = reads;
+        while (reads == seen) std::this_thread::yield();
+        machine->setIni("windows", "major", i % 2 ? "6" : "10");
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wsi::machine().getInt("windows", "major"), 6);
 }
 
 TEST(LastError, IsKeptPerThread) {

@@ -406,8 +406,11 @@ const Machine& machine() {
         if (!std::filesystem::exists(iniFile, ec)) writeFileAtomically(iniFile, Machine::defaultIni());
         m->ini_ = Ini::load(iniFile);
         // Local time of the C run time follows the machine's zone, not the host's.
+        // Set only when it changes: another thread may be reading the environment for the
+        // local time, and rewriting a variable under it is a race.
         const std::string zone = m->get("time", "zone");
-        if (!zone.empty()) {
+        const char* currentZone = ::getenv("TZ");
+        if (!zone.empty() && (currentZone == nullptr || zone != currentZone)) {
             ::setenv("TZ", zone.c_str(), 1);
             ::tzset();
         }
@@ -419,7 +422,11 @@ void reloadMachine() {
     std::vector<std::function<void()>> hooks;
     {
         std::lock_guard<std::mutex> guard(machineMutex());
-        currentMachine().reset();
+        // A machine read before the reload may still be in use on another thread (a logger
+        // asking for a setting): it is kept, unchanged, for the life of the process. Reloads
+        // happen when a test changes a setting, so few are kept.
+        static auto* retired = new std::vector<std::unique_ptr<Machine>>;
+        if (currentMachine()) retired->push_back(std::move(currentMachine()));
         hooks = resetHooks();
     }
     for (auto& hook : hooks) hook();
