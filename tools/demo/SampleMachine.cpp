@@ -99,8 +99,8 @@ const std::u16string& SampleMachine::program() { return kProgram; }
 
 SampleMachine::SampleMachine(const SampleOptions& options) {
     wsi::testkit::MachineBuilder builder;
-    builder.clockScale(options.clockScale)
-        .architecture(true)
+    // The real clock: a person watches the dialogs, and the whole run takes seconds.
+    builder.architecture(true)
         .regDword("HKLM", kLauncherKey, u"OEM", kOem)
         .regDword("HKLM", kBrowserEmulation, u"q7client.exe", 11001)
         .regDword("HKLM", kBrowserEmulation, u"q7conftool.exe", 11001);
@@ -110,7 +110,6 @@ SampleMachine::SampleMachine(const SampleOptions& options) {
         builder.regKey("HKLM", key);
     builder.regKey("HKCU", u"Software").folder(kUserStartup).folder(kStartMenu + u"\\Startup");
     if (options.certified) builder.regDword("HKLM", kLauncherKey, u"CERT", 0x40);
-    if (options.withoutSkin) builder.windowsVersion(5, 1, 2600);
     machine_ = builder.build();
     // This program's own folder in the machine, made on first use: there before any snapshot.
     char16_t self[MAX_PATH + 1] = {};

@@ -22,10 +22,6 @@ struct SampleOptions {
     std::string uninstaller;
     // The build asks for the removal's audit record (certification flag 0x40).
     bool certified = false;
-    // Virtual milliseconds per real one: 1 for a person watching, small for a test.
-    double clockScale = 1;
-    // An older Windows: the program loads no skin (whose watchdog counts the virtual clock).
-    bool withoutSkin = false;
 };
 
 // What a run did to the suite.

@@ -2,11 +2,10 @@
 // (with its dialogs in the terminal when one is attached, else quietly), and what it removed
 // and left.
 //
-//   uninstall_demo [--quiet] [--purge] [--certified] [--fast] [--uninstaller <file>]
+//   uninstall_demo [--quiet] [--purge] [--certified] [--uninstaller <file>]
 //     --quiet       the quiet run even in a terminal
 //     --purge       "/purge": the update service's data goes too
 //     --certified   a certified build, which writes the removal's audit record
-//     --fast        a fast machine clock and no skin (for tests)
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,13 +31,10 @@ int main(int argc, char** argv) {
             purge = true;
         } else if (arg == "--certified") {
             options.certified = true;
-        } else if (arg == "--fast") {
-            options.clockScale = 0.001;
-            options.withoutSkin = true;
         } else if (arg == "--uninstaller" && i + 1 < argc) {
             options.uninstaller = argv[++i];
         } else {
-            std::cerr << "usage: " << argv[0] << " [--quiet] [--purge] [--certified] [--fast] [--uninstaller <file>]\n";
+            std::cerr << "usage: " << argv[0] << " [--quiet] [--purge] [--certified] [--uninstaller <file>]\n";
             return 2;
         }
     }
