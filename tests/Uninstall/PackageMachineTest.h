@@ -107,15 +107,7 @@ protected:
         return lines;
     }
 
-    // Waits until the tools a step started without waiting (netsh, sc) have ended.
-    static void toolsDone() {
-        eventually([] {
-            for (const char16_t* tool : {u"netsh.exe", u"sc.exe", u"msiexec.exe"})
-                for (const auto& r : processesNamed(tool))
-                    if (running(r.id)) return false;
-            return true;
-        }, std::chrono::milliseconds(20000));
-    }
+    static void toolsDone() { systemToolsDone(std::chrono::milliseconds(20000)); }
 
     static std::vector<std::u16string> commandLinesOf(const std::u16string& file) {
         std::vector<std::u16string> lines;

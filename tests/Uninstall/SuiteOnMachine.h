@@ -3,6 +3,7 @@
 // kit's suite builder. Shared by the tests and the demonstration's sample machine.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -102,6 +103,17 @@ inline void productsTakeTheirFiles(const std::vector<InstalledPackage>& installe
         product.files.insert(product.files.end(), p.package.files.begin(), p.package.files.end());
         declareProduct(product);
     }
+}
+
+// Waits until the system tools a removal step started without waiting for them (netsh, sc,
+// msiexec) have ended, or the time is up.
+inline void systemToolsDone(std::chrono::milliseconds limit) {
+    eventually([] {
+        for (const char16_t* tool : {u"netsh.exe", u"sc.exe", u"msiexec.exe"})
+            for (const auto& r : processesNamed(tool))
+                if (running(r.id)) return false;
+        return true;
+    }, limit);
 }
 
 // A shortcut file of the machine, as the shell makes it; its folder is made first.

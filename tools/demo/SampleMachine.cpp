@@ -178,13 +178,7 @@ wsi::testkit::MachineSnapshot SampleMachine::snapshot() const {
 
 DWORD SampleMachine::run(const std::u16string& arguments) {
     const DWORD code = runAndWait(u"\"" + kProgram + u"\"" + (arguments.empty() ? u"" : u" " + arguments));
-    // The system tools a step started without waiting end on their own.
-    eventually([] {
-        for (const char16_t* tool : {u"netsh.exe", u"sc.exe", u"msiexec.exe"})
-            for (const auto& r : processesNamed(tool))
-                if (running(r.id)) return false;
-        return true;
-    }, std::chrono::seconds(30));
+    systemToolsDone(std::chrono::seconds(30));
     return code;
 }
 
