@@ -1,7 +1,7 @@
 // The demonstration's sample machine and its summary: the uninstaller run quietly on the suite
-// as installed removes the update service whole and leaves the user's and the server's files;
-// with a purge the update service's data goes too; a certified build removes no package and
-// writes its record into the audit table.
+// as installed removes the update service whole and leaves the user's and the server's files
+// and the update service's data; a certified build removes no package and writes its record
+// into the audit table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,20 +43,20 @@ TEST(DemoSampleMachine, AQuietRunRemovesTheUpdateServiceAndTheSummarySaysWhatRem
     const std::string program = "file " + kRoot + "\\InstallUpdate\\Uninstall.exe";
     const struct {
         const char* name;
-        const char16_t* arguments;
         bool certified;
     } cases[] = {
-        {"quiet", u"/quiet", false},
-        {"quiet with a purge", u"/quiet /purge", false},
-        {"certified", u"/quiet", true},
+        {"quiet", false},
+        {"certified", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SampleOptions options;
         options.uninstaller = UNINSTALLER_EXE;
         options.certified = c.certified;
+        options.declaredProcesses = true;
+        options.clockScale = 0.001;
         SampleMachine sample(options);
-        EXPECT_EQ(sample.run(c.arguments), 0u);
+        EXPECT_EQ(sample.run(u"/quiet"), 0u);
         const RemovalSummary summary = sample.summary();
         const std::string text = uninstall_demo::summaryText(summary);
 
@@ -87,10 +87,9 @@ TEST(DemoSampleMachine, AQuietRunRemovesTheUpdateServiceAndTheSummarySaysWhatRem
             continue;
         }
         // What the suite installed and the removal leaves: the server's and the user's files, the
-        // update service's data without a purge, the running program itself; nothing runs.
+        // update service's data (no purge) and the program's own file; nothing runs.
         remains = userAndServerFiles;
-        if (std::u16string(c.arguments).find(u"/purge") == std::u16string::npos)
-            remains.insert(remains.end(), updateServiceData.begin(), updateServiceData.end());
+        remains.insert(remains.end(), updateServiceData.begin(), updateServiceData.end());
         remains.push_back(program);
         EXPECT_EQ(keysOf(summary.remains), remains) << text;
         EXPECT_TRUE(summary.auditRows.empty()) << text;

@@ -99,8 +99,10 @@ const std::u16string& SampleMachine::program() { return kProgram; }
 
 SampleMachine::SampleMachine(const SampleOptions& options) {
     wsi::testkit::MachineBuilder builder;
-    // The real clock: a person watches the dialogs, and the whole run takes seconds.
-    builder.architecture(true)
+    // The real clock unless asked otherwise: a person watches the dialogs, and the whole
+    // run takes seconds.
+    builder.clockScale(options.clockScale)
+        .architecture(true)
         .regDword("HKLM", kLauncherKey, u"OEM", kOem)
         .regDword("HKLM", kBrowserEmulation, u"q7client.exe", 11001)
         .regDword("HKLM", kBrowserEmulation, u"q7conftool.exe", 11001);
@@ -109,6 +111,7 @@ SampleMachine::SampleMachine(const SampleOptions& options) {
                                 u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\FirewallRules"})
         builder.regKey("HKLM", key);
     builder.regKey("HKCU", u"Software").folder(kUserStartup).folder(kStartMenu + u"\\Startup");
+    if (options.clockScale < 1) builder.windowsVersion(5, 1, 2600);
     if (options.certified) builder.regDword("HKLM", kLauncherKey, u"CERT", 0x40);
     machine_ = builder.build();
     // This program's own folder in the machine, made on first use: there before any snapshot.
@@ -126,7 +129,7 @@ SampleMachine::SampleMachine(const SampleOptions& options) {
         productIdentity.set(kOem, 1);
         ZelboQpvManager catalogue;
         SuiteBuilder suite(kRoot);
-        suite.programTypes(kUpdateServiceType);
+        suite.programTypes(kUpdateServiceType).declaredProcesses(options.declaredProcesses);
         std::set<std::u16string> declared;
         for (int32_t id : ZelboQpvManager::selectPackagesForType(kUninstallerProgramType))
             suite.package(suitePackage(*packageEntries[id], {}, declared));

@@ -22,6 +22,13 @@ struct SampleOptions {
     std::string uninstaller;
     // The build asks for the removal's audit record (certification flag 0x40).
     bool certified = false;
+    // For tests: the suite's programs and services as records of the process table without
+    // a host process (they cost nothing to start, but do not answer stop requests, so the
+    // uninstaller waits its full time for them), and a fast machine clock for those waits,
+    // on Windows XP, where the program loads no skin (whose watchdog counts the machine's
+    // ticks and would give up on the fast clock).
+    bool declaredProcesses = false;
+    double clockScale = 1;
 };
 
 // What a run did to the suite.
