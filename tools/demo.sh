@@ -1,38 +1,17 @@
 #!/usr/bin/env bash
-# Builds the uninstaller, installs it on a fresh simulated machine the way the suite's installer
-# places it ("<install root>\InstallUpdate\Uninstall.exe"), runs it quietly, and shows what it did:
-# its exit code, its log of the day and what is left in the install root.
+# Builds the uninstaller and the sample machine, runs the uninstaller on a simulated machine
+# with the suite installed, and shows what it removed, what remains and the day's log.
+# With a terminal the uninstaller shows its dialogs there (answer them with the keyboard);
+# without one, or with --quiet, it runs quietly.
+# Usage: tools/demo.sh [--quiet] [--purge] [--certified]
+#   --purge      the update service's downloads, profile and dumps go too ("/purge")
+#   --certified  a certified build: it writes the removal's record into the audit table
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
 cmake --preset debug >/dev/null
-cmake --build --preset debug --target uninstaller -j "$(nproc)"
-
-machine=$(mktemp -d)
-trap 'rm -rf "$machine"' EXIT
-root="$machine/fs/C/Program Files/MALVO"
-mkdir -p "$root/InstallUpdate"
-cp build/debug/src/Uninstall/Uninstall.exe "$root/InstallUpdate/"
-
-run() {
-  echo "== Uninstall.exe $* (machine: $machine)"
-  set +e
-  WSI_MACHINE="$machine" "$root/InstallUpdate/Uninstall.exe" "$@" </dev/null
-  local code=$?
-  set -e
-  echo "exit code: $code"
-  for log in "$root"/InstallUpdate/uninstall_log_*.txt; do
-    [ -e "$log" ] || continue
-    echo "-- log ${log##*/}:"
-    cat "$log"
-  done
-  echo "-- C:\\Program Files\\MALVO holds:"
-  (cd "$root" && find . -mindepth 1 | sort)
-}
-
-run /quiet
-
-# The same machine with a user who is not an administrator: the program refuses and says so.
-sed -i 's/^administrator=1$/administrator=0/' "$machine/machine.ini"
-rm -f "$root"/InstallUpdate/uninstall_log_*.txt
-run /quiet
+cmake --build --preset debug --target uninstall_demo -j "$(nproc)"
+exec build/debug/tools/demo/uninstall_demo "$@"

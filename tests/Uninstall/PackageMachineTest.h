@@ -19,86 +19,20 @@
 #include "Uninstall/UninstallInfo.h"
 #include "wsi/testkit_programs.h"
 #include "wsi/testkit_suite.h"
+#include "SuiteOnMachine.h"
 
 namespace package_test {
 
 using namespace Morv;
 using namespace wsi;
 using namespace wsi::testkit;
+using namespace suite_on_machine;
 
-inline const std::u16string kRoot = u"C:\\Program Files\\MALVO";
 inline const std::u16string kInstall = kRoot + u"\\Install";
 // Every day's log file is kept: on the fast clock a run may pass midnight.
 constexpr int32_t kKeptLogFiles = 1000;
 inline const std::u16string kBrowserEmulation =
     u"SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
-
-// Where the suite keeps a program, by its name.
-inline std::u16string programPath(const std::u16string& name) {
-    static const std::set<std::u16string> update = {u"Q7UpgradeManager", u"Q7UpgradeServerService", u"Q7UpgradeClient",
-                                                    u"Q7UpdateServer"};
-    static const std::set<std::u16string> service = {u"Q7RVNservice", u"Q7Client.Service.RVNlayer", u"mDNSResponder"};
-    static const std::set<std::u16string> client = {
-        u"Q7Client", u"Q7ConfTool", u"Q7PlayService", u"Q7ClipLauncher", u"Q7DumpFileUploader",
-        u"VideoWallAgentManager", u"VideoWallAgentService", u"LanguageSelector", u"Q7LauncherAppLink",
-        u"Q7ProblemReporter", u"Q7RemoteSetup", u"Q7PersonMatchClient", u"Q7PersonMatchSearch",
-        u"Q7PersonMatchViewer"};
-    const std::u16string file = withExeExtension(Q7String(name)).str();
-    const size_t dot = name.rfind(u'.');
-    const std::u16string base = dot != std::u16string::npos && name.substr(dot) == u".exe" ? name.substr(0, dot) : name;
-    if (update.count(base) != 0) return kRoot + u"\\Update\\" + file;
-    if (service.count(base) != 0) return kRoot + u"\\Client\\service\\" + file;
-    if (client.count(base) != 0) return kRoot + u"\\Client\\" + file;
-    return kRoot + u"\\Server\\" + file;
-}
-
-inline std::u16string fileName(const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); }
-
-// What goes wrong on the machine: services that never stop, products whose removal fails.
-struct SuiteFaults {
-    std::set<std::u16string> neverStoppingServices;
-    std::map<int32_t, DWORD> removalErrors;
-};
-
-// The package as its installation leaves it; services already declared by another package
-// are not declared again.
-inline SuitePackage suitePackage(const Qpv::ZelboQpvInfo& entry, const SuiteFaults& faults,
-                                 std::set<std::u16string>& declaredServices) {
-    SuitePackage p;
-    p.name = entry.name.str();
-    p.upgradeCode = entry.upgradeCode.str();
-    p.removalError = faults.removalErrors.count(entry.id) != 0 ? faults.removalErrors.at(entry.id) : 0;
-    std::set<std::u16string> files;
-    auto addProgram = [&](const Q7String& name) {
-        const std::u16string path = programPath(name.str());
-        if (!files.insert(path).second) return;
-        const bool slashStop = name.str() == u"Q7Client" || name.str() == u"Q7ClipLauncher";
-        p.programs.push_back({path, slashStop ? "run=forever\nstop-argument=/stop\n" : "run=forever\n", true});
-    };
-    for (const Qpv::ServiceInfo& program : entry.programs) addProgram(program.name);
-    for (const Q7String& name : entry.terminatePrograms) addProgram(name);
-    for (const Q7String& name : entry.firewallPrograms) {
-        const std::u16string path = programPath(name.str());
-        if (files.insert(path).second) p.files.push_back(path);
-        p.firewallRules.push_back({fileName(path), u"In", u"Allow", path, true});
-    }
-    for (const Q7String& name : entry.services) {
-        if (!declaredServices.insert(name.str()).second) continue;
-        SuiteService s{name.str(), programPath(name.str()), 0, 0};
-        // A service that never stops, polled every ten seconds of machine time until the
-        // stop gives up after ten minutes.
-        if (faults.neverStoppingServices.count(name.str()) != 0) s = {name.str(), u"", -1, 100000};
-        p.services.push_back(s);
-    }
-    if ((entry.command.steps & stepPlayerService) != 0) p.productServices.push_back(u"Q7Client.Service.RVNlayer");
-    if ((entry.command.steps & stepBonjour) != 0 && declaredServices.insert(u"Bonjour Service").second) {
-        const std::u16string responder = programPath(u"mDNSResponder");
-        p.programs.push_back({responder, "run=forever\nstop-argument=-remove\n", false});
-        p.services.push_back({u"Bonjour Service", responder, 0, 0});
-        p.firewallRules.push_back({u"bonjour", u"In", u"Allow", responder, true});
-    }
-    return p;
-}
 
 class PackageMachineTest : public ::testing::Test {
 protected:
@@ -173,15 +107,7 @@ protected:
         return lines;
     }
 
-    // Waits until the tools a step started without waiting (netsh, sc) have ended.
-    static void toolsDone() {
-        eventually([] {
-            for (const char16_t* tool : {u"netsh.exe", u"sc.exe", u"msiexec.exe"})
-                for (const auto& r : processesNamed(tool))
-                    if (running(r.id)) return false;
-            return true;
-        }, std::chrono::milliseconds(20000));
-    }
+    static void toolsDone() { systemToolsDone(std::chrono::milliseconds(20000)); }
 
     static std::vector<std::u16string> commandLinesOf(const std::u16string& file) {
         std::vector<std::u16string> lines;

@@ -87,10 +87,7 @@ protected:
     virtual void configure() {}
 
     static void shortcut(const std::u16string& link, const std::u16string& target) {
-        fs::create_directories(fs::path(hostPathOf(link)).parent_path());
-        ASSERT_EQ(gr1::shell::create_shortcut(gr1::tstring(target.c_str()), gr1::tstring(link.c_str()), gr1::tstring(),
-                                              gr1::tstring(), nullptr, nullptr, SW_SHOWNORMAL),
-                  S_OK);
+        ASSERT_TRUE(makeShortcut(link, target));
     }
     static void setValue(HKEY root, const std::u16string& key, const std::u16string& name, REGSAM view = 0) {
         HKEY handle = nullptr;
@@ -134,16 +131,7 @@ protected:
             ids = {MalvoPackage, MalvoClientPackage, CommonProgramsPackage, PreinstalledServicePackage};
         }
         installed_ = installPackages(ids, {}, true);
-        // A product's removal takes the files its package installed, programs and all.
-        for (const InstalledPackage& p : installed_) {
-            if (p.productCode.empty()) continue;
-            ProductRecord product = *productRecord(p.productCode);
-            for (const SuiteProgram& program : p.package.programs) product.files.push_back(program.path);
-            for (const SuiteService& s : p.package.services)
-                if (!s.programPath.empty()) product.files.push_back(s.programPath);
-            product.files.insert(product.files.end(), p.package.files.begin(), p.package.files.end());
-            declareProduct(product);
-        }
+        productsTakeTheirFiles(installed_);
         machine_->writeFile(installFolder + u"\\Updates\\u.bin", "x");
         if (programType == 2)
             for (const auto& file : kUpdateServiceFiles) machine_->writeFile(file, "x");

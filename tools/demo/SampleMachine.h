@@ -1,0 +1,81 @@
+// The sample machine of the demonstration: a simulated machine with the suite installed as
+// its installation leaves it (registry values, program files, running programs and services,
+// installed products, firewall rules, start-up and Start-menu shortcuts, the update service's
+// downloads and profile, the administration database with its audit table, a file of the
+// user's), the uninstaller in "<install root>\InstallUpdate", and a summary of what a run of
+// the uninstaller removed and what of the suite remains.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wsi/testkit.h"
+#include "wsi/testkit_snapshot.h"
+
+namespace uninstall_demo {
+
+struct SampleOptions {
+    // The uninstaller's executable on the host, copied into the machine.
+    std::string uninstaller;
+    // The build asks for the removal's audit record (certification flag 0x40).
+    bool certified = false;
+    // For tests: the suite's programs and services as records of the process table without
+    // a host process (they cost nothing to start, but do not answer stop requests, so the
+    // uninstaller waits its full time for them), and a fast machine clock for those waits,
+    // on Windows XP, where the program loads no skin (whose watchdog counts the machine's
+    // ticks and would give up on the fast clock).
+    bool declaredProcesses = false;
+    double clockScale = 1;
+};
+
+// What a run did to the suite.
+struct RemovalSummary {
+    // Every item that differs between the installed machine and the machine afterwards,
+    // one line each ("removed ...", "added ...", "changed ...").
+    std::vector<std::string> changes;
+    // The items the suite had put on the machine that are still there.
+    std::vector<std::string> remains;
+    size_t suiteItems = 0;  // how many items the installation put on the machine
+    // The rows of the audit table, one line each; a line saying why when it cannot be read.
+    std::vector<std::string> auditRows;
+    std::string logName;  // the day's log file; empty when there is none
+    std::string log;
+};
+
+class SampleMachine {
+public:
+    // Builds the machine in a temporary folder and makes this process use it.
+    explicit SampleMachine(const SampleOptions& options);
+    // Ends the programs still running and removes the machine's folder.
+    ~SampleMachine();
+    SampleMachine(const SampleMachine&) = delete;
+    SampleMachine& operator=(const SampleMachine&) = delete;
+
+    const wsi::testkit::TestMachine& machine() const { return *machine_; }
+    // The uninstaller's Windows path.
+    static const std::u16string& program();
+
+    // Runs the uninstaller with the arguments (its standard streams are this process's) and
+    // waits for it: its exit code.
+    DWORD run(const std::u16string& arguments);
+
+    // What the run changed, against the machine as installed.
+    RemovalSummary summary() const;
+
+private:
+    // The machine, with the program put aside meanwhile: its megabytes are not the suite's
+    // data and would take long to read.
+    wsi::testkit::MachineSnapshot snapshot() const;
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine_;
+    wsi::testkit::MachineSnapshot pristine_;
+    wsi::testkit::MachineSnapshot installed_;
+};
+
+// The summary as the demonstration prints it.
+std::string summaryText(const RemovalSummary& summary);
+
+}  // namespace uninstall_demo
