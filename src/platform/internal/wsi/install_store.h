@@ -26,8 +26,8 @@ struct ProductRecord {
     std::vector<std::u16string> services;       // services stopped and deleted
     std::vector<std::u16string> firewallRules;  // rule names deleted
     // Folders the install created, removed when the removal leaves them empty (deepest first).
-    std::vector<std::u16string> folders;
-    std::u16string version;
+    std::vector<std::u16string> folders = {};
+    std::u16string version = {};
     // A removal that fails: msiexec answers this code and the product stays (0: it goes).
     DWORD removalError = 0;
 };
