@@ -46,6 +46,25 @@ const char16_t* afterDigitValue(const char16_t* value) { return value[1] == 0 ? 
 
 const char16_t* afterCut(const char16_t* cut) { return *cut == 0 ? cut : cut + 1; }
 
+enum class FieldStep { Next, Stop, Ignore };
+
+// Walks the fields "<digit>: <value>" of a message from its first unit: `take` gets each
+// field's digit and its value's position, moves the position to where the next field starts
+// and says whether to go on, stop parsing, or ignore the message (false).
+template <typename Take>
+bool walkFields(const char16_t* message, Take take) {
+    const char16_t* p = message;
+    while (*p != 0) {
+        const char16_t* value = fieldValue(p);
+        if (value == nullptr) break;
+        const FieldStep step = take(*p, value);
+        if (step == FieldStep::Ignore) return false;
+        if (step == FieldStep::Stop) break;
+        p = value;
+    }
+    return true;
+}
+
 }  // namespace
 
 int parseDecimalField(const char16_t*& position) {
@@ -179,36 +198,29 @@ int PackageInstallerMsi::handle(UINT messageType, const char16_t* message) {
 }
 
 int PackageInstallerMsi::parseProgress(const char16_t* message) {
-    const char16_t* p = message;
-    bool more = true;
-    while (more && *p != 0) {
-        const char16_t field = *p;
-        const char16_t* value = fieldValue(p);
-        if (value == nullptr) break;
+    const bool parsed = walkFields(message, [this](char16_t field, const char16_t*& value) {
         switch (field) {
             case u'1':
-                if (!isDigit(*value)) return 1;
+                if (!isDigit(*value)) return FieldStep::Ignore;
                 progressKind = *value - u'0';
-                p = afterDigitValue(value);
-                break;
+                value = afterDigitValue(value);
+                return FieldStep::Next;
             case u'2':
                 progressField2 = parseDecimalField(value);
-                more = progressKind != 2 && progressKind != 3;
-                p = afterCut(value);
-                break;
+                value = afterCut(value);
+                return progressKind == 2 || progressKind == 3 ? FieldStep::Stop : FieldStep::Next;
             case u'3':
                 progressField3 = parseDecimalField(value);
-                more = progressKind != 1;
-                p = afterCut(value);
-                break;
+                value = afterCut(value);
+                return progressKind == 1 ? FieldStep::Stop : FieldStep::Next;
             case u'4':
                 progressField4 = parseDecimalField(value);
-                more = false;
-                break;
+                return FieldStep::Stop;
             default:
-                return 1;
+                return FieldStep::Ignore;
         }
-    }
+    });
+    if (!parsed) return 1;
     switch (progressKind) {
         case 0: {
             progressTotal = progressField2;
@@ -237,26 +249,22 @@ int PackageInstallerMsi::parseProgress(const char16_t* message) {
 }
 
 int PackageInstallerMsi::parseCommonData(const char16_t* message) {
-    const char16_t* p = message;
-    bool more = true;
-    while (more && *p != 0) {
-        const char16_t field = *p;
-        const char16_t* value = fieldValue(p);
-        if (value == nullptr) break;
+    const bool parsed = walkFields(message, [this](char16_t field, const char16_t*& value) {
         switch (field) {
             case u'1':
                 commonDataKind = *value - u'0';
-                if (commonDataKind == 1) return 1;
-                p = afterDigitValue(value);
-                break;
+                // The caption message: nothing more to read.
+                if (commonDataKind == 1) return FieldStep::Ignore;
+                value = afterDigitValue(value);
+                return FieldStep::Next;
             case u'2':
                 commonDataValue = parseDecimalField(value);
-                more = false;
-                break;
+                return FieldStep::Stop;
             default:
-                return 1;
+                return FieldStep::Ignore;
         }
-    }
+    });
+    if (!parsed) return 1;
     if (commonDataKind == 0) language = static_cast<uint16_t>(commonDataValue & 0xFFFF);
     return 1;
 }

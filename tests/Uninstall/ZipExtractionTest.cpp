@@ -4,6 +4,8 @@
 // and no broken file inside it.
 #include <gtest/gtest.h>
 
+#include "InstallLogText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,14 +55,7 @@ protected:
     void write(const std::vector<Entry>& entries) { ziptest::writeZip(machine->hostPath(kArchive), entries); }
     std::u16string in(const std::u16string& relative) const { return kTarget + u"\\" + relative; }
 
-    std::string logText() {
-        log->stop();
-        std::vector<Q7String> names;
-        listFiles(info->installFolder(), u"txt", &names);
-        std::string text;
-        for (const Q7String& name : names) text += machine->readFile(info->installFolder().str() + u"\\" + name.str());
-        return text;
-    }
+    std::string logText() { return installLogText(*log, *info, *machine); }
 
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<::UninstallInfo> info;
