@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # The tests read the administration database back with the command-line tool.
   sqlite3
+  # The zip tests make archives with Python's zipfile, a second writer of the LZMA entries.
+  python3
   # The benchmarks' peers: an XML reader and printer (header-only); Boost.Serialization
   # comes with libboost-all-dev.
   librapidxml-dev

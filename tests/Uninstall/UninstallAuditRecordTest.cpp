@@ -2,6 +2,8 @@
 // directly on a simulated machine, and read back through the library and with the sqlite3
 // command-line tool.
 #include <gtest/gtest.h>
+
+#include "InstallLogText.h"
 #include <windows.h>
 
 #include <unistd.h>
@@ -51,14 +53,7 @@ protected:
     std::string sqlite(const std::string& sql) { return auditdb::sqlite(dbFile, sql); }
 
     // Everything the install log holds once it is stopped.
-    std::string logText() {
-        log->stop();
-        std::vector<Q7String> names;
-        listFiles(info->installFolder(), u"txt", &names);
-        std::string text;
-        for (const Q7String& name : names) text += machine->readFile(info->installFolder().str() + u"\\" + name.str());
-        return text;
-    }
+    std::string logText() { return installLogText(*log, *info, *machine); }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
     std::unique_ptr<::UninstallInfo> info;

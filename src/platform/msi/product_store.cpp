@@ -1,5 +1,6 @@
 // Installed products of the machine: their registration, their removal, and the related
 // products of an upgrade code.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,29 +33,33 @@ std::filesystem::path manifestOf(std::u16string_view code) { return productsFold
 const std::u16string kProducts = u"SOFTWARE\\Classes\\Installer\\Products";
 const std::u16string kUpgradeCodes = u"SOFTWARE\\Classes\\Installer\\UpgradeCodes";
 
-const char* kLists[] = {"files", "registry", "services", "firewall"};
+const char* kLists[] = {"files", "registry", "services", "firewall", "folders"};
+constexpr int kListCount = 5;
 
 std::vector<std::u16string>& listOf(ProductRecord& r, int i) {
     switch (i) {
         case 0: return r.files;
         case 1: return r.registryValues;
         case 2: return r.services;
-        default: return r.firewallRules;
+        case 3: return r.firewallRules;
+        default: return r.folders;
     }
 }
 
 void readManifest(ProductRecord& r) {
     const Ini ini = Ini::load(manifestOf(r.productCode));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kListCount; ++i)
         for (const auto& key : ini.keys(kLists[i])) listOf(r, i).push_back(unquoteValue(ini.get(kLists[i], key)));
     r.removalError = static_cast<DWORD>(ini.getInt("product", "removalError", 0));
+    r.version = unquoteValue(ini.get("product", "version"));
 }
 
 void writeManifest(ProductRecord r) {
     Ini ini;
     ini.set("product", "code", quoteValue(r.productCode));
     if (r.removalError != 0) ini.set("product", "removalError", std::to_string(r.removalError));
-    for (int i = 0; i < 4; ++i) {
+    if (!r.version.empty()) ini.set("product", "version", quoteValue(r.version));
+    for (int i = 0; i < kListCount; ++i) {
         const auto& list = listOf(r, i);
         for (size_t k = 0; k < list.size(); ++k) ini.set(kLists[i], std::to_string(k + 1), quoteValue(list[k]));
     }
@@ -247,6 +252,12 @@ DWORD removeProduct(std::u16string_view productCode) {
     for (const auto& rule : r->firewallRules) deleteFirewallRules(rule);
     for (const auto& value : r->registryValues) deleteRegistryValue(value);
     for (const auto& file : r->files) deleteDeclaredFile(file);
+    // Deepest first; a folder that still holds something stays.
+    std::vector<std::u16string> folders = r->folders;
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const auto& folder : folders)
+        if (!fileInsideMachine(folder).empty()) RemoveDirectoryW(folder.c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, programsListKey(r->productCode).c_str(), KEY_WOW64_64KEY, 0);
     const std::u16string packed = packedGuid(r->productCode);
     reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {
         changed = hive.remove(kProducts + u"\\" + packed);
@@ -261,9 +272,18 @@ DWORD removeProduct(std::u16string_view productCode) {
     });
     std::error_code ec;
     std::filesystem::remove(manifestOf(r->productCode), ec);
+    std::filesystem::remove_all(productCacheFolder(r->productCode), ec);
     std::ofstream out(folder() / "removed.txt", std::ios::app | std::ios::binary);
     out << toUtf8(r->productCode) << "\n";
     return 0;
+}
+
+std::filesystem::path productCacheFolder(std::u16string_view productCode) {
+    return folder() / "cache" / recordFileName(canonicalGuid(productCode));
+}
+
+std::u16string programsListKey(std::u16string_view productCode) {
+    return u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + canonicalGuid(productCode);
 }
 
 std::vector<std::u16string> removedProducts() {
@@ -304,11 +324,3 @@ static UINT enumRelatedProducts(LPCWSTR upgradeCode, DWORD reserved, DWORD produ
     std::char_traits<char16_t>::copy(productBuffer, product.c_str(), product.size() + 1);
     return ERROR_SUCCESS;
 }
-
-// The install side is not built yet.
-INSTALLUILEVEL MsiSetInternalUI(INSTALLUILEVEL, HWND*) { return INSTALLUILEVEL_DEFAULT; }
-INSTALLUI_HANDLERW MsiSetExternalUIW(INSTALLUI_HANDLERW, DWORD, LPVOID) { return nullptr; }
-UINT MsiEnableLogW(DWORD, LPCWSTR, DWORD) { return ERROR_CALL_NOT_IMPLEMENTED; }
-UINT MsiInstallProductW(LPCWSTR, LPCWSTR) { return ERROR_CALL_NOT_IMPLEMENTED; }
-UINT MsiReinstallProductW(LPCWSTR, DWORD) { return ERROR_CALL_NOT_IMPLEMENTED; }
-UINT MsiConfigureProductExW(LPCWSTR, int, INSTALLSTATE, LPCWSTR) { return ERROR_CALL_NOT_IMPLEMENTED; }

@@ -182,28 +182,30 @@ std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool cre
 
 }  // namespace
 
-// A per-thread list of owned mutexes, abandoned when the thread ends.
+// A per-thread list of owned mutexes, abandoned when the thread ends. The list lives on the
+// heap, shared with the exit work: thread-local objects end in the reverse order of their
+// creation, so the work may run after this thread's record of the list is gone.
 namespace {
+using MutexList = std::vector<std::weak_ptr<MutexObject>>;
 struct OwnedMutexes {
-    std::vector<std::weak_ptr<MutexObject>> list;
-    bool registered = false;
+    std::shared_ptr<MutexList> list;
 };
 thread_local OwnedMutexes ownedMutexes;
 
 void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
-    if (!ownedMutexes.registered) {
-        ownedMutexes.registered = true;
+    if (!ownedMutexes.list) {
+        ownedMutexes.list = std::make_shared<MutexList>();
         const DWORD tid = wsi::currentThreadId();
-        wsi::atThreadExit([tid] {
+        wsi::atThreadExit([tid, list = ownedMutexes.list] {
             std::lock_guard<std::mutex> guard(wsi::waitLock());
-            for (auto& weak : ownedMutexes.list)
+            for (auto& weak : *list)
                 if (auto m = weak.lock()) m->abandonBy(tid);
             wsi::notifyWaiters();
         });
     }
-    for (auto& weak : ownedMutexes.list)
+    for (auto& weak : *ownedMutexes.list)
         if (weak.lock() == mutex) return;
-    ownedMutexes.list.push_back(mutex);
+    ownedMutexes.list->push_back(mutex);
 }
 }  // namespace
 

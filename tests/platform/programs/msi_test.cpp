@@ -9,7 +9,9 @@
 
 #include "msi.h"
 #include "windows.h"
+#include "wsi/testkit_msi.h"
 #include "wsi/testkit_programs.h"
+#include "wsi/testkit_snapshot.h"
 
 using namespace wsi;
 using namespace wsi::testkit;
@@ -73,7 +75,7 @@ TEST_F(Installer, RelatedProductsInInstallationOrder) {
               static_cast<UINT>(ERROR_NO_MORE_ITEMS));
     EXPECT_EQ(MsiEnumRelatedProductsW(u"6D2F1E0A-3B4C-4D5E-8F90-A1B2C3D4E5F6", 0, 0, buffer),
               static_cast<UINT>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(MsiInstallProductW(u"C:\\a.msi", u""), static_cast<UINT>(ERROR_CALL_NOT_IMPLEMENTED));
+    EXPECT_EQ(MsiInstallProductW(u"C:\\a.msi", u""), static_cast<UINT>(ERROR_INSTALL_PACKAGE_OPEN_FAILED));
     // Registered where the installer keeps related products: packed codes.
     EXPECT_TRUE(machine_->regValue("HKLM", u"SOFTWARE\\Classes\\Installer\\UpgradeCodes\\A0E1F2D6C4B3E5D4F8091A2B3C4D5E6F",
                                    u"87654321CBA90FED21436587A9CBED0F"));
@@ -184,6 +186,62 @@ TEST_F(Installer, MsiexecRefusesABrokenCommandLine) {
         EXPECT_EQ(runAndWait(line), 1639u) << toUtf8(line);
     }
     EXPECT_TRUE(productRecord(kFirst));
+}
+
+}  // namespace
+
+namespace {
+
+// A package may only put files below the target folder and take them from its own folder:
+// any other row fails the install, and nothing is written anywhere.
+TEST_F(Installer, APackageRowThatLeavesItsFoldersFailsTheInstallWithNothingWritten) {
+    machine_->writeFile(u"C:\\Secret\\key.txt", "secret");
+    const struct {
+        std::u16string target;
+        std::u16string source;
+    } rows[] = {
+        {u"..\\..\\Windows\\evil.dll", u"payload\\a"}, {u"C:\\Windows\\evil.dll", u"payload\\a"},
+        {u"\\Windows\\evil.dll", u"payload\\a"},           {u"a\\.\\b", u"payload\\a"},
+        {u"ok.txt", u"..\\..\\..\\Secret\\key.txt"},      {u"ok.txt", u"C:\\Secret\\key.txt"},
+        {u"ok.txt", u"payload\\missing"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toUtf8(row.target + u" <- " + row.source));
+        MsiPackage package;
+        package.productCode = kSecond;
+        package.name = u"Hostile";
+        package.files = {{u"first.txt", "first"}};
+        writeMsiPackage(u"C:\\Setup\\Hostile\\Hostile.msi", package);
+        // The second row as written by hand: the kit writes only rows of its own payload.
+        {
+            std::ofstream out(machine_->hostPath(u"C:\\Setup\\Hostile\\Hostile.msi"), std::ios::app);
+            out << "\n[files]\n2=\"" << toUtf8(row.target) << "|" << toUtf8(row.source) << "\"\n";
+        }
+        const MachineSnapshot before = snapshotMachine(*machine_);
+        EXPECT_EQ(MsiInstallProductW(u"C:\\Setup\\Hostile\\Hostile.msi", u"TARGETDIR=\"C:\\Target\""),
+                  static_cast<UINT>(ERROR_INSTALL_FAILURE));
+        EXPECT_EQ(compareSnapshots(before, snapshotMachine(*machine_)).text(), "");
+        EXPECT_FALSE(productRecord(kSecond));
+    }
+}
+
+TEST_F(Installer, ALogThatCannotBeOpenedFailsTheInstall) {
+    MsiPackage package;
+    package.productCode = kSecond;
+    package.name = u"Logged";
+    package.files = {{u"a.txt", "a"}};
+    writeMsiPackage(u"C:\\Setup\\Logged\\Logged.msi", package);
+    ASSERT_EQ(MsiEnableLogW(7, u"C:\\No\\Such\\Folder\\Logged.log", 0), 0u);
+    EXPECT_EQ(MsiInstallProductW(u"C:\\Setup\\Logged\\Logged.msi", u"TARGETDIR=C:\\Target"), 1622u);
+    EXPECT_FALSE(machine_->exists(u"C:\\Target\\a.txt"));
+    MsiEnableLogW(0, nullptr, 0);
+    EXPECT_EQ(MsiInstallProductW(u"C:\\Setup\\Logged\\Logged.msi", u"TARGETDIR=C:\\Target"), 0u);
+    EXPECT_EQ(machine_->readFile(u"C:\\Target\\a.txt"), "a");
+    // Installed once: the same product again is another version.
+    EXPECT_EQ(MsiInstallProductW(u"C:\\Setup\\Logged\\Logged.msi", u"TARGETDIR=C:\\Target"),
+              static_cast<UINT>(ERROR_PRODUCT_VERSION));
+    EXPECT_EQ(MsiInstallProductW(u"C:\\Setup\\Logged\\Logged.msi", u"TARGETDIR=\"C:\\Target"),
+              static_cast<UINT>(ERROR_INVALID_COMMAND_LINE));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // msi/products/<code>.ini.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct ProductRecord {
     std::vector<std::u16string> registryValues;
     std::vector<std::u16string> services;       // services stopped and deleted
     std::vector<std::u16string> firewallRules;  // rule names deleted
+    // Folders the install created, removed when the removal leaves them empty (deepest first).
+    std::vector<std::u16string> folders = {};
+    std::u16string version = {};
     // A removal that fails: msiexec answers this code and the product stays (0: it goes).
     DWORD removalError = 0;
 };
@@ -34,6 +38,12 @@ void saveProductRecord(const ProductRecord& record);
 // Removes the product with what it declared; ERROR_UNKNOWN_PRODUCT when it is not installed,
 // the product's removal error (and nothing removed) when it declares one.
 DWORD removeProduct(std::u16string_view productCode);
+// The cached copy of an installed product's package (its description and file payloads),
+// which a repair reads again; removed with the product.
+std::filesystem::path productCacheFolder(std::u16string_view productCode);
+// The key of the product's entry in the programs list (below HKLM, 64-bit view):
+// "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<code>".
+std::u16string programsListKey(std::u16string_view productCode);
 // Product codes removed from this machine, in order (msi/removed.txt).
 std::vector<std::u16string> removedProducts();
 

@@ -1,0 +1,445 @@
+#include "Uninstall/ZipExtraction.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Q7Foundation/Q7File.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Path.h"
+#include "Uninstall/RemovalLog.h"
+
+namespace Morv {
+
+// The archive's file, opened by minizip through these functions so that the narrow path is a
+// Windows path of the machine. The first absolute seek after `trackSeeks` is set is noted:
+// minizip's entry open seeks to the entry's local header before it looks at the method.
+struct ZipArchiveFile {
+    FILE* file = nullptr;
+    bool trackSeeks = false;
+    bool seekNoted = false;
+    uint64_t notedSeek = 0;
+};
+
+namespace {
+
+constexpr uint16_t kLzmaMethod = 14;
+constexpr uint32_t kCopyBufferSize = 8192;
+constexpr uint32_t kNameBufferSize = 260;
+constexpr uint32_t kLocalHeaderSize = 30;
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr uint32_t kZipLzmaHeaderSize = 4;  // version (2 bytes), properties size (2 bytes)
+constexpr uint32_t kLzmaPropertiesSize = 5;
+// Fewer unconsumed bytes than this and the input buffer is filled again first.
+constexpr size_t kLzmaRefillThreshold = 20;
+
+voidpf ZCALLBACK openArchiveFile(voidpf opaque, const void* fileName, int mode) {
+    auto* archive = static_cast<ZipArchiveFile*>(opaque);
+    if (fileName == nullptr || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    // Back from the narrow form the caller made, in the same conversion.
+    const Q7String path(static_cast<const char*>(fileName));
+    archive->file = _wfopen(path.c_str(), u"rb");
+    return archive->file != nullptr ? archive : nullptr;
+}
+
+uLong ZCALLBACK readArchiveFile(voidpf, voidpf stream, void* buffer, uLong size) {
+    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<ZipArchiveFile*>(stream)->file));
+}
+
+uLong ZCALLBACK writeArchiveFile(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tellArchiveFile(voidpf, voidpf stream) {
+    const off_t at = ftello(static_cast<ZipArchiveFile*>(stream)->file);
+    return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+}
+
+long ZCALLBACK seekArchiveFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* archive = static_cast<ZipArchiveFile*>(stream);
+    int whence = SEEK_SET;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) whence = SEEK_CUR;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) whence = SEEK_END;
+    if (whence == SEEK_SET && archive->trackSeeks && !archive->seekNoted) {
+        archive->seekNoted = true;
+        archive->notedSeek = offset;
+    }
+    return fseeko(archive->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+}
+
+int ZCALLBACK closeArchiveFile(voidpf, voidpf stream) {
+    auto* archive = static_cast<ZipArchiveFile*>(stream);
+    const int result = archive->file != nullptr ? std::fclose(archive->file) : 0;
+    archive->file = nullptr;
+    return result;
+}
+
+int ZCALLBACK archiveFileError(voidpf, voidpf stream) {
+    return std::ferror(static_cast<ZipArchiveFile*>(stream)->file);
+}
+
+uint32_t littleEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+bool readAt(ZipArchiveFile& archive, uint64_t position, uint8_t* buffer, size_t count) {
+    if (archive.file == nullptr || fseeko(archive.file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+    return std::fread(buffer, 1, count, archive.file) == count;
+}
+
+// Creates the decoder from the zip form's header at the start of the buffered input.
+int startLzmaDecoder(LzmaEntryReader& reader) {
+    const uint8_t* header = reader.input.data() + reader.inputStart;
+    if (reader.inputEnd - reader.inputStart < kZipLzmaHeaderSize + kLzmaPropertiesSize) return kZipBadData;
+    if (littleEndian16(header + 2) != kLzmaPropertiesSize) return kZipBadData;
+    lzma_filter decoded = {LZMA_FILTER_LZMA1, nullptr};
+    if (lzma_properties_decode(&decoded, nullptr, header + kZipLzmaHeaderSize, kLzmaPropertiesSize) != LZMA_OK)
+        return kZipBadData;
+    lzma_options_lzma options = *static_cast<lzma_options_lzma*>(decoded.options);
+    std::free(decoded.options);
+    // The stream may or may not end with a marker; its size is the entry's.
+    options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+    options.ext_size_low = static_cast<uint32_t>(reader.uncompressedSize);
+    options.ext_size_high = static_cast<uint32_t>(reader.uncompressedSize >> 32);
+    // A dictionary larger than the whole output is never used; a forged size must not make
+    // the decoder reserve gigabytes.
+    const uint64_t useful = std::max<uint64_t>(reader.uncompressedSize, LZMA_DICT_SIZE_MIN);
+    if (options.dict_size > useful) options.dict_size = static_cast<uint32_t>(useful);
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    reader.stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&reader.stream, filters) != LZMA_OK) return kZipBadData;
+    reader.decoderStarted = true;
+    reader.inputStart += kZipLzmaHeaderSize + kLzmaPropertiesSize;
+    return 0;
+}
+
+// Moves what is left to the front and reads more compressed data behind it.
+int refillLzmaInput(LzmaEntryReader& reader) {
+    const size_t unconsumed = reader.inputEnd - reader.inputStart;
+    if (unconsumed >= kLzmaRefillThreshold || reader.compressedLeft == 0) return 0;
+    std::memmove(reader.input.data(), reader.input.data() + reader.inputStart, unconsumed);
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kLzmaInputBufferSize - unconsumed, reader.compressedLeft));
+    if (!readAt(*reader.file, reader.position, reader.input.data() + unconsumed, wanted)) return kZipReadFailure;
+    reader.position += wanted;
+    reader.compressedLeft -= wanted;
+    reader.inputStart = 0;
+    reader.inputEnd = unconsumed + wanted;
+    return 0;
+}
+
+// The entry's name may not climb out of the target folder or name another drive.
+const char16_t* unsafeNameReason(const std::u16string& name) {
+    if (name.empty()) return u"an empty name";
+    if (name[0] == u'\\') return u"an absolute name";
+    if (name.find(u':') != std::u16string::npos) return u"a drive or stream name";
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find(u'\\', start);
+        if (end == std::u16string::npos) end = name.size();
+        std::u16string component = name.substr(start, end - start);
+        // Windows drops trailing dots and blanks, so "..", ". ." and "..." all step up or
+        // stay; only an empty component between two separators is harmless.
+        if (!component.empty()) {
+            while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
+            if (component.empty()) return u"a \"..\" or \".\" component";
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+std::u16string fullPathOf(const std::u16string& path) {
+    WCHAR buffer[32768];
+    const DWORD length = GetFullPathNameW(path.c_str(), 32768, buffer, nullptr);
+    if (length == 0 || length >= 32768) return {};
+    return std::u16string(buffer, length);
+}
+
+bool startsWithIgnoringCase(const std::u16string& text, const std::u16string& prefix) {
+    return text.size() >= prefix.size() && Q7String(text.substr(0, prefix.size())).equalsIgnoreCase(Q7String(prefix));
+}
+
+bool isFolder(const Q7String& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// An archive of no entries is nothing but its directory's end record, at offset 0, where
+// minizip does not look for it.
+bool isEmptyArchive(const Q7String& archive) {
+    constexpr uint32_t kEndRecordSize = 22;
+    FILE* file = _wfopen(archive.c_str(), u"rb");
+    if (file == nullptr) return false;
+    uint8_t record[kEndRecordSize];
+    bool empty = std::fread(record, 1, kEndRecordSize, file) == kEndRecordSize && littleEndian32(record) == 0x06054b50 &&
+                 littleEndian16(record + 8) == 0 && littleEndian16(record + 10) == 0 && fseeko(file, 0, SEEK_END) == 0 &&
+                 ftello(file) == static_cast<off_t>(kEndRecordSize + littleEndian16(record + 20));
+    std::fclose(file);
+    return empty;
+}
+
+void logEntry(const char16_t* what, const Q7String& entry, const Q7String& archive) {
+    logRemovalNote(Q7String(u"Zip entry ") + what + u": " + entry + u" (" + archive + u")");
+}
+
+class ArchiveExtraction {
+public:
+    ArchiveExtraction(const Q7String& archive, const Q7String& target, std::set<Q7String>* extracted)
+        : archive_(archive), target_(target), extracted_(extracted) {}
+
+    bool run();
+
+private:
+    void entry(const unz_file_info64& info, const Q7String& name);
+    bool refused(const unz_file_info64& info, const Q7String& name, const Q7String& full);
+    // Streams the open entry into the file; the reason it failed, or null.
+    const char16_t* copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full);
+    void list(const Q7String& path) {
+        if (extracted_ != nullptr) extracted_->insert(path);
+    }
+
+    Q7String archive_;
+    Q7String target_;
+    std::set<Q7String>* extracted_;
+    std::u16string root_;  // the target folder's full path, with its trailing backslash
+    ZipArchiveFile file_;
+    unzFile zip_ = nullptr;
+    LzmaEntryReader reader_;
+    uint64_t promised_ = 0;
+    uint64_t budget_ = 0;
+};
+
+bool ArchiveExtraction::run() {
+    zlib_filefunc64_def functions = {openArchiveFile, readArchiveFile,  writeArchiveFile, tellArchiveFile,
+                                     seekArchiveFile, closeArchiveFile, archiveFileError, &file_};
+    const std::string narrow = archive_.toStdString();
+    zip_ = unzOpen2_64(narrow.c_str(), &functions);
+    if (zip_ == nullptr) return isEmptyArchive(Q7String(narrow.c_str()));
+    reader_.file = &file_;
+    if (target_.at(target_.length() - 1) != u'\\') target_ += u"\\";
+    root_ = fullPathOf(target_.str());
+    if (!root_.empty() && root_.back() != u'\\') root_ += u'\\';
+    // What the entries together may promise.
+    uint64_t archiveSize = 0;
+    if (fseeko(file_.file, 0, SEEK_END) == 0) archiveSize = static_cast<uint64_t>(std::max<off_t>(ftello(file_.file), 0));
+    budget_ = archiveSize * kMaxZipCompressionRatio + kZipRatioFreeBytes;
+
+    if (unzGoToFirstFile(zip_) == UNZ_OK) {
+        for (;;) {
+            unz_file_info64 info;
+            char name[kNameBufferSize];
+            if (unzGetCurrentFileInfo64(zip_, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+            if (info.size_filename >= kNameBufferSize) {
+                // It would be cut short (and unterminated) in the buffer.
+                logEntry(u"refused, its name is longer than 259 bytes", Q7String(std::string(name, kNameBufferSize - 1)),
+                         archive_);
+            } else {
+                Q7String entryName(name);
+                entryName.replace(u"/", u"\\", true);
+                entry(info, entryName);
+            }
+            if (unzGoToNextFile(zip_) != UNZ_OK) break;
+        }
+    }
+    unzCloseCurrentFile(zip_);
+    reader_.open = false;
+    reader_.freeDecoder();
+    unzClose(zip_);
+    return true;
+}
+
+bool ArchiveExtraction::refused(const unz_file_info64& info, const Q7String& name, const Q7String& full) {
+    if (const char16_t* reason = unsafeNameReason(name.str())) {
+        logEntry((Q7String(u"refused, ") + reason).c_str(), name, archive_);
+        return true;
+    }
+    const std::u16string landing = fullPathOf(full.str());
+    if (root_.empty() || landing.empty() || !startsWithIgnoringCase(landing, root_) || landing.size() == root_.size()) {
+        logEntry(u"refused, it lands outside the target folder", name, archive_);
+        return true;
+    }
+    const uint64_t size = info.uncompressed_size;
+    if (size > kMaxZipEntryBytes) {
+        logEntry(u"refused, its size is beyond the limit", name, archive_);
+        return true;
+    }
+    if (size > kZipRatioFreeBytes && size / kMaxZipCompressionRatio > info.compressed_size) {
+        logEntry(u"refused, it expands beyond the compression limit", name, archive_);
+        return true;
+    }
+    if (promised_ + size > budget_) {
+        logEntry(u"refused, the archive's entries expand beyond the compression limit", name, archive_);
+        return true;
+    }
+    promised_ += size;
+    return false;
+}
+
+void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name) {
+    const Q7String full = target_ + name;
+    if (refused(info, name, full)) return;
+    const bool lzma = info.compression_method == kLzmaMethod;
+    const int opened = lzma ? openCurrentFileLzma(zip_, reader_) : unzOpenCurrentFile(zip_);
+    if (opened != UNZ_OK) {
+        logEntry(u"skipped, it cannot be opened", name, archive_);
+        return;
+    }
+    if (name.at(name.length() - 1) == u'\\' || isFolder(full)) {
+        createDirectoryTree(full);
+        if (lzma) reader_.open = false;
+        else unzCloseCurrentFile(zip_);
+        if (isFolder(full)) list(full);
+        return;
+    }
+    Q7String parent = full;
+    pathRemoveLastComponent(parent);
+    createDirectoryTree(parent);
+    const char16_t* failure = copyEntry(info, lzma, full);
+    if (failure == nullptr) {
+        list(full);
+        return;
+    }
+    // What came out is not the entry: no part of it stays.
+    deleteFile(full);
+    logEntry((Q7String(u"not unpacked, ") + failure).c_str(), name, archive_);
+}
+
+const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full) {
+    Q7File out;
+    if (!out.create(full, true)) {
+        if (lzma) reader_.open = false;
+        else unzCloseCurrentFile(zip_);
+        return u"the file cannot be created";
+    }
+    uint8_t buffer[kCopyBufferSize];
+    uint64_t written = 0;
+    bool writeFailed = false;
+    int read;
+    while ((read = lzma ? readCurrentFileLzma(zip_, buffer, kCopyBufferSize, &reader_)
+                        : unzReadCurrentFile(zip_, buffer, kCopyBufferSize)) > 0) {
+        if (out.writeBytes(buffer, static_cast<uint32_t>(read)) != read) {
+            writeFailed = true;
+            break;
+        }
+        written += static_cast<uint64_t>(read);
+    }
+    out.close();
+    bool crcMatches;
+    if (lzma) {
+        crcMatches = reader_.crc == info.crc;
+        reader_.open = false;
+        reader_.freeDecoder();
+    } else {
+        crcMatches = unzCloseCurrentFile(zip_) != UNZ_CRCERROR;
+    }
+    if (writeFailed) return u"the file cannot be written";
+    if (read < 0) return u"its data cannot be read or decoded";
+    if (written != info.uncompressed_size) return u"its data ends early";
+    if (!crcMatches) return u"its CRC does not match";
+    return nullptr;
+}
+
+}  // namespace
+
+LzmaEntryReader::LzmaEntryReader() : stream(LZMA_STREAM_INIT) {}
+
+LzmaEntryReader::~LzmaEntryReader() { freeDecoder(); }
+
+void LzmaEntryReader::freeDecoder() {
+    if (decoderStarted) lzma_end(&stream);
+    decoderStarted = false;
+}
+
+int openCurrentFileLzma(unzFile archive, LzmaEntryReader& reader) {
+    unz_file_info64 info;
+    if (archive == nullptr || reader.file == nullptr ||
+        unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipNoOpenEntry;
+    reader.open = false;
+    reader.freeDecoder();
+    // minizip's own open finds the local header (and refuses the method); it is checked here
+    // against the central directory as minizip checks it for the other methods.
+    reader.file->trackSeeks = true;
+    reader.file->seekNoted = false;
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(archive, &method, &level, 1) == UNZ_OK) unzCloseCurrentFile(archive);
+    reader.file->trackSeeks = false;
+    if (!reader.file->seekNoted) return kZipBadData;
+    const uint64_t header = reader.file->notedSeek;
+    uint8_t local[kLocalHeaderSize];
+    if (!readAt(*reader.file, header, local, kLocalHeaderSize)) return kZipBadData;
+    if (littleEndian32(local) != kLocalHeaderSignature || littleEndian16(local + 8) != info.compression_method)
+        return kZipBadData;
+    const bool sizesFollowData = (littleEndian16(local + 6) & 0x8) != 0;
+    if (!sizesFollowData) {
+        if (littleEndian32(local + 14) != info.crc) return kZipBadData;
+        const uint32_t compressed = littleEndian32(local + 18);
+        const uint32_t uncompressed = littleEndian32(local + 22);
+        if (compressed != 0xFFFFFFFFu && compressed != info.compressed_size) return kZipBadData;
+        if (uncompressed != 0xFFFFFFFFu && uncompressed != info.uncompressed_size) return kZipBadData;
+    }
+    if (littleEndian16(local + 26) != info.size_filename) return kZipBadData;
+    try {
+        reader.input.resize(kLzmaInputBufferSize);
+    } catch (const std::bad_alloc&) {
+        return kZipNoMemory;
+    }
+    if (info.compression_method != kLzmaMethod) return kZipBadData;
+    reader.position = header + kLocalHeaderSize + littleEndian16(local + 26) + littleEndian16(local + 28);
+    reader.compressedLeft = info.compressed_size;
+    reader.uncompressedLeft = info.uncompressed_size;
+    reader.uncompressedSize = info.uncompressed_size;
+    reader.inputStart = reader.inputEnd = 0;
+    reader.crc = 0;
+    reader.open = true;
+    return 0;
+}
+
+int readCurrentFileLzma(unzFile archive, void* buffer, uint32_t length, LzmaEntryReader* reader) {
+    if (archive == nullptr || reader == nullptr || !reader->open || reader->file == nullptr) return kZipNoOpenEntry;
+    const uint64_t limit = std::min<uint64_t>(length, reader->uncompressedLeft);
+    if ((reader->compressedLeft == 0 && reader->uncompressedLeft == 0) || limit == 0) {
+        reader->freeDecoder();
+        return 0;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (;;) {
+        if (const int refill = refillLzmaInput(*reader); refill != 0) return refill;
+        const size_t buffered = reader->inputEnd - reader->inputStart;
+        if (buffered == 0 && reader->compressedLeft == 0) return 0;
+        if (!reader->decoderStarted) {
+            if (const int started = startLzmaDecoder(*reader); started != 0) return started;
+            continue;
+        }
+        reader->stream.next_in = reader->input.data() + reader->inputStart;
+        reader->stream.avail_in = buffered;
+        reader->stream.next_out = out;
+        reader->stream.avail_out = static_cast<size_t>(limit);
+        const lzma_ret result = lzma_code(&reader->stream, LZMA_RUN);
+        const size_t consumed = buffered - reader->stream.avail_in;
+        const size_t produced = static_cast<size_t>(limit) - reader->stream.avail_out;
+        reader->inputStart += consumed;
+        if (result != LZMA_OK && result != LZMA_STREAM_END) return kZipBadData;
+        if (produced > 0) {
+            reader->crc = static_cast<uint32_t>(crc32(reader->crc, out, static_cast<uInt>(produced)));
+            reader->uncompressedLeft -= produced;
+            return static_cast<int>(produced);
+        }
+        // Nothing came out: only more input can help, and only if some was taken.
+        if (consumed == 0 || result == LZMA_STREAM_END) return kZipBadData;
+    }
+}
+
+bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted) {
+    if (target.isEmpty()) return false;
+    ArchiveExtraction extraction(archive, target, extracted);
+    return extraction.run();
+}
+
+}  // namespace Morv

@@ -1,0 +1,287 @@
+// Unpacking component archives made here at run time: stored, deflated and LZMA entries,
+// folders, the list of unpacked paths, overwriting, an archive made by another zip writer
+// (Python's), and damaged and hostile archives that must leave nothing outside the target
+// and no broken file inside it.
+#include <gtest/gtest.h>
+
+#include "InstallLogText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/UninstallInfo.h"
+#include "Uninstall/ZipExtraction.h"
+#include "ZipArchiveMaker.h"
+#include "wsi/testkit.h"
+#include "wsi/testkit_snapshot.h"
+
+using namespace Morv;
+using namespace wsi::testkit;
+using ziptest::Entry;
+using ziptest::Method;
+
+namespace {
+
+const std::u16string kArchive = u"C:\\Source\\package\\component.zip";
+const std::u16string kTarget = u"C:\\Program Files\\MALVO\\Server";
+
+std::string noise(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string out(size, '\0');
+    for (char& c : out) c = static_cast<char>(random() & 0xFF);
+    return out;
+}
+
+class ZipExtraction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder().folder(u"C:\\Source\\package").folder(kTarget).folder(u"C:\\Program Files\\MALVO\\Install").build();
+        info = std::make_unique<::UninstallInfo>();
+        info->installRoot = Q7String(u"C:\\Program Files\\MALVO");
+        log = std::make_unique<InstallFileLog>();
+        ASSERT_TRUE(log->start(info->installFolder(), u"install", 0));
+    }
+    void TearDown() override {
+        log.reset();
+        info.reset();
+        machine.reset();
+    }
+
+    void write(const std::vector<Entry>& entries) { ziptest::writeZip(machine->hostPath(kArchive), entries); }
+    std::u16string in(const std::u16string& relative) const { return kTarget + u"\\" + relative; }
+
+    std::string logText() { return installLogText(*log, *info, *machine); }
+
+    std::unique_ptr<TestMachine> machine;
+    std::unique_ptr<::UninstallInfo> info;
+    std::unique_ptr<InstallFileLog> log;
+};
+
+TEST_F(ZipExtraction, StoredDeflatedAndLzmaEntriesAndFoldersAreUnpackedAndListed) {
+    const std::string big = noise(70000, 1);  // several input buffers and output chunks
+    const std::string text(30000, 'x');
+    write({{"docs/", "", Method::Stored},
+           {"a/b/c.txt", "stored text", Method::Stored},
+           {"readme.txt", text, Method::Deflated},
+           {"bin/tool.exe", big, Method::Lzma},
+           {"bin/data.bin", big.substr(0, 40000) + text, Method::LzmaWithoutEndMarker},
+           {"bin/empty.dat", "", Method::Lzma}});
+    // With and without the trailing backslash the same paths come out.
+    for (const std::u16string& target : {kTarget, kTarget + u"\\"}) {
+        std::set<Q7String> extracted;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(target), &extracted));
+        const std::set<Q7String> expected = {Q7String(in(u"docs\\")), Q7String(in(u"a\\b\\c.txt")),
+                                             Q7String(in(u"readme.txt")), Q7String(in(u"bin\\tool.exe")),
+                                             Q7String(in(u"bin\\data.bin")), Q7String(in(u"bin\\empty.dat"))};
+        EXPECT_EQ(extracted, expected);
+        EXPECT_TRUE(std::filesystem::is_directory(machine->hostPath(in(u"docs"))));
+        EXPECT_TRUE(std::filesystem::is_directory(machine->hostPath(in(u"a\\b"))));
+        EXPECT_EQ(machine->readFile(in(u"a\\b\\c.txt")), "stored text");
+        EXPECT_EQ(machine->readFile(in(u"readme.txt")), text);
+        EXPECT_EQ(machine->readFile(in(u"bin\\tool.exe")), big);
+        EXPECT_EQ(machine->readFile(in(u"bin\\data.bin")), big.substr(0, 40000) + text);
+        EXPECT_TRUE(machine->exists(in(u"bin\\empty.dat")));
+        EXPECT_EQ(machine->readFile(in(u"bin\\empty.dat")), "");
+    }
+    // A set without one: the paths are still unpacked.
+    std::filesystem::remove(machine->hostPath(in(u"readme.txt")));
+    EXPECT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), nullptr));
+    EXPECT_EQ(machine->readFile(in(u"readme.txt")), text);
+}
+
+TEST_F(ZipExtraction, AnArchiveOfAnotherZipWriterWithItsLzmaEntriesIsUnpacked) {
+    const std::string script = machine->hostPath(u"C:\\Source\\make.py");
+    {
+        std::ofstream out(script);
+        out << "import random, sys, zipfile\n"
+               "random.seed(7)\n"
+               "data = random.randbytes(50000)\n"
+               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+               "    z.writestr('lzma/noise.bin', data, compress_type=zipfile.ZIP_LZMA)\n"
+               "    z.writestr('lzma/text.txt', b'line of text\\n' * 4000, compress_type=zipfile.ZIP_LZMA)\n"
+               "    z.writestr('deflated.txt', b'abc' * 1000, compress_type=zipfile.ZIP_DEFLATED)\n"
+               "    z.writestr('stored.bin', data[:1000], compress_type=zipfile.ZIP_STORED)\n"
+               "    z.writestr('folder/', b'')\n"
+               "open(sys.argv[1] + '.noise', 'wb').write(data)\n";
+    }
+    const std::string archive = machine->hostPath(kArchive);
+    // Debian's interpreter, not a wrapper that another tool put first on the path.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = python + " '" + script + "' '" + archive + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "python3 is needed (tools/install-deps.sh installs it)";
+    std::ifstream noiseFile(archive + ".noise", std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(noiseFile)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(data.size(), 50000u);
+
+    std::set<Q7String> extracted;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_EQ(extracted.size(), 5u);
+    EXPECT_EQ(machine->readFile(in(u"lzma\\noise.bin")), data);
+    std::string lines;
+    for (int i = 0; i < 4000; ++i) lines += "line of text\n";
+    EXPECT_EQ(machine->readFile(in(u"lzma\\text.txt")), lines);
+    std::string abc;
+    for (int i = 0; i < 1000; ++i) abc += "abc";
+    EXPECT_EQ(machine->readFile(in(u"deflated.txt")), abc);
+    EXPECT_EQ(machine->readFile(in(u"stored.bin")), data.substr(0, 1000));
+    EXPECT_TRUE(extracted.count(Q7String(in(u"folder\\"))));
+}
+
+TEST_F(ZipExtraction, ExistingFilesAreOverwrittenAndAFolderOfTheNameIsPassedOver) {
+    machine->writeFile(in(u"config.ini"), std::string(5000, 'o'));
+    std::filesystem::create_directories(machine->hostPath(in(u"busy")));
+    write({{"config.ini", "new", Method::Deflated}, {"busy", "file where a folder is", Method::Stored}, {"z.txt", "z"}});
+    std::set<Q7String> extracted;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_EQ(machine->readFile(in(u"config.ini")), "new");
+    EXPECT_TRUE(std::filesystem::is_directory(machine->hostPath(in(u"busy"))));
+    EXPECT_EQ(machine->readFile(in(u"z.txt")), "z");
+}
+
+TEST_F(ZipExtraction, EmptyArchivesMissingArchivesAndAnEmptyTarget) {
+    write({});
+    std::set<Q7String> extracted;
+    EXPECT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_FALSE(extractZipArchive(Q7String(u"C:\\Source\\missing.zip"), Q7String(kTarget), &extracted));
+    EXPECT_FALSE(extractZipArchive(Q7String(kArchive), Q7String(), &extracted));
+    machine->writeFile(u"C:\\Source\\not.zip", "this is no archive at all");
+    EXPECT_FALSE(extractZipArchive(Q7String(u"C:\\Source\\not.zip"), Q7String(kTarget), &extracted));
+    EXPECT_TRUE(extracted.empty());
+}
+
+// Names that would land outside the target folder are refused and logged; the others of the
+// same archive are unpacked.
+TEST_F(ZipExtraction, EntriesNamedOutsideTheTargetAreRefusedAndLogged) {
+    machine->writeFile(u"C:\\Program Files\\MALVO\\keep.txt", "mine");
+    const char* const hostile[] = {
+        "../evil.txt",        "a/../../evil.txt",   "..\\evil.txt",      "a\\..\\..\\..\\evil.txt",
+        "/evil.txt",          "\\evil.txt",         "C:/Windows/evil.txt", "C:evil.txt",
+        "D:\\evil.txt",       "a/.../evil.txt",     "a/. ./evil.txt",    "..",
+        "../keep.txt",        "file.txt:stream",    "\\\\server\\share\\evil.txt", "./../evil.txt",
+    };
+    std::vector<Entry> entries;
+    for (const char* name : hostile) entries.push_back({name, "evil", Method::Deflated});
+    entries.push_back({"ok/inside.txt", "fine", Method::Lzma});
+    entries.push_back({"a/b/../inside2.txt", "also fine?", Method::Stored});
+    write(entries);
+    const MachineSnapshot before = snapshotMachine(*machine);
+    std::set<Q7String> extracted;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    const SnapshotDifference changes = compareSnapshots(before, snapshotMachine(*machine));
+    // Only the one sound entry appears: inside the target and nowhere else.
+    EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(in(u"ok\\inside.txt"))}));
+    EXPECT_EQ(machine->readFile(in(u"ok\\inside.txt")), "fine");
+    EXPECT_EQ(changes.outside({kTarget + u"\\ok", u"C:\\Program Files\\MALVO\\Install"}).text(), "");
+    EXPECT_EQ(machine->readFile(u"C:\\Program Files\\MALVO\\keep.txt"), "mine");
+    const std::string text = logText();
+    for (const char* name : hostile) {
+        std::string shown = name;
+        for (char& c : shown)
+            if (c == '/') c = '\\';
+        EXPECT_NE(text.find("Zip entry refused, " ), std::string::npos);
+        EXPECT_NE(text.find(shown + " (C:\\Source\\package\\component.zip)"), std::string::npos) << name;
+    }
+    EXPECT_NE(text.find("a\\b\\..\\inside2.txt"), std::string::npos);
+}
+
+// Archives and entries that do not come out whole end with nothing of them written.
+TEST_F(ZipExtraction, DamagedAndHostileEntriesLeaveNoFile) {
+    const std::string zeros(8 << 20, '\0');
+    const struct {
+        const char* what;
+        std::vector<Entry> bad;
+        const char* logged;
+    } cases[] = {
+        {"CRC of a stored entry", {{"bad.bin", "payload", Method::Stored, 0x12345678u}}, "its CRC does not match"},
+        {"CRC of a deflated entry", {{"bad.bin", std::string(5000, 'd'), Method::Deflated, 0x1u}}, "its CRC does not match"},
+        {"CRC of an LZMA entry", {{"bad.bin", noise(3000, 3), Method::Lzma, 0x2u}}, "its CRC does not match"},
+        {"stored entry claiming 4 GB", {{"bad.bin", "tiny", Method::Stored, std::nullopt, 4ull << 30}}, "beyond the limit"},
+        {"LZMA entry claiming 4 GB", {{"bad.bin", "tiny", Method::Lzma, std::nullopt, 4ull << 30}}, "beyond the limit"},
+        {"deflated zip bomb", {{"bad.bin", zeros, Method::Deflated}}, "beyond the compression limit"},
+        {"LZMA zip bomb", {{"bad.bin", zeros, Method::Lzma}}, "beyond the compression limit"},
+        {"deflated entry that claims more than it holds", {{"bad.bin", "short", Method::Deflated, std::nullopt, 900}},
+         "ends early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine->hostPath(kTarget));
+        std::filesystem::create_directories(machine->hostPath(kTarget));
+        std::vector<Entry> entries = c.bad;
+        entries.push_back({"good.txt", "good", Method::Lzma});
+        write(entries);
+        const MachineSnapshot before = snapshotMachine(*machine);
+        std::set<Q7String> extracted;
+        EXPECT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+        EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(in(u"good.txt"))}));
+        EXPECT_FALSE(machine->exists(in(u"bad.bin")));
+        EXPECT_EQ(machine->readFile(in(u"good.txt")), "good");
+        EXPECT_EQ(compareSnapshots(before, snapshotMachine(*machine))
+                      .outside({in(u"good.txt"), u"C:\\Program Files\\MALVO\\Install"})
+                      .text(),
+                  "");
+    }
+    const std::string text = logText();
+    for (const auto& c : cases) EXPECT_NE(text.find(c.logged), std::string::npos) << c.what;
+}
+
+// Small entries, each of them allowed, that together promise far more than the archive holds.
+TEST_F(ZipExtraction, AnArchiveWhoseEntriesTogetherExpandTooFarStopsUnpackingThem) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back({"part" + std::to_string(i) + ".bin", std::string(200000, '\0')});
+    write(entries);
+    std::set<Q7String> extracted;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    const uint64_t archiveSize = std::filesystem::file_size(machine->hostPath(kArchive));
+    const uint64_t allowed = (archiveSize * kMaxZipCompressionRatio + kZipRatioFreeBytes) / 200000;
+    EXPECT_EQ(extracted.size(), allowed);
+    EXPECT_LT(extracted.size(), 40u);
+    EXPECT_NE(logText().find("the archive's entries expand beyond the compression limit"), std::string::npos);
+}
+
+TEST_F(ZipExtraction, ACutArchiveOrADamagedEntryHeaderWritesNothing) {
+    write({{"one.txt", std::string(10000, '1')}, {"two.txt", std::string(10000, '2'), Method::Lzma}});
+    const std::string host = machine->hostPath(kArchive);
+    const uint64_t size = std::filesystem::file_size(host);
+    // Cut in the middle: the directory at the end is gone.
+    std::filesystem::resize_file(host, size / 2);
+    const MachineSnapshot before = snapshotMachine(*machine);
+    std::set<Q7String> extracted;
+    EXPECT_FALSE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_TRUE(compareSnapshots(before, snapshotMachine(*machine)).empty());
+
+    // A local header that disagrees with the directory: that entry is skipped.
+    write({{"one.txt", "one", Method::Lzma}, {"two.txt", "two", Method::Deflated}});
+    {
+        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(14);  // the first local header's CRC
+        file.put('\x55');
+    }
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(in(u"two.txt"))}));
+    EXPECT_FALSE(machine->exists(in(u"one.txt")));
+}
+
+TEST_F(ZipExtraction, ADamagedDeflateStreamLeavesNoShortFileAndTheNextEntryFollows) {
+    write({{"first.bin", noise(20000, 5), Method::Deflated}, {"second.txt", "second", Method::Deflated}});
+    const std::string host = machine->hostPath(kArchive);
+    {
+        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(30 + 9 + 100);  // inside the first entry's data
+        for (int i = 0; i < 64; ++i) file.put('\xFF');
+    }
+    std::set<Q7String> extracted;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted));
+    EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(in(u"second.txt"))}));
+    EXPECT_FALSE(machine->exists(in(u"first.bin")));
+    EXPECT_EQ(machine->readFile(in(u"second.txt")), "second");
+    EXPECT_NE(logText().find("Zip entry not unpacked, "), std::string::npos);
+}
+
+}  // namespace
