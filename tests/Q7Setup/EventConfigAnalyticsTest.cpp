@@ -137,7 +137,11 @@ TEST(EventConfigLoiteringTest, AFullRecordInBothForms) {
     blank.cells = Cells(330, 0);
     const Fill expected = loiteringRecord({5, true, 1, 2}, 22, 15, {loiteringItem(lobbyStored), loiteringItem(blank)});
     expectStoredAndRead(record, expected);
-    expectDamageOf<EventConfigLoitering>(expected);
+    // Damaged, on a smaller grid, so that every copy read is quickly written again.
+    lobbyStored.gridX = 3;
+    lobbyStored.gridY = 2;
+    lobbyStored.cells = patternOf(6);
+    expectDamageOf<EventConfigLoitering>(loiteringRecord({5, true, 1, 2}, 3, 2, {loiteringItem(lobbyStored)}));
     expectStoredAndRead(EventConfigLoitering(), loiteringRecord(Condition{}, 0, 0, {}));
 
     for (bool xml : {false, true}) {
@@ -300,8 +304,8 @@ TEST(EventAnalyticsListsTest, ListsAbsentOrWithoutElements) {
         readFrom(xml, f, r);
         return std::vector<size_t>{r.items.size(), r.items.empty() ? 0 : r.items[0].lines.size()};
     };
-    const auto loitering = [](bool xml, const Fill& f) {
-        EventConfigLoitering r;
+    // Loitering and object-detection items hold zones and cells.
+    const auto gridRecord = []<typename Record>(Record r, bool xml, const Fill& f) {
         r.items.resize(1);
         r.items[0].zones.resize(1);
         r.items[0].cells = {1};
@@ -309,15 +313,8 @@ TEST(EventAnalyticsListsTest, ListsAbsentOrWithoutElements) {
         return std::vector<size_t>{r.items.size(), r.items.empty() ? 0 : r.items[0].zones.size(),
                                    r.items.empty() ? 0 : r.items[0].cells.size()};
     };
-    const auto detection = [](bool xml, const Fill& f) {
-        EventConfigObjectDetection r;
-        r.items.resize(1);
-        r.items[0].zones.resize(1);
-        r.items[0].cells = {1};
-        readFrom(xml, f, r);
-        return std::vector<size_t>{r.items.size(), r.items.empty() ? 0 : r.items[0].zones.size(),
-                                   r.items.empty() ? 0 : r.items[0].cells.size()};
-    };
+    const auto loitering = [&](bool xml, const Fill& f) { return gridRecord(EventConfigLoitering(), xml, f); };
+    const auto detection = [&](bool xml, const Fill& f) { return gridRecord(EventConfigObjectDetection(), xml, f); };
     const auto intrusion = [](bool xml, const Fill& f) {
         EventConfigIntrusion r;
         r.items.resize(1);
@@ -414,15 +411,10 @@ TEST(EventAnalyticsSafetyTest, BadInputFailsWithTheArchivesException) {
 
     // Many new items claimed by a list whose sub-groups hold nothing, on the largest grid.
     const Fill claims = [](Q7Archive& a) {
-        const std::vector<uint8_t> padding(70000, 0);
-        a.writeBinary(200, padding.data(), static_cast<uint32_t>(padding.size()));
+        largeArchive(a);
         a.write<uint16_t>(4, 256, u"GridSizeX");
         a.write<uint16_t>(5, 256, u"GridSizeY");
-        a.createGroup(7);
-        a.pathInto(7);
-        a.write<uint32_t>(1, 254u * 255u);
-        for (uint32_t group = 2; group <= 255; ++group) a.createGroup(static_cast<uint8_t>(group));
-        a.pathOut();
+        claimedList(7, 254u * 255u, 254)(a);
     };
     EventConfigLoitering claimed;
     EXPECT_THROW(readBinary(binaryOf(claims), claimed), Q7RangeException);
@@ -430,12 +422,7 @@ TEST(EventAnalyticsSafetyTest, BadInputFailsWithTheArchivesException) {
     EXPECT_THROW(readBinary(binaryOf(claims), claimedDetection), Q7RangeException);
 
     // A count beyond what the group can hold is the archive's damage.
-    const Fill beyond = [](Q7Archive& a) {
-        a.createGroup(7);
-        a.pathInto(7);
-        a.write<uint32_t>(1, 100000000u);
-        a.pathOut();
-    };
+    const Fill beyond = claimedList(7, 100000000u);
     EventConfigIntrusion intrusion;
     EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(beyond), intrusion); }), Q7Archive::Corrupt);
     EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(beyond), claimed); }), Q7Archive::Corrupt);

@@ -100,8 +100,8 @@ TEST(EventConfigSystemTest, ANewAndAFullRecordInBothForms) {
         values.actions[a.key] = actionFor(a.key);
     }
     const Fill expected = systemRecord(values);
+    // Damaged forms of the record are read in the event configuration's test.
     expectStoredAndRead(record, expected);
-    expectDamageSurvived(binaryOf(expected), [] { return std::make_unique<EventConfigSystem>(); });
 
     for (bool xml : {false, true}) {
         EventConfigSystem read;
@@ -315,14 +315,9 @@ TEST(EventConfigThirdPartyNotificationTest, BadInputFailsWithTheArchivesExceptio
         }
     }
     // A list of cameras counted beyond its group.
-    const Fill beyond = [](Q7Archive& a) {
-        a.createGroup(1);
-        a.pathInto(1);
-        a.write<uint32_t>(1, 100000000u);
-        a.pathOut();
-    };
     EventConfigThirdPartyNotification cameras;
-    EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(beyond), cameras); }), Q7Archive::Corrupt);
+    EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(claimedList(1, 100000000u)), cameras); }),
+              Q7Archive::Corrupt);
 }
 
 }  // namespace

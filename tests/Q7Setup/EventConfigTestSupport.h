@@ -148,14 +148,18 @@ inline Fill loiteringItem(const Loiter& l) {
     };
 }
 
-// The condition at 6, 1, 2, 3, the grid at 4 and 5, the list at 7.
+// The condition at 6, 1, 2, 3, the grid at 4 and 5, the list at 7: the loitering record, and
+// the object-detection record up to its engine.
+inline void gridRecordItems(Q7Archive& a, const Condition& c, uint16_t gridX, uint16_t gridY, const char16_t* name,
+                            const std::vector<Fill>& items) {
+    conditionItems(a, c, 6, 1, 2, 3);
+    a.write<uint16_t>(4, gridX, u"GridSizeX");
+    a.write<uint16_t>(5, gridY, u"GridSizeY");
+    list(a, 7, name, items);
+}
+
 inline Fill loiteringRecord(const Condition& c, uint16_t gridX, uint16_t gridY, const std::vector<Fill>& items) {
-    return [=](Q7Archive& a) {
-        conditionItems(a, c, 6, 1, 2, 3);
-        a.write<uint16_t>(4, gridX, u"GridSizeX");
-        a.write<uint16_t>(5, gridY, u"GridSizeY");
-        list(a, 7, u"LoiteringItem", items);
-    };
+    return [=](Q7Archive& a) { gridRecordItems(a, c, gridX, gridY, u"LoiteringItem", items); };
 }
 
 // ---- Object detection ----
@@ -211,14 +215,11 @@ inline Fill engineItems(uint32_t day, uint32_t night) {
     };
 }
 
-// The condition at 6, 1, 2, 3, the grid at 4 and 5, the list at 7 and the engine at 8.
+// As loitering, then the engine at 8.
 inline Fill objectDetectionRecord(const Condition& c, uint16_t gridX, uint16_t gridY, const std::vector<Fill>& items,
                                   uint32_t day = 0, uint32_t night = 0) {
     return [=](Q7Archive& a) {
-        conditionItems(a, c, 6, 1, 2, 3);
-        a.write<uint16_t>(4, gridX, u"GridSizeX");
-        a.write<uint16_t>(5, gridY, u"GridSizeY");
-        list(a, 7, u"ObjectDetectionItem", items);
+        gridRecordItems(a, c, gridX, gridY, u"ObjectDetectionItem", items);
         a.writeObject(8, Items(engineItems(day, night)), u"VAEngine");
     };
 }
