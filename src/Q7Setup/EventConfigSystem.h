@@ -76,8 +76,8 @@ public:
     uint8_t LogAlmostFullPercent = 0;
     EventConfigActionToTake LogAlmostFullAction;
 
-    // Written and read in this order, which is the order in which the items were added to
-    // the keys they already had. Absent items, the lists too, leave their members as they are.
+    // Written and read in this order, not in key order, as the stored forms have it.
+    // Absent items, the lists too, leave their members as they are.
     using S = EventConfigSystem;
     static constexpr auto fields = std::tuple{
         record::field(&S::CheckSystemAlive, 24, u"CheckSystemAlive"),

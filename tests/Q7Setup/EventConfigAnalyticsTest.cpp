@@ -28,7 +28,7 @@ Cells patternOf(size_t count) {
 
 template <typename Record>
 void expectDamageOf(const Fill& stored) {
-    expectDamageSurvived(binaryOf(stored), [] { return std::make_unique<Record>(); });
+    expectDamageSurvived(binaryOf(stored), [] { return std::make_unique<Record>(); }, 60, 100);
 }
 
 // ---- Line crossing ----

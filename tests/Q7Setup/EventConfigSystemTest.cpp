@@ -161,7 +161,8 @@ TEST(EventConfigNotificationScheduleTest, TheActionHasNoNameAndTheDayFollows) {
         notificationScheduleRecord({scheduleItem({alarmAction, {-1, 3, 32767}, 6, 28800, 64800}), scheduleItem({})});
     expectStoredAndRead(record, expected);
     expectStoredAndRead(EventConfigNotificationSchedule(), notificationScheduleRecord({}));
-    expectDamageSurvived(binaryOf(expected), [] { return std::make_unique<EventConfigNotificationSchedule>(); });
+    expectDamageSurvived(binaryOf(expected), [] { return std::make_unique<EventConfigNotificationSchedule>(); }, 60,
+                         100);
 
     for (bool xml : {false, true}) {
         EventConfigNotificationSchedule read;
@@ -206,7 +207,8 @@ TEST(EventConfigThirdPartyNotificationTest, AFullRecordInBothForms) {
                                             perCameraItems({}, {}), perCameraItems({-4}, {targetItems(siteB)})});
     expectStoredAndRead(record, expected);
     expectStoredAndRead(EventConfigThirdPartyNotification(), thirdPartyRecord({}));
-    expectDamageSurvived(binaryOf(expected), [] { return std::make_unique<EventConfigThirdPartyNotification>(); });
+    expectDamageSurvived(binaryOf(expected), [] { return std::make_unique<EventConfigThirdPartyNotification>(); },
+                         60, 100);
     const std::string text = xmlOf(EventConfigThirdPartyNotificationPerCamera());
     EXPECT_EQ(text.find("NotificationItem"), std::string::npos) << text;
     // An item's empty lists are empty arrays in the tree form.

@@ -191,7 +191,7 @@ TEST(EventConfigTest, BoundToAllTwentySubCategories) {
         return r;
     };
     expectStoredForms(*record, expected, bound);
-    expectDamageSurvived(binaryOf(expected), bound);
+    expectDamageSurvived(binaryOf(expected), bound, 40, 60);
 
     for (bool xml : {false, true}) {
         auto read = bound();
