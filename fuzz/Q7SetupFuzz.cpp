@@ -1,7 +1,8 @@
-// Reads arbitrary bytes as a category table, a setup version, a valid-value tree, the category
-// records and the event records, from a binary keyed archive and from XML text, and writes what
-// was read into a new archive of the same kind. Every failure must be an exception of the
-// Q7Exception family: anything else, a crash, a hang or a large allocation is a fault.
+// Reads arbitrary bytes as a category table, a setup version, a valid-value tree and the category
+// records (the event configuration with all its records), from a binary keyed archive and from
+// XML text, and writes what was read into a new archive of the same kind. Every failure must be
+// an exception of the Q7Exception family: anything else, a crash, a hang or a large allocation
+// is a fault.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,7 @@
 #include "Q7Setup/AudioAlarmConfig.h"
 #include "Q7Setup/AudioConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
-#include "Q7Setup/EventConfigBasic.h"
-#include "Q7Setup/EventConfigGrid.h"
+#include "Q7Setup/EventConfig.h"
 #include "Q7Setup/GeneralThirdPartyConfig.h"
 #include "Q7Setup/NetworkConfig.h"
 #include "Q7Setup/OnvifConfig.h"
@@ -41,45 +41,6 @@ ConfigurationCategory::SubCategoryList subCategories(std::initializer_list<uint8
     return list;
 }
 
-// The event records, each at its sub-category id, as the event category's group holds them.
-struct EventRecords : Q7Object {
-    EventConfigAlarmIn alarmIn;
-    EventConfigMotion motion;
-    EventConfigVideoLoss videoLoss;
-    EventConfigVideoBlind videoBlind;
-    EventConfigTextIn textIn;
-    EventConfigAudio audio;
-    EventConfigTripZone tripZone;
-    EventConfigTampering tampering;
-    EventConfigFaceDetection faceDetection;
-    EventConfigNetworkFailover networkFailover;
-    EventConfigVALoss vaLoss;
-    EventConfigPIR pir;
-    EventConfigAutoTracking autoTracking;
-
-    std::array<std::pair<uint8_t, Q7Object*>, 13> records() {
-        return {{{1, &alarmIn},
-                 {2, &motion},
-                 {3, &videoLoss},
-                 {4, &videoBlind},
-                 {5, &textIn},
-                 {7, &audio},
-                 {8, &tripZone},
-                 {9, &tampering},
-                 {11, &faceDetection},
-                 {12, &networkFailover},
-                 {13, &vaLoss},
-                 {14, &pir},
-                 {15, &autoTracking}}};
-    }
-    void archive(Q7Archive& archive) const override {
-        for (const auto& [key, record] : const_cast<EventRecords*>(this)->records()) archive.writeObject(key, *record);
-    }
-    void unarchive(Q7Archive& archive) override {
-        for (const auto& [key, record] : records()) archive.readObject(key, *record);
-    }
-};
-
 // The records at the keys a configuration set gives them; the selective ones bound to every
 // sub-category they know.
 struct Setup {
@@ -93,12 +54,14 @@ struct Setup {
     const ConfigurationCategory::SubCategoryList recordingList = subCategories({1, 2, 3, 4});
     const ConfigurationCategory::SubCategoryList onvifList = subCategories({1, 2, 3, 4, 5});
     const ConfigurationCategory::SubCategoryList thirdPartyList = subCategories({1, 2});
+    const ConfigurationCategory::SubCategoryList eventList =
+        subCategories({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     SystemConfig system;
     AudioConfig audio;
     AlarmOutConfig alarmOut;
     RemoteControlConfig remoteControl;
     AudioAlarmConfig audioAlarm;
-    EventRecords events;
+    EventConfig events;
     NetworkConfig network;
     RecordingConfig recording;
     UserConfig user;
@@ -113,6 +76,7 @@ struct Setup {
         recording.subCategories = &recordingList;
         onvifSetup.subCategories = &onvifList;
         thirdParty.subCategories = &thirdPartyList;
+        events.subCategories = &eventList;
     }
 
     // Category number and record.

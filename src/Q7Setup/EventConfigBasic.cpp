@@ -85,10 +85,6 @@ void EventConfigVALoss::unarchive(Q7Archive& archive) { unarchiveTable(archive, 
 void EventConfigPIR::PIRItem::archive(Q7Archive& archive) const { archiveTable(archive, *this); }
 void EventConfigPIR::PIRItem::unarchive(Q7Archive& archive) { unarchiveTable(archive, *this); }
 void EventConfigPIR::archive(Q7Archive& archive) const { archiveTable(archive, *this); }
-
-void EventConfigPIR::unarchive(Q7Archive& archive) {
-    items.clear();
-    unarchiveTable(archive, *this);
-}
+void EventConfigPIR::unarchive(Q7Archive& archive) { unarchiveTable(archive, *this); }
 
 }  // namespace Morv

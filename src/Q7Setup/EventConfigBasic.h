@@ -355,7 +355,7 @@ public:
         record::field(&EventConfigPIR::IgnoreTimeBegin, 2, itemText::IgnoreTimeBegin),
         record::field(&EventConfigPIR::IgnoreTimeEnd, 3, itemText::IgnoreTimeEnd),
         record::field(&EventConfigPIR::IgnoreInterval, 4, itemText::IgnoreInterval),
-        setup::list(&EventConfigPIR::items, 5, u"PIRItem"),
+        setup::emptied(setup::list(&EventConfigPIR::items, 5, u"PIRItem")),
     };
 };
 

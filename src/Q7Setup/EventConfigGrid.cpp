@@ -110,7 +110,6 @@ void EventConfigMotion::MotionItem::unarchive(Q7Archive& archive) {
     // A grid of its own is the one its bitmap is written for.
     if (present[11] || present[12]) cellCount(GridSizeX, GridSizeY);
     unarchiveWindow(archive, *this);
-    zones.clear();
     record::unarchiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key > 12; });
 }
 
@@ -171,22 +170,10 @@ void EventConfigMotion::unarchive(Q7Archive& archive) {
 
 void EventConfigFaceDetection::FaceDetectionItem::archive(Q7Archive& archive) const { archiveTable(archive, *this); }
 
-void EventConfigFaceDetection::FaceDetectionItem::unarchive(Q7Archive& archive) {
-    zones.clear();
-    unarchiveTable(archive, *this);
-}
+void EventConfigFaceDetection::FaceDetectionItem::unarchive(Q7Archive& archive) { unarchiveTable(archive, *this); }
 
-void EventConfigFaceDetection::archive(Q7Archive& archive) const {
-    record::archiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key <= 4; });
-    condition.archiveWithKeys(archive, 6, 5, 10, 11);
-    record::archiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key > 4; });
-}
-
-void EventConfigFaceDetection::unarchive(Q7Archive& archive) {
-    record::unarchiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key <= 4; });
-    condition.unarchiveWithKeys(archive, 6, 5, 10, 11);
-    record::unarchiveFieldsWhere(archive, *this, fields, [](uint8_t key) { return key > 4; });
-}
+void EventConfigFaceDetection::archive(Q7Archive& archive) const { archiveTable(archive, *this); }
+void EventConfigFaceDetection::unarchive(Q7Archive& archive) { unarchiveTable(archive, *this); }
 
 // ---- Trip zones ----
 

@@ -69,7 +69,7 @@ public:
             record::field(&MotionItem::GridSizeX, 11, itemText::GridSizeX),
             record::field(&MotionItem::GridSizeY, 12, itemText::GridSizeY),
             record::field(&MotionItem::ZoneType, 16, u"ZoneType"),
-            setup::list(&MotionItem::zones, 18, u"ZoneInfo"),
+            setup::emptied(setup::list(&MotionItem::zones, 18, u"ZoneInfo")),
         };
     };
 
@@ -130,7 +130,7 @@ public:
             record::field(&FaceDetectionItem::ZoneType, 15, u"ZoneType"),
             record::field(&FaceDetectionItem::Sensitivity, 16, u"Sensitivity"),
             record::field(&FaceDetectionItem::Classification, 17, u"Classification"),
-            setup::list(&FaceDetectionItem::zones, 19, u"ZoneInfo"),
+            setup::emptied(setup::list(&FaceDetectionItem::zones, 19, u"ZoneInfo")),
         };
     };
 
@@ -147,12 +147,12 @@ public:
     std::vector<FaceDetectionItem> items;
     Q7SetupEventVAEngine VAEngine;
 
-    // Written in this order, the condition (keys 6, 5, 10, 11) after GridSizeY.
     static constexpr auto fields = std::tuple{
         record::field(&EventConfigFaceDetection::ImageSizeX, 1, itemText::ImageSizeX),
         record::field(&EventConfigFaceDetection::ImageSizeY, 2, itemText::ImageSizeY),
         record::field(&EventConfigFaceDetection::GridSizeX, 3, itemText::GridSizeX),
         record::field(&EventConfigFaceDetection::GridSizeY, 4, itemText::GridSizeY),
+        setup::ignoreCondition(&EventConfigFaceDetection::condition, 6, 5, 10, 11),
         record::field(&EventConfigFaceDetection::DayTimeBegin, 7, itemText::DayTimeBegin),
         record::field(&EventConfigFaceDetection::DayTimeEnd, 8, itemText::DayTimeEnd),
         setup::gridListOf(&EventConfigFaceDetection::items, 9, u"FaceDetectionItem",

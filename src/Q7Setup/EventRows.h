@@ -1,7 +1,7 @@
 // Rows of the field-table engine for what the event records store beyond the common rows: a
-// list whose first element is also stored on its own for older readers, a read that reports
-// which of some rows were present, and lists of grid items whose new elements start from the
-// record's grid.
+// list whose first element is also stored on its own for older readers, an ignore condition
+// kept in the record's own group, a read that reports which of some rows were present, and
+// lists of grid items whose new elements start from the record's grid.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,34 @@ bool unarchiveField(Q7Archive& archive, O& object, const LeadingListRow<C>& r) {
     const bool present = archive.read<uint8_t>(r.firstKey, first, r.name);
     list.push_back(first);
     return present;
+}
+
+// An ignore condition whose four fields are items of the record's own group, under the keys
+// the record gives them (the interval's is the row's key). Reading reports whether any of
+// them was there.
+template <typename Class, typename Condition>
+struct ConditionRow {
+    Condition Class::*member;
+    uint8_t key;
+    uint8_t useKey;
+    uint8_t beginKey;
+    uint8_t endKey;
+};
+
+template <typename Class, typename Condition>
+constexpr auto ignoreCondition(Condition Class::*member, uint8_t intervalKey, uint8_t useKey, uint8_t beginKey,
+                               uint8_t endKey) {
+    return ConditionRow<Class, Condition>{member, intervalKey, useKey, beginKey, endKey};
+}
+
+template <typename O, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const ConditionRow<C, M>& r) {
+    (static_cast<const C&>(object).*r.member).archiveWithKeys(archive, r.key, r.useKey, r.beginKey, r.endKey);
+}
+
+template <typename O, typename C, typename M>
+bool unarchiveField(Q7Archive& archive, O& object, const ConditionRow<C, M>& r) {
+    return (static_cast<C&>(object).*r.member).unarchiveWithKeys(archive, r.key, r.useKey, r.beginKey, r.endKey);
 }
 
 // The forms of a record or item that its table says completely.

@@ -6,11 +6,13 @@
 //         setup::list(&Item::Settings, 2, u"Settings"),
 //         setup::emptyInTree(record::row(&Item::Bytes, 3, u"Bytes").keepWhenAbsent()),
 //         setup::table(&Item::Tokens, 4, u"TokensKeys", 5, u"TokensValues"),
+//         setup::emptied(setup::list(&Item::Zones, 6, u"Zones")),
 //     };
 //
 // The records have no stream form, so these rows only archive and unarchive.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <type_traits>
@@ -67,12 +69,80 @@ void archiveField(Q7Archive& archive, const O& object, const EmptyInTreeRow<R>& 
     else record::archiveField(archive, object, r.row);
 }
 
-// ---- String-keyed tables ----
+// ---- Lists read by another rule ----
 
-// A map from a text to a value, stored as two parallel items in ascending key order: the keys
-// as a list of texts, the values as a list of texts or records, or as an array of numbers. An
-// empty map writes nothing, in either archive kind. Reading empties the map and fills it only
-// when both items are there with equal counts; a key stored twice keeps its later value.
+template <typename O, typename C, typename M>
+M& memberOf(O& object, M C::*member) {
+    return static_cast<C&>(object).*member;
+}
+
+// A list row whose list is emptied before it is read: absent, the list is empty; present,
+// every element is a new one.
+template <typename R>
+struct EmptiedRow : record::Wrapped<R> {};
+
+template <typename R>
+constexpr auto emptied(R row) {
+    return EmptiedRow<R>{{row, row.key}};
+}
+
+template <typename O, typename R>
+bool unarchiveField(Q7Archive& archive, O& object, const EmptiedRow<R>& r) {
+    memberOf(object, r.row.member).clear();
+    return unarchiveField(archive, object, r.row);
+}
+
+// A list row whose list is left as it is when the stored list holds no elements, as when it
+// is absent.
+template <typename R>
+struct KeptWhenNoneRow : record::Wrapped<R> {};
+
+template <typename R>
+constexpr auto keptWhenNone(R row) {
+    return KeptWhenNoneRow<R>{{row, row.key}};
+}
+
+template <typename O, typename R>
+bool unarchiveField(Q7Archive& archive, O& object, const KeptWhenNoneRow<R>& r) {
+    if (!archive.itemInfo(r.row.key) || archive.readArrayCount(r.row.key, r.row.name) == 0) return false;
+    return unarchiveField(archive, object, r.row);
+}
+
+// ---- Keyed tables ----
+
+namespace detail {
+
+// One half of a table, the keys or the values: an array of numbers or a list of objects.
+template <typename T, typename Map, typename Pick>
+void archiveTableHalf(Q7Archive& archive, uint8_t key, const Map& map, Pick pick, Q7Archive::Name name) {
+    if constexpr (Q7Archive::isScalar<T>) {
+        std::vector<T> values;
+        values.reserve(map.size());
+        for (const auto& entry : map) values.push_back(pick(entry));
+        archive.writeArray(key, values.data(), static_cast<uint32_t>(values.size()), name);
+    } else {
+        std::vector<const Q7Object*> objects;
+        objects.reserve(map.size());
+        for (const auto& entry : map) objects.push_back(&pick(entry));
+        archive.writeObjectRange(key, objects.begin(), objects.end(), name);
+    }
+}
+
+// The first count elements of one half.
+template <typename T>
+void unarchiveTableHalf(Q7Archive& archive, uint8_t key, std::vector<T>& out, uint32_t count, Q7Archive::Name name) {
+    out.resize(count);
+    if (count == 0) return;
+    if constexpr (Q7Archive::isScalar<T>) archive.readArray<T>(key, out.data(), 0, count, name);
+    else archive.readObjects(key, out.data(), 0, count, name);
+}
+
+}  // namespace detail
+
+// A map stored as two parallel items in ascending key order: the keys as an array of numbers
+// or a list of objects (texts), then the values likewise. An empty map writes nothing, in
+// either archive kind. Reading empties the map and fills it only when both items are there;
+// by default only with equal counts, a key stored twice keeping its later value.
 template <typename Class, typename Map>
 struct TableRow {
     Map Class::*member;
@@ -80,6 +150,22 @@ struct TableRow {
     const char16_t* name;
     uint8_t valueKey;
     const char16_t* valueName;
+    // A key stored twice keeps its first value.
+    bool firstKept = false;
+    // Counts that differ still give the pairs that both halves hold; every stored value is
+    // read, and no key beyond the values.
+    bool unequalPaired = false;
+
+    constexpr TableRow keepingFirst() const {
+        TableRow r = *this;
+        r.firstKept = true;
+        return r;
+    }
+    constexpr TableRow pairingUnequal() const {
+        TableRow r = *this;
+        r.unequalPaired = true;
+        return r;
+    }
 };
 
 template <typename Class, typename Map>
@@ -90,44 +176,32 @@ constexpr auto table(Map Class::*member, uint8_t keysKey, const char16_t* keysNa
 
 template <typename O, typename C, typename M>
 void archiveField(Q7Archive& archive, const O& object, const TableRow<C, M>& r) {
-    using Value = typename M::mapped_type;
     const M& map = static_cast<const C&>(object).*r.member;
     if (map.empty()) return;
-    std::vector<const Q7Object*> keys;
-    keys.reserve(map.size());
-    for (const auto& entry : map) keys.push_back(&entry.first);
-    archive.writeObjectRange(r.key, keys.begin(), keys.end(), r.name);
-    if constexpr (Q7Archive::isScalar<Value>) {
-        std::vector<Value> values;
-        values.reserve(map.size());
-        for (const auto& entry : map) values.push_back(entry.second);
-        archive.writeArray(r.valueKey, values.data(), static_cast<uint32_t>(values.size()), r.valueName);
-    } else {
-        std::vector<const Q7Object*> values;
-        values.reserve(map.size());
-        for (const auto& entry : map) values.push_back(&entry.second);
-        archive.writeObjectRange(r.valueKey, values.begin(), values.end(), r.valueName);
-    }
+    detail::archiveTableHalf<typename M::key_type>(
+        archive, r.key, map, [](const auto& entry) -> const auto& { return entry.first; }, r.name);
+    detail::archiveTableHalf<typename M::mapped_type>(
+        archive, r.valueKey, map, [](const auto& entry) -> const auto& { return entry.second; }, r.valueName);
 }
 
 // Returns whether the map was read. The archive refuses counts larger than its data before
 // anything is sized by them.
 template <typename O, typename C, typename M>
 bool unarchiveField(Q7Archive& archive, O& object, const TableRow<C, M>& r) {
-    using Key = typename M::key_type;
-    using Value = typename M::mapped_type;
     M& map = static_cast<C&>(object).*r.member;
     map.clear();
     if (!archive.itemInfo(r.key) || !archive.itemInfo(r.valueKey)) return false;
-    const uint32_t count = archive.readArrayCount(r.key, r.name);
-    if (archive.readArrayCount(r.valueKey, r.valueName) != count) return false;
-    if (count == 0) return true;
-    std::vector<Key> keys(count);
-    std::vector<Value> values(count);
-    archive.readObjects(r.key, keys.data(), 0, count, r.name);
-    if constexpr (Q7Archive::isScalar<Value>) archive.readArray<Value>(r.valueKey, values.data(), 0, count, r.valueName);
-    else archive.readObjects(r.valueKey, values.data(), 0, count, r.valueName);
-    for (uint32_t i = 0; i < count; ++i) map[keys[i]] = values[i];
+    const uint32_t keyCount = archive.readArrayCount(r.key, r.name);
+    const uint32_t valueCount = archive.readArrayCount(r.valueKey, r.valueName);
+    if (keyCount != valueCount && !r.unequalPaired) return false;
+    std::vector<typename M::key_type> keys;
+    std::vector<typename M::mapped_type> values;
+    detail::unarchiveTableHalf(archive, r.key, keys, std::min(keyCount, valueCount), r.name);
+    detail::unarchiveTableHalf(archive, r.valueKey, values, valueCount, r.valueName);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (r.firstKept) map.emplace(keys[i], values[i]);
+        else map[keys[i]] = values[i];
+    }
     return true;
 }
 

@@ -64,11 +64,12 @@ void expectStoredForms(const Record& record, const Fill& expected, Make make) {
     }
 }
 
-// Damaged copies of a record's binary form (cut short, bytes changed at random) read into fresh
-// records: every failure is an exception of the library's family, and what was read can be
-// written again in both forms.
+// Damaged copies of a record's binary form (cut short at about `cuts` places, `changes` copies
+// with bytes changed at random) read into fresh records: every failure is an exception of the
+// library's family, and what was read can be written again in both forms. Large records take
+// fewer copies, so that the suite stays quick.
 template <typename Make>
-void expectDamageSurvived(const Bytes& bytes, Make make) {
+void expectDamageSurvived(const Bytes& bytes, Make make, size_t cuts = 120, int changes = 300) {
     const auto readDamaged = [&](const Bytes& damaged) {
         auto record = make();
         try {
@@ -78,10 +79,10 @@ void expectDamageSurvived(const Bytes& bytes, Make make) {
         binaryOf(*record);
         xmlOf(*record);
     };
-    const size_t step = bytes.size() / 120 + 1;
+    const size_t step = bytes.size() / cuts + 1;
     for (size_t n = 0; n < bytes.size(); n += step) readDamaged(Bytes(bytes.begin(), bytes.begin() + n));
     std::mt19937 random(20261214);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < changes; ++i) {
         Bytes damaged = bytes;
         for (int changes = 1 + i % 3; changes > 0; --changes)
             damaged[random() % damaged.size()] = static_cast<uint8_t>(random());

@@ -816,21 +816,11 @@ TEST(EventGridSafetyTest, GridsAboveTheLargestSizeAreRefused) {
 TEST(EventGridSafetyTest, AListClaimingManyNewItemsOnALargeGridIsRefused) {
     // 64,770 elements in the two-level form, whose 254 sub-groups hold nothing, in an archive
     // large enough to seem to hold them: each new item would hold the record's zero grid.
-    const auto claims = [](uint8_t key, uint32_t count) {
-        return Fill([=](Q7Archive& a) {
-            const std::vector<uint8_t> padding(70000, 0);
-            a.writeBinary(200, padding.data(), static_cast<uint32_t>(padding.size()));
-            a.createGroup(key);
-            a.pathInto(key);
-            a.write<uint32_t>(1, count);
-            for (uint32_t group = 2; group <= 255; ++group) a.createGroup(static_cast<uint8_t>(group));
-            a.pathOut();
-        });
-    };
     const Fill trip = [&](Q7Archive& a) {
         a.write<uint16_t>(5, 256, u"GridSizeX");
         a.write<uint16_t>(6, 256, u"GridSizeY");
-        claims(4, 254u * 255u)(a);
+        largeArchive(a);
+        claimedList(4, 254u * 255u, 254)(a);
     };
     EventConfigTripZone read;
     EXPECT_THROW(readBinary(binaryOf(trip), read), Q7RangeException);
@@ -838,7 +828,8 @@ TEST(EventGridSafetyTest, AListClaimingManyNewItemsOnALargeGridIsRefused) {
     const Fill motion = [&](Q7Archive& a) {
         a.write<uint16_t>(3, 44, u"GridSizeX");
         a.write<uint16_t>(4, 36, u"GridSizeY");
-        claims(9, 254u * 255u)(a);
+        largeArchive(a);
+        claimedList(9, 254u * 255u, 254)(a);
     };
     EventConfigMotion motionRead;
     EXPECT_THROW(readBinary(binaryOf(motion), motionRead), Q7RangeException);
@@ -865,13 +856,8 @@ TEST(EventGridSafetyTest, AListClaimingManyNewItemsOnALargeGridIsRefused) {
         }
     }
     // A count beyond what the group can hold is the archive's damage.
-    const Fill beyond = [](Q7Archive& a) {
-        a.createGroup(9);
-        a.pathInto(9);
-        a.write<uint32_t>(1, 100000000u);
-        a.pathOut();
-    };
-    EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(beyond), motionRead); }), Q7Archive::Corrupt);
+    EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(claimedList(9, 100000000u)), motionRead); }),
+              Q7Archive::Corrupt);
 }
 
 TEST(EventGridSafetyTest, ShortBitmapsAndShortCellLists) {

@@ -99,6 +99,25 @@ inline EventConfigActionToTake actionOf(const Action& x) {
 inline const Action alarmAction{
     3, 12, 4, true, 0x0F, 7, 2, true, 0x105, true, {2, 0, 1}, {1, 1}, true, {5, 255, 9}, {1, 33}, {0, 64, 65}};
 
+// A list group at key whose count item claims count elements and that holds none of them. The
+// claim fits when the group holds that many empty sub-groups of the two-level form (254 for
+// 64,770) and the archive is large enough (largeArchive), else it is beyond the group.
+inline Fill claimedList(uint8_t key, uint32_t count, uint32_t emptySubGroups = 0) {
+    return [=](Q7Archive& a) {
+        a.createGroup(key);
+        a.pathInto(key);
+        a.write<uint32_t>(1, count);
+        for (uint32_t group = 2; group < 2 + emptySubGroups; ++group) a.createGroup(static_cast<uint8_t>(group));
+        a.pathOut();
+    };
+}
+
+// Bytes at key 200 that make an archive seem large enough for a claimed list of 64,770.
+inline void largeArchive(Q7Archive& a) {
+    const std::vector<uint8_t> padding(70000, 0);
+    a.writeBinary(200, padding.data(), static_cast<uint32_t>(padding.size()));
+}
+
 // expectStoredForms with new records of the record's own class.
 template <typename Record>
 void expectStoredAndRead(const Record& record, const Fill& expected) {
