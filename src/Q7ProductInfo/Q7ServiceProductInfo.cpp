@@ -31,32 +31,7 @@ std::unique_ptr<Q7ProductInfo_Zelbo_Service> Q7ProductInfo_Zelbo_Service::bare(u
     return std::unique_ptr<Q7ProductInfo_Zelbo_Service>(new Q7ProductInfo_Zelbo_Service(Bare{}, oem, name));
 }
 
-// Each layout writes and reads its records after the remote-accessable ones.
-#define Q7_SERVICE_LAYOUT_FORMS(Layout)                                  \
-    void Layout::archiveCaps(Q7Archive& archive) const {                 \
-        Q7ProductInfo_RemoteAccessable::archiveCaps(archive);            \
-        record::archiveFields(archive, *this, serviceFields);            \
-    }                                                                    \
-    void Layout::writeCaps(Q7Stream& stream) const {                     \
-        Q7ProductInfo_RemoteAccessable::writeCaps(stream);               \
-        record::writeFields(stream, *this, serviceFields);               \
-    }
-
 // ---- Administration ----
-
-Q7_SERVICE_LAYOUT_FORMS(Q7ZelboAdministrationLayout)
-
-void Q7ZelboAdministrationLayout::unarchiveCaps(Q7Archive& archive) {
-    Q7ProductInfo_RemoteAccessable::unarchiveCaps(archive);
-    record::unarchiveFields(archive, *this, serviceFields);
-    addressConfigurationFallback();
-}
-
-void Q7ZelboAdministrationLayout::readCaps(Q7Stream& stream) {
-    Q7ProductInfo_RemoteAccessable::readCaps(stream);
-    record::readFields(stream, *this, serviceFields);
-    addressConfigurationFallback();
-}
 
 void Q7ZelboAdministrationLayout::setServiceValues(uint32_t) {
     remoteAdminCaps.dulvSetupType = 1;
@@ -64,23 +39,11 @@ void Q7ZelboAdministrationLayout::setServiceValues(uint32_t) {
     remoteAdminCaps.addressConfigurationTypes = {0, 1};
 }
 
-void Q7ZelboAdministrationLayout::addressConfigurationFallback() {
+void Q7ZelboAdministrationLayout::afterLoading(const record::Presence*) {
     if (remoteAdminCaps.addressConfigurationTypes.empty()) remoteAdminCaps.addressConfigurationTypes = {0, 1};
 }
 
 // ---- Monitoring ----
-
-Q7_SERVICE_LAYOUT_FORMS(Q7ZelboMonitoringLayout)
-
-void Q7ZelboMonitoringLayout::unarchiveCaps(Q7Archive& archive) {
-    Q7ProductInfo_RemoteAccessable::unarchiveCaps(archive);
-    record::unarchiveFields(archive, *this, serviceFields);
-}
-
-void Q7ZelboMonitoringLayout::readCaps(Q7Stream& stream) {
-    Q7ProductInfo_RemoteAccessable::readCaps(stream);
-    record::readFields(stream, *this, serviceFields);
-}
 
 namespace {
 
@@ -110,31 +73,11 @@ void Q7ZelboMonitoringLayout::setServiceValues(uint32_t) {
 
 // ---- Client support ----
 
-Q7_SERVICE_LAYOUT_FORMS(Q7ZelboClientSupportLayout)
-
-void Q7ZelboClientSupportLayout::unarchiveCaps(Q7Archive& archive) {
-    Q7ProductInfo_RemoteAccessable::unarchiveCaps(archive);
-    if (!record::unarchiveRows(archive, *this, serviceFields)[80]) clientSupportCaps.vaMetadataObjectPackVersion = 0;
-}
-
-void Q7ZelboClientSupportLayout::readCaps(Q7Stream& stream) {
-    Q7ProductInfo_RemoteAccessable::readCaps(stream);
-    record::readFields(stream, *this, serviceFields);
+void Q7ZelboClientSupportLayout::afterLoading(const record::Presence* present) {
+    if (present && !(*present)[80]) clientSupportCaps.vaMetadataObjectPackVersion = 0;
 }
 
 // ---- Recording ----
-
-Q7_SERVICE_LAYOUT_FORMS(Q7ZelboRecordingLayout)
-
-void Q7ZelboRecordingLayout::unarchiveCaps(Q7Archive& archive) {
-    Q7ProductInfo_RemoteAccessable::unarchiveCaps(archive);
-    record::unarchiveFields(archive, *this, serviceFields);
-}
-
-void Q7ZelboRecordingLayout::readCaps(Q7Stream& stream) {
-    Q7ProductInfo_RemoteAccessable::readCaps(stream);
-    record::readFields(stream, *this, serviceFields);
-}
 
 namespace {
 

@@ -35,14 +35,46 @@ private:
 };
 
 // ---- The four record layouts ----
-// A missing record keeps the values it has, apart from the client-support rule.
+
+// A layout's records follow the remote-accessable ones, in the order of the layout's table, in
+// both stored forms. A missing record keeps the values it has; afterLoading(present) runs
+// after every read, with the keys found in an archive, or null after a stream.
+template <typename Layout>
+class Q7ZelboServiceLayout : public Q7ProductInfo_Zelbo_Service {
+public:
+    void archiveCaps(Q7Archive& archive) const override {
+        Q7ProductInfo_RemoteAccessable::archiveCaps(archive);
+        record::archiveFields(archive, layout(), Layout::serviceFields);
+    }
+    void writeCaps(Q7Stream& stream) const override {
+        Q7ProductInfo_RemoteAccessable::writeCaps(stream);
+        record::writeFields(stream, layout(), Layout::serviceFields);
+    }
+    void unarchiveCaps(Q7Archive& archive) override {
+        Q7ProductInfo_RemoteAccessable::unarchiveCaps(archive);
+        const record::Presence present = record::unarchiveRows(archive, layout(), Layout::serviceFields);
+        layout().afterLoading(&present);
+    }
+    void readCaps(Q7Stream& stream) override {
+        Q7ProductInfo_RemoteAccessable::readCaps(stream);
+        record::readFields(stream, layout(), Layout::serviceFields);
+        layout().afterLoading(nullptr);
+    }
+
+protected:
+    Q7ZelboServiceLayout(uint32_t serviceCode, uint32_t oem, const Q7String& name)
+        : Q7ProductInfo_Zelbo_Service(serviceCode, oem, name) {}
+    void afterLoading(const record::Presence*) {}
+    void setServiceValues(uint32_t) {}
+
+private:
+    const Layout& layout() const { return static_cast<const Layout&>(*this); }
+    Layout& layout() { return static_cast<Layout&>(*this); }
+};
 
 // The administration and federation services.
-class Q7ZelboAdministrationLayout : public Q7ProductInfo_Zelbo_Service {
+class Q7ZelboAdministrationLayout : public Q7ZelboServiceLayout<Q7ZelboAdministrationLayout> {
 public:
-    // Both readers end with the address-configuration fallback.
-    Q7_PRODUCT_CAPS_HOOKS
-
     Q7ProductInfoCaps::RemoteAdminCaps remoteAdminCaps;
 
     using C = Q7ZelboAdministrationLayout;
@@ -51,20 +83,16 @@ public:
     };
 
 protected:
-    Q7ZelboAdministrationLayout(uint32_t serviceCode, uint32_t oem, const Q7String& name)
-        : Q7ProductInfo_Zelbo_Service(serviceCode, oem, name) {}
+    friend Q7ZelboServiceLayout;
+    using Q7ZelboServiceLayout::Q7ZelboServiceLayout;
     void setServiceValues(uint32_t serviceCode);
-
-private:
     // Records stored before the address configuration existed offered both kinds.
-    void addressConfigurationFallback();
+    void afterLoading(const record::Presence* present);
 };
 
 // The monitoring services.
-class Q7ZelboMonitoringLayout : public Q7ProductInfo_Zelbo_Service {
+class Q7ZelboMonitoringLayout : public Q7ZelboServiceLayout<Q7ZelboMonitoringLayout> {
 public:
-    Q7_PRODUCT_CAPS_HOOKS
-
     Q7ProductInfoCaps::EventCaps eventCaps;
 
     using C = Q7ZelboMonitoringLayout;
@@ -73,18 +101,15 @@ public:
     };
 
 protected:
-    Q7ZelboMonitoringLayout(uint32_t serviceCode, uint32_t oem, const Q7String& name)
-        : Q7ProductInfo_Zelbo_Service(serviceCode, oem, name) {}
+    friend Q7ZelboServiceLayout;
+    using Q7ZelboServiceLayout::Q7ZelboServiceLayout;
     void setServiceValues(uint32_t serviceCode);
 };
 
 // Streaming, video wall, analytics, web, mobile camera, person match and the monitoring
 // federation service.
-class Q7ZelboClientSupportLayout : public Q7ProductInfo_Zelbo_Service {
+class Q7ZelboClientSupportLayout : public Q7ZelboServiceLayout<Q7ZelboClientSupportLayout> {
 public:
-    // A missing record item means a service older than the packed analytics metadata.
-    Q7_PRODUCT_CAPS_HOOKS
-
     Q7ProductInfoCaps::ClientSupportCaps clientSupportCaps;
 
     using C = Q7ZelboClientSupportLayout;
@@ -93,19 +118,15 @@ public:
     };
 
 protected:
-    Q7ZelboClientSupportLayout(uint32_t serviceCode, uint32_t oem, const Q7String& name)
-        : Q7ProductInfo_Zelbo_Service(serviceCode, oem, name) {}
-    void setServiceValues(uint32_t) {}
+    friend Q7ZelboServiceLayout;
+    using Q7ZelboServiceLayout::Q7ZelboServiceLayout;
+    // An archive without the record is of a service older than the packed analytics metadata.
+    void afterLoading(const record::Presence* present);
 };
 
 // The recording, backup and media services.
-class Q7ZelboRecordingLayout : public Q7ProductInfo_Zelbo_Service {
+class Q7ZelboRecordingLayout : public Q7ZelboServiceLayout<Q7ZelboRecordingLayout> {
 public:
-    Q7ZelboRecordingLayout(const Q7ZelboRecordingLayout& other) = default;
-    Q7ZelboRecordingLayout& operator=(const Q7ZelboRecordingLayout& other) = default;
-
-    Q7_PRODUCT_CAPS_HOOKS
-
     Q7ProductInfoCaps::RemoteSearchCaps remoteSearchCaps;
     Q7ProductInfoCaps::RemoteClipCopyCaps remoteClipCopyCaps;
     Q7ProductInfoCaps::EventCaps eventCaps;
@@ -122,8 +143,8 @@ public:
     };
 
 protected:
-    Q7ZelboRecordingLayout(uint32_t serviceCode, uint32_t oem, const Q7String& name)
-        : Q7ProductInfo_Zelbo_Service(serviceCode, oem, name) {}
+    friend Q7ZelboServiceLayout;
+    using Q7ZelboServiceLayout::Q7ZelboServiceLayout;
     // The values of the service's row in the table of recording services.
     void setServiceValues(uint32_t serviceCode);
 };
