@@ -224,6 +224,21 @@ TEST(OnvifRecordsTest, EventTypeCountsInTheStream) {
     EXPECT_THROW(readExactStream(hostile, e), Q7RangeException);
 }
 
+TEST(OnvifRecordsTest, TheStreamHoldsAtMost255AuxCommands) {
+    Ptz p;
+    for (int32_t i = 0; i < 300; ++i) p.auxCommands.push_back(i);
+    const Bytes bytes = streamBytes(p);
+    EXPECT_EQ(bytes.size(), 2u + 1 + 1 + 255 * 4 + 1);
+    EXPECT_EQ(bytes[3], 255);
+    Ptz back;
+    readExactStream(bytes, back);
+    EXPECT_EQ(back.auxCommands, std::vector<int32_t>(p.auxCommands.begin(), p.auxCommands.begin() + 255));
+    // The archive keeps them all.
+    Ptz fromArchive;
+    readArchive(archiveBytes([&](Q7Archive& a) { p.archive(a); }), [&](Q7Archive& a) { fromArchive.unarchive(a); });
+    EXPECT_EQ(fromArchive.auxCommands, p.auxCommands);
+}
+
 TEST(OnvifRecordsTest, WrongItemTypesAndShortStreamsFail) {
     Media m;
     EXPECT_THROW(readArchive(handArchiveOf({scalar(3, "decoderType", Type::INT32, 1)}), [&](Q7Archive& a) { m.unarchive(a); }),

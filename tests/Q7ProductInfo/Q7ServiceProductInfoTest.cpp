@@ -163,6 +163,18 @@ TEST(ServiceProductInfoTest, AdministrationServiceFreshAndItsItems) {
             EXPECT_EQ(a.itemInfo(static_cast<uint8_t>(key)), expected) << key;
         }
     });
+    // Inside item 80: the setup type (15) 1 and both address kinds (28).
+    readArchive(archiveBytes([&](Q7Archive& a) { s.archive(a); }), [&](Q7Archive& a) {
+        a.pathInto(80);
+        uint8_t setupType = 0;
+        EXPECT_TRUE(a.read<uint8_t>(15, setupType));
+        EXPECT_EQ(setupType, 1);
+        std::array<uint8_t, 2> kinds{};
+        EXPECT_EQ(a.readArrayCount(28), 2u);
+        a.readArray<uint8_t>(28, kinds.data(), 0, 2);
+        EXPECT_EQ(kinds, (std::array<uint8_t, 2>{0, 1}));
+        a.pathOut();
+    });
     // A stored record without item 15 takes the service's default of 1.
     Q7ProductInfo_Zelbo_AdminService back(0, Q7String());
     back.remoteAdminCaps.dulvSetupType = 5;
