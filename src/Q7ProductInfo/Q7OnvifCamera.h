@@ -131,10 +131,10 @@ public:
             OnvifSecurityCaps() = default;
             Q7_CAPS_OPERATIONS(OnvifSecurityCaps)
 
-            bool tls1_1 = false;
-            bool tls1_2 = false;
+            bool tls1_x002e1 = false;
+            bool tls1_x002e2 = false;
             bool onBoardKeyGeneration = false;
-            bool x509Token = false;
+            bool x_x002e509Token = false;
             bool samlToken = false;
             bool kerberosToken = false;
             bool relToken = false;
@@ -142,10 +142,10 @@ public:
             // "_x002e" stands for the dot of the ONVIF names TLS1.1, TLS1.2 and X.509.
             using C = OnvifSecurityCaps;
             static constexpr auto fields = std::tuple{
-                record::row(&C::tls1_1, 1, u"tls1_x002e1"),
-                record::row(&C::tls1_2, 2, u"tls1_x002e2"),
+                record::row(&C::tls1_x002e1, 1, u"tls1_x002e1"),
+                record::row(&C::tls1_x002e2, 2, u"tls1_x002e2"),
                 record::row(&C::onBoardKeyGeneration, 3, u"onBoardKeyGeneration"),
-                record::row(&C::x509Token, 4, u"x_x002e509Token"),
+                record::row(&C::x_x002e509Token, 4, u"x_x002e509Token"),
                 record::row(&C::samlToken, 5, u"samlToken"),
                 record::row(&C::kerberosToken, 6, u"kerberosToken"),
                 record::row(&C::relToken, 7, u"relToken"),

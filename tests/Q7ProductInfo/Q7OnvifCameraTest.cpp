@@ -95,7 +95,7 @@ Device filledDevice() {
     d.onvifSystemCaps.supportedVersions = {{2, 40}, {2, 6}, {1, 0}};
     d.onvifIoCaps.inputConnectors = 2;
     d.onvifIoCaps.relayOutputs = -1;
-    d.onvifSecurityCaps.tls1_2 = d.onvifSecurityCaps.x509Token = true;
+    d.onvifSecurityCaps.tls1_x002e2 = d.onvifSecurityCaps.x_x002e509Token = true;
     d.cameraCount = 4;
     d.audioOutCount = 1;
     return d;
