@@ -288,4 +288,14 @@ void unarchiveFieldsWhere(Q7Archive& archive, O& object, const Table& table, Key
                table);
 }
 
+template <typename O, typename Table, typename Keys>
+void writeFieldsWhere(Q7Stream& stream, const O& object, const Table& table, Keys keys) {
+    std::apply([&](const auto&... f) { ((keys(f.key) ? writeField(stream, object, f) : void()), ...); }, table);
+}
+
+template <typename O, typename Table, typename Keys>
+void readFieldsWhere(Q7Stream& stream, O& object, const Table& table, Keys keys) {
+    std::apply([&](const auto&... f) { ((keys(f.key) ? readField(stream, object, f) : void()), ...); }, table);
+}
+
 }  // namespace Morv::record

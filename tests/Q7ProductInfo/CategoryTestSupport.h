@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ItemTable.h"
 #include "Q7Foundation/Q7XmlArchive.h"
-#include "Q7ProductInfo/Q7VideoServer.h"
+#include "Q7ProductInfo/Q7IpCamera.h"
 
 namespace Morv::testing {
 
@@ -96,10 +97,18 @@ void expectProductForms(const T& info, const std::vector<CapsItem>& items, const
     }
 }
 
+// The remote-accessable records (items 40 to 45).
+std::vector<CapsItem> remoteItems(const Q7ProductInfo_RemoteAccessable& r);
+
 // The video server's records and a video server with values in several of them (defined with
 // the video-server tests).
 std::vector<CapsItem> serverItems(const Q7ProductInfo_VideoServer& s);
 void fillServer(Q7ProductInfo_VideoServer& s);
+
+// The IP camera's records after the video server's, and the keyed encoder map that follows
+// them (defined with the IP camera tests).
+std::vector<CapsItem> cameraItems(const Q7ProductInfo_IpCamera& c);
+LayoutTail mapTail(const std::map<int32_t, Q7ProductInfoCaps::EncodingPerformanceCaps>& map);
 
 // What loading a fresh video server changes: the watch caps' own stream count gets a map entry.
 template <typename T>

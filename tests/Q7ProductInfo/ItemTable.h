@@ -13,7 +13,7 @@
 namespace Morv::testing {
 
 struct StoredItem {
-    enum Kind { Scalar, Array, String, Object, Objects };
+    enum Kind { Scalar, Array, String, Object, Objects, Strings };
     Kind kind;
     uint8_t key;
     std::string name;
@@ -44,6 +44,13 @@ inline StoredItem object(uint8_t key, const std::string& name, std::vector<Store
 inline StoredItem objects(uint8_t key, const std::string& name, std::vector<std::vector<StoredItem>> elements,
                           bool keptWhenEmpty = false) {
     return {StoredItem::Objects, key, name, 0, {}, {}, {}, std::move(elements), keptWhenEmpty};
+}
+
+// A list of texts (up to 254): each text an element of the list.
+inline StoredItem strings(uint8_t key, const std::string& name, const std::vector<std::string>& texts) {
+    StoredItem item{StoredItem::Strings, key, name, 0, {}, {}};
+    for (size_t i = 0; i < texts.size(); ++i) item.members.push_back(string(static_cast<uint8_t>(i + 2), name, texts[i]));
+    return item;
 }
 
 inline uint32_t widthOfType(uint8_t type) { return Q7Archive::widthOf(type); }
@@ -85,6 +92,11 @@ inline HandItem handItemOf(const StoredItem& item) {
             else if (i % 255 == 0) members.push_back(groupItem(static_cast<uint8_t>(2 + i / 255), {element}));
             else members.back().members.push_back(element);
         }
+        return groupItem(item.key, std::move(members));
+    }
+    case StoredItem::Strings: {
+        std::vector<HandItem> members{scalarItem<uint32_t>(1, static_cast<uint32_t>(item.members.size()))};
+        for (const auto& m : item.members) members.push_back(handItemOf(m));
         return groupItem(item.key, std::move(members));
     }
     }
@@ -143,6 +155,12 @@ inline std::string xmlOf(const std::vector<StoredItem>& items, int depth = 1) {
             out += (item.elements.empty() ? "" : indent) + "</" + tag + ">";
             break;
         }
+        case StoredItem::Strings: {
+            const std::string tag = item.name + "Array";
+            out += indent + "<" + tag + " type=\"array\" key=\"" + std::to_string(item.key) + "\">" +
+                   xmlOf(item.members, depth + 1) + (item.members.empty() ? "" : indent) + "</" + tag + ">";
+            break;
+        }
         }
     }
     return out;
@@ -181,6 +199,12 @@ inline Bytes streamOf(const std::vector<StoredItem>& items, const std::vector<ui
                 const Bytes b = streamOf(element);
                 out.insert(out.end(), b.begin(), b.end());
             }
+            break;
+        }
+        case StoredItem::Strings: {
+            append32(out, static_cast<uint32_t>(item.members.size()));
+            const Bytes b = streamOf(item.members);
+            out.insert(out.end(), b.begin(), b.end());
             break;
         }
         case StoredItem::String: {

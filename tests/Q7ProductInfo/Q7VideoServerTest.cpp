@@ -15,6 +15,9 @@ using namespace testing;
 using Server = Q7ProductInfo_VideoServer;
 using Decoder = Q7ProductInfo_VideoDecoder;
 
+}  // namespace
+
+namespace testing {
 std::vector<CapsItem> remoteItems(const Q7ProductInfo_RemoteAccessable& r) {
     return {
         {0, 40, u"remoteAccessableCaps", &r.remoteAccessableCaps},
@@ -25,10 +28,6 @@ std::vector<CapsItem> remoteItems(const Q7ProductInfo_RemoteAccessable& r) {
         {0, 45, u"sivraDeviceInfoCaps", &r.sivraDeviceInfoCaps},
     };
 }
-
-}  // namespace
-
-namespace testing {
 
 std::vector<CapsItem> serverItems(const Server& s) {
     auto items = remoteItems(s);
