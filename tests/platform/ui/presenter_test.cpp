@@ -1,5 +1,6 @@
 // The presenter: scripted answers, the default button, and the transcript.
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "ui_resources.h"
@@ -28,6 +29,44 @@ INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
         HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
         std::thread([dialog, bar] {
             for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+            PostMessageW(dialog, WM_USER + 1, 0, 0);
+        }).detach();
+        return TRUE;
+    }
+    if (message == WM_USER + 1) {
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The confirmation with the program's own error icon, which its resources keep as 32769.
+INT_PTR CALLBACK ownIconDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
+                            reinterpret_cast<WPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32769))), 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A worker moves the bar to 40 after 1.5 virtual seconds and renames the dialog, moves the
+// bar to 40 again, to 100 half a second later, and then ends the dialog.
+INT_PTR CALLBACK changingDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        std::thread([dialog, bar] {
+            Sleep(1500);
+            SendMessageW(bar, PBM_SETPOS, 40, 0);
+            SetWindowTextW(dialog, u"Still removing");
+            SendMessageW(bar, PBM_SETPOS, 40, 0);
+            Sleep(500);
+            SendMessageW(bar, PBM_SETPOS, 100, 0);
             PostMessageW(dialog, WM_USER + 1, 0, 0);
         }).detach();
         return TRUE;
@@ -132,6 +171,54 @@ TEST_F(Presenter, PicturesOfDialogsArePngImagesOfTheirSize) {
     EXPECT_EQ(be32(16), static_cast<uint32_t>(r.right - r.left));
     EXPECT_EQ(be32(20), static_cast<uint32_t>(r.bottom - r.top));
     DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+// What changes after a dialog has appeared follows its picture, each change once, with the
+// virtual milliseconds since it appeared.
+TEST_F(Presenter, ChangesAfterADialogAppearsAreRecordedWithTheirTime) {
+    script("");
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, changingDialog, 0), IDOK);
+    const std::string t = transcript();
+    const std::regex change("  at ([0-9]+) ms: (.*)\n");
+    std::vector<std::pair<long, std::string>> changes;
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), change); it != std::sregex_iterator(); ++it)
+        changes.emplace_back(std::stol((*it)[1]), (*it)[2]);
+    ASSERT_EQ(changes.size(), 3u) << t;
+    EXPECT_EQ(changes[0].second, "progress 1006: 40 of 0..100");
+    EXPECT_GE(changes[0].first, 1500);
+    EXPECT_EQ(changes[1].second, "title \"Still removing\"");
+    EXPECT_EQ(changes[2].second, "progress 1006: 100 of 0..100");
+    EXPECT_GE(changes[2].first, changes[0].first + 500);
+    // Between the picture and the closing line.
+    EXPECT_LT(t.find("  progress 1006: 0 of 0..100\n"), t.find("  at "));
+    EXPECT_LT(t.rfind("  at "), t.find("--- closed dialog 141"));
+}
+
+// The program's own versions of the message icons are named by what they stand for.
+TEST_F(Presenter, TheProgramsOwnIconsAreNamedByKind) {
+    script("");
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, ownIconDialog, 0), IDCANCEL);
+    EXPECT_NE(transcript().find("  icon 1007: error\n"), std::string::npos) << transcript();
+}
+
+// Alt+F4 asks a dialog to close as its close box does; the confirmation's Cancel answers it.
+TEST_F(Presenter, AltF4ClosesLikeTheCloseBox) {
+    script("dialog 140: key alt+f4\n");
+    EXPECT_EQ(confirm(), IDCANCEL);
+    EXPECT_NE(transcript().find("  answer: key alt+f4 (script line 1)\n"), std::string::npos) << transcript();
+}
+
+// An included resource script adds its resources, its file names taken from its own folder.
+TEST_F(Presenter, AnIncludedScriptAddsItsResources) {
+    HRSRC found = FindResourceW(nullptr, u"MORE_TEXT", MAKEINTRESOURCEW(10));
+    ASSERT_NE(found, nullptr);
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    const std::string text(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+    EXPECT_EQ(text, "found beside its script\n");
 }
 
 }  // namespace
