@@ -182,28 +182,30 @@ std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool cre
 
 }  // namespace
 
-// A per-thread list of owned mutexes, abandoned when the thread ends.
+// A per-thread list of owned mutexes, abandoned when the thread ends. The thread's exit work
+// owns the list: thread-local objects end in the reverse order of their first use, so a
+// thread-local list could be gone before the exit work that reads it runs.
 namespace {
 struct OwnedMutexes {
     std::vector<std::weak_ptr<MutexObject>> list;
-    bool registered = false;
 };
-thread_local OwnedMutexes ownedMutexes;
+thread_local OwnedMutexes* ownedMutexes = nullptr;
 
 void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
-    if (!ownedMutexes.registered) {
-        ownedMutexes.registered = true;
+    if (ownedMutexes == nullptr) {
+        auto owned = std::make_shared<OwnedMutexes>();
+        ownedMutexes = owned.get();
         const DWORD tid = wsi::currentThreadId();
-        wsi::atThreadExit([tid] {
+        wsi::atThreadExit([tid, owned] {
             std::lock_guard<std::mutex> guard(wsi::waitLock());
-            for (auto& weak : ownedMutexes.list)
+            for (auto& weak : owned->list)
                 if (auto m = weak.lock()) m->abandonBy(tid);
             wsi::notifyWaiters();
         });
     }
-    for (auto& weak : ownedMutexes.list)
+    for (auto& weak : ownedMutexes->list)
         if (weak.lock() == mutex) return;
-    ownedMutexes.list.push_back(mutex);
+    ownedMutexes->list.push_back(mutex);
 }
 }  // namespace
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// Shows the icon given as the dialog's parameter, else the system's information icon.
+INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
-                            reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
+        const HICON icon = lParam != 0 ? reinterpret_cast<HICON>(lParam) : LoadIconW(nullptr, IDI_INFORMATION);
+        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         return TRUE;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
@@ -35,20 +36,6 @@ INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
     }
     if (message == WM_USER + 1) {
         EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// The confirmation with the program's own error icon, which its resources keep as 32769.
-INT_PTR CALLBACK ownIconDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
-                            reinterpret_cast<WPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32769))), 0);
-        return TRUE;
-    }
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-        EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     }
     return FALSE;
@@ -201,7 +188,10 @@ TEST_F(Presenter, ChangesAfterADialogAppearsAreRecordedWithTheirTime) {
 // The program's own versions of the message icons are named by what they stand for.
 TEST_F(Presenter, TheProgramsOwnIconsAreNamedByKind) {
     script("");
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, ownIconDialog, 0), IDCANCEL);
+    // The program keeps its own error icon as 32769.
+    const HICON ownError = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32769));
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, reinterpret_cast<LPARAM>(ownError)),
+              IDCANCEL);
     EXPECT_NE(transcript().find("  icon 1007: error\n"), std::string::npos) << transcript();
 }
 
