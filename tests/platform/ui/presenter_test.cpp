@@ -1,5 +1,6 @@
 // The presenter: scripted answers, the default button, and the transcript.
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -23,13 +24,16 @@ INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     return FALSE;
 }
 
-// The wait dialog ends itself once a worker has moved its bar to 100.
-INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+// The wait dialog ends itself once a worker has taken the steps given as its parameter.
+using WorkerSteps = std::function<void(HWND dialog, HWND bar)>;
+
+INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
-        std::thread([dialog, bar] {
-            for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+        const WorkerSteps steps = *reinterpret_cast<const WorkerSteps*>(lParam);
+        std::thread([dialog, bar, steps] {
+            steps(dialog, bar);
             PostMessageW(dialog, WM_USER + 1, 0, 0);
         }).detach();
         return TRUE;
@@ -41,29 +45,10 @@ INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
     return FALSE;
 }
 
-// A worker moves the bar to 40 after 1.5 virtual seconds and renames the dialog, moves the
-// bar to 40 again, to 100 half a second later, and then ends the dialog.
-INT_PTR CALLBACK changingDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
-        std::thread([dialog, bar] {
-            Sleep(1500);
-            SendMessageW(bar, PBM_SETPOS, 40, 0);
-            SetWindowTextW(dialog, u"Still removing");
-            SendMessageW(bar, PBM_SETPOS, 40, 0);
-            Sleep(500);
-            SendMessageW(bar, PBM_SETPOS, 100, 0);
-            PostMessageW(dialog, WM_USER + 1, 0, 0);
-        }).detach();
-        return TRUE;
-    }
-    if (message == WM_USER + 1) {
-        EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    return FALSE;
-}
+// The bar moved to 1 and then to 100.
+const WorkerSteps toTheEnd = [](HWND, HWND bar) {
+    for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+};
 
 class Presenter : public uitest::Machine {
 protected:
@@ -79,6 +64,9 @@ protected:
         wsi::presenter::setMode(wsi::presenter::Mode::Automatic);
     }
     std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }
+    static INT_PTR waitFor(const WorkerSteps& steps) {
+        return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, reinterpret_cast<LPARAM>(&steps));
+    }
     INT_PTR confirm() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, 0); }
 };
 
@@ -108,7 +96,7 @@ TEST_F(Presenter, ScriptLinesAnswerTheirDialogsInOrder) {
 TEST_F(Presenter, EveryLinesStayAndDisabledButtonsAreNotPressed) {
     script("every any: press IDOK\n");
     // The wait dialog's only button is disabled: it closes itself when its work is done.
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_EQ(waitFor(toTheEnd), IDOK);
     EXPECT_EQ(confirm(), IDOK);
     EXPECT_EQ(confirm(), IDOK);
     const std::string t = transcript();
@@ -126,7 +114,7 @@ TEST_F(Presenter, WithoutScriptOrTerminalTheDefaultButtonAnswers) {
 
 TEST_F(Presenter, ADialogWithoutSystemMenuHasNoCloseBox) {
     script("dialog 141: close\n");
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_EQ(waitFor(toTheEnd), IDOK);
     EXPECT_NE(transcript().find("  answer: no close box (script line 1)\n"), std::string::npos);
 }
 
@@ -168,7 +156,17 @@ namespace {
 // virtual milliseconds since it appeared.
 TEST_F(Presenter, ChangesAfterADialogAppearsAreRecordedWithTheirTime) {
     script("");
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, changingDialog, 0), IDOK);
+    // After 1.5 virtual seconds the bar moves to 40 and the dialog is renamed, the bar is set
+    // to 40 again, and half a second later it moves to 100.
+    EXPECT_EQ(waitFor([](HWND dialog, HWND bar) {
+                  Sleep(1500);
+                  SendMessageW(bar, PBM_SETPOS, 40, 0);
+                  SetWindowTextW(dialog, u"Still removing");
+                  SendMessageW(bar, PBM_SETPOS, 40, 0);
+                  Sleep(500);
+                  SendMessageW(bar, PBM_SETPOS, 100, 0);
+              }),
+              IDOK);
     const std::string t = transcript();
     const std::regex change("  at ([0-9]+) ms: (.*)\n");
     std::vector<std::pair<long, std::string>> changes;
