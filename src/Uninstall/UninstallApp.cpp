@@ -12,10 +12,9 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
-#include "Uninstall/AdditionalFileManager.h"
-#include "Uninstall/PackageManager.h"
 #include "Uninstall/RegistryValues.h"
-#include "Uninstall/UninstallProgram.h"
+#include "Uninstall/UninstallDlg.h"
+#include "Uninstall/resource.h"
 #include "ui/AlertDlg.h"
 #include "ui/ProductIdentity.h"
 #include "ui/SkinLoader.h"
@@ -138,19 +137,14 @@ BOOL CUninstallApp::InitInstance() {
         return FALSE;
     }
 
-    if (uninstallInfo.quiet || uninstallInfo.updateMode == 1) {
-        // Quiet and update mode: no window and no question; stopping and removal run here, one
-        // after the other. The managers live as long as the flow.
-        Morv::ZelboQpvManager packageManager;
-        Morv::AdditionalFileManager additionalFiles;
-        additionalFiles.setPaths(uninstallInfo.installRoot, uninstallInfo.installFolder());
-        packageManager.prepare(uninstallInfo.programType);
-        Morv::stopSelectedPackages();
-        Morv::UninstallProgram::uninstall(nullptr, uninstallInfo.updateMode == 1 ? false : uninstallInfo.purge);
-    } else {
-        // The dialogs that confirm and show the removal are not part of this build: say so,
-        // and leave everything in place.
-        installLog.print(u"Uninstall stopped after the start-up checks: the removal with dialogs is not available, nothing was removed; run with /quiet to remove.");
+    // The main flow, under the hidden main dialog, which owns the managers for the run.
+    {
+        Morv::CUninstallDlg dialog;
+        m_pMainWnd = &dialog;
+        dialog.Create(IDD_UNINSTALL_DIALOG, nullptr);
+        failed = dialog.runUninstall() ? 0 : 1;
+        dialog.DestroyWindow();
+        m_pMainWnd = nullptr;
     }
     CloseHandle(m_mutex);
     m_mutex = nullptr;

@@ -12,23 +12,42 @@ namespace {
 
 using namespace uninstallerrun;
 
-const char* const stoppedLine = "nothing was removed";
 const char* const notAdministrator = "Failed to run as administrator.";
 
-TEST_F(UninstallerRun, AnAdministratorRunStopsAfterTheChecksAndLeavesTheSuiteInPlace) {
-    build(installed().file(root + u"\\Server\\server.exe", "x"));
-    EXPECT_EQ(run(), 0u);
-    const std::string text = log();
-    EXPECT_NE(text.find(stoppedLine), std::string::npos) << text;
-    EXPECT_EQ(text.find(notAdministrator), std::string::npos);
-    EXPECT_EQ(transcript().find("--- dialog"), std::string::npos);
-    // The product key is still there: no folder goes.
-    EXPECT_TRUE(machine->exists(program));
-    EXPECT_TRUE(machine->exists(root + u"\\Server\\server.exe"));
-    EXPECT_TRUE(machine->regKeyExists("HKLM", suiteKey));
-    // The skin was loaded with every apply option and is unloaded again at exit.
-    EXPECT_NE(skinRecord().find("event=unload\n"), std::string::npos) << skinRecord();
-    EXPECT_NE(skinRecord().find("applyOptions=15\n"), std::string::npos);
+// Without an answer the confirmation's default button, "Cancel", ends the run: nothing goes
+// and the exit code is 1. The dialogs speak the user's stored language when the OEM offers it,
+// else the OEM's own (Korean for OEM 1012).
+TEST_F(UninstallerRun, ARunWithDialogsAsksFirstInTheUsersLanguage) {
+    const struct {
+        const char* name;
+        std::optional<DWORD> stored;
+        const char* question;
+    } cases[] = {
+        {"no stored language", std::nullopt, "\"업데이트 서비스을(를) 제거하시겠습니까?\""},
+        {"a language OEM 1012 does not offer", 3, "\"업데이트 서비스을(를) 제거하시겠습니까?\""},
+        {"English", 0, "\"Are you sure you want to uninstall Update Service?\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineBuilder builder = installed().file(root + u"\\Server\\server.exe", "x");
+        if (c.stored) builder.regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", *c.stored);
+        build(builder);
+        EXPECT_EQ(run(), 1u);
+        const std::string shown = transcript();
+        EXPECT_NE(shown.find("--- dialog 131 "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string("  text 1000: ") + c.question), std::string::npos) << shown;
+        EXPECT_NE(shown.find("  answer: press 2 (default)\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("--- dialog 135"), std::string::npos) << shown;
+        EXPECT_EQ(log().find(notAdministrator), std::string::npos);
+        // Nothing went: the product key is still there, and no folder goes at exit.
+        EXPECT_TRUE(machine->exists(program));
+        EXPECT_TRUE(machine->exists(root + u"\\Server\\server.exe"));
+        EXPECT_TRUE(machine->regKeyExists("HKLM", suiteKey));
+        // The skin was loaded with every apply option and is unloaded again at exit.
+        EXPECT_NE(skinRecord().find("event=unload\n"), std::string::npos) << skinRecord();
+        EXPECT_NE(skinRecord().find("applyOptions=15\n"), std::string::npos);
+        machine.reset();
+    }
 }
 
 TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
@@ -52,7 +71,6 @@ TEST_F(UninstallerRun, ANonAdministratorIsToldUnlessQuietAndFails) {
         EXPECT_EQ(run(quiet ? u"/quiet" : u""), 1u);
         const std::string text = log();
         EXPECT_NE(text.find(std::string("]") + notAdministrator), std::string::npos) << text;
-        EXPECT_EQ(text.find(stoppedLine), std::string::npos);
         const std::string shown = transcript();
         if (quiet) {
             EXPECT_EQ(shown.find("--- dialog"), std::string::npos) << shown;

@@ -382,6 +382,10 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     env.push_back("WSI_USER=" + toUtf8(r.user));
     env.push_back("WSI_PROCESS_NONCE=" + r.nonce);
     env.push_back("WSI_TOOLS=" + toolsFolder());
+    // The presenter's script and picture folder go on to the programs this one starts, so that
+    // a test or a demo answers the dialogs of the whole run.
+    for (const char* name : {"WSI_UI_SCRIPT", "WSI_UI_PICTURES"})
+        if (const auto value = controlVariable(name); value && !value->empty()) env.push_back(std::string(name) + "=" + *value);
 
     std::vector<char*> argvPtrs, envPtrs;
     for (auto& a : argv) argvPtrs.push_back(a.data());

@@ -181,6 +181,15 @@ std::string iconName(HANDLE image) {
         case 32516: return "information";
         case 32517: return "windows";
         case 32518: return "shield";
+        // The program's own versions of the message icons, loaded from its resources, show
+        // under the kind they stand for.
+        case 32768: return "application";
+        case 32769: return "error";
+        case 32770: return "information";
+        case 32771: return "question";
+        case 32772: return "shield";
+        case 32774: return "warning";
+        case 32775: return "windows";
         case 0: return "none";
         default: return "icon " + std::to_string(id);
     }
@@ -257,6 +266,88 @@ std::string heading(HWND dialog) {
     return s;
 }
 
+// "<kind> <id>: <what it shows>" of a control.
+std::string itemValue(const Item& item) {
+    const Window& c = *item.window;
+    // Controls without an id of their own (IDC_STATIC) show -1.
+    const long long id = c.id == 0xFFFF || c.id == static_cast<UINT_PTR>(-1) ? -1 : static_cast<long long>(c.id);
+    std::string line = item.kind + " " + std::to_string(id) + ":";
+    if (item.kind == "icon") line += " " + iconName(c.control.image);
+    else if (item.kind == "progress")
+        line += " " + std::to_string(c.control.pos) + " of " + std::to_string(c.control.rangeLow) + ".." +
+                std::to_string(c.control.rangeHigh);
+    else if (item.kind != "line") line += " \"" + displayText(c) + "\"";
+    return line;
+}
+
+// ---- Changes after a dialog was shown ----
+//
+// What each presented dialog showed when it was last looked at: its title and what every
+// control shows. A change of a title, a text, a progress position or an icon goes into the
+// transcript with the virtual time since the dialog was shown.
+
+struct Watch {
+    DWORD shownAt = 0;
+    std::map<HWND, std::string> values;  // the dialog itself: its title
+};
+
+std::mutex& watchLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::map<HWND, Watch>& watches() {
+    static auto* all = new std::map<HWND, Watch>;
+    return *all;
+}
+
+std::map<HWND, std::string> valuesOf(HWND dialog) {
+    std::lock_guard<std::recursive_mutex> modelGuard(modelLock());
+    std::map<HWND, std::string> values;
+    auto w = find(dialog);
+    if (!w) return values;
+    values[dialog] = "title \"" + utf8(w->text) + "\"";
+    for (const Item& item : itemsOf(dialog))
+        if (item.kind != "line") values[item.handle] = itemValue(item);
+    return values;
+}
+
+void watch(HWND dialog) {
+    std::map<HWND, std::string> values = valuesOf(dialog);
+    std::lock_guard<std::mutex> guard(watchLock());
+    watches()[dialog] = Watch{GetTickCount(), std::move(values)};
+}
+
+void appendTranscript(const std::string& text);
+
+void recordChanges(HWND dialog) {
+    {
+        std::lock_guard<std::mutex> guard(watchLock());
+        if (watches().count(dialog) == 0) return;
+    }
+    const std::map<HWND, std::string> now = valuesOf(dialog);
+    std::string lines;
+    {
+        std::lock_guard<std::mutex> guard(watchLock());
+        auto it = watches().find(dialog);
+        if (it == watches().end()) return;
+        Watch& seen = it->second;
+        const std::string at = "  at " + std::to_string(GetTickCount() - seen.shownAt) + " ms: ";
+        for (const auto& [handle, value] : now) {
+            auto before = seen.values.find(handle);
+            if (before != seen.values.end() && before->second == value) continue;
+            lines += at + value + "\n";
+        }
+        seen.values = now;
+    }
+    if (!lines.empty()) appendTranscript(lines);
+}
+
+void forget(HWND dialog) {
+    std::lock_guard<std::mutex> guard(watchLock());
+    watches().erase(dialog);
+}
+
 // ---- Acting on a dialog ----
 
 void postKey(HWND dialog, UINT key) {
@@ -266,6 +357,16 @@ void postKey(HWND dialog, UINT key) {
     if (target == nullptr || (target != dialog && !IsChild(dialog, target))) target = dialog;
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+// A key pressed with Alt held.
+void postSystemKey(HWND dialog, UINT key) {
+    auto w = find(dialog);
+    if (!w) return;
+    HWND target = focusOfThread(w->thread);
+    if (target == nullptr || (target != dialog && !IsChild(dialog, target))) target = dialog;
+    PostMessageW(target, WM_SYSKEYDOWN, key, 0x20000001);
+    PostMessageW(target, WM_SYSKEYUP, key, 0xE0000001);
 }
 
 void pressButton(HWND button) {
@@ -310,6 +411,11 @@ std::string act(HWND dialog, const std::string& action) {
     }
     if (a.rfind("key ", 0) == 0) {
         std::string k = trim(a.substr(4));
+        if (k == "alt+f4") {
+            // The close box's key: it needs no system menu.
+            postSystemKey(dialog, VK_F4);
+            return "key alt+f4";
+        }
         UINT key = k == "enter" ? VK_RETURN : k == "esc" || k == "escape" ? VK_ESCAPE : k == "space" ? VK_SPACE
                  : k == "tab" ? VK_TAB : k == "left" ? VK_LEFT : k == "right" ? VK_RIGHT : 0;
         if (key == 0) return "unknown key " + k;
@@ -397,6 +503,7 @@ void onShown(HWND window) {
         }
     }
     std::string text = "--- " + heading(window) + "\n" + describe(window);
+    watch(window);
     if (const auto picturesSetting = wsi::controlVariable("WSI_UI_PICTURES"); picturesSetting && !picturesSetting->empty()) {
         const std::string& pictures = *picturesSetting;
         static std::atomic<int> count{0};
@@ -428,9 +535,13 @@ void onShown(HWND window) {
     }
 }
 
-void onChanged(HWND) { state().dirty = true; }
+void onChanged(HWND window) {
+    state().dirty = true;
+    recordChanges(window);
+}
 
 void onDestroyed(HWND window) {
+    forget(window);
     auto w = find(window);
     State& s = state();
     bool presented = false;
@@ -670,6 +781,11 @@ void handleKeys(HWND dialog, const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (c == 0x1b) {
+            if (i + 5 < n && std::strncmp(data + i + 1, "[1;3S", 5) == 0) {  // Alt+F4
+                i += 5;
+                postSystemKey(dialog, VK_F4);
+                continue;
+            }
             if (i + 2 < n && data[i + 1] == '[') {
                 const char k = data[i + 2];
                 i += 2;
@@ -769,14 +885,7 @@ std::string describe(HWND dialog) {
     const int defId = defaultIdOf(dialog);
     for (const Item& item : itemsOf(dialog)) {
         const Window& c = *item.window;
-        // Controls without an id of their own (IDC_STATIC) show -1.
-        const long long id = c.id == 0xFFFF || c.id == static_cast<UINT_PTR>(-1) ? -1 : static_cast<long long>(c.id);
-        std::string line = "  " + item.kind + " " + std::to_string(id) + ":";
-        if (item.kind == "icon") line += " " + iconName(c.control.image);
-        else if (item.kind == "progress")
-            line += " " + std::to_string(c.control.pos) + " of " + std::to_string(c.control.rangeLow) + ".." +
-                    std::to_string(c.control.rangeHigh);
-        else if (item.kind != "line") line += " \"" + displayText(c) + "\"";
+        std::string line = "  " + itemValue(item);
         if ((item.kind == "check" || item.kind == "radio") && c.control.check == BST_CHECKED) line += " [checked]";
         if (item.kind == "button" && static_cast<int>(c.id) == defId) line += " [default]";
         if ((c.style & WS_DISABLED) != 0) line += " [disabled]";

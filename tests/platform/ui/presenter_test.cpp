@@ -1,5 +1,7 @@
 // The presenter: scripted answers, the default button, and the transcript.
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <thread>
 
 #include "ui_resources.h"
@@ -8,10 +10,11 @@
 
 namespace {
 
-INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// Shows the icon given as the dialog's parameter, else the system's information icon.
+INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
-                            reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_INFORMATION)), 0);
+        const HICON icon = lParam != 0 ? reinterpret_cast<HICON>(lParam) : LoadIconW(nullptr, IDI_INFORMATION);
+        SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         return TRUE;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
@@ -21,13 +24,16 @@ INT_PTR CALLBACK plainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-// The wait dialog ends itself once a worker has moved its bar to 100.
-INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+// The wait dialog ends itself once a worker has taken the steps given as its parameter.
+using WorkerSteps = std::function<void(HWND dialog, HWND bar)>;
+
+INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
-        std::thread([dialog, bar] {
-            for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+        const WorkerSteps steps = *reinterpret_cast<const WorkerSteps*>(lParam);
+        std::thread([dialog, bar, steps] {
+            steps(dialog, bar);
             PostMessageW(dialog, WM_USER + 1, 0, 0);
         }).detach();
         return TRUE;
@@ -38,6 +44,11 @@ INT_PTR CALLBACK waitDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
     }
     return FALSE;
 }
+
+// The bar moved to 1 and then to 100.
+const WorkerSteps toTheEnd = [](HWND, HWND bar) {
+    for (int p : {1, 100}) SendMessageW(bar, PBM_SETPOS, p, 0);
+};
 
 class Presenter : public uitest::Machine {
 protected:
@@ -53,6 +64,9 @@ protected:
         wsi::presenter::setMode(wsi::presenter::Mode::Automatic);
     }
     std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }
+    static INT_PTR waitFor(const WorkerSteps& steps) {
+        return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, reinterpret_cast<LPARAM>(&steps));
+    }
     INT_PTR confirm() { return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, 0); }
 };
 
@@ -82,7 +96,7 @@ TEST_F(Presenter, ScriptLinesAnswerTheirDialogsInOrder) {
 TEST_F(Presenter, EveryLinesStayAndDisabledButtonsAreNotPressed) {
     script("every any: press IDOK\n");
     // The wait dialog's only button is disabled: it closes itself when its work is done.
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_EQ(waitFor(toTheEnd), IDOK);
     EXPECT_EQ(confirm(), IDOK);
     EXPECT_EQ(confirm(), IDOK);
     const std::string t = transcript();
@@ -100,7 +114,7 @@ TEST_F(Presenter, WithoutScriptOrTerminalTheDefaultButtonAnswers) {
 
 TEST_F(Presenter, ADialogWithoutSystemMenuHasNoCloseBox) {
     script("dialog 141: close\n");
-    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_WAIT), nullptr, waitDialog, 0), IDOK);
+    EXPECT_EQ(waitFor(toTheEnd), IDOK);
     EXPECT_NE(transcript().find("  answer: no close box (script line 1)\n"), std::string::npos);
 }
 
@@ -132,6 +146,67 @@ TEST_F(Presenter, PicturesOfDialogsArePngImagesOfTheirSize) {
     EXPECT_EQ(be32(16), static_cast<uint32_t>(r.right - r.left));
     EXPECT_EQ(be32(20), static_cast<uint32_t>(r.bottom - r.top));
     DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+// What changes after a dialog has appeared follows its picture, each change once, with the
+// virtual milliseconds since it appeared.
+TEST_F(Presenter, ChangesAfterADialogAppearsAreRecordedWithTheirTime) {
+    script("");
+    // After 1.5 virtual seconds the bar moves to 40 and the dialog is renamed, the bar is set
+    // to 40 again, and half a second later it moves to 100.
+    EXPECT_EQ(waitFor([](HWND dialog, HWND bar) {
+                  Sleep(1500);
+                  SendMessageW(bar, PBM_SETPOS, 40, 0);
+                  SetWindowTextW(dialog, u"Still removing");
+                  SendMessageW(bar, PBM_SETPOS, 40, 0);
+                  Sleep(500);
+                  SendMessageW(bar, PBM_SETPOS, 100, 0);
+              }),
+              IDOK);
+    const std::string t = transcript();
+    const std::regex change("  at ([0-9]+) ms: (.*)\n");
+    std::vector<std::pair<long, std::string>> changes;
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), change); it != std::sregex_iterator(); ++it)
+        changes.emplace_back(std::stol((*it)[1]), (*it)[2]);
+    ASSERT_EQ(changes.size(), 3u) << t;
+    EXPECT_EQ(changes[0].second, "progress 1006: 40 of 0..100");
+    EXPECT_GE(changes[0].first, 1500);
+    EXPECT_EQ(changes[1].second, "title \"Still removing\"");
+    EXPECT_EQ(changes[2].second, "progress 1006: 100 of 0..100");
+    EXPECT_GE(changes[2].first, changes[0].first + 500);
+    // Between the picture and the closing line.
+    EXPECT_LT(t.find("  progress 1006: 0 of 0..100\n"), t.find("  at "));
+    EXPECT_LT(t.rfind("  at "), t.find("--- closed dialog 141"));
+}
+
+// The program's own versions of the message icons are named by what they stand for.
+TEST_F(Presenter, TheProgramsOwnIconsAreNamedByKind) {
+    script("");
+    // The program keeps its own error icon as 32769.
+    const HICON ownError = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32769));
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIRM), nullptr, plainDialog, reinterpret_cast<LPARAM>(ownError)),
+              IDCANCEL);
+    EXPECT_NE(transcript().find("  icon 1007: error\n"), std::string::npos) << transcript();
+}
+
+// Alt+F4 asks a dialog to close as its close box does; the confirmation's Cancel answers it.
+TEST_F(Presenter, AltF4ClosesLikeTheCloseBox) {
+    script("dialog 140: key alt+f4\n");
+    EXPECT_EQ(confirm(), IDCANCEL);
+    EXPECT_NE(transcript().find("  answer: key alt+f4 (script line 1)\n"), std::string::npos) << transcript();
+}
+
+// An included resource script adds its resources, its file names taken from its own folder.
+TEST_F(Presenter, AnIncludedScriptAddsItsResources) {
+    HRSRC found = FindResourceW(nullptr, u"MORE_TEXT", MAKEINTRESOURCEW(10));
+    ASSERT_NE(found, nullptr);
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    const std::string text(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+    EXPECT_EQ(text, "found beside its script\n");
 }
 
 }  // namespace

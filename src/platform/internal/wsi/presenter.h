@@ -7,9 +7,16 @@
 //   selectors: dialog <resource id> | title "<text>" | text "<text>" | any
 //              ("every <selector>" keeps the line for all later dialogs too)
 //   actions:   press <control id | IDOK | IDCANCEL | IDYES | IDNO | "<button text>">
-//              key enter|esc|space|tab|left|right | close | default | none
+//              key enter|esc|space|tab|left|right|alt+f4 | close | default | none
 //              "after <ms>" before an action waits that many virtual milliseconds.
+//              "close" is the close box, which needs a system menu; "key alt+f4" does not.
 // Blank lines and lines starting with "#" are ignored.
+//
+// The transcript shows each dialog as it appears ("--- dialog <id> "<title>"", one line per
+// control, the answer), then every change of its title, a text, a progress position or an
+// icon as "  at <ms> ms: <control line>" with the virtual milliseconds since it appeared,
+// and "--- closed ..." with its result. The program's own versions of the message icons are
+// named by the kind they stand for, like the system's.
 #pragma once
 
 #include <filesystem>

@@ -2,8 +2,9 @@
 // language the program's resources use) and writes a C++ source file that embeds them in
 // the program: wsi-rc <script.rc> <output.cpp> [<depfile>]
 //
-// Understood: "#define NAME value" and "#include "file.h"" (for its #defines); other "#"
-// lines are ignored. Resource statements:
+// Understood: "#define NAME value", "#include "file.h"" (for its #defines) and
+// "#include "file.rc"" (its statements too, their file names relative to its own folder);
+// other "#" lines are ignored. Resource statements:
 //   <name> ICON "file.ico"          -> one RT_ICON per image and the RT_GROUP_ICON
 //   <name> BITMAP "file.bmp"        -> the bitmap without its file header (RT_BITMAP)
 //   <name> RCDATA "file"            -> the bytes (RT_RCDATA)
@@ -84,6 +85,7 @@ struct Token {
     std::string text;
     int64_t number = 0;
     int line = 0;
+    fs::path folder;  // of the script the token comes from
 };
 
 class Lexer {
@@ -93,19 +95,30 @@ public:
         std::istringstream in(source);
         std::string line;
         int number = 0;
+        int firstLine = 1;
         std::string body;
         while (std::getline(in, line)) {
             ++number;
             size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] == '#') {
-                directive(line.substr(first));
-                body += "\n";
+                // An included script's statements come in where it is included.
+                std::vector<Token> included;
+                if (directive(line.substr(first), included)) {
+                    tokenize(body, firstLine);
+                    tokens_.insert(tokens_.end(), included.begin(), included.end());
+                    body.clear();
+                    firstLine = number + 1;
+                } else {
+                    body += "\n";
+                }
                 continue;
             }
             body += line + "\n";
         }
-        tokenize(body);
+        tokenize(body, firstLine);
     }
+    // The scripts and headers included, for the dependency file.
+    std::set<std::string> includedFiles;
     Token next() { return position_ < tokens_.size() ? tokens_[position_++] : Token{}; }
     const Token& peek() const {
         static const Token end;
@@ -113,7 +126,8 @@ public:
     }
 
 private:
-    void directive(const std::string& line) {
+    // True when it included a script, whose tokens it hands back.
+    bool directive(const std::string& line, std::vector<Token>& included) {
         std::istringstream in(line);
         std::string word;
         in >> word;
@@ -126,7 +140,7 @@ private:
             if (slash != std::string::npos) value.erase(slash);
             value.erase(0, value.find_first_not_of(" \t("));
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == ')' || value.back() == '\r')) value.pop_back();
-            if (value.empty()) return;
+            if (value.empty()) return false;
             try {
                 defines_[name] = std::stoll(value, nullptr, 0);
             } catch (...) {
@@ -138,17 +152,23 @@ private:
             std::getline(in, file);
             const auto open = file.find_first_of("\"<");
             const auto close = file.find_last_of("\">");
-            if (open == std::string::npos || close <= open) return;
+            if (open == std::string::npos || close <= open) return false;
             const fs::path header = folder_ / file.substr(open + 1, close - open - 1);
-            std::ifstream included(header);
-            if (!included) return;  // system headers: their names are known already
-            std::string text((std::istreambuf_iterator<char>(included)), std::istreambuf_iterator<char>());
+            std::ifstream stream(header);
+            if (!stream) return false;  // system headers: their names are known already
+            std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
             Lexer inner(text, defines_, header.parent_path());
+            includedFiles.insert(header.string());
+            includedFiles.insert(inner.includedFiles.begin(), inner.includedFiles.end());
+            if (header.extension() != ".rc") return false;
+            included = inner.tokens_;
+            return true;
         }
+        return false;
     }
 
-    void tokenize(const std::string& body) {
-        int line = 1;
+    void tokenize(const std::string& body, int firstLine) {
+        int line = firstLine;
         size_t i = 0;
         while (i < body.size()) {
             const char c = body[i];
@@ -188,21 +208,21 @@ private:
                     }
                     text.push_back(body[i++]);
                 }
-                tokens_.push_back({Token::Text, text, 0, line});
+                tokens_.push_back({Token::Text, text, 0, line, folder_});
             } else if (std::isdigit(static_cast<unsigned char>(c))) {
                 size_t end = i;
                 while (end < body.size() && std::isalnum(static_cast<unsigned char>(body[end]))) ++end;
                 std::string text = body.substr(i, end - i);
                 while (!text.empty() && (text.back() == 'L' || text.back() == 'l' || text.back() == 'U' || text.back() == 'u')) text.pop_back();
-                tokens_.push_back({Token::Number, text, std::stoll(text, nullptr, 0), line});
+                tokens_.push_back({Token::Number, text, std::stoll(text, nullptr, 0), line, folder_});
                 i = end;
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 size_t end = i;
                 while (end < body.size() && (std::isalnum(static_cast<unsigned char>(body[end])) || body[end] == '_')) ++end;
-                tokens_.push_back({Token::Word, body.substr(i, end - i), 0, line});
+                tokens_.push_back({Token::Word, body.substr(i, end - i), 0, line, folder_});
                 i = end;
             } else {
-                tokens_.push_back({Token::Symbol, std::string(1, c), 0, line});
+                tokens_.push_back({Token::Symbol, std::string(1, c), 0, line, folder_});
                 ++i;
             }
         }
@@ -271,6 +291,7 @@ public:
         if (source.rfind("\xEF\xBB\xBF", 0) == 0) source.erase(0, 3);
         lexer_ = std::make_unique<Lexer>(source, defines_, folder_);
         dependencies.insert(script.string());
+        dependencies.insert(lexer_->includedFiles.begin(), lexer_->includedFiles.end());
     }
 
     void run() {
@@ -362,8 +383,9 @@ private:
         name = widen(upper);
     }
 
-    std::string readFile(const std::string& name) {
-        const fs::path file = folder_ / name;
+    // A file named by a text token, relative to the folder of the script that names it.
+    std::string readFile(const Token& name) {
+        const fs::path file = name.folder / name.text;
         std::ifstream in(file, std::ios::binary);
         if (!in) fail("cannot read " + file.string());
         dependencies.insert(file.string());
@@ -381,20 +403,20 @@ private:
             r.data = dialog();
             resources.push_back(r);
         } else if (type.text == "ICON") {
-            icon(r, readFile(expect(Token::Text, "file name").text));
+            icon(r, readFile(expect(Token::Text, "file name")));
         } else if (type.text == "BITMAP") {
-            std::string bytes = readFile(expect(Token::Text, "file name").text);
+            std::string bytes = readFile(expect(Token::Text, "file name"));
             if (bytes.size() < 14 || bytes.compare(0, 2, "BM") != 0) fail("not a bitmap file");
             r.typeOrdinal = 2;
             r.data = bytes.substr(14);
             resources.push_back(r);
         } else if (type.text == "RCDATA") {
             r.typeOrdinal = 10;
-            r.data = readFile(expect(Token::Text, "file name").text);
+            r.data = readFile(expect(Token::Text, "file name"));
             resources.push_back(r);
         } else {
             nameOf(type, r.typeName, r.typeOrdinal);
-            r.data = readFile(expect(Token::Text, "file name").text);
+            r.data = readFile(expect(Token::Text, "file name"));
             resources.push_back(r);
         }
     }

@@ -1,0 +1,83 @@
+#include "Uninstall/UninstallDlg.h"
+
+#include "Uninstall/UninstallDialogs.h"
+#include "Uninstall/UninstallInfo.h"
+#include "Uninstall/UninstallProgram.h"
+#include "Uninstall/resource.h"
+#include "ui/ProductIdentity.h"
+#include "ui/StringTable.h"
+
+namespace Morv {
+
+namespace {
+
+UninstallInfo& info() { return *UninstallInfo::instance(); }
+
+// Quiet and update mode run without any window or question.
+bool withoutDialogs() { return info().updateMode == 1 || info().quiet; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUninstallDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+END_MESSAGE_MAP()
+
+CUninstallDlg::CUninstallDlg(CWnd* parent)
+    : CDialog(IDD_UNINSTALL_DIALOG, parent), icon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+CUninstallDlg::~CUninstallDlg() = default;
+
+BOOL CUninstallDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // From here on every text is shown in the user's language, when the OEM offers it.
+    const int32_t language = selectUiLanguage(productIdentity.oemCode, 0);
+    LanguageSetting::setIndex(static_cast<uint32_t>(language));
+    setUiLanguage(language);
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+    additionalFiles.setPaths(info().installRoot, info().installFolder());
+    return TRUE;
+}
+
+bool CUninstallDlg::runUninstall() {
+    if (!withoutDialogs()) {
+        ConfirmUninstallDlg confirm;
+        if (confirm.DoModal() == IDCANCEL) return false;
+    }
+    packageManager.prepare(info().programType);
+    if (withoutDialogs()) {
+        stopSelectedPackages();
+        // The single argument "UPDATE" leaves no room for "/purge".
+        UninstallProgram::uninstall(nullptr, info().updateMode == 1 ? false : info().purge);
+    } else {
+        StopServiceDlg stop(this);
+        stop.DoModal();
+        UninstallProgramDlg progress(this);
+        progress.DoModal();
+        UninstallationCompleteDlg complete;
+        complete.DoModal();
+    }
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+    return true;
+}
+
+void CUninstallDlg::OnPaint() {
+    if (!paintIconWhenMinimized(*this, icon)) CDialog::OnPaint();
+}
+
+HCURSOR CUninstallDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(icon); }
+
+bool paintIconWhenMinimized(CDialog& dialog, HICON icon) {
+    if (!dialog.IsIconic()) return false;
+    CPaintDC dc(&dialog);
+    dialog.SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+    const int iconWidth = GetSystemMetrics(SM_CXICON);
+    const int iconHeight = GetSystemMetrics(SM_CYICON);
+    CRect client;
+    dialog.GetClientRect(&client);
+    dc.DrawIcon((client.Width() - iconWidth + 1) / 2, (client.Height() - iconHeight + 1) / 2, icon);
+    return true;
+}
+
+}  // namespace Morv

@@ -1,0 +1,257 @@
+// The uninstaller run as a process on a machine with the suite installed, its dialogs
+// answered from a script: confirmed, the dialogs follow one another with their texts and the
+// progress moves from 1 to 100, the additional files and the add-on uninstaller go, and the
+// machine keeps nothing of the suite but what the removal keeps by its rules; cancelled,
+// nothing changes; in quiet and update mode no window shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveLists.h"
+#include "Q7Foundation/Q7File.h"
+#include "RemovalScenario.h"
+#include "ui/StringTable.h"
+#include "wsi/presenter.h"
+
+using namespace removal_scenario;
+
+namespace {
+
+class DialogRun : public UninstallerProcess {
+protected:
+    void TearDown() override {
+        wsi::setControlVariable("WSI_UI_SCRIPT", std::nullopt);
+        UninstallerProcess::TearDown();
+    }
+
+    // The answers of the run's dialogs.
+    void script(const std::string& text) {
+        const fs::path path = machine_->root() / "ui-script.txt";
+        std::ofstream(path) << text;
+        wsi::setControlVariable("WSI_UI_SCRIPT", path.string());
+    }
+    std::string transcript() const { return wsi::readWholeFile(wsi::presenter::transcriptPath()); }
+
+    // The suite with its program, the additional-file list naming the files of the packages
+    // without an installed product, and an add-on uninstaller that leaves a mark when it runs;
+    // a planted "C:\Program.exe" shows whether an unquoted path ever ran.
+    void install() {
+        placeOthers(true);
+        fakeProgram(*machine_, u"C:\\Program.exe", "write=C:\\planted.txt|ran\n");
+        pristine_ = snapshot();
+        installProgram();
+        installSuite(2, installFolder);
+        for (const std::u16string& file : additionalFiles) machine_->writeFile(file, "unpacked");
+        writeAdditionalFileList({Q7String(additionalFiles[0].c_str()), Q7String(additionalFiles[1].c_str())});
+        fakeProgram(*machine_, addOn, "write=" + toUtf8(addOnMark) + "|ran\n");
+        installedSnapshot_ = snapshot();
+    }
+    void writeAdditionalFileList(const std::vector<Q7String>& paths) {
+        Q7MemoryStream stream;
+        stream.init(4096, true, 0, false, 4096);
+        Q7Archive archive;
+        archive.open(stream, true);
+        archive.writeObjectRange(1, paths.begin(), paths.end());
+        archive.close();
+        Q7File file;
+        ASSERT_TRUE(file.create(Q7String(listFile.c_str())));
+        ASSERT_EQ(file.writeBytes(stream.data(), stream.length()), static_cast<int32_t>(stream.length()));
+        file.close();
+    }
+    DWORD run(const std::u16string& arguments) {
+        const DWORD code = runAndWait(u"\"" + program + u"\"" + (arguments.empty() ? u"" : u" " + arguments));
+        toolsDone();
+        return code;
+    }
+    // Whether the additional files went and the add-on uninstaller ran, by its full path in
+    // quotes. (Once the suite's key is gone, the program's exit takes the install folder with
+    // the add-on and the list in any case.)
+    void checkAddOn(bool ran) {
+        for (const std::u16string& file : additionalFiles) EXPECT_EQ(machine_->exists(file), !ran) << toUtf8(file);
+        EXPECT_EQ(machine_->exists(addOnMark), ran);
+        if (ran) {
+            EXPECT_EQ(commandLinesOf(u"UninstallAddOn.exe"), std::vector<std::u16string>{u"\"" + addOn + u"\""});
+        }
+        EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
+    }
+
+    // The texts as the program shows them: the product's name with "Update Service".
+    static std::string name() { return toUtf8(packageDisplayName(128).GetString()); }
+    static std::string alertTitle() {
+        return toUtf8(productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags));
+    }
+
+    // Each text found after the one before it.
+    static ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& pieces) {
+        size_t at = 0;
+        for (const std::string& piece : pieces) {
+            const size_t found = text.find(piece, at);
+            if (found == std::string::npos)
+                return ::testing::AssertionFailure() << "not found after offset " << at << ": \"" << piece << "\"\n" << text;
+            at = found + piece.size();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The positions the progress dialog's bar showed, from the one it appeared with on, but
+    // for the 0 it starts from.
+    static std::vector<int> progressPositions(const std::string& text) {
+        std::vector<int> positions;
+        const std::regex change("  (at [0-9]+ ms: )?progress 1006: ([0-9]+) of 0\\.\\.100\n");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), change); it != std::sregex_iterator(); ++it)
+            if (positions.size() > 0 || std::stoi((*it)[2]) != 0) positions.push_back(std::stoi((*it)[2]));
+        return positions;
+    }
+
+    const std::u16string addOn = installFolder + u"\\UninstallAddOn.exe";
+    const std::u16string addOnMark = kLogs + u"\\addon-ran.txt";
+    const std::u16string listFile = installFolder + u"\\AdditionalFileList";
+    // Unpacked by the installation itself.
+    const std::vector<std::u16string> additionalFiles = {kRoot + u"\\unpacked.dll", kRoot + u"\\unpacked.cfg"};
+    MachineSnapshot pristine_;
+    MachineSnapshot installedSnapshot_;
+};
+
+TEST_F(DialogRun, ConfirmedTheDialogsFollowEachOtherAndTheSuiteGoes) {
+    install();
+    // Keys and the close box do nothing to the stop and progress dialogs; the purge question
+    // is answered with its second button.
+    script("dialog 131: press IDOK\n"
+           "dialog 135: key esc\n"
+           "text \"Do you want to remove all\": press 104\n"
+           "dialog 133: key alt+f4\n"
+           "dialog 132: press IDOK\n");
+    EXPECT_EQ(run(u""), 0u);
+    checkRemoved(pristine_, installedSnapshot_, snapshot(), true, false, true, {installFolder});
+    checkAddOn(true);
+
+    const std::string t = transcript();
+    const std::string n = name();
+    EXPECT_TRUE(inOrder(t, {
+        "--- dialog 131 \"Uninstall " + n + "\"\n",
+        "  icon 1007: information\n",
+        "  text 1000: \"Are you sure you want to uninstall Update Service?\"\n",
+        "  button 1: \"OK\"\n",
+        "  button 2: \"Cancel\" [default] [focus]\n",
+        "--- closed dialog 131 \"Uninstall " + n + "\": result 1\n",
+        "--- dialog 135 \"Setup\"\n",
+        "  icon -1: icon 130\n",
+        "  text 129: \"Preparing to Uninstall...\"\n",
+        "  answer: key esc (script line 2)\n",
+        "--- closed dialog 135 \"Setup\": result 1\n",
+        "--- dialog \"" + alertTitle() + "\"\n",
+        "  icon 102: question\n",
+        "Do you want to remove all Update Service packages?",
+        "  button 103: \"OK\" [default]",
+        "  button 104: \"Cancel\"",
+        "  answer: press 104 (script line 3)\n",
+        "--- dialog 133 \"" + n + "\"\n",
+        "  text 1002: \"Removing " + n + "\"\n",
+        "  text 1004: \"" + n + " is being removed.\"\n",
+        "  text 1008: \"Please wait...\"\n",
+        "  progress 1006: 0 of 0..100\n",
+        "  button 2: \"Cancel\" [disabled]\n",
+        "  button 1001: \"Back\" [disabled]\n",
+        "  button 1: \"Next\" [default] [disabled]\n",
+        "  answer: key alt+f4 (script line 4)\n",
+        "--- closed dialog 133 \"" + n + "\": result 1\n",
+        "--- dialog 132 \"" + n + "\"\n",
+        "  text 1002: \"Uninstallation Complete\"\n",
+        "  text 1003: \"" + n + " has been successfully removed.\"\n",
+        "  text 1009: \"Click \"Close\" to exit.\"\n",
+        "  button 1: \"Close\" [default]",
+        "--- closed dialog 132 \"" + n + "\": result 1\n",
+    }));
+    // The bar moves from 1 before the first package to 100 at the end, never back.
+    const std::string progress = t.substr(t.find("--- dialog 133"), t.find("--- closed dialog 133") - t.find("--- dialog 133"));
+    const std::vector<int> positions = progressPositions(progress);
+    ASSERT_GE(positions.size(), 3u) << progress;
+    EXPECT_EQ(positions.front(), 1);
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << progress;
+}
+
+// Only the purge question's first button purges; "/purge" purges without asking.
+TEST_F(DialogRun, APurgeIsAskedForUnlessGiven) {
+    const struct {
+        const char* name;
+        std::u16string arguments;
+        std::string answers;
+        bool asked;
+    } cases[] = {
+        {"the question's first button", u"", "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 103\n", true},
+        {"/purge", u"/purge", "dialog 131: press IDOK\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install();
+        script(c.answers + "every dialog 132: default\n");
+        EXPECT_EQ(run(c.arguments), 0u);
+        checkRemoved(pristine_, installedSnapshot_, snapshot(), true, true, true, {installFolder});
+        checkAddOn(true);
+        EXPECT_EQ(transcript().find("Do you want to remove all") != std::string::npos, c.asked) << transcript();
+        TearDown();
+        SetUp();
+    }
+}
+
+// Cancel, also with Enter on the default button: nothing is stopped or removed, exit code 1.
+TEST_F(DialogRun, CancelledAtTheConfirmationNothingChanges) {
+    for (const char* answer : {"press IDCANCEL", "key enter"}) {
+        SCOPED_TRACE(answer);
+        install();
+        script(std::string("dialog 131: ") + answer + "\n");
+        EXPECT_EQ(run(u""), 1u);
+        const SnapshotDifference changed = compareSnapshots(installedSnapshot_, snapshot()).outside({installFolder});
+        EXPECT_TRUE(changed.empty()) << changed.text();
+        for (const InstalledPackage& p : installed_)
+            for (DWORD id : p.programIds) EXPECT_TRUE(running(id));
+        checkAddOn(false);
+        EXPECT_TRUE(machine_->exists(addOn));
+        EXPECT_TRUE(machine_->exists(listFile));
+        const std::string t = transcript();
+        EXPECT_TRUE(inOrder(t, {"--- dialog 131 ", "--- closed dialog 131 \"Uninstall " + name() + "\": result 2\n"}));
+        EXPECT_EQ(t.find("--- dialog 135"), std::string::npos) << t;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without dialogs: no window, no question; the additional files and the add-on stay.
+TEST_F(DialogRun, QuietAndUpdateRunsShowNoWindowAndLeaveTheAddOn) {
+    const struct {
+        const char* name;
+        std::u16string arguments;
+        bool purged;
+    } cases[] = {
+        {"update", u"UPDATE", false},
+        {"update with /purge, which is no update run", u"UPDATE /purge", false},
+        {"quiet with purge", u"/quiet /purge", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install();
+        script("every any: default\n");
+        const DWORD code = run(c.arguments);
+        if (c.arguments == u"UPDATE /purge") {
+            // Neither update nor quiet: the confirmation's default button cancels.
+            EXPECT_EQ(code, 1u);
+            EXPECT_NE(transcript().find("--- dialog 131"), std::string::npos);
+        } else {
+            EXPECT_EQ(code, 0u);
+            EXPECT_EQ(transcript().find("--- dialog"), std::string::npos) << transcript();
+            std::vector<std::u16string> kept(additionalFiles);
+            kept.push_back(installFolder);
+            checkRemoved(pristine_, installedSnapshot_, snapshot(), true, c.purged, true, kept);
+        }
+        checkAddOn(false);
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
