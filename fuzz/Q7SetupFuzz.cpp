@@ -15,9 +15,12 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Q7Setup/AlarmOutConfig.h"
+#include "Q7Setup/AnprConfig.h"
 #include "Q7Setup/AudioAlarmConfig.h"
 #include "Q7Setup/AudioConfig.h"
+#include "Q7Setup/CameraConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
+#include "Q7Setup/DisplayConfig.h"
 #include "Q7Setup/EventConfigBasic.h"
 #include "Q7Setup/EventConfigGrid.h"
 #include "Q7Setup/GeneralThirdPartyConfig.h"
@@ -93,6 +96,8 @@ struct Setup {
     const ConfigurationCategory::SubCategoryList recordingList = subCategories({1, 2, 3, 4});
     const ConfigurationCategory::SubCategoryList onvifList = subCategories({1, 2, 3, 4, 5});
     const ConfigurationCategory::SubCategoryList thirdPartyList = subCategories({1, 2});
+    const ConfigurationCategory::SubCategoryList cameraList = subCategories({2, 3, 4});
+    const ConfigurationCategory::SubCategoryList anprList = subCategories({1, 3, 5, 6});
     SystemConfig system;
     AudioConfig audio;
     AlarmOutConfig alarmOut;
@@ -105,6 +110,9 @@ struct Setup {
     OnvifSetup onvifSetup;
     OnvifConfig onvifConfig;
     GeneralThirdPartyConfig thirdParty;
+    CameraConfig camera;
+    DisplayConfig display;
+    AnprConfig anpr;
 
     Setup() {
         system.subCategories = &systemList;
@@ -113,13 +121,15 @@ struct Setup {
         recording.subCategories = &recordingList;
         onvifSetup.subCategories = &onvifList;
         thirdParty.subCategories = &thirdPartyList;
+        camera.subCategories = &cameraList;
+        anpr.subCategories = &anprList;
     }
 
     // Category number and record.
-    std::array<std::pair<uint8_t, Q7Object*>, 12> records() {
-        return {{{3, &system}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl},
-                 {12, &user}, {13, &events}, {15, &onvifSetup}, {16, &audioAlarm}, {17, &onvifConfig},
-                 {18, &thirdParty}}};
+    std::array<std::pair<uint8_t, Q7Object*>, 15> records() {
+        return {{{3, &system}, {4, &camera}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut},
+                 {11, &remoteControl}, {12, &user}, {13, &events}, {15, &onvifSetup}, {16, &audioAlarm},
+                 {17, &onvifConfig}, {18, &thirdParty}, {22, &display}, {23, &anpr}}};
     }
 
     void read(Q7Archive& archive) {
