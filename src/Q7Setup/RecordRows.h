@@ -52,13 +52,29 @@ bool unarchiveField(Q7Archive& archive, O& object, const ListRow<C, M>& r) {
 }
 
 // The list form of setup::list, read into new elements: the list is emptied before reading,
-// so an absent list leaves none and no element keeps what it held before.
+// so an absent list leaves none and no element keeps what it held before. The row may write an
+// empty list as nothing in a tree archive too.
 template <typename Class, typename Member>
-struct FreshListRow : ListRow<Class, Member> {};
+struct FreshListRow : ListRow<Class, Member> {
+    bool onlyWhenNotEmpty = false;
+
+    constexpr FreshListRow whenNotEmpty() const {
+        FreshListRow r = *this;
+        r.onlyWhenNotEmpty = true;
+        return r;
+    }
+};
 
 template <typename Class, typename Member>
 constexpr auto freshList(Member Class::*member, uint8_t key, const char16_t* name) {
     return FreshListRow<Class, Member>{{member, key, name}};
+}
+
+template <typename O, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const FreshListRow<C, M>& r) {
+    const M& list = static_cast<const C&>(object).*r.member;
+    if (r.onlyWhenNotEmpty) setup::archiveListIfAny(archive, r.key, list, r.name);
+    else setup::archiveList(archive, r.key, list, r.name);
 }
 
 template <typename O, typename C, typename M>
