@@ -33,6 +33,7 @@
 #include "Q7Setup/SetupVersion.h"
 #include "Q7Setup/SystemConfig.h"
 #include "Q7Setup/UserConfig.h"
+#include "Q7Setup/VideoConfig.h"
 
 using namespace Morv;
 
@@ -98,6 +99,7 @@ struct Setup {
     const ConfigurationCategory::SubCategoryList thirdPartyList = subCategories({1, 2});
     const ConfigurationCategory::SubCategoryList cameraList = subCategories({2, 3, 4});
     const ConfigurationCategory::SubCategoryList anprList = subCategories({1, 3, 5, 6});
+    const ConfigurationCategory::SubCategoryList videoList = subCategories({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     SystemConfig system;
     AudioConfig audio;
     AlarmOutConfig alarmOut;
@@ -113,6 +115,7 @@ struct Setup {
     CameraConfig camera;
     DisplayConfig display;
     AnprConfig anpr;
+    VideoConfig video;
 
     Setup() {
         system.subCategories = &systemList;
@@ -123,13 +126,14 @@ struct Setup {
         thirdParty.subCategories = &thirdPartyList;
         camera.subCategories = &cameraList;
         anpr.subCategories = &anprList;
+        video.subCategories = &videoList;
     }
 
     // Category number and record.
-    std::array<std::pair<uint8_t, Q7Object*>, 15> records() {
+    std::array<std::pair<uint8_t, Q7Object*>, 16> records() {
         return {{{3, &system}, {4, &camera}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut},
-                 {11, &remoteControl}, {12, &user}, {13, &events}, {15, &onvifSetup}, {16, &audioAlarm},
-                 {17, &onvifConfig}, {18, &thirdParty}, {22, &display}, {23, &anpr}}};
+                 {11, &remoteControl}, {12, &user}, {13, &events}, {14, &video}, {15, &onvifSetup},
+                 {16, &audioAlarm}, {17, &onvifConfig}, {18, &thirdParty}, {22, &display}, {23, &anpr}}};
     }
 
     void read(Q7Archive& archive) {
