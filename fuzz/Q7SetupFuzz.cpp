@@ -16,10 +16,13 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Q7Setup/AlarmOutConfig.h"
+#include "Q7Setup/AnprConfig.h"
 #include "Q7Setup/AudioAlarmConfig.h"
 #include "Q7Setup/AudioConfig.h"
+#include "Q7Setup/CameraConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
 #include "Q7Setup/EventConfig.h"
+#include "Q7Setup/DisplayConfig.h"
 #include "Q7Setup/GeneralThirdPartyConfig.h"
 #include "Q7Setup/NetworkConfig.h"
 #include "Q7Setup/OnvifConfig.h"
@@ -30,6 +33,7 @@
 #include "Q7Setup/SetupVersion.h"
 #include "Q7Setup/SystemConfig.h"
 #include "Q7Setup/UserConfig.h"
+#include "Q7Setup/VideoConfig.h"
 
 using namespace Morv;
 
@@ -56,6 +60,9 @@ struct Setup {
     const ConfigurationCategory::SubCategoryList thirdPartyList = subCategories({1, 2});
     const ConfigurationCategory::SubCategoryList eventList =
         subCategories({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    const ConfigurationCategory::SubCategoryList cameraList = subCategories({2, 3, 4});
+    const ConfigurationCategory::SubCategoryList anprList = subCategories({1, 3, 5, 6});
+    const ConfigurationCategory::SubCategoryList videoList = subCategories({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     SystemConfig system;
     AudioConfig audio;
     AlarmOutConfig alarmOut;
@@ -68,6 +75,10 @@ struct Setup {
     OnvifSetup onvifSetup;
     OnvifConfig onvifConfig;
     GeneralThirdPartyConfig thirdParty;
+    CameraConfig camera;
+    DisplayConfig display;
+    AnprConfig anpr;
+    VideoConfig video;
 
     Setup() {
         system.subCategories = &systemList;
@@ -77,13 +88,16 @@ struct Setup {
         onvifSetup.subCategories = &onvifList;
         thirdParty.subCategories = &thirdPartyList;
         events.subCategories = &eventList;
+        camera.subCategories = &cameraList;
+        anpr.subCategories = &anprList;
+        video.subCategories = &videoList;
     }
 
     // Category number and record.
-    std::array<std::pair<uint8_t, Q7Object*>, 12> records() {
-        return {{{3, &system}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut}, {11, &remoteControl},
-                 {12, &user}, {13, &events}, {15, &onvifSetup}, {16, &audioAlarm}, {17, &onvifConfig},
-                 {18, &thirdParty}}};
+    std::array<std::pair<uint8_t, Q7Object*>, 16> records() {
+        return {{{3, &system}, {4, &camera}, {5, &network}, {6, &recording}, {8, &audio}, {9, &alarmOut},
+                 {11, &remoteControl}, {12, &user}, {13, &events}, {14, &video}, {15, &onvifSetup},
+                 {16, &audioAlarm}, {17, &onvifConfig}, {18, &thirdParty}, {22, &display}, {23, &anpr}}};
     }
 
     void read(Q7Archive& archive) {

@@ -90,6 +90,16 @@ void expectDamageSurvived(const Bytes& bytes, Make make, size_t cuts = 120, int 
     }
 }
 
+// The items of a colour: red, green, blue and alpha at keys 30 to 33.
+inline Fill colorItems(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+    return [=](Q7Archive& a) {
+        a.write<uint8_t>(30, red, u"Red");
+        a.write<uint8_t>(31, green, u"Green");
+        a.write<uint8_t>(32, blue, u"Blue");
+        a.write<uint8_t>(33, alpha, u"Alpha");
+    };
+}
+
 // The object form of one string: an element of a list of strings.
 inline Fill text(const char16_t* value) {
     return [value](Q7Archive& a) { Q7String(value).archive(a); };

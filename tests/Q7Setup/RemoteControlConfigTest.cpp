@@ -1,35 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "ConfigRecordTestSupport.h"
+#include "PortDeviceTestSupport.h"
 #include "Q7Setup/RemoteControlConfig.h"
 
 namespace Morv::testing {
 namespace {
 
-struct Port {
-    uint8_t type, baud, dataBit, stopBit, parity;
-    uint16_t tcp;
-};
 struct Rds {
     bool manual;
     uint16_t displayWidth, displayHeight, guiWidth, guiHeight;
 };
 
-const Port newPort{0, 5, 8, 1, 0, 0};
 const Port tcpPort{2, 9, 7, 2, 1, 5001};
 const Rds newRds{false, 0, 0, 0, 0};
 const Rds panel{true, 1920, 1080, 1280, 720};
-
-Fill portItems(const Port& p) {
-    return [p](Q7Archive& a) {
-        a.write<uint8_t>(1, p.type, u"PortType");
-        a.write<uint8_t>(2, p.baud, u"BaudRate");
-        a.write<uint8_t>(3, p.dataBit, u"DataBit");
-        a.write<uint8_t>(4, p.stopBit, u"StopBit");
-        a.write<uint8_t>(5, p.parity, u"Parity");
-        a.write<uint16_t>(6, p.tcp, u"TcpPort");
-    };
-}
 
 Fill rdsItems(const Rds& r) {
     return [r](Q7Archive& a) {
@@ -50,14 +35,6 @@ Fill remoteControlItems(uint8_t product, const Port& port, bool use, const Rds& 
     };
 }
 
-void set(PortDevice& d, const Port& p) {
-    d.PortType = p.type;
-    d.BaudRate = p.baud;
-    d.DataBit = p.dataBit;
-    d.StopBit = p.stopBit;
-    d.Parity = p.parity;
-    d.TcpPort = p.tcp;
-}
 void set(RdsConfig& d, const Rds& r) {
     d.ManualConfig = r.manual;
     d.DisplayWidth = r.displayWidth;
@@ -66,14 +43,6 @@ void set(RdsConfig& d, const Rds& r) {
     d.GuiHeight = r.guiHeight;
 }
 
-void expectPort(const PortDevice& d, const Port& p) {
-    EXPECT_EQ(d.PortType, p.type);
-    EXPECT_EQ(d.BaudRate, p.baud);
-    EXPECT_EQ(d.DataBit, p.dataBit);
-    EXPECT_EQ(d.StopBit, p.stopBit);
-    EXPECT_EQ(d.Parity, p.parity);
-    EXPECT_EQ(d.TcpPort, p.tcp);
-}
 void expectRds(const RdsConfig& d, const Rds& r) {
     EXPECT_EQ(d.ManualConfig, r.manual);
     EXPECT_EQ(d.DisplayWidth, r.displayWidth);
@@ -88,7 +57,7 @@ TEST(RemoteControlConfigTest, StoredFormsOfANewAndAFilledRecord) {
     EXPECT_EQ(fresh.version, 1u);
     RemoteControlConfig filled;
     filled.RemoteControlProduct = 3;
-    set(filled.PortDevice, tcpPort);
+    setPort(filled.PortDevice, tcpPort);
     filled.Use = true;
     set(filled.RdsConfig, panel);
     // A whole record: the bound list changes nothing.
@@ -110,7 +79,7 @@ TEST(RemoteControlConfigTest, StoredFormsOfANewAndAFilledRecord) {
             // Read over other values, so that every item is seen to be read.
             RemoteControlConfig read;
             read.RemoteControlProduct = 99;
-            set(read.PortDevice, {7, 7, 7, 7, 7, 7});
+            setPort(read.PortDevice, {7, 7, 7, 7, 7, 7});
             read.Use = !c.use;
             set(read.RdsConfig, {true, 7, 7, 7, 7});
             readFrom(xml, expected, read);
@@ -145,7 +114,7 @@ TEST(RemoteControlConfigTest, AbsentItemsLeaveTheirFieldsAsTheyWere) {
         for (bool xml : {false, true}) {
             RemoteControlConfig read;
             read.RemoteControlProduct = 3;
-            set(read.PortDevice, tcpPort);
+            setPort(read.PortDevice, tcpPort);
             read.Use = true;
             set(read.RdsConfig, panel);
             readFrom(xml, c.stored, read);

@@ -31,7 +31,9 @@ inline void list(Q7Archive& archive, uint8_t key, Q7Archive::Name name, const st
         archive.writeEmptyArray(key, name);
         return;
     }
-    archive.createArrayGroup(key);
+    // A list written again at the same key is rewritten in place, as the archive's lists are.
+    archive.prepareListRewrite(key, static_cast<uint32_t>(elements.size()));
+    if (!archive.findItem(key, Q7Archive::Type::PATH, 0)) archive.createArrayGroup(key);
     archive.pathInto(key);
     archive.writeObjectCount(1, static_cast<uint32_t>(elements.size()));
     for (size_t i = 0; i < elements.size(); ++i)
