@@ -193,7 +193,21 @@ void MariaDBAgent::writeLastError() {
 
 bool MariaDBAgent::executeDirectQuery(const Query& query) {
     Q7ScopedLock lock(&agentLock);
-    return runQuery(query);
+    if (!runQuery(query)) return false;
+    // The results of the text are read here. Left unread they would make the next statement
+    // fail with "commands out of sync", and this client cannot read them after that failure:
+    // the connection would stay blocked. A later statement of the text that failed shows here.
+    int next = 0;
+    do {
+        MYSQL_RES* result = module.mysql_store_result(connection);
+        if (result != nullptr) module.mysql_free_result(result);
+    } while ((next = module.mysql_next_result(connection)) == 0);
+    if (next > 0) {
+        module.printError(connection);
+        writeLastError();
+        return false;
+    }
+    return true;
 }
 
 bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
