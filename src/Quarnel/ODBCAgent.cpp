@@ -279,7 +279,7 @@ bool ODBCAgent::usesTransactionForScript() {
 }
 
 void ODBCAgent::notQueryable(const char16_t* label) {
-    lastErrorMessage = withFormat(u"%S Not Queryable", Q7String(label).toStdString().c_str());
+    lastErrorMessage = Q7String(label) + u" Not Queryable";
 }
 
 void ODBCAgent::endTransaction(bool commit) {
