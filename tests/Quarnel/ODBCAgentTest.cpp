@@ -101,7 +101,7 @@ protected:
         std::string why;
         // The driver opens the file through the SQLite library of this program, which sees the
         // machine's Windows paths.
-        ASSERT_TRUE(Morv::testing::configureOdbc(nullptr, "C:\\work\\odbc.sqlite", &why)) << why;
+        ASSERT_TRUE(Morv::testing::configureOdbc(nullptr, "", "C:\\work\\odbc.sqlite", &why)) << why;
         startOn("malvo_sqlite");
     }
 };
@@ -178,7 +178,7 @@ TEST(ODBCNotConnectedTest, OperationsAnswerNotQueryable) {
 TEST(ODBCConnectTest, UnknownDataSourceFailsWithTheDriverManagersState) {
     auto machine = MachineBuilder().folder(u"C:\\work").program(u"C:\\Prog\\App.exe").build();
     std::string why;
-    ASSERT_TRUE(Morv::testing::configureOdbc(nullptr, "/nonexistent/odbc.sqlite", &why)) << why;
+    ASSERT_TRUE(Morv::testing::configureOdbc(nullptr, "", "/nonexistent/odbc.sqlite", &why)) << why;
     DBConnectionSettings settings;
     settings.dbType = 2;
     settings.database = Q7String(u"no_such_source");
@@ -314,15 +314,19 @@ protected:
         server = Morv::testing::testServer(&why);
         ASSERT_NE(server, nullptr) << "no MariaDB test server: " << why;
         openMachine();
-        runOnServer(*server, "DROP DATABASE IF EXISTS odbctest; CREATE DATABASE odbctest");
-        ASSERT_TRUE(Morv::testing::configureOdbc(server, (folder / "odbc.sqlite").string(), &why)) << why;
+        // Tests of several processes share the server: each has a schema of its own.
+        schema = std::string("odbc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        runOnServer(*server, "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema);
+        ASSERT_TRUE(Morv::testing::configureOdbc(server, schema, (folder / "odbc.sqlite").string(), &why)) << why;
         startOn("malvo_maria", server->user.c_str(), server->password.c_str());
     }
     void TearDown() override {
         OdbcFixture::TearDown();
-        if (server) runOnServer(*server, "DROP DATABASE IF EXISTS odbctest");
+        if (server) runOnServer(*server, "DROP DATABASE IF EXISTS " + schema);
     }
     const Morv::testing::MariaDBServerInfo* server = nullptr;
+    std::string schema;
 };
 
 TEST_F(ODBCAgentOnServerTest, TypedResultsThroughTheTypeTable) {

@@ -124,7 +124,8 @@ DBConnectionSettings mariaSettings(const MariaDBServerInfo& server, const std::s
     return settings;
 }
 
-bool configureOdbc(const MariaDBServerInfo* server, const std::string& sqliteFile, std::string* why) {
+bool configureOdbc(const MariaDBServerInfo* server, const std::string& schema, const std::string& sqliteFile,
+                   std::string* why) {
     const std::string maria = findDriver("libmaodbc.so");
     const std::string sqlite = findDriver("libsqlite3odbc.so");
     if (maria.empty() || sqlite.empty()) {
@@ -147,7 +148,7 @@ bool configureOdbc(const MariaDBServerInfo* server, const std::string& sqliteFil
         sources << "[malvo_sqlite]\nDriver=SQLite3\nDatabase=" << sqliteFile << "\n";
         if (server != nullptr)
             sources << "\n[malvo_maria]\nDriver=MariaDB\nServer=" << server->host << "\nPort=" << server->port
-                    << "\nDatabase=odbctest\n";
+                    << "\nDatabase=" << schema << "\n";
     }
     ::setenv("ODBCSYSINI", folder.c_str(), 1);
     ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);

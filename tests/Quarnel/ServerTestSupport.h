@@ -33,9 +33,10 @@ std::string runOnServer(const MariaDBServerInfo& server, const std::string& stat
 std::string queryOnServer(const MariaDBServerInfo& server, const std::string& statement);
 
 // The ODBC data sources of this process, in a private configuration (no file of /etc is read
-// or written): "malvo_maria" for the test server's schema "odbctest", "malvo_sqlite" for the
-// SQLite file given. Both drivers must be installed; false with the reason otherwise.
-bool configureOdbc(const MariaDBServerInfo* server, const std::string& sqliteFile, std::string* why);
+// or written): "malvo_maria" for the test server's schema given, "malvo_sqlite" for the SQLite
+// file given. Both drivers must be installed; false with the reason otherwise.
+bool configureOdbc(const MariaDBServerInfo* server, const std::string& schema, const std::string& sqliteFile,
+                   std::string* why);
 
 class TestQueryMakers : public QueryMakerFactory {
 public:
