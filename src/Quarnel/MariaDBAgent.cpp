@@ -38,28 +38,19 @@ uint32_t placeholderCount(const Q7String& text) {
     return text.count(u'?');
 }
 
-// A signed decimal integer: an optional sign and digits only; anything else gives 0.
-int64_t parseInteger(const char* text, unsigned long length) {
+// A number of the field's text: an optional sign, then what from_chars reads for the type
+// (digits only for integers; also "nan" and "inf" in either case for floats), the whole text.
+// Anything else, an empty or NULL field and an overflow, gives 0.
+template <typename Number>
+Number parseNumber(const char* text, unsigned long length) {
     if (text == nullptr || length == 0) return 0;
     const char* begin = text;
     const char* end = text + length;
     if (*begin == '+') ++begin;
     if (begin == end || (*begin == '-' && text != begin)) return 0;
-    int64_t value = 0;
+    Number value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value);
     return error == std::errc() && stop == end ? value : 0;
-}
-
-// A 32-bit float, also "nan" and "inf" in either case with a sign; anything else gives 0.
-float parseFloat(const char* text, unsigned long length) {
-    if (text == nullptr || length == 0) return 0.0f;
-    const char* begin = text;
-    const char* end = text + length;
-    if (*begin == '+') ++begin;
-    if (begin == end || (*begin == '-' && text != begin)) return 0.0f;
-    float value = 0.0f;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end ? value : 0.0f;
 }
 
 }  // namespace
@@ -241,11 +232,11 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             case MYSQL_TYPE_INT24:
             case MYSQL_TYPE_BIT:
             case MYSQL_TYPE_NEWDECIMAL:
-                record.add(new DBInt(parseInteger(bytes, length)));
+                record.add(new DBInt(parseNumber<int64_t>(bytes, length)));
                 break;
             case MYSQL_TYPE_FLOAT:
             case MYSQL_TYPE_DOUBLE:
-                record.add(new DBFloat(parseFloat(bytes, length)));
+                record.add(new DBFloat(parseNumber<float>(bytes, length)));
                 break;
             case MYSQL_TYPE_DATE:
             case MYSQL_TYPE_TIME:

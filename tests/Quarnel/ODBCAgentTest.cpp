@@ -216,6 +216,12 @@ TEST_F(ODBCAgentSqliteTest, ScriptsSplitAtSemicolons) {
     EXPECT_NE(entry.find("msg:[[executeDirectQueryImpl]"), std::string::npos) << entry;
     EXPECT_NE(entry.find("query:[ INSERT INTO missing VALUES (1)]"), std::string::npos) << entry;
     EXPECT_EQ(agent->getLastErrorQuery().text, Q7String(u" INSERT INTO missing VALUES (1)"));
+    // A searched UPDATE that changes no row answers "no data": a failure, recorded with the
+    // driver's (empty) state.
+    machine->writeFile(errorFile, "");
+    EXPECT_FALSE(run(u"UPDATE t SET name = 'z' WHERE id = 999"));
+    EXPECT_NE(errorEntry().find("code:[]"), std::string::npos) << errorEntry();
+    EXPECT_NE(errorEntry().find("msg:[[executeDirectQueryImpl]]"), std::string::npos) << errorEntry();
     // A ";" inside a literal splits as well.
     EXPECT_FALSE(run(u"INSERT INTO t VALUES (5, 'x;y')"));
     // A text longer than its column's declared size is cut in the text read.
