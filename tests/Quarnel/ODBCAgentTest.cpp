@@ -320,9 +320,9 @@ protected:
         server = Morv::testing::testServer(&why);
         ASSERT_NE(server, nullptr) << "no MariaDB test server: " << why;
         openMachine();
-        // Tests of several processes share the server: each has a schema of its own.
-        schema = std::string("odbc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // Test processes share the server: each has a schema of its own. (Within a process the
+        // data source stays the same: the driver manager keeps what it read of its file.)
+        schema = "odbc_" + std::to_string(::getpid());
         runOnServer(*server, "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema);
         ASSERT_TRUE(Morv::testing::configureOdbc(server, schema, (folder / "odbc.sqlite").string(), &why)) << why;
         startOn("malvo_maria", server->user.c_str(), server->password.c_str());
