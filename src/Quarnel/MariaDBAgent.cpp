@@ -81,18 +81,18 @@ bool MariaDBAgent::startup(int32_t newIndex, DBConnectionSettings& settings, Que
                            DBCheckObserver* observer) {
     // Without the whole client there is nothing to connect with.
     if (!module.isUsable()) return false;
-    {
-        Q7ScopedLock lock(&agentLock);
-        if (connection != nullptr) {
-            module.mysql_close(connection);
-            connection = nullptr;
-        }
-    }
+    if (!newConnectionHandle(settings)) return false;
+    return DBAgent::startup(newIndex, settings, maker, observer);
+}
+
+bool MariaDBAgent::newConnectionHandle(const DBConnectionSettings& settings) {
+    Q7ScopedLock lock(&agentLock);
+    if (connection != nullptr) module.mysql_close(connection);
     connection = module.mysql_init(nullptr);
     if (connection == nullptr) return false;
     const std::string charset = settings.charset.isEmpty() ? std::string("utf8") : utf8(settings.charset);
     module.mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, charset.c_str());
-    return DBAgent::startup(newIndex, settings, maker, observer);
+    return true;
 }
 
 void MariaDBAgent::shutdown() {
@@ -169,8 +169,10 @@ bool MariaDBAgent::handleError(uint32_t code) {
         return true;
     }
     if (isLostConnectionError(code)) {
+        // The connection is made again on a fresh handle: connecting the lost one anew would
+        // leave the client's records of the old connection unfreed, once per reconnection.
         if (connectionSettings != nullptr && connectionSettings->reconnectOnConnectionLoss)
-            return initialize(*connectionSettings);
+            return newConnectionHandle(*connectionSettings) && initialize(*connectionSettings);
         disconnect();
         state = ConnectionLost;
         return false;

@@ -84,6 +84,8 @@ public:
     DBConnectionSettings* connectionSettings = nullptr;
 
 private:
+    // Closes the current handle, makes a new one with the settings' character set.
+    bool newConnectionHandle(const DBConnectionSettings& settings);
     // Runs the dialect's begin, commit or rollback statement; nothing without a query maker.
     void runTransactionStatement(bool (QueryMaker::*make)(Query&));
     bool fillResult(StringResultSet* strings, DBResultSet* typed);

@@ -538,7 +538,11 @@ bool ODBCAgent::executeDirectTypeResultQueryImpl(const Query& query, DBResultSet
 void ODBCAgent::describeColumns() {
     columns.clear();
     columns.reserve(10);
-    for (SQLUSMALLINT n = 1;; ++n) {
+    // The columns are counted first: asked for a column past the last, this driver manager
+    // reads the name buffer of an ANSI driver that wrote nothing into it.
+    SQLSMALLINT count = 0;
+    if (!succeeded(SQLNumResultCols(_stmtHandle, &count))) count = 0;
+    for (SQLUSMALLINT n = 1; n <= static_cast<SQLUSMALLINT>(count < 0 ? 0 : count); ++n) {
         ColumnDescription column;
         column.number = static_cast<int16_t>(n);
         SQLSMALLINT nameLength = 0;

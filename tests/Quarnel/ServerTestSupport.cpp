@@ -1,5 +1,6 @@
 #include "ServerTestSupport.h"
 
+#include <dlfcn.h>
 #include <mariadb/mysql.h>
 #include <unistd.h>
 
@@ -132,6 +133,11 @@ bool configureOdbc(const MariaDBServerInfo* server, const std::string& schema, c
         if (why) *why = "the ODBC drivers are missing (tools/install-deps.sh installs odbc-mariadb and libsqliteodbc)";
         return false;
     }
+    // The SQLite driver loads the installer library for every connection and unloads it
+    // again, taking the ini records it keeps out of sight of the leak check; held here, it
+    // stays loaded.
+    static void* const installer = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_GLOBAL);
+    (void)installer;
     std::string& folder = odbcFolder();
     if (folder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-odbc-XXXXXX").string();
@@ -143,7 +149,10 @@ bool configureOdbc(const MariaDBServerInfo* server, const std::string& schema, c
     }
     {
         std::ofstream drivers(folder + "/odbcinst.ini", std::ios::trunc);
-        drivers << "[MariaDB]\nDriver=" << maria << "\n\n[SQLite3]\nDriver=" << sqlite << "\n";
+        // The drivers stay loaded, so that what they keep is still theirs when the leak
+        // check looks at the end.
+        drivers << "[MariaDB]\nDriver=" << maria << "\nDontDLClose=1\n\n[SQLite3]\nDriver=" << sqlite
+                << "\nDontDLClose=1\n";
         std::ofstream sources(folder + "/odbc.ini", std::ios::trunc);
         sources << "[malvo_sqlite]\nDriver=SQLite3\nDatabase=" << sqliteFile << "\n";
         if (server != nullptr)
