@@ -314,9 +314,6 @@ bool ODBCAgent::executeDirectQueryImpl(const Query& query) {
         notQueryable(u"[executeDirectQueryImpl]");
         return false;
     }
-    // A cursor an earlier statement left open (its rows unread) would refuse the next
-    // statement on the same handle.
-    SQLFreeStmt(_stmtHandle, SQL_CLOSE);
     if (succeeded(SQLExecDirectW(_stmtHandle, wide(query.text), SQL_NTS))) return true;
     reportError(SQL_HANDLE_STMT, _stmtHandle, Q7String(u"[executeDirectQueryImpl]"), query);
     if (lastSqlState == Q7String(u"08S01")) {
@@ -442,7 +439,6 @@ bool ODBCAgent::executeDirectBlobQueryImpl(const Query& query) {
         notQueryable(u"[executeDirectBlobQueryImpl]");
         return false;
     }
-    SQLFreeStmt(_stmtHandle, SQL_CLOSE);
     if (!succeeded(SQLPrepareW(_stmtHandle, wide(query.text), SQL_NTS))) {
         reportError(SQL_HANDLE_STMT, _stmtHandle, Q7String(u"[executeDirectBlobQueryImpl]SQLPrepare:"), query);
         return false;
@@ -486,7 +482,6 @@ bool ODBCAgent::executeDirectParamQueryImpl(const std::vector<Query>& rows) {
     }
     if (rows.empty()) return true;
     const Query statement(rows.front().text);
-    SQLFreeStmt(_stmtHandle, SQL_CLOSE);
     if (!succeeded(SQLPrepareW(_stmtHandle, wide(statement.text), SQL_NTS))) {
         reportError(SQL_HANDLE_STMT, _stmtHandle, Q7String(u"[executeDirectBlobQueryImpl]SQLPrepare:"), statement);
         return false;
@@ -529,8 +524,6 @@ bool ODBCAgent::executeDirectTypeResultQueryImpl(const Query& query, DBResultSet
     }
     bool ok = executeDirectQueryImpl(query);
     if (ok) ok = getResultSet(result);
-    // The rows are read: the cursor closes before the transaction ends.
-    if (_stmtHandle != nullptr) SQLFreeStmt(_stmtHandle, SQL_CLOSE);
     endTransaction(ok);
     return ok;
 }

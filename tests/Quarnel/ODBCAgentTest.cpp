@@ -359,6 +359,12 @@ TEST_F(ODBCAgentOnServerTest, TypedResultsThroughTheTypeTable) {
     EXPECT_EQ(textAt(r, 8), "2024-02-29 13:05:09.123");
     EXPECT_EQ(textAt(r, 9), "");
     EXPECT_EQ(agent->columns.size(), 11u);
+    // Rows left unread, or read to their end, do not keep the next statement from running.
+    EXPECT_TRUE(run(u"SELECT * FROM v"));
+    EXPECT_TRUE(run(u"INSERT INTO v (i) VALUES (1)"));
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT i FROM v")), &result));
+    EXPECT_EQ(result.records.size(), 2u);
+    EXPECT_TRUE(run(u"DELETE FROM v WHERE i = 1"));
 }
 
 TEST_F(ODBCAgentOnServerTest, DiagnosticsCarryTheSqlState) {
