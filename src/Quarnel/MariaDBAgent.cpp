@@ -1,5 +1,6 @@
 #include "Quarnel/MariaDBAgent.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>

@@ -129,9 +129,10 @@ int64_t integerOf(int16_t cType, const uint8_t* buffer) {
     }
 }
 
-}  // namespace
-
+// What reading a long value gave.
 enum LongRead : int32_t { LongValue = 0, LongNull = 1, LongFailed = 2 };
+
+}  // namespace
 
 ODBCAgent::ODBCAgent() {
     lastErrorFile = Q7String(u"odbc_last_error.txt");
@@ -181,6 +182,9 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
         if (!succeeded(SQLSetEnvAttr(_envHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
                                      SQL_IS_INTEGER))) {
             reportError(SQL_HANDLE_ENV, _envHandle, Q7String(u"[initialize:SQLSetEnvAttr:_envHandle]"), Query());
+            // The next start allocates a new one.
+            SQLFreeHandle(SQL_HANDLE_ENV, _envHandle);
+            _envHandle = nullptr;
             return false;
         }
         envAllocated = true;

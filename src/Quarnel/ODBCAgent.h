@@ -109,7 +109,8 @@ private:
     bool isConnected() const { return envAllocated && _connectHandle != nullptr; }
     void notQueryable(const char16_t* label);
     void endTransaction(bool commit);
-    // The whole value of a long column, read in pieces; false with the report made.
+    // The whole value of a long column (size 0 or very large), read in pieces: 0 a value,
+    // 1 NULL, 2 a failure, reported.
     int32_t readLongValue(uint16_t column, int16_t cType, std::vector<uint8_t>& value, const Q7String& label);
 };
 

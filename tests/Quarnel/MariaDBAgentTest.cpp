@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -503,7 +505,6 @@ TEST_F(MariaDBAgentOnServerTest, ManagerMakesMariaDBAgents) {
         }
         Morv::testing::TestQueryMakers makers;
     } manager;
-    TableDefinition table;
     settings.tables.clear();
     ASSERT_TRUE(manager.initialize(1, &settings, nullptr, Q7String(errorFile), Q7String(), Q7String(), false));
     ASSERT_NE(dynamic_cast<MariaDBAgent*>(manager.agentAt(0)), nullptr);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "QuarnelTestSupport.h"
