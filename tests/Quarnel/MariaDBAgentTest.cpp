@@ -21,23 +21,17 @@ using Morv::testing::AssertionRecorder;
 using Morv::testing::queryOnServer;
 using Morv::testing::runOnServer;
 using wsi::testkit::MachineBuilder;
+using Morv::testing::blobValue;
+using Morv::testing::doubleValue;
+using Morv::testing::floatValue;
+using Morv::testing::int32Value;
+using Morv::testing::int64Value;
+using Morv::testing::textValue;
 
 namespace {
 
 const char16_t* const errorFile = u"C:\\work\\maria_error.txt";
 
-QueryValue int32Value(int32_t v) {
-    return QueryValue(&v, 4, QueryValue::Int32);
-}
-QueryValue int64Value(int64_t v) {
-    return QueryValue(&v, 8, QueryValue::Int64);
-}
-QueryValue textValue(const std::string& v) {
-    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Text);
-}
-QueryValue blobValue(const std::string& v) {
-    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Blob);
-}
 
 // A machine whose program folder holds the client library's file.
 std::unique_ptr<wsi::testkit::TestMachine> machineWithClient() {

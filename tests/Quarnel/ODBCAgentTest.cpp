@@ -18,26 +18,17 @@
 using namespace Morv;
 using Morv::testing::runOnServer;
 using wsi::testkit::MachineBuilder;
+using Morv::testing::blobValue;
+using Morv::testing::doubleValue;
+using Morv::testing::floatValue;
+using Morv::testing::int32Value;
+using Morv::testing::int64Value;
+using Morv::testing::textValue;
 
 namespace {
 
 const char16_t* const errorFile = u"C:\\work\\odbc_last_error.txt";
 
-QueryValue int32Value(int32_t v) {
-    return QueryValue(&v, 4, QueryValue::Int32);
-}
-QueryValue doubleValue(double v) {
-    return QueryValue(&v, 8, QueryValue::Float64);
-}
-QueryValue floatValue(float v) {
-    return QueryValue(&v, 4, QueryValue::Float32);
-}
-QueryValue textValue(const std::string& v) {
-    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Text);
-}
-QueryValue blobValue(const std::string& v) {
-    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Blob);
-}
 
 int64_t intAt(const DBRecord& record, uint32_t i) {
     const DBData* d = record.dataAt(i);

@@ -9,6 +9,7 @@
 
 #include "MariaDBTestServer.h"
 #include "Quarnel/DBConnectionSettings.h"
+#include "Quarnel/Query.h"
 #include "Quarnel/QueryMaker.h"
 
 namespace Morv::testing {
@@ -37,6 +38,26 @@ std::string queryOnServer(const MariaDBServerInfo& server, const std::string& st
 // file given. Both drivers must be installed; false with the reason otherwise.
 bool configureOdbc(const MariaDBServerInfo* server, const std::string& schema, const std::string& sqliteFile,
                    std::string* why);
+
+// Bound values of each kind, as the callers of the agents make them.
+inline QueryValue int32Value(int32_t v) {
+    return QueryValue(&v, 4, QueryValue::Int32);
+}
+inline QueryValue int64Value(int64_t v) {
+    return QueryValue(&v, 8, QueryValue::Int64);
+}
+inline QueryValue floatValue(float v) {
+    return QueryValue(&v, 4, QueryValue::Float32);
+}
+inline QueryValue doubleValue(double v) {
+    return QueryValue(&v, 8, QueryValue::Float64);
+}
+inline QueryValue textValue(const std::string& v) {
+    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Text);
+}
+inline QueryValue blobValue(const std::string& v) {
+    return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Blob);
+}
 
 class TestQueryMakers : public QueryMakerFactory {
 public:
