@@ -8,6 +8,9 @@ packages=(
   cmake ninja-build g++ clang
   libboost-all-dev libssl-dev libsqlcipher-dev zlib1g-dev libminizip-dev liblzma-dev
   libmariadb-dev unixodbc-dev libpng-dev
+  # The database tests run a throw-away MariaDB server of their own (mariadbd bootstrapped with
+  # its system tables) and reach it, and a SQLite file, through the real ODBC drivers.
+  mariadb-server-core odbc-mariadb libsqliteodbc
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # The tests read the administration database back with the command-line tool.
   sqlite3

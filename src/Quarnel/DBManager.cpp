@@ -1,6 +1,8 @@
 #include "Quarnel/DBManager.h"
 
 #include "Q7Foundation/Q7Assert.h"
+#include "Quarnel/MariaDBAgent.h"
+#include "Quarnel/ODBCAgent.h"
 #include "Quarnel/SQLiteAgent.h"
 
 namespace Morv {
@@ -17,8 +19,11 @@ DBAgent* DBManager::createAgent(int32_t dbType) {
     switch (dbType) {
     case 0:
         return new SQLiteAgent;
+    case 2:
+        return new ODBCAgent;
+    case 3:
+        return new MariaDBAgent;
     default:
-        // ODBC (2) and MariaDB (3) have no agent in this build yet; other codes never do.
         return nullptr;
     }
 }

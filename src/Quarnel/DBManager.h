@@ -64,7 +64,7 @@ public:
     QueryMaker* getQueryMaker(int32_t index);
     // Stops the executer, runs what is still queued, shuts every agent down and deletes it.
     void finalize();
-    // The agent of an engine code: 0 SQLite; none for a code without an agent in this build.
+    // The agent of an engine code: 0 SQLite, 2 ODBC, 3 MariaDB; none for any other code.
     static DBAgent* createAgent(int32_t dbType);
 
     void setChangeListener(DBChangeListener* listener) { changeListener = listener; }

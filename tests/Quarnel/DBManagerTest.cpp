@@ -13,6 +13,8 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "QuarnelTestSupport.h"
 #include "Quarnel/DBManager.h"
+#include "Quarnel/MariaDBAgent.h"
+#include "Quarnel/ODBCAgent.h"
 #include "wsi/testkit.h"
 
 using namespace Morv;
@@ -244,7 +246,7 @@ TEST_F(DBManagerTest, InitializingAgainKeepsTheFirstSettings) {
 }
 
 TEST_F(DBManagerTest, AnEngineWithoutAnAgentFailsTheWholeStart) {
-    for (int32_t type : {1, 2, 3, -1, 9}) {
+    for (int32_t type : {1, -1, 9}) {
         SCOPED_TRACE(type);
         manager = std::make_unique<PlainManager>();
         settings[1].dbType = type;
@@ -256,6 +258,13 @@ TEST_F(DBManagerTest, AnEngineWithoutAnAgentFailsTheWholeStart) {
     }
     std::unique_ptr<DBAgent> sqlite(DBManager::createAgent(0));
     EXPECT_NE(dynamic_cast<SQLiteAgent*>(sqlite.get()), nullptr);
+    std::unique_ptr<DBAgent> odbc(DBManager::createAgent(2));
+    EXPECT_NE(dynamic_cast<ODBCAgent*>(odbc.get()), nullptr);
+    // This machine has no client library for the MariaDB agent: it is made all the same.
+    AssertionRecorder recorder;
+    std::unique_ptr<DBAgent> maria(DBManager::createAgent(3));
+    EXPECT_NE(dynamic_cast<MariaDBAgent*>(maria.get()), nullptr);
+    EXPECT_EQ(recorder.reports().size(), 1u);
 }
 
 TEST_F(DBManagerTest, AnIndexWithoutAConnectedAgentAnswersFalseOrMinusOne) {

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QuarnelTestSupport.h"
+#include "Quarnel/DBManager.h"
+#include "Quarnel/MariaDBAgent.h"
+#include "ServerTestSupport.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using Morv::testing::AssertionRecorder;
+using Morv::testing::queryOnServer;
+using Morv::testing::runOnServer;
+using wsi::testkit::MachineBuilder;
+using Morv::testing::blobValue;
+using Morv::testing::doubleValue;
+using Morv::testing::floatValue;
+using Morv::testing::int32Value;
+using Morv::testing::int64Value;
+using Morv::testing::textValue;
+
+namespace {
+
+const char16_t* const errorFile = u"C:\\work\\maria_error.txt";
+
+
+// A machine whose program folder holds the client library's file.
+std::unique_ptr<wsi::testkit::TestMachine> machineWithClient() {
+    return MachineBuilder()
+        .folder(u"C:\\work")
+        .file(u"C:\\Prog\\mariadbclient.dll", "client library")
+        .program(u"C:\\Prog\\App.exe")
+        .build();
+}
+
+}  // namespace
+
+// The client module, without a server.
+TEST(MariaDBModuleTest, ResolvesTheClientFunctionsByName) {
+    auto machine = machineWithClient();
+    MariaDBModule first;
+    ASSERT_NE(first.module, nullptr);
+    EXPECT_TRUE(first.isUsable());
+    EXPECT_NE(first.mysql_stmt_attr_set, nullptr);
+    EXPECT_NE(first.mariadb_cancel, nullptr);
+    {
+        // A second load counts; freeing it leaves the first one working.
+        auto second = std::make_unique<MariaDBModule>();
+        EXPECT_EQ(second->module, first.module);
+    }
+    MYSQL* handle = first.mysql_init(nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(first.mysql_errno(handle), 0u);
+    first.mysql_close(handle);
+}
+
+TEST(MariaDBModuleTest, MissingLibraryIsReportedAndTheAgentDoesNotStart) {
+    auto machine = MachineBuilder().folder(u"C:\\work").program(u"C:\\Prog\\App.exe").build();
+    AssertionRecorder recorder;
+    MariaDBAgent agent;
+    ASSERT_EQ(recorder.reports().size(), 1u);
+    Morv::testing::expectReport(recorder.reports()[0], u"false", u"MariaDB_DLL.dll load fail",
+                                u"Morv::MariaDBModule::loadModule", u"Quarnel\\MariaDBModule", 40);
+    EXPECT_EQ(agent.module.module, nullptr);
+    EXPECT_EQ(agent.module.mysql_init, nullptr);
+    DBConnectionSettings settings;
+    settings.dbType = 3;
+    EXPECT_FALSE(agent.startup(0, settings, nullptr, nullptr));
+    EXPECT_FALSE(agent.executeDirectQuery(Query(Q7String(u"SELECT 1"))));
+    EXPECT_EQ(agent.getLastErrorCode(), 0);
+    agent.interrupt();
+    agent.shutdown();
+}
+
+TEST(MariaDBModuleTest, LibraryWithoutTheFunctionsLeavesNullEntries) {
+    // The DLL's name mapped to a library that has none of the client's exports.
+    auto machine = MachineBuilder()
+                       .folder(u"C:\\work")
+                       .file(u"C:\\Prog\\mariadbclient.dll", "client library")
+                       .set("libraries", "mariadbclient.dll", "libz.so.1")
+                       .program(u"C:\\Prog\\App.exe")
+                       .build();
+    AssertionRecorder recorder;
+    MariaDBAgent agent;
+    EXPECT_TRUE(recorder.reports().empty());
+    EXPECT_NE(agent.module.module, nullptr);
+    EXPECT_EQ(agent.module.mysql_real_connect, nullptr);
+    EXPECT_FALSE(agent.module.isUsable());
+    DBConnectionSettings settings;
+    settings.dbType = 3;
+    EXPECT_FALSE(agent.startup(0, settings, nullptr, nullptr));
+}
+
+TEST(MariaDBModuleTest, ParameterListsFollowThePlaceholders) {
+    auto machine = machineWithClient();
+    MariaDBAgent agent;
+    struct Case {
+        const char16_t* text;
+        std::vector<QueryValue> values;
+        bool prepared;
+        size_t columns;
+        size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {u"INSERT INTO t VALUES (?, ?)", {int32Value(1), textValue("a"), int32Value(2), textValue("b")}, true, 2, 2},
+        {u"INSERT INTO t VALUES (?, ?)", {int32Value(1), textValue("a"), int32Value(2)}, true, 2, 1},
+        {u"INSERT INTO t VALUES (?, ?)", {int32Value(1)}, false, 0, 0},
+        {u"INSERT INTO t VALUES (?)", {}, false, 0, 0},
+        // Without placeholders: no values, nothing to bind; values are refused.
+        {u"DELETE FROM t", {}, true, 0, 0},
+        {u"DELETE FROM t", {int32Value(1)}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Q7String(c.text).toStdString() + " with " + std::to_string(c.values.size()) + " values");
+        Query query{Q7String(c.text)};
+        query.values = c.values;
+        DBParameterList* list = agent.createParameterList();
+        EXPECT_EQ(agent.prepareParameterList(query, list), c.prepared);
+        EXPECT_EQ(list->size(), c.columns);
+        if (c.columns > 0) {
+            EXPECT_EQ((*list)[0].lengths.size(), c.rows);
+        }
+        agent.destroyParameterList(list);
+    }
+    // Column types by value kind; the integer values are copied, the others pointed to.
+    Query query{Q7String(u"INSERT INTO t VALUES (?, ?, ?, ?)")};
+    query.values = {int32Value(-7), int64Value(1LL << 40), textValue("txt"), blobValue(std::string("\0\1", 2))};
+    DBParameterList list;
+    ASSERT_TRUE(agent.prepareParameterList(query, &list));
+    EXPECT_EQ(list[0].bufferType, 3);
+    EXPECT_EQ(list[0].intValues, std::vector<int32_t>{-7});
+    EXPECT_EQ(list[1].bufferType, 8);
+    EXPECT_EQ(list[1].int64Values, std::vector<int64_t>{1LL << 40});
+    EXPECT_EQ(list[2].bufferType, 254);
+    EXPECT_EQ(list[2].dataPointers[0], query.values[2].bytes.get());
+    EXPECT_EQ(list[3].bufferType, 252);
+    EXPECT_EQ(list[3].lengths, std::vector<unsigned long>{2});
+}
+
+// The agent on the throw-away server.
+class MariaDBAgentOnServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        server = Morv::testing::testServer(&why);
+        ASSERT_NE(server, nullptr) << "no MariaDB test server: " << why;
+        machine = machineWithClient();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        schema = std::string("agent_") + info->name();
+        for (char& c : schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        runOnServer(*server, "DROP DATABASE IF EXISTS `" + schema + "`");
+        settings = Morv::testing::mariaSettings(*server, schema);
+        maker = std::make_unique<MariaDBQueryMaker>(settings.database);
+        agent = std::make_unique<MariaDBAgent>();
+        agent->lastErrorFile = Q7String(errorFile);
+    }
+    void TearDown() override {
+        if (agent) agent->shutdown();
+        if (server) runOnServer(*server, "DROP DATABASE IF EXISTS `" + schema + "`");
+    }
+    void start() { ASSERT_TRUE(agent->startup(0, settings, maker.get(), nullptr)); }
+    std::vector<std::vector<std::string>> rows(const char16_t* sql) {
+        StringResultSet result;
+        EXPECT_TRUE(agent->executeDirectStringResultQuery(Query(Q7String(sql)), &result)) << Q7String(sql).toStdString();
+        return result.rows;
+    }
+    std::string errorEntry() { return machine->exists(errorFile) ? machine->readFile(errorFile) : std::string(); }
+    int64_t connectionId() {
+        DBResultSet result;
+        EXPECT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT CONNECTION_ID()")), &result));
+        return result.records.empty() ? 0 : static_cast<const DBInt*>(result.records[0].dataAt(0))->number;
+    }
+
+    const Morv::testing::MariaDBServerInfo* server = nullptr;
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    std::string schema;
+    DBConnectionSettings settings;
+    std::unique_ptr<MariaDBQueryMaker> maker;
+    std::unique_ptr<MariaDBAgent> agent;
+};
+
+TEST_F(MariaDBAgentOnServerTest, RunsScriptsAndReadsTextRows) {
+    start();
+    EXPECT_EQ(agent->state, DBAgent::Connected);
+    EXPECT_FALSE(agent->usesTransactionForScript());
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))"))));
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"INSERT INTO t VALUES (1, 'eins'), (2, NULL), (3, 'drei')"))));
+    EXPECT_EQ(rows(u"SELECT id, name FROM t ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"1", "eins"}, {"2", ""}, {"3", "drei"}}));
+    // Rows are appended to what the set holds.
+    StringResultSet result;
+    result.rows.push_back({"old"});
+    ASSERT_TRUE(agent->executeDirectStringResultQuery(Query(Q7String(u"SELECT name FROM t WHERE id = 1")), &result));
+    EXPECT_EQ(result.rows, (std::vector<std::vector<std::string>>{{"old"}, {"eins"}}));
+    // A statement without a result set ran, but gives no rows.
+    EXPECT_FALSE(agent->executeDirectStringResultQuery(Query(Q7String(u"INSERT INTO t VALUES (4, 'vier')")), &result));
+    DBResultSet typed;
+    EXPECT_FALSE(agent->executeDirectTypeResultQuery(Query(Q7String(u"INSERT INTO t VALUES (5, 'fuenf')")), &typed));
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM t"), (std::vector<std::vector<std::string>>{{"5"}}));
+    EXPECT_EQ(agent->getLastErrorQuery().text, Q7String(u"SELECT COUNT(*) FROM t"));
+    EXPECT_EQ(agent->getPageCount(), -1);
+    EXPECT_TRUE(agent->setMaxPageCount(100));
+    EXPECT_FALSE(agent->executeDirectParamQuery({Query(Q7String(u"SELECT 1"))}));
+}
+
+TEST_F(MariaDBAgentOnServerTest, TypedRowsFollowTheFieldTypes) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(
+        u"CREATE TABLE v (i INT, ti TINYINT, bi BIGINT, de DECIMAL(6,2), fl FLOAT, db DOUBLE, vc VARCHAR(10), "
+        u"d DATE, b BLOB, ts TIMESTAMP NULL, n INT)"))));
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(
+        u"INSERT INTO v VALUES (-42, -5, 9007199254740993, 12.50, 1.5, 2.25, 'text', '2024-02-29', 'ab', "
+        u"'2024-02-29 13:05:09', NULL), (0, 0, 0, 0, 0, 0, '', '2024-01-01', '', NULL, NULL)"))));
+    DBResultSet result;
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT * FROM v ORDER BY i")), &result));
+    ASSERT_EQ(result.records.size(), 2u);
+    const DBRecord& first = result.records[0];
+    // The TIMESTAMP column gives no value: ten values for eleven fields.
+    ASSERT_EQ(first.values.size(), 10u);
+    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(0))->number, -42);
+    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(1))->number, -5);
+    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(2))->number, 9007199254740993LL);
+    // A decimal with a fraction does not convert to an integer.
+    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(3))->number, 0);
+    EXPECT_EQ(first.dataAt(4)->kind, DBData::Float);
+    EXPECT_FLOAT_EQ(static_cast<const DBFloat*>(first.dataAt(4))->number, 1.5f);
+    EXPECT_FLOAT_EQ(static_cast<const DBFloat*>(first.dataAt(5))->number, 2.25f);
+    EXPECT_STREQ(static_cast<const DBText*>(first.dataAt(6))->text(), "text");
+    EXPECT_STREQ(static_cast<const DBText*>(first.dataAt(7))->text(), "2024-02-29");
+    ASSERT_EQ(first.dataAt(8)->kind, DBData::Blob);
+    EXPECT_EQ(first.dataAt(8)->size, 2);
+    EXPECT_EQ(std::memcmp(static_cast<const DBBlob*>(first.dataAt(8))->bytes(), "ab", 2), 0);
+    // NULL in an integer column reads as 0.
+    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(9))->number, 0);
+    // An empty blob is one zero byte; an empty text stays empty.
+    const DBRecord& second = result.records[1];
+    EXPECT_EQ(second.dataAt(8)->size, 1);
+    EXPECT_EQ(static_cast<const DBBlob*>(second.dataAt(8))->bytes()[0], 0);
+    EXPECT_STREQ(static_cast<const DBText*>(second.dataAt(6))->text(), "");
+    // Records are appended; a row without any readable value gives no record.
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT ts FROM v")), &result));
+    EXPECT_EQ(result.records.size(), 2u);
+}
+
+TEST_F(MariaDBAgentOnServerTest, ScriptsAreReadThroughAndTheirFailuresReported) {
+    start();
+    // A SELECT's rows are read and dropped: the next statement runs at once.
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"SELECT 1"))));
+    EXPECT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE t (id INT PRIMARY KEY)"))));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(machine->exists(errorFile));
+    // Several statements in one text; a failing later one fails the text.
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(u"INSERT INTO t VALUES (1); INSERT INTO t VALUES (1)"))));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Error(1062) [23000] \"Duplicate entry", 0), 0u) << printed;
+    const std::string entry = errorEntry();
+    EXPECT_NE(entry.find("code:[1062]"), std::string::npos) << entry;
+    // The entry carries the last statement that succeeded, and the schema.
+    EXPECT_NE(entry.find("query:[INSERT INTO t VALUES (1); INSERT INTO t VALUES (1)]"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("file:[" + schema + "]"), std::string::npos) << entry;
+    EXPECT_EQ(rows(u"SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"1"}}));
+
+    // Results that a result reader left behind (a text of two SELECTs) are drained when the
+    // next statement finds them: it fails once and runs again.
+    StringResultSet result;
+    ASSERT_TRUE(agent->executeDirectStringResultQuery(Query(Q7String(u"SELECT 1; SELECT 2")), &result));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agent->executeDirectQuery(Query(Q7String(u"INSERT INTO t VALUES (2)"))));
+    const std::string outOfSync = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(outOfSync.rfind("Error(2014) [HY000] \"", 0), 0u) << outOfSync;
+    EXPECT_NE(errorEntry().find("code:[2014]"), std::string::npos);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM t"), (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST_F(MariaDBAgentOnServerTest, FailedStatementsArePrintedAndRecorded) {
+    start();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(u"SELEC 1"))));
+    EXPECT_EQ(agent->getLastErrorCode(), 1064);
+    EXPECT_NE(errorEntry().find("code:[1064]"), std::string::npos);
+    // A missing table fails at once: one line, one entry, no retry.
+    EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(u"SELECT * FROM missing"))));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string expected = "Error(1146) [42S02] \"Table '" + schema + ".missing' doesn't exist\"\n";
+    EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
+    EXPECT_EQ(agent->getLastErrorCode(), 1146);
+    EXPECT_EQ(agent->getLastErrorMessage(), Q7String(("Table '" + schema + ".missing' doesn't exist").c_str()));
+    EXPECT_NE(errorEntry().find("code:[1146]"), std::string::npos);
+    EXPECT_EQ(agent->state, DBAgent::Connected);
+}
+
+TEST_F(MariaDBAgentOnServerTest, PreparedStatementsBindColumnsOfRows) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(
+        Query(Q7String(u"CREATE TABLE p (a INT UNSIGNED, b BIGINT, c VARCHAR(20), d BLOB) ENGINE=InnoDB"))));
+    // Two placeholders and four values: one execution of two rows.
+    Query two{Q7String(u"INSERT INTO p (a, c) VALUES (?, ?)")};
+    two.values = {int32Value(1), textValue("one"), int32Value(2), textValue("two")};
+    EXPECT_TRUE(agent->executeDirectBlobQuery(two));
+    // Three values: one row, the third value is not used.
+    Query three{Q7String(u"INSERT INTO p (a, c) VALUES (?, ?)")};
+    three.values = {int32Value(3), textValue("three"), int32Value(99)};
+    EXPECT_TRUE(agent->executeDirectBlobQuery(three));
+    // One value for two placeholders never reaches the server.
+    Query one{Q7String(u"INSERT INTO p (a, c) VALUES (?, ?)")};
+    one.values = {int32Value(4)};
+    EXPECT_FALSE(agent->executeDirectBlobQuery(one));
+    EXPECT_FALSE(machine->exists(errorFile));
+    // Integers are sent as unsigned numbers: -1 lands as 4294967295 in the unsigned column.
+    Query typed{Q7String(u"INSERT INTO p VALUES (?, ?, ?, ?)")};
+    typed.values = {int32Value(-1), int64Value(1LL << 40), textValue("text"), blobValue(std::string("\0\xff", 2))};
+    EXPECT_TRUE(agent->executeDirectBlobQueryWithoutTransaction(typed));
+    EXPECT_EQ(rows(u"SELECT a, IFNULL(b, ''), c, IFNULL(HEX(d), '') FROM p ORDER BY a"),
+              (std::vector<std::vector<std::string>>{{"1", "", "one", ""},
+                                                     {"2", "", "two", ""},
+                                                     {"3", "", "three", ""},
+                                                     {"4294967295", "1099511627776", "text", "00FF"}}));
+    // A statement without placeholders runs as it stands.
+    EXPECT_TRUE(agent->executeDirectBlobQuery(Query(Q7String(u"DELETE FROM p WHERE a = 1"))));
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM p"), (std::vector<std::vector<std::string>>{{"3"}}));
+}
+
+TEST_F(MariaDBAgentOnServerTest, BulkOperationsCommitOrRollBackAsOne) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE k (id INT PRIMARY KEY) ENGINE=InnoDB"))));
+    std::vector<Query> good(2, Query(Q7String(u"INSERT INTO k VALUES (?)")));
+    good[0].values = {int32Value(1)};
+    good[1].values = {int32Value(2)};
+    EXPECT_TRUE(agent->executeDirectBlobBulkQuery(good));
+    // The second insert repeats a key: the first one is rolled back with it.
+    std::vector<Query> bad(2, Query(Q7String(u"INSERT INTO k VALUES (?)")));
+    bad[0].values = {int32Value(3)};
+    bad[1].values = {int32Value(1)};
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(agent->executeDirectBlobBulkQuery(bad));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error(1062)"), std::string::npos);
+    EXPECT_EQ(rows(u"SELECT id FROM k ORDER BY id"), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+    EXPECT_TRUE(agent->executeDirectBlobBulkQuery({}));
+
+    // Prepared lists, one per statement, in one transaction.
+    Query rowsOf{Q7String(u"INSERT INTO k VALUES (?)")};
+    rowsOf.values = {int32Value(10), int32Value(11), int32Value(12)};
+    Query clash{Q7String(u"INSERT INTO k VALUES (?)")};
+    clash.values = {int32Value(2)};
+    DBParameterList* first = agent->createParameterList();
+    DBParameterList* second = agent->createParameterList();
+    ASSERT_TRUE(agent->prepareParameterList(rowsOf, first));
+    ASSERT_TRUE(agent->prepareParameterList(clash, second));
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(agent->executeParamBulkQuery({{rowsOf, first}, {clash, second}}));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM k"), (std::vector<std::vector<std::string>>{{"2"}}));
+    EXPECT_TRUE(agent->executeParamBulkQuery({{rowsOf, first}}));
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM k"), (std::vector<std::vector<std::string>>{{"5"}}));
+    agent->destroyParameterList(first);
+    agent->destroyParameterList(second);
+    agent->destroyParameterList(nullptr);
+}
+
+TEST_F(MariaDBAgentOnServerTest, LargeBlobRoundTrip) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE big (id INT, data LONGBLOB)"))));
+    std::string bytes(16u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    Query insert{Q7String(u"INSERT INTO big VALUES (1, ?)")};
+    insert.values = {blobValue(bytes)};
+    ASSERT_TRUE(agent->executeDirectBlobQuery(insert));
+    DBResultSet result;
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT data FROM big")), &result));
+    ASSERT_EQ(result.records.size(), 1u);
+    const DBData* data = result.records[0].dataAt(0);
+    ASSERT_EQ(data->size, static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(std::memcmp(static_cast<const DBBlob*>(data)->bytes(), bytes.data(), bytes.size()), 0);
+}
+
+TEST_F(MariaDBAgentOnServerTest, KilledConnectionIsReestablished) {
+    start();
+    const int64_t before = connectionId();
+    ASSERT_GT(before, 0);
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(before)), "");
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)"))));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(printed.find("Error(2006)") != std::string::npos || printed.find("Error(2013)") != std::string::npos)
+        << printed;
+    EXPECT_EQ(agent->state, DBAgent::Connected);
+    EXPECT_NE(connectionId(), before);
+    EXPECT_EQ(rows(u"SHOW TABLES"), (std::vector<std::vector<std::string>>{{"r"}}));
+    // Prepared statements reconnect as well.
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
+    Query insert{Q7String(u"INSERT INTO r VALUES (?)")};
+    insert.values = {int32Value(7)};
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agent->executeDirectBlobQuery(insert));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rows(u"SELECT id FROM r"), (std::vector<std::vector<std::string>>{{"7"}}));
+}
+
+TEST_F(MariaDBAgentOnServerTest, QueryKilledWithoutReconnectionLosesTheConnection) {
+    settings.reconnectOnConnectionLoss = false;
+    start();
+    const int64_t id = connectionId();
+    bool result = true;
+    ::testing::internal::CaptureStdout();
+    std::thread running([&] { result = agent->executeDirectQuery(Query(Q7String(u"SELECT SLEEP(60)"))); });
+    // Wait until the server runs the statement, then end its connection from a second session.
+    const std::string running_query =
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(id) + " AND INFO LIKE 'SELECT SLEEP%'";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (queryOnServer(*server, running_query) != "1" && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(id)), "");
+    running.join();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(agent->state, DBAgent::ConnectionLost);
+    EXPECT_EQ(agent->connection, nullptr);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    // Further statements fail without a new entry.
+    machine->writeFile(errorFile, "");
+    EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(u"SELECT 1"))));
+    EXPECT_EQ(machine->readFile(errorFile), "");
+    EXPECT_EQ(agent->getLastErrorCode(), 0);
+    // A new start connects again.
+    agent->shutdown();
+    start();
+    EXPECT_EQ(rows(u"SELECT 2"), (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST_F(MariaDBAgentOnServerTest, ConnectionsThatCannotBeMadeFailQuietly) {
+    struct Case {
+        const char* what;
+        std::string host;
+        int port;
+        std::string password;
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", server->host, server->port, "not-the-password"},
+        {"unknown host", "no-such-host.invalid", server->port, server->password},
+        {"nobody listening", server->host, 1, server->password},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBConnectionSettings wrong = settings;
+        wrong.host = Q7String(c.host.c_str());
+        wrong.port = c.port;
+        wrong.password = Q7String(c.password.c_str());
+        MariaDBAgent other;
+        other.lastErrorFile = Q7String(errorFile);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(other.startup(0, wrong, maker.get(), nullptr));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(other.state, DBAgent::NotConnected);
+        EXPECT_NE(other.getLastErrorCode(), 0);
+        EXPECT_FALSE(machine->exists(errorFile));
+        other.shutdown();
+        EXPECT_EQ(other.connection, nullptr);
+    }
+}
+
+TEST_F(MariaDBAgentOnServerTest, InterruptWaitsForTheRunningStatement) {
+    start();
+    std::atomic<bool> result{false};
+    std::thread running([&] { result = agent->executeDirectQuery(Query(Q7String(u"SELECT SLEEP(1)"))); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (queryOnServer(*server, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = 'SELECT SLEEP(1)'") !=
+               "1" &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    agent->interrupt();
+    running.join();
+    // The cancel waited for the statement, which ran to its end.
+    EXPECT_TRUE(result);
+    // The cancelled connection is made again by the next statement.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(rows(u"SELECT 3"), (std::vector<std::vector<std::string>>{{"3"}}));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(agent->state, DBAgent::Connected);
+}
+
+TEST_F(MariaDBAgentOnServerTest, ManagerMakesMariaDBAgents) {
+    class Manager : public DBManager {
+    public:
+        ~Manager() override { finalize(); }
+        void createQueryMakerFactory() override {
+            if (queryMakerFactory == nullptr) queryMakerFactory = &makers;
+        }
+        Morv::testing::TestQueryMakers makers;
+    } manager;
+    settings.tables.clear();
+    ASSERT_TRUE(manager.initialize(1, &settings, nullptr, Q7String(errorFile), Q7String(), Q7String(), false));
+    ASSERT_NE(dynamic_cast<MariaDBAgent*>(manager.agentAt(0)), nullptr);
+    EXPECT_TRUE(manager.executeDirectQuery(0, Query(Q7String(u"CREATE TABLE m (id INT)"))));
+    EXPECT_TRUE(manager.executeDirectQuery(0, Query(Q7String(u"INSERT INTO m VALUES (5)"))));
+    DBResultSet result;
+    ASSERT_TRUE(manager.executeDirectTypeResultQuery(0, Query(Q7String(u"SELECT id FROM m")), &result));
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(static_cast<const DBInt*>(result.records[0].dataAt(0))->number, 5);
+    manager.finalize();
+}
