@@ -385,4 +385,22 @@ TEST_F(IAMSettingTest, TheLdapPasswordIsEncipheredOnlyWithTheSwitchAndAKeyedArch
     EXPECT_TRUE(older.equals(setting));
 }
 
+TEST_F(IAMSettingTest, ListsAreReadOverTheSettingsHeldAndNoPasswordShows) {
+    // A setting missing from the stored element keeps what the held setting had.
+    IAM::LDAP ldap;
+    ldap.settings = {completeSetting(), completeSetting(), completeSetting()};
+    ldap.settings[0].port = 999;
+    readArchive(handArchive({listOf(1, {{stringItem(1, "other")}})}), [&](Q7Archive& a) { ldap.unarchive(a); });
+    ASSERT_EQ(ldap.settings.size(), 1u);
+    EXPECT_EQ(ldap.settings[0].address, Q7String(u"other"));
+    EXPECT_EQ(ldap.settings[0].port, 999);
+    EXPECT_EQ(ldap.settings[0].password, Q7String(u"bind-secret"));
+    readArchive(handArchive({}), [&](Q7Archive& a) { ldap.unarchive(a); });
+    EXPECT_TRUE(ldap.settings.empty());
+    // The records' text forms say nothing of their passwords.
+    const LdapSetting setting = completeSetting();
+    EXPECT_TRUE(setting.toString().isEmpty());
+    EXPECT_TRUE(setting.loginElement.toString().isEmpty());
+}
+
 }  // namespace

@@ -390,4 +390,22 @@ TEST(SystemNotification, EqualityIsByTheSharedObjectsNotTheirContents) {
     EXPECT_TRUE(conditions.equals(*clone));
 }
 
+TEST(SystemNotification, HttpTargetsAreReadOverTheTargetsHeld) {
+    SN::HttpNotification http;
+    http.targets.resize(3);
+    http.targets[0].port = 9000;
+    http.targets[0].userName = Q7String(u"kept");
+    readArchive(handArchive({listOf(1, {{stringItem(1, "10.1.1.1")}}), scalarItem<bool>(4, true)}),
+                [&](Q7Archive& a) { http.unarchive(a); });
+    ASSERT_EQ(http.targets.size(), 1u);
+    EXPECT_EQ(http.targets[0].address, Q7String(u"10.1.1.1"));
+    EXPECT_EQ(http.targets[0].port, 9000);
+    EXPECT_EQ(http.targets[0].userName, Q7String(u"kept"));
+    EXPECT_TRUE(http.value4);
+    // An absent list empties it.
+    readArchive(handArchive({}), [&](Q7Archive& a) { http.unarchive(a); });
+    EXPECT_TRUE(http.targets.empty());
+    EXPECT_TRUE(http.value4);
+}
+
 }  // namespace
