@@ -29,9 +29,6 @@ const ProviderKind providerKinds[] = {
 }  // namespace
 
 IAM::BaseIAMSettingInterface::~BaseIAMSettingInterface() = default;
-IAM::LDAP::Setting::~Setting() = default;
-IAM::LDAP::~LDAP() = default;
-IAM::ActiveDirectory::~ActiveDirectory() = default;
 IAM::SingleSignOn::~SingleSignOn() = default;
 IAM::EntraID::~EntraID() = default;
 IAM::~IAMSetting() = default;

@@ -16,6 +16,7 @@
 #include "admin/AdminExtraSetup.h"
 #include "admin/LoginInfoExtraElement.h"
 #include "admin/PasswordString.h"
+#include "admin/SettingsRecord.h"
 
 namespace Morv {
 
@@ -35,20 +36,11 @@ public:
         virtual bool isValid() const = 0;
     };
 
-    class LDAP : public BaseIAMSettingInterface {
+    class LDAP : public ClonedRecord<LDAP, BaseIAMSettingInterface> {
     public:
-        class Setting : public record::RecordOf<Setting> {
+        // equals compares every field, the login element by its own comparison.
+        class Setting : public ComparedRecord<Setting> {
         public:
-            Setting() = default;
-            Setting(const Setting& other) = default;
-            Setting& operator=(const Setting& other) = default;
-            ~Setting() override;
-
-            Q7Object* clone() const override { return new Setting(*this); }
-            // Every field; the login element by its own comparison.
-            virtual bool equals(const Setting& other) const { return sameFields(other); }
-            virtual bool notEquals(const Setting& other) const { return !equals(other); }
-
             // The address and texts 3 and 7 to 11 are all set.
             bool isComplete() const;
 
@@ -94,19 +86,6 @@ public:
             };
         };
 
-        LDAP() = default;
-        LDAP(const LDAP& other) = default;
-        LDAP& operator=(const LDAP& other) = default;
-        ~LDAP() override;
-
-        Q7Object* clone() const override { return new LDAP(*this); }
-        // The list only when it is not empty; reading keeps the leading settings and reads
-        // the stored ones over them.
-        void archive(Q7Archive& archive) const override { record::archiveFields(archive, *this, fields); }
-        void unarchive(Q7Archive& archive) override { record::unarchiveFields(archive, *this, fields); }
-        void write(Q7Stream& stream) const override { record::writeFields(stream, *this, fields); }
-        void read(Q7Stream& stream) override { record::readFields(stream, *this, fields); }
-
         uint8_t kind() const override { return ldapKind; }
         // The first setting is complete.
         bool isValid() const override;
@@ -115,25 +94,16 @@ public:
 
         std::vector<Setting> settings;
 
+        // The list only when it is not empty; reading keeps the leading settings and reads
+        // the stored ones over them.
         static constexpr auto fields = std::tuple{
             record::objects(&LDAP::settings, 1, u"").whenNotEmpty().readInPlace(),
         };
     };
 
     // Only value3 is stored and compared.
-    class ActiveDirectory : public BaseIAMSettingInterface {
+    class ActiveDirectory : public ClonedRecord<ActiveDirectory, BaseIAMSettingInterface> {
     public:
-        ActiveDirectory() = default;
-        ActiveDirectory(const ActiveDirectory& other) = default;
-        ActiveDirectory& operator=(const ActiveDirectory& other) = default;
-        ~ActiveDirectory() override;
-
-        Q7Object* clone() const override { return new ActiveDirectory(*this); }
-        void archive(Q7Archive& archive) const override { record::archiveFields(archive, *this, fields); }
-        void unarchive(Q7Archive& archive) override { record::unarchiveFields(archive, *this, fields); }
-        void write(Q7Stream& stream) const override { record::writeFields(stream, *this, fields); }
-        void read(Q7Stream& stream) override { record::readFields(stream, *this, fields); }
-
         uint8_t kind() const override { return activeDirectoryKind; }
         bool isValid() const override { return true; }
         virtual bool equals(const ActiveDirectory& other) const { return value3 == other.value3; }
