@@ -69,4 +69,19 @@ inline void appendValue(Bytes& stream, const Bytes& bytes) {
     stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
+// The tree archive's text of items without names, one "node" line each, from rows of type
+// name, key and value text.
+struct XmlRow {
+    std::string type;
+    int key;
+    std::string value;
+};
+
+inline std::string unnamedXml(const std::vector<XmlRow>& rows) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<root version=\"1\">\n";
+    for (const XmlRow& row : rows)
+        text += "\t<node type=\"" + row.type + "\" key=\"" + std::to_string(row.key) + "\">" + row.value + "</node>\n";
+    return text + "</root>\n";
+}
+
 }  // namespace Morv::testing

@@ -408,4 +408,21 @@ TEST(SystemNotification, HttpTargetsAreReadOverTheTargetsHeld) {
     EXPECT_TRUE(http.value4);
 }
 
+TEST(SystemNotification, TheBuzzerAndTheFormerPopUpRecordInTheTreeArchive) {
+    SN::BuzzerNotification buzzer;
+    buzzer.beginHour = 6;
+    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { buzzer.archive(a); }),
+              unnamedXml({{"uint16", 1, "6"}, {"uint16", 2, "0"}, {"uint16", 3, "23"}, {"uint16", 4, "59"},
+                          {"bool", 5, "1"}}));
+    Deprecated old;
+    old.enabled = true;
+    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { old.archive(a); }), unnamedXml({{"bool", 1, "1"}, {"uint32", 2, "60"}}));
+    SN::TemperatureCondtion condition;
+    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { condition.archive(a); }),
+              unnamedXml({{"uint8", 1, "0"}, {"uint8", 2, "50"}}));
+    SN::BuzzerNotification back;
+    roundTripXml(buzzer, back);
+    EXPECT_TRUE(back.equals(buzzer));
+}
+
 }  // namespace
