@@ -329,7 +329,9 @@ TEST_F(IAMSettingTest, SingleSignOnNeedsItsGroupsAfterTheKind) {
     EXPECT_TRUE(other.equals(IAM::EntraID()));
     EXPECT_FALSE(other.equalsEntraID(IAM::EntraID()));
     EXPECT_TRUE(other.notEqualsEntraID(IAM::EntraID()));
-    EXPECT_EQ(IAM::EntraID().clone() != nullptr, true);
+    std::unique_ptr<Q7Object> copy(other.clone());
+    ASSERT_NE(dynamic_cast<IAM::EntraID*>(copy.get()), nullptr);
+    EXPECT_TRUE(dynamic_cast<IAM::EntraID*>(copy.get())->equalsEntraID(other));
 }
 
 TEST_F(IAMSettingTest, AnActiveDirectoryRecordKeepsOnlyItsSwitch) {
