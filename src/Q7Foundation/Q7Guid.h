@@ -72,6 +72,9 @@ public:
     uint32_t hash() const override;
     Q7String toString() const override;
 
+    // The least a GUID takes in a stream: the null value's one byte.
+    static constexpr uint32_t streamSize = 1;
+
     uint32_t level() const { return m_level; }
     const GUIDWrapper& guid() const { return m_guid; }
 

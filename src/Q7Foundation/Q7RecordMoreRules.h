@@ -46,10 +46,18 @@ struct ObjectListRow {
     uint8_t key;
     const char16_t* name;
     Written written = Written::Always;
+    // A vector read from an archive keeps its leading elements and reads the stored ones over
+    // them, so that an item missing from a stored element keeps what the element held.
+    bool inPlace = false;
 
     constexpr ObjectListRow whenNotEmpty() const {
         ObjectListRow r = *this;
         r.written = Written::WhenNotEmpty;
+        return r;
+    }
+    constexpr ObjectListRow readInPlace() const {
+        ObjectListRow r = *this;
+        r.inPlace = true;
         return r;
     }
 };
@@ -72,6 +80,17 @@ void archiveField(Q7Archive& archive, const O& object, const ObjectListRow<C, M>
 template <typename O, typename C, typename M>
 bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r) {
     M& list = static_cast<C&>(object).*r.member;
+    if constexpr (std::is_same_v<M, std::vector<typename ObjectListTraits<M>::Element>>) {
+        if (r.inPlace) {
+            if (!archive.itemInfo(r.key)) {
+                list.clear();
+                return false;
+            }
+            readListCount(archive, r.key, r.name);
+            archive.readVector(r.key, list);
+            return true;
+        }
+    }
     list.clear();
     if (!archive.itemInfo(r.key)) return false;
     if (readListCount(archive, r.key, r.name) == 0) return true;

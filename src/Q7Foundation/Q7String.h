@@ -45,6 +45,8 @@ public:
     Q7String toString() const override;
     // Stream form: u16 UTF-8 byte count, then the bytes.
     void write(Q7Stream& stream) const override;
+    // The least a text takes in a stream: its byte count.
+    static constexpr uint32_t streamSize = 2;
     void read(Q7Stream& stream) override;
     // Archive form: key 1 the UTF-8 byte count (UINT16), key 2 the first 65,535 bytes, key 3
     // the rest; in a tree archive the text is the element's value.

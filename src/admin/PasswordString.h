@@ -118,4 +118,43 @@ bool readPasswordField(Q7Archive& archive, uint8_t key, Q7String& text);
 void writePasswordField(Q7Archive& archive, uint8_t key, const PasswordString& password);
 bool readPasswordField(Q7Archive& archive, uint8_t key, PasswordString& password);
 
+namespace record {
+
+// A row of a field table for a text that holds a password: archived by the storing rule
+// above, an absent item keeping the text; in the stream and in comparisons a plain text.
+template <typename Class>
+struct PasswordTextRow {
+    Q7String Class::*member;
+    uint8_t key;
+    const char16_t* name;
+};
+
+template <typename Class>
+constexpr auto passwordText(Q7String Class::*member, uint8_t key) {
+    return PasswordTextRow<Class>{member, key, u""};
+}
+
+template <typename O, typename C>
+void archiveField(Q7Archive& archive, const O& object, const PasswordTextRow<C>& r) {
+    writePasswordField(archive, r.key, static_cast<const C&>(object).*r.member);
+}
+template <typename O, typename C>
+bool unarchiveField(Q7Archive& archive, O& object, const PasswordTextRow<C>& r) {
+    return readPasswordField(archive, r.key, static_cast<C&>(object).*r.member);
+}
+template <typename O, typename C>
+void writeField(Q7Stream& stream, const O& object, const PasswordTextRow<C>& r) {
+    (static_cast<const C&>(object).*r.member).write(stream);
+}
+template <typename O, typename C>
+void readField(Q7Stream& stream, O& object, const PasswordTextRow<C>& r) {
+    (static_cast<C&>(object).*r.member).read(stream);
+}
+template <typename O, typename C>
+bool equalField(const O& a, const O& b, const PasswordTextRow<C>& r) {
+    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+}
+
+}  // namespace record
+
 }  // namespace Morv
