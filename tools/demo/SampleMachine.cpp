@@ -104,6 +104,8 @@ SampleMachine::SampleMachine(const SampleOptions& options) {
     builder.clockScale(options.clockScale)
         .architecture(true)
         .regDword("HKLM", kLauncherKey, u"OEM", kOem)
+        // The user chose English in the language selector (this maker's builds start in Korean).
+        .regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 0)
         .regDword("HKLM", kBrowserEmulation, u"q7client.exe", 11001)
         .regDword("HKLM", kBrowserEmulation, u"q7conftool.exe", 11001);
     // What every Windows machine has: the stores' keys and the user's Startup folder.
