@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <typeinfo>
 
 #include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Exception.h"
@@ -68,6 +69,7 @@ Q7Archive::~Q7Archive() = default;
 
 void Q7Archive::open(Q7Stream& stream, bool forWriting) {
     m_stream = &stream;
+    m_memory = typeid(stream) == typeid(Q7MemoryStream) ? static_cast<Q7MemoryStream*>(&stream) : nullptr;
     m_basePosition = stream.position();
     m_path.clear();
     m_appendOnly = false;
@@ -123,12 +125,50 @@ Q7Archive::Item Q7Archive::readHeader() {
 }
 
 // ---------------------------------------------------------------------------------------
+// The stream: a memory stream's own functions called without dispatch, any other through it
+
+void Q7Archive::seekStream(uint32_t position) const {
+    if (m_memory) m_memory->Q7MemoryStream::seek(position);
+    else m_stream->seek(position);
+}
+
+uint32_t Q7Archive::streamSize() const {
+    return m_memory ? m_memory->Q7MemoryStream::size() : m_stream->size();
+}
+
+// Within the buffer the bytes are copied here; anything else (growing the buffer, or the range
+// failure of a read past it) is left to the stream's own functions.
+void Q7Archive::readStream(void* data, uint32_t count) const {
+    if (m_memory) {
+        const uint32_t position = m_memory->Q7MemoryStream::position();
+        if (static_cast<uint64_t>(position) + count <= m_memory->capacity()) {
+            if (count != 0) std::memcpy(data, m_memory->data() + position, count);
+            m_memory->Q7MemoryStream::seek(position + count);
+            return;
+        }
+    }
+    m_stream->readBytes(data, count);
+}
+
+void Q7Archive::writeStream(const void* data, uint32_t count) {
+    if (m_memory) {
+        const uint32_t position = m_memory->Q7MemoryStream::position();
+        if (static_cast<uint64_t>(position) + count <= m_memory->capacity()) {
+            if (count != 0) std::memcpy(m_memory->data() + position, data, count);
+            m_memory->Q7MemoryStream::advance(count);
+            return;
+        }
+    }
+    m_stream->writeBytes(data, count);
+}
+
+// ---------------------------------------------------------------------------------------
 // Item headers, links and the checks that keep damaged input inside the stream
 
 Q7Archive::Item Q7Archive::readItemHeader(uint32_t position) const {
     uint8_t bytes[itemHeaderSize];
-    m_stream->seek(position);
-    m_stream->readBytes(bytes, itemHeaderSize);
+    seekStream(position);
+    readStream(bytes, itemHeaderSize);
     const bool swap = m_stream->swapsBytes();
     Item item;
     item.position = position;
@@ -146,31 +186,33 @@ void Q7Archive::writeItemHeader(const Item& item) {
     bytes[1] = item.type;
     put32(bytes + 2, item.next, swap);
     put32(bytes + 6, item.size, swap);
-    m_stream->seek(item.position);
-    m_stream->writeBytes(bytes, itemHeaderSize);
+    seekStream(item.position);
+    writeStream(bytes, itemHeaderSize);
 }
 
 void Q7Archive::rewriteLink(uint32_t fieldPosition, uint32_t target) {
-    m_stream->seek(fieldPosition);
-    m_stream->writeInt32(static_cast<int32_t>(target));
+    uint8_t bytes[4];
+    put32(bytes, target, m_stream->swapsBytes());
+    seekStream(fieldPosition);
+    writeStream(bytes, 4);
 }
 
 // Members lie behind the archive's header and root, and their headers inside the stream.
 void Q7Archive::checkMemberPosition(uint32_t position) const {
     const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
-    if (position < first || static_cast<uint64_t>(position) + itemHeaderSize > m_stream->size())
+    if (position < first || static_cast<uint64_t>(position) + itemHeaderSize > streamSize())
         fail(corruptWhere, Corrupt);
 }
 
 void Q7Archive::checkDataExtent(const Item& item, uint32_t size) const {
-    if (static_cast<uint64_t>(item.position) + itemHeaderSize + size > m_stream->size()) fail(corruptWhere, Corrupt);
+    if (static_cast<uint64_t>(item.position) + itemHeaderSize + size > streamSize()) fail(corruptWhere, Corrupt);
 }
 
 // The most items that fit behind the root without overlapping: a walk that meets more has
 // gone round a cycle.
 uint32_t Q7Archive::maxItems() const {
     const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
-    const uint32_t size = m_stream->size();
+    const uint32_t size = streamSize();
     return size > first ? static_cast<uint32_t>((size - first) / itemHeaderSize) : 0;
 }
 
@@ -203,7 +245,7 @@ bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
 
 bool Q7Archive::isMemberPosition(uint32_t position) const {
     const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
-    return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= m_stream->size();
+    return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
 void Q7Archive::resetCache(size_t level) {
@@ -260,7 +302,7 @@ void Q7Archive::forgetGroupElsewhere(uint32_t group) {
 
 Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
     Item item;
-    item.position = m_stream->size();
+    item.position = streamSize();
     item.key = key;
     item.type = type;
     item.size = size;
@@ -493,11 +535,13 @@ uint32_t Q7Archive::readArrayCount(uint8_t key, Name) {
     if (countItem.type != Type::UINT32) fail(findWhere, WrongType);
     if (countItem.size != 4) fail(findWhere, WrongSize);
     checkDataExtent(countItem, 4);
-    m_stream->seek(countItem.position + itemHeaderSize);
-    const uint32_t count = static_cast<uint32_t>(m_stream->readInt32());
+    uint8_t bytes[4];
+    seekStream(countItem.position + itemHeaderSize);
+    readStream(bytes, 4);
+    const uint32_t count = get32(bytes, m_stream->swapsBytes());
     // Every element takes at least one byte of the stream; callers size their storage by
     // this count, so a larger one is damage, not a reason to allocate.
-    if (count > m_stream->size()) fail(corruptWhere, Corrupt);
+    if (count > streamSize()) fail(corruptWhere, Corrupt);
     refuseCountBeyondGroup(key, count);
     return count;
 }
@@ -547,10 +591,12 @@ void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
         [&](auto scalar) {
             using T = typename decltype(scalar)::type;
             T* elements = static_cast<T*>(data);
-            if constexpr (std::is_same_v<T, bool>) {
+            if (m_memory && !m_stream->swapsBytes() && !std::is_same_v<T, bool>) {
+                readStream(elements, static_cast<uint32_t>(count * sizeof(T)));
+            } else if constexpr (std::is_same_v<T, bool>) {
                 // A stored byte other than 0 and 1 still means true, and a bool must hold 0 or 1.
                 uint8_t* bytes = static_cast<uint8_t*>(data);
-                m_stream->readBytes(bytes, count);
+                readStream(bytes, count);
                 for (uint32_t i = 0; i < count; ++i) bytes[i] = bytes[i] != 0;
             } else if constexpr (sizeof(T) == 1) {
                 m_stream->readBytes(elements, count);
@@ -575,7 +621,9 @@ void Q7Archive::writeElements(uint8_t type, const void* data, uint32_t count) {
         [&](auto scalar) {
             using T = typename decltype(scalar)::type;
             const T* elements = static_cast<const T*>(data);
-            if constexpr (sizeof(T) == 1) {
+            if (m_memory && !m_stream->swapsBytes()) {
+                writeStream(elements, static_cast<uint32_t>(count * sizeof(T)));
+            } else if constexpr (sizeof(T) == 1) {
                 m_stream->writeBytes(elements, count);
             } else if constexpr (std::is_same_v<T, float>) {
                 m_stream->writeFloat32Array(elements, count);
@@ -698,14 +746,14 @@ void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32
 
 bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
     if (!findItem(key, Type::BINARY, size)) return false;
-    if (size != 0) m_stream->readBytes(data, size);
+    if (size != 0) readStream(data, size);
     return true;
 }
 
 void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) {
     Item appended;
     const bool inPlace = overwriteOrBegin(key, Type::BINARY, size, !m_appendOnly, appended);
-    if (size != 0) m_stream->writeBytes(data, size);
+    if (size != 0) writeStream(data, size);
     if (!inPlace) linkItem(appended);
 }
 

@@ -16,6 +16,7 @@
 namespace Morv {
 
 class Q7Stream;
+class Q7MemoryStream;
 
 class Q7Archive : public Q7Object {
 public:
@@ -310,6 +311,14 @@ private:
     bool isMemberPosition(uint32_t position) const;
 
     std::vector<std::unique_ptr<GroupCache>> m_caches;
+
+    // The stream when it is a Q7MemoryStream itself: headers and values are then read and
+    // written straight in its buffer, the same bytes without a virtual call for each of them.
+    Q7MemoryStream* m_memory = nullptr;
+    void seekStream(uint32_t position) const;
+    uint32_t streamSize() const;
+    void readStream(void* data, uint32_t count) const;
+    void writeStream(const void* data, uint32_t count);
 
     Item readItemHeader(uint32_t position) const;
     void writeItemHeader(const Item& item);

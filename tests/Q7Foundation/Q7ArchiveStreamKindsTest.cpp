@@ -1,0 +1,174 @@
+// The keyed archive writes a Q7MemoryStream's buffer directly and any other stream through its
+// virtual functions: both must give the same bytes and read them back alike, in either byte
+// order, while the buffer grows and when a record is rewritten in place.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Q7ArchiveTestSupport.h"
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv::testing {
+namespace {
+
+// A memory stream of a derived class: the archive must call its overrides.
+class CountingStream : public Q7MemoryStream {
+public:
+    using Q7MemoryStream::Q7MemoryStream;
+    uint32_t readBytes(void* buffer, uint32_t count) override {
+        ++reads;
+        return Q7MemoryStream::readBytes(buffer, count);
+    }
+    uint32_t writeBytes(const void* data, uint32_t count) override {
+        ++writes;
+        return Q7MemoryStream::writeBytes(data, count);
+    }
+    uint32_t reads = 0;
+    uint32_t writes = 0;
+};
+
+struct Element : Q7Object {
+    int32_t id = 0;
+    Q7String name;
+    void archive(Q7Archive& a) const override {
+        a.write(1, id);
+        a.writeObject(2, name);
+    }
+    void unarchive(Q7Archive& a) override {
+        a.read(1, id);
+        a.readObject(2, name);
+    }
+    bool operator==(const Element& other) const { return id == other.id && name == other.name; }
+};
+
+struct Mixed : Q7Object {
+    bool flag = false;
+    int8_t i8 = 0;
+    uint16_t u16 = 0;
+    int32_t i32 = 0;
+    uint64_t u64 = 0;
+    float f32 = 0;
+    double f64 = 0;
+    Q7String text;
+    std::vector<int16_t> shorts;
+    std::vector<double> doubles;
+    uint8_t blob[40] = {};
+    std::vector<Element> elements;
+
+    void fill() {
+        flag = true;
+        i8 = -7;
+        u16 = 0xBEEF;
+        i32 = -123456789;
+        u64 = 0x0123456789ABCDEFull;
+        f32 = 1.25f;
+        f64 = -2.5e300;
+        text = Q7String(u"Kamera \u00fc\u4e2d north");
+        shorts = {1, -2, 3, -4, 0x7FFF};
+        doubles = {0.5, -0.25, 1e-300};
+        for (uint8_t i = 0; i < sizeof blob; ++i) blob[i] = static_cast<uint8_t>(i * 7);
+        elements.resize(300);  // two levels of groups
+        for (size_t i = 0; i < elements.size(); ++i) {
+            elements[i].id = static_cast<int32_t>(i * 3);
+            elements[i].name = withFormat(u"element %d", static_cast<int32_t>(i));
+        }
+    }
+    void archive(Q7Archive& a) const override {
+        a.write(1, flag);
+        a.write(2, i8);
+        a.write(3, u16);
+        a.write(4, i32);
+        a.write(5, u64);
+        a.write(6, f32);
+        a.write(7, f64);
+        a.writeObject(8, text);
+        a.writeArray(9, shorts.data(), static_cast<uint32_t>(shorts.size()));
+        a.writeArray(10, doubles.data(), static_cast<uint32_t>(doubles.size()));
+        a.writeBinary(11, blob, sizeof blob);
+        a.writeObjects(12, elements.begin(), elements.end(), static_cast<uint32_t>(elements.size()));
+    }
+    void unarchive(Q7Archive& a) override {
+        a.read(1, flag);
+        a.read(2, i8);
+        a.read(3, u16);
+        a.read(4, i32);
+        a.read(5, u64);
+        a.read(6, f32);
+        a.read(7, f64);
+        a.readObject(8, text);
+        shorts.resize(a.readArrayCount(9));
+        a.readArray(9, shorts.data());
+        doubles.resize(a.readArrayCount(10));
+        a.readArray(10, doubles.data());
+        a.readBinary(11, blob, sizeof blob);
+        a.readVector(12, elements);
+    }
+    bool sameAs(const Mixed& o) const {
+        return flag == o.flag && i8 == o.i8 && u16 == o.u16 && i32 == o.i32 && u64 == o.u64 && f32 == o.f32 &&
+               f64 == o.f64 && text == o.text && shorts == o.shorts && doubles == o.doubles &&
+               std::equal(std::begin(blob), std::end(blob), std::begin(o.blob)) && elements == o.elements;
+    }
+};
+
+// Written twice into one archive: the second time every item is overwritten in place.
+void writeTwice(Q7MemoryStream& stream, const Mixed& record, bool appendOnly) {
+    stream.init(16, true, 0, false, 0);  // small, so that the buffer grows many times
+    Q7Archive archive;
+    if (appendOnly) archive.openWithOptions(stream, Q7Archive::defaultOptions());
+    else archive.open(stream, true);
+    archive.writeObject(1, record);
+    if (!appendOnly) archive.writeObject(1, record);
+}
+
+Mixed readBack(Q7MemoryStream& stream) {
+    stream.seek(0);
+    Q7Archive archive;
+    archive.open(stream, false);
+    Mixed record;
+    EXPECT_TRUE(archive.readObject(1, record));
+    return record;
+}
+
+TEST(Q7ArchiveStreamKinds, MemoryStreamAndDerivedStreamHoldTheSameBytes) {
+    Mixed record;
+    record.fill();
+    for (const uint8_t order : {Q7Stream::LittleEndian, Q7Stream::BigEndian}) {
+        for (const bool appendOnly : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "byte order " << int(order) << ", append only " << appendOnly);
+            Q7MemoryStream direct(order);
+            CountingStream dispatched(order);
+            writeTwice(direct, record, appendOnly);
+            writeTwice(dispatched, record, appendOnly);
+            EXPECT_GT(dispatched.writes, 1000u);
+            EXPECT_EQ(bytesOf(direct), bytesOf(dispatched));
+
+            EXPECT_TRUE(readBack(direct).sameAs(record));
+            EXPECT_TRUE(readBack(dispatched).sameAs(record));
+            EXPECT_GT(dispatched.reads, 1000u);
+        }
+    }
+}
+
+// A stream whose buffer is the caller's cannot grow: a write past it fails as the stream's own
+// write does, and the items before it are in place.
+TEST(Q7ArchiveStreamKinds, FixedBufferRefusesWhatDoesNotFit) {
+    std::vector<uint8_t> buffer(64, 0xCC);
+    Q7MemoryStream stream;
+    stream.initWithBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()), 0);
+    Q7Archive archive;
+    archive.open(stream, true);
+    archive.write(1, int32_t{5});  // 30 + 14 bytes
+    const uint8_t big[32] = {};
+    EXPECT_THROW(archive.writeBinary(2, big, sizeof big), Q7RangeException);
+    stream.seek(0);
+    Q7Archive reader;
+    reader.open(stream, false);
+    int32_t value = 0;
+    EXPECT_TRUE(reader.read(1, value));
+    EXPECT_EQ(value, 5);
+}
+
+}  // namespace
+}  // namespace Morv::testing
