@@ -188,7 +188,11 @@ TEST_F(FileLogTest, ASubclassIsDestroyedWhileTheWriterRuns) {
 TEST_F(FileLogTest, TheWriterIsALooperNamedFileLog) {
     TestLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));
-    ASSERT_TRUE(waitUntil([&] { return log.writer().threadId() != 0; }));
+    // The writer has its id before the thread manager lists it.
+    ASSERT_TRUE(waitUntil([&] {
+        return log.writer().threadId() != 0 &&
+               Q7ThreadManager::defaultManager()->toString().find(log.toString()) != Q7String::npos;
+    }));
     EXPECT_EQ(log.toString(), withFormat(u"\"FileLog\"(%u)", log.writer().threadId()));
     EXPECT_NE(Q7ThreadManager::defaultManager()->toString().find(log.toString()), Q7String::npos);
     log.stop();

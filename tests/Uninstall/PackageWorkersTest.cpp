@@ -37,6 +37,14 @@ TEST_F(Workers, WithoutForceProgramsAreEndedOrAskedToStop) {
     EXPECT_EQ(request.showCommand, static_cast<DWORD>(SW_HIDE));
     EXPECT_TRUE(eventually([&] { return !running(installed[0].programIds[0]); }, std::chrono::seconds(60)));
     EXPECT_EQ(processRecord(installed[0].programIds[0])->terminated, false);  // it obeyed
+    // The stop request is a program of the same name: it has ended too before the forced pass.
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (const auto& p : processesNamed(u"Q7UpgradeManager.exe"))
+                if (running(p.id)) return false;
+            return true;
+        },
+        std::chrono::seconds(60)));
     EXPECT_EQ(commandLinesOf(u"Q7UpgradeServerService.exe").size(), 1u);  // no stop request
     EXPECT_TRUE(running(installed[0].programIds[1]));
     EXPECT_EQ(logLines(), (std::vector<std::string>{"BaseQpv::stopProgram - w/t Terminate [LanguageSelector]",

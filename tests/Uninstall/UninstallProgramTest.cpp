@@ -161,6 +161,8 @@ TEST_F(Removal, TheWorkerThreadReportsItsEndFromItself) {
     EXPECT_NE(progress.finishedOn, std::this_thread::get_id());
     EXPECT_EQ(progress.percents.front(), 1);
     EXPECT_EQ(progress.percents.back(), 100);
+    // The thread still finishes after its report: the worker may go only once it has left.
+    worker.join();
 }
 
 }  // namespace
