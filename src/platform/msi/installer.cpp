@@ -593,7 +593,10 @@ UINT installProduct(LPCWSTR packagePath, LPCWSTR commandLine) {
         });
         if (!ok) return ERROR_INSTALL_FAILURE;
     }
-    for (const auto& [name, program] : package->services) {
+    // Named copies: older compilers cannot capture structured bindings in a lambda.
+    for (const auto& service : package->services) {
+        const std::u16string& name = service.first;
+        const std::u16string& program = service.second;
         const std::u16string programPath = targetWithSlash + program;
         const bool ok = step(u"InstallServices", u"Service: " + name, [&]() -> std::optional<std::pair<DWORD, std::u16string>> {
             if (!safeRelativePath(program) || installService(name, programPath) != ERROR_SUCCESS)
@@ -605,7 +608,9 @@ UINT installProduct(LPCWSTR packagePath, LPCWSTR commandLine) {
         });
         if (!ok) return ERROR_INSTALL_FAILURE;
     }
-    for (const auto& [rule, program] : package->firewall) {
+    for (const auto& firewallRule : package->firewall) {
+        const std::u16string& rule = firewallRule.first;
+        const std::u16string& program = firewallRule.second;
         const std::u16string programPath = targetWithSlash + program;
         const bool ok = step(u"ConfigureFirewall", u"Rule: " + rule, [&]() -> std::optional<std::pair<DWORD, std::u16string>> {
             if (!safeRelativePath(program) || !safeToolValue(rule))
