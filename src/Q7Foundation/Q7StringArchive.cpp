@@ -1,6 +1,7 @@
 // The archive form of Q7String: UTF-8 bytes in up to two BINARY parts behind their count.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -16,7 +17,7 @@ constexpr uint32_t stackBufferSize = 2048;
 
 }  // namespace
 
-void Q7String::archiveUtf8Items(Q7Archive& archive, const std::string& bytes) {
+void Q7String::archiveUtf8Items(Q7Archive& archive, std::string_view bytes) {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     const uint16_t first = static_cast<uint16_t>(std::min(n, firstPartLimit));
     archive.write(1, first, u"");
@@ -47,9 +48,15 @@ void Q7String::archive(Q7Archive& archive) const {
         archive.writeStringValue(*this);
         return;
     }
-    // utf8Locale's codec, without looking it up in the locale for every string.
+    // utf8Locale's codec, without looking it up in the locale for every string; a short text
+    // is encoded on the stack.
+    if (m_text.size() <= stackBufferSize / 3) {
+        char buffer[stackBufferSize];
+        const size_t n = utf8EncodeUnitsTo(m_text.data(), m_text.size(), buffer);
+        archiveUtf8Items(archive, std::string_view(buffer, n));
+        return;
+    }
     std::string bytes;
-    bytes.reserve(m_text.size() * 3);
     utf8EncodeUnits(m_text.data(), m_text.size(), bytes);
     archiveUtf8Items(archive, bytes);
 }
