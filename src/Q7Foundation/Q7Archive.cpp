@@ -298,7 +298,7 @@ Q7Archive::GroupCache& Q7Archive::currentCache() {
     return *m_caches[level];
 }
 
-bool Q7Archive::lookUp(uint8_t key, Item& item) {
+inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
     GroupCache& cache = currentCache();
     if (cache.indexed && cache.stamps[key] == cache.stamp) {
         item = readItemHeader(cache.positions[key]);
@@ -384,6 +384,15 @@ Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* dat
             item.key = key;
             item.type = type;
             item.size = size;
+            // The usual case links behind the member linked last, straight in the buffer.
+            GroupCache& cache = currentCache();
+            if (cache.last != 0 && !cache.indexed && !cache.aliased && m_path.back().size != 0 &&
+                static_cast<uint64_t>(cache.last) + 6 <= m_memory->capacity()) {
+                put32(m_memory->data() + cache.last + 2, position, swap);
+                m_memory->Q7MemoryStream::seek(cache.last + 6);
+                cache.last = position;
+                return item;
+            }
             linkItem(item);
             return item;
         }
@@ -751,7 +760,22 @@ void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool look
 }
 
 bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
-    if (!findTyped(key, type, widthOf(type))) return false;
+    const uint32_t width = widthOf(type);
+    if (!findTyped(key, type, width)) return false;
+    const uint32_t position = m_memory ? m_memory->Q7MemoryStream::position() : 0;
+    if (m_memory && !m_stream->swapsBytes() && type != Type::BOOL && width != 0 &&
+        static_cast<uint64_t>(position) + width <= m_memory->capacity()) {
+        // One value copied without a call.
+        const uint8_t* data = m_memory->data() + position;
+        switch (width) {
+        case 1: std::memcpy(value, data, 1); break;
+        case 2: std::memcpy(value, data, 2); break;
+        case 4: std::memcpy(value, data, 4); break;
+        default: std::memcpy(value, data, 8); break;
+        }
+        m_memory->Q7MemoryStream::seek(position + width);
+        return true;
+    }
     readElements(type, value, 1);
     return true;
 }
