@@ -35,15 +35,19 @@ uint32_t get32(const uint8_t* bytes, bool swap) {
     return swap ? __builtin_bswap32(value) : value;
 }
 
-// A scalar's width is copied without a call.
+// A scalar or a short text is copied without a call, in two copies that may overlap.
 inline void copyData(uint8_t* target, const void* data, uint32_t size) {
-    switch (size) {
-    case 0: break;
-    case 1: std::memcpy(target, data, 1); break;
-    case 2: std::memcpy(target, data, 2); break;
-    case 4: std::memcpy(target, data, 4); break;
-    case 8: std::memcpy(target, data, 8); break;
-    default: std::memcpy(target, data, size); break;
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    if (size >= 8 && size <= 16) {
+        std::memcpy(target, source, 8);
+        std::memcpy(target + size - 8, source + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(target, source, 4);
+        std::memcpy(target + size - 4, source + size - 4, 4);
+    } else if (size > 16) {
+        std::memcpy(target, source, size);
+    } else {
+        for (uint32_t i = 0; i < size; ++i) target[i] = source[i];
     }
 }
 
@@ -178,6 +182,10 @@ void Q7Archive::writeStream(const void* data, uint32_t count) {
 // Item headers, links and the checks that keep damaged input inside the stream
 
 Q7Archive::Item Q7Archive::readItemHeader(uint32_t position) const {
+    return headerAt(position);
+}
+
+inline Q7Archive::Item Q7Archive::headerAt(uint32_t position) const {
     const bool swap = m_stream->swapsBytes();
     Item item;
     if (m_memory && static_cast<uint64_t>(position) + itemHeaderSize <= m_memory->capacity()) {
@@ -255,7 +263,7 @@ Q7Archive::Item Q7Archive::lastMember(const Item& group) const {
     for (uint32_t walked = 1;; ++walked) {
         if (walked > limit) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item member = readItemHeader(position);
+        const Item member = headerAt(position);
         if (member.next == 0) return member;
         position = member.next;
     }
@@ -266,7 +274,7 @@ bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
     for (uint32_t visited = 0; position != 0; ++visited) {
         if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item candidate = readItemHeader(position);
+        const Item candidate = headerAt(position);
         if (candidate.key == key) {
             member = candidate;
             return true;
@@ -281,13 +289,14 @@ bool Q7Archive::isMemberPosition(uint32_t position) const {
     return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
-void Q7Archive::resetCache(size_t level) {
+void Q7Archive::resetCache(size_t level, bool mayAlias) {
     while (m_caches.size() <= level) m_caches.push_back(std::make_unique<GroupCache>());
     GroupCache& cache = *m_caches[level];
     cache.group = m_path[level].position;
     cache.last = 0;
     cache.indexed = false;
     cache.aliased = false;
+    if (!mayAlias) return;
     for (size_t lower = 0; lower < level; ++lower)
         if (m_path[lower].position == cache.group) cache.aliased = true;
 }
@@ -298,11 +307,37 @@ Q7Archive::GroupCache& Q7Archive::currentCache() {
     return *m_caches[level];
 }
 
+inline bool Q7Archive::walkable(const GroupCache& cache) const {
+    return cache.walkNext != 0 && !cache.incomplete && cache.members != maxGroupMembers &&
+           isMemberPosition(cache.walkNext);
+}
+
+inline Q7Archive::Item Q7Archive::walkStep(GroupCache& cache) {
+    const uint32_t position = cache.walkNext;
+    const Item member = headerAt(position);
+    ++cache.members;
+    cache.walkNext = member.next;
+    if (member.next == 0) cache.last = position;
+    if (cache.stamps[member.key] != cache.stamp) {
+        cache.stamps[member.key] = cache.stamp;
+        cache.positions[member.key] = position;
+    }
+    return member;
+}
+
 inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
     GroupCache& cache = currentCache();
-    if (cache.indexed && cache.stamps[key] == cache.stamp) {
-        item = readItemHeader(cache.positions[key]);
-        return true;
+    if (cache.indexed) {
+        if (cache.stamps[key] == cache.stamp) {
+            item = headerAt(cache.positions[key]);
+            return true;
+        }
+        // Most often the walk's next member is the one asked for: a look at its key byte.
+        if (m_memory && walkable(cache) && cache.walkNext < m_memory->capacity() &&
+            m_memory->data()[cache.walkNext] == key) {
+            item = walkStep(cache);
+            return true;
+        }
     }
     return walkTo(cache, key, item);
 }
@@ -321,22 +356,15 @@ bool Q7Archive::walkTo(GroupCache& cache, uint8_t key, Item& item) {
         cache.walkNext = m_path.back().size;
     }
     while (cache.walkNext != 0 && !cache.incomplete) {
-        const uint32_t position = cache.walkNext;
-        if (cache.members == maxGroupMembers || !isMemberPosition(position)) {
+        if (!walkable(cache)) {
             cache.incomplete = true;
             break;
         }
-        const Item member = readItemHeader(position);
-        ++cache.members;
-        cache.walkNext = member.next;
-        if (member.next == 0) cache.last = position;
-        if (cache.stamps[member.key] != cache.stamp) {
-            cache.stamps[member.key] = cache.stamp;
-            cache.positions[member.key] = position;
-            if (member.key == key) {
-                item = member;
-                return true;
-            }
+        // The key is not in the index, so the first member of it found is its first.
+        const Item member = walkStep(cache);
+        if (member.key == key) {
+            item = member;
+            return true;
         }
     }
     // Where the walk stops, findMember fails as it reaches that point.
@@ -380,19 +408,24 @@ Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* dat
             copyData(bytes + itemHeaderSize, data, size);
             m_memory->Q7MemoryStream::seek(position);
             m_memory->Q7MemoryStream::advance(itemHeaderSize + size);
+            // The usual cases link straight in the buffer: behind the member linked last, or
+            // as the first member of a group.
+            GroupCache& cache = currentCache();
+            Item& group = m_path.back();
+            if (!cache.indexed && !cache.aliased && (group.size == 0 || cache.last != 0)) {
+                const uint32_t field = group.size == 0 ? group.position + 6 : cache.last + 2;
+                if (static_cast<uint64_t>(field) + 4 <= m_memory->capacity()) {
+                    put32(m_memory->data() + field, position, swap);
+                    m_memory->Q7MemoryStream::seek(field + 4);
+                    if (group.size == 0) group.size = position;
+                    cache.last = position;
+                    return Item{position, key, type, 0, size};
+                }
+            }
             item.position = position;
             item.key = key;
             item.type = type;
             item.size = size;
-            // The usual case links behind the member linked last, straight in the buffer.
-            GroupCache& cache = currentCache();
-            if (cache.last != 0 && !cache.indexed && !cache.aliased && m_path.back().size != 0 &&
-                static_cast<uint64_t>(cache.last) + 6 <= m_memory->capacity()) {
-                put32(m_memory->data() + cache.last + 2, position, swap);
-                m_memory->Q7MemoryStream::seek(cache.last + 6);
-                cache.last = position;
-                return item;
-            }
             linkItem(item);
             return item;
         }
@@ -432,8 +465,19 @@ void Q7Archive::linkItem(Item& item) {
 // ---------------------------------------------------------------------------------------
 // Groups and paths
 
+// Field by field: the item was just stored that way, and a copy as a whole would wait for
+// those stores to retire.
+inline void Q7Archive::pushGroup(const Item& group) {
+    Item& entered = m_path.emplace_back();
+    entered.position = group.position;
+    entered.key = group.key;
+    entered.type = group.type;
+    entered.next = group.next;
+    entered.size = group.size;
+}
+
 void Q7Archive::enter(const Item& group) {
-    m_path.push_back(group);
+    pushGroup(group);
     resetCache(m_path.size() - 1);
 }
 
@@ -517,7 +561,7 @@ void Q7Archive::unlinkMember(const Item& member) {
         for (uint32_t visited = 0; position != 0; ++visited) {
             if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
             checkMemberPosition(position);
-            const Item candidate = readItemHeader(position);
+            const Item candidate = headerAt(position);
             if (candidate.next == member.position) {
                 rewriteLink(candidate.position + 2, member.next);
                 break;
@@ -647,7 +691,7 @@ void Q7Archive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
     for (uint32_t visited = 0; position != 0; ++visited) {
         if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item member = readItemHeader(position);
+        const Item member = headerAt(position);
         if (member.key == 2 && member.type == Type::BINARY) {
             isArray = true;
             arrayBytes = member.size;
@@ -885,18 +929,27 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     if (m_path.size() >= maxNesting) fail(corruptWhere, Corrupt);
     for (const Item& entered : m_path)
         if (entered.position == group.position) fail(corruptWhere, Corrupt);
-    enter(group);
+    pushGroup(group);
+    resetCache(m_path.size() - 1, false);
     object.unarchive(*this);
-    pathOut();
+    Q7Archive::pathOut();
     return true;
 }
 
 void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
     // A record that holds its own kind would recurse until the stack ends.
     if (m_path.size() >= maxNesting) fail(nestingWhere, Corrupt);
-    enter(findOrCreateGroup(key, !m_appendOnly));
+    Item group;
+    if (!m_appendOnly && lookUp(key, group)) {
+        if (group.type != Type::PATH) fail(findWhere, WrongType);
+        enter(group);
+    } else {
+        // A group just appended is on no other level of the path.
+        pushGroup(appendItem(key, Type::PATH, nullptr, 0));
+        resetCache(m_path.size() - 1, false);
+    }
     object.archive(*this);
-    pathOut();
+    Q7Archive::pathOut();
 }
 
 // ---------------------------------------------------------------------------------------

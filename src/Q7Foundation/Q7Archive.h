@@ -275,6 +275,7 @@ protected:
     // the caller writes the data and then links the item.
     Item beginItem(uint8_t key, uint8_t type, uint32_t size);
     void enter(const Item& group);
+    void pushGroup(const Item& group);
 
     Q7Stream* m_stream = nullptr;
     uint32_t m_basePosition = 0;
@@ -308,8 +309,12 @@ private:
         uint32_t positions[256] = {};
     };
     GroupCache& currentCache();
-    // Forgets what was known of the group at the path's level, which is being entered anew.
-    void resetCache(size_t level);
+    // Forgets what was known of the group at the path's level, which is being entered anew;
+    // mayAlias false when the caller made sure no lower level holds the same group.
+    void resetCache(size_t level, bool mayAlias = true);
+    // Whether the walk can read the member at walkNext, and reading it into the index.
+    bool walkable(const GroupCache& cache) const;
+    Item walkStep(GroupCache& cache);
     // Finds key in the current group as findMember does, through the cache.
     bool lookUp(uint8_t key, Item& item);
     bool walkTo(GroupCache& cache, uint8_t key, Item& item);
@@ -331,6 +336,7 @@ private:
     void writeStream(const void* data, uint32_t count);
 
     Item readItemHeader(uint32_t position) const;
+    Item headerAt(uint32_t position) const;
     void writeItemHeader(const Item& item);
     // Appends a new item with its data (size bytes in stored order) and links it.
     Item appendItem(uint8_t key, uint8_t type, const void* data, uint32_t size);

@@ -26,7 +26,11 @@ void Q7String::archiveUtf8Items(Q7Archive& archive, std::string_view bytes) {
     if (n > firstPartLimit) archive.writeBinary(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
 }
 
-void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
+namespace {
+
+// Hands the stored bytes to take, or nothing when the count or its bytes are missing.
+template <typename Take>
+void readUtf8Items(Q7Archive& archive, Take&& take) {
     uint16_t count = 0;
     archive.read(1, count);
     if (count == 0) return;
@@ -41,6 +45,12 @@ void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(c
     if (!archive.readBinary(2, buffer.data(), count)) return;
     if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
     take(buffer.data(), static_cast<uint32_t>(buffer.size()));
+}
+
+}  // namespace
+
+void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
+    readUtf8Items(archive, take);
 }
 
 void Q7String::archive(Q7Archive& archive) const {
@@ -68,7 +78,7 @@ void Q7String::unarchive(Q7Archive& archive) {
     }
     m_text.clear();
     // As decode with utf8Locale: an invalid byte leaves the string empty.
-    unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) {
+    readUtf8Items(archive, [this](const char* bytes, uint32_t n) {
         if (!utf8DecodeUnits(bytes, n, m_text)) m_text.clear();
     });
 }
