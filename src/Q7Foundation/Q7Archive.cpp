@@ -325,26 +325,28 @@ inline Q7Archive::Item Q7Archive::walkStep(GroupCache& cache) {
     return member;
 }
 
-inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
+// The item is returned whole, in registers: stored field by field and read back as a whole,
+// it would wait for the stores.
+inline Q7Archive::Item Q7Archive::find(uint8_t key) {
     GroupCache& cache = currentCache();
     if (cache.indexed) {
-        if (cache.stamps[key] == cache.stamp) {
-            item = headerAt(cache.positions[key]);
-            return true;
-        }
+        if (cache.stamps[key] == cache.stamp) return headerAt(cache.positions[key]);
         // Most often the walk's next member is the one asked for: a look at its key byte.
         if (m_memory && walkable(cache) && cache.walkNext < m_memory->capacity() &&
-            m_memory->data()[cache.walkNext] == key) {
-            item = walkStep(cache);
-            return true;
-        }
+            m_memory->data()[cache.walkNext] == key)
+            return walkStep(cache);
     }
-    return walkTo(cache, key, item);
+    return walkTo(cache, key);
+}
+
+inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
+    item = find(key);
+    return item.position != 0;
 }
 
 // The walk findMember makes, taken up where the last look-up left it: it visits the same
 // members and stops where findMember would fail, so that a look-up answers as findMember does.
-bool Q7Archive::walkTo(GroupCache& cache, uint8_t key, Item& item) {
+Q7Archive::Item Q7Archive::walkTo(GroupCache& cache, uint8_t key) {
     if (!cache.indexed) {
         if (++cache.stamp == 0) {
             std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
@@ -362,14 +364,12 @@ bool Q7Archive::walkTo(GroupCache& cache, uint8_t key, Item& item) {
         }
         // The key is not in the index, so the first member of it found is its first.
         const Item member = walkStep(cache);
-        if (member.key == key) {
-            item = member;
-            return true;
-        }
+        if (member.key == key) return member;
     }
     // Where the walk stops, findMember fails as it reaches that point.
-    if (cache.incomplete) return findMember(m_path.back(), key, item);
-    return false;
+    Item member;
+    if (cache.incomplete && findMember(m_path.back(), key, member)) return member;
+    return Item{};
 }
 
 void Q7Archive::forgetGroupElsewhere(const GroupCache& cache) {

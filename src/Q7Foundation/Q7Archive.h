@@ -316,8 +316,10 @@ private:
     bool walkable(const GroupCache& cache) const;
     Item walkStep(GroupCache& cache);
     // Finds key in the current group as findMember does, through the cache.
+    // Members lie behind the archive's header, so position 0 stands for no item.
     bool lookUp(uint8_t key, Item& item);
-    bool walkTo(GroupCache& cache, uint8_t key, Item& item);
+    Item find(uint8_t key);
+    Item walkTo(GroupCache& cache, uint8_t key);
     // findItem without dispatch, for this class's own operations.
     bool findTyped(uint8_t key, uint8_t type, uint32_t size);
     // After the chain of the current group changed: forgets it at other levels too, where
