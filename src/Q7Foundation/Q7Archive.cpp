@@ -35,6 +35,24 @@ uint32_t get32(const uint8_t* bytes, bool swap) {
     return swap ? __builtin_bswap32(value) : value;
 }
 
+// An item header's ten bytes: key, type, next and size.
+Q7Archive::Item headerFrom(uint32_t position, const uint8_t* bytes, bool swap) {
+    Q7Archive::Item item;
+    item.position = position;
+    item.key = bytes[0];
+    item.type = bytes[1];
+    item.next = get32(bytes + 2, swap);
+    item.size = get32(bytes + 6, swap);
+    return item;
+}
+
+void putHeader(uint8_t* bytes, uint8_t key, uint8_t type, uint32_t next, uint32_t size, bool swap) {
+    bytes[0] = key;
+    bytes[1] = type;
+    put32(bytes + 2, next, swap);
+    put32(bytes + 6, size, swap);
+}
+
 // A scalar or a short text is copied without a call, in two copies that may overlap.
 inline void copyData(uint8_t* target, const void* data, uint32_t size) {
     const uint8_t* source = static_cast<const uint8_t*>(data);
@@ -187,46 +205,27 @@ Q7Archive::Item Q7Archive::readItemHeader(uint32_t position) const {
 
 inline Q7Archive::Item Q7Archive::headerAt(uint32_t position) const {
     const bool swap = m_stream->swapsBytes();
-    Item item;
     if (m_memory && static_cast<uint64_t>(position) + itemHeaderSize <= m_memory->capacity()) {
         // The fields straight from the buffer, not through a copy of the header.
-        const uint8_t* bytes = m_memory->data() + position;
         m_memory->Q7MemoryStream::seek(position + itemHeaderSize);
-        item.position = position;
-        item.key = bytes[0];
-        item.type = bytes[1];
-        item.next = get32(bytes + 2, swap);
-        item.size = get32(bytes + 6, swap);
-        return item;
+        return headerFrom(position, m_memory->data() + position, swap);
     }
     uint8_t bytes[itemHeaderSize];
     seekStream(position);
     readStream(bytes, itemHeaderSize);
-    item.position = position;
-    item.key = bytes[0];
-    item.type = bytes[1];
-    item.next = get32(bytes + 2, swap);
-    item.size = get32(bytes + 6, swap);
-    return item;
+    return headerFrom(position, bytes, swap);
 }
 
 void Q7Archive::writeItemHeader(const Item& item) {
     const bool swap = m_stream->swapsBytes();
     if (m_memory && static_cast<uint64_t>(item.position) + itemHeaderSize <= m_memory->capacity()) {
-        uint8_t* bytes = m_memory->data() + item.position;
-        bytes[0] = item.key;
-        bytes[1] = item.type;
-        put32(bytes + 2, item.next, swap);
-        put32(bytes + 6, item.size, swap);
+        putHeader(m_memory->data() + item.position, item.key, item.type, item.next, item.size, swap);
         m_memory->Q7MemoryStream::seek(item.position);
         m_memory->Q7MemoryStream::advance(itemHeaderSize);
         return;
     }
     uint8_t bytes[itemHeaderSize];
-    bytes[0] = item.key;
-    bytes[1] = item.type;
-    put32(bytes + 2, item.next, swap);
-    put32(bytes + 6, item.size, swap);
+    putHeader(bytes, item.key, item.type, item.next, item.size, swap);
     seekStream(item.position);
     writeStream(bytes, itemHeaderSize);
 }
@@ -401,10 +400,7 @@ Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* dat
         if (static_cast<uint64_t>(position) + itemHeaderSize + size <= m_memory->capacity()) {
             const bool swap = m_stream->swapsBytes();
             uint8_t* bytes = m_memory->data() + position;
-            bytes[0] = key;
-            bytes[1] = type;
-            put32(bytes + 2, 0, swap);
-            put32(bytes + 6, size, swap);
+            putHeader(bytes, key, type, 0, size, swap);
             copyData(bytes + itemHeaderSize, data, size);
             m_memory->Q7MemoryStream::seek(position);
             m_memory->Q7MemoryStream::advance(itemHeaderSize + size);
