@@ -35,6 +35,40 @@ uint32_t get32(const uint8_t* bytes, bool swap) {
     return swap ? __builtin_bswap32(value) : value;
 }
 
+// An item header's ten bytes: key, type, next and size.
+Q7Archive::Item headerFrom(uint32_t position, const uint8_t* bytes, bool swap) {
+    Q7Archive::Item item;
+    item.position = position;
+    item.key = bytes[0];
+    item.type = bytes[1];
+    item.next = get32(bytes + 2, swap);
+    item.size = get32(bytes + 6, swap);
+    return item;
+}
+
+void putHeader(uint8_t* bytes, uint8_t key, uint8_t type, uint32_t next, uint32_t size, bool swap) {
+    bytes[0] = key;
+    bytes[1] = type;
+    put32(bytes + 2, next, swap);
+    put32(bytes + 6, size, swap);
+}
+
+// A scalar or a short text is copied without a call, in two copies that may overlap.
+inline void copyData(uint8_t* target, const void* data, uint32_t size) {
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    if (size >= 8 && size <= 16) {
+        std::memcpy(target, source, 8);
+        std::memcpy(target + size - 8, source + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(target, source, 4);
+        std::memcpy(target + size - 4, source + size - 4, 4);
+    } else if (size > 16) {
+        std::memcpy(target, source, size);
+    } else {
+        for (uint32_t i = 0; i < size; ++i) target[i] = source[i];
+    }
+}
+
 // The element count of an array or list, and an array's data size, must fit the 32-bit fields.
 uint32_t dataSize(uint32_t count, uint32_t width) {
     const uint64_t size = static_cast<uint64_t>(count) * width;
@@ -166,26 +200,32 @@ void Q7Archive::writeStream(const void* data, uint32_t count) {
 // Item headers, links and the checks that keep damaged input inside the stream
 
 Q7Archive::Item Q7Archive::readItemHeader(uint32_t position) const {
+    return headerAt(position);
+}
+
+inline Q7Archive::Item Q7Archive::headerAt(uint32_t position) const {
+    const bool swap = m_stream->swapsBytes();
+    if (m_memory && static_cast<uint64_t>(position) + itemHeaderSize <= m_memory->capacity()) {
+        // The fields straight from the buffer, not through a copy of the header.
+        m_memory->Q7MemoryStream::seek(position + itemHeaderSize);
+        return headerFrom(position, m_memory->data() + position, swap);
+    }
     uint8_t bytes[itemHeaderSize];
     seekStream(position);
     readStream(bytes, itemHeaderSize);
-    const bool swap = m_stream->swapsBytes();
-    Item item;
-    item.position = position;
-    item.key = bytes[0];
-    item.type = bytes[1];
-    item.next = get32(bytes + 2, swap);
-    item.size = get32(bytes + 6, swap);
-    return item;
+    return headerFrom(position, bytes, swap);
 }
 
 void Q7Archive::writeItemHeader(const Item& item) {
-    uint8_t bytes[itemHeaderSize];
     const bool swap = m_stream->swapsBytes();
-    bytes[0] = item.key;
-    bytes[1] = item.type;
-    put32(bytes + 2, item.next, swap);
-    put32(bytes + 6, item.size, swap);
+    if (m_memory && static_cast<uint64_t>(item.position) + itemHeaderSize <= m_memory->capacity()) {
+        putHeader(m_memory->data() + item.position, item.key, item.type, item.next, item.size, swap);
+        m_memory->Q7MemoryStream::seek(item.position);
+        m_memory->Q7MemoryStream::advance(itemHeaderSize);
+        return;
+    }
+    uint8_t bytes[itemHeaderSize];
+    putHeader(bytes, item.key, item.type, item.next, item.size, swap);
     seekStream(item.position);
     writeStream(bytes, itemHeaderSize);
 }
@@ -222,7 +262,7 @@ Q7Archive::Item Q7Archive::lastMember(const Item& group) const {
     for (uint32_t walked = 1;; ++walked) {
         if (walked > limit) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item member = readItemHeader(position);
+        const Item member = headerAt(position);
         if (member.next == 0) return member;
         position = member.next;
     }
@@ -233,7 +273,7 @@ bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
     for (uint32_t visited = 0; position != 0; ++visited) {
         if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item candidate = readItemHeader(position);
+        const Item candidate = headerAt(position);
         if (candidate.key == key) {
             member = candidate;
             return true;
@@ -248,12 +288,16 @@ bool Q7Archive::isMemberPosition(uint32_t position) const {
     return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
-void Q7Archive::resetCache(size_t level) {
+void Q7Archive::resetCache(size_t level, bool mayAlias) {
     while (m_caches.size() <= level) m_caches.push_back(std::make_unique<GroupCache>());
     GroupCache& cache = *m_caches[level];
     cache.group = m_path[level].position;
     cache.last = 0;
     cache.indexed = false;
+    cache.aliased = false;
+    if (!mayAlias) return;
+    for (size_t lower = 0; lower < level; ++lower)
+        if (m_path[lower].position == cache.group) cache.aliased = true;
 }
 
 Q7Archive::GroupCache& Q7Archive::currentCache() {
@@ -262,38 +306,75 @@ Q7Archive::GroupCache& Q7Archive::currentCache() {
     return *m_caches[level];
 }
 
-// The walk findMember makes, once: it visits the same members and stops where findMember
-// would fail, so that a look-up answers as findMember does.
-void Q7Archive::indexCurrentGroup(GroupCache& cache) {
-    if (++cache.stamp == 0) {
-        std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
-        cache.stamp = 1;
-    }
-    cache.indexed = true;
-    cache.incomplete = false;
-    cache.members = 0;
-    uint32_t position = m_path.back().size;
-    uint32_t last = 0;
-    while (position != 0) {
-        if (cache.members == maxGroupMembers || !isMemberPosition(position)) {
-            cache.incomplete = true;
-            return;
-        }
-        const Item member = readItemHeader(position);
-        if (cache.stamps[member.key] != cache.stamp) {
-            cache.stamps[member.key] = cache.stamp;
-            cache.positions[member.key] = position;
-        }
-        ++cache.members;
-        last = position;
-        position = member.next;
-    }
-    cache.last = last;
+inline bool Q7Archive::walkable(const GroupCache& cache) const {
+    return cache.walkNext != 0 && !cache.incomplete && cache.members != maxGroupMembers &&
+           isMemberPosition(cache.walkNext);
 }
 
-void Q7Archive::forgetGroupElsewhere(uint32_t group) {
+inline Q7Archive::Item Q7Archive::walkStep(GroupCache& cache) {
+    const uint32_t position = cache.walkNext;
+    const Item member = headerAt(position);
+    ++cache.members;
+    cache.walkNext = member.next;
+    if (member.next == 0) cache.last = position;
+    if (cache.stamps[member.key] != cache.stamp) {
+        cache.stamps[member.key] = cache.stamp;
+        cache.positions[member.key] = position;
+    }
+    return member;
+}
+
+// The item is returned whole, in registers: stored field by field and read back as a whole,
+// it would wait for the stores.
+inline Q7Archive::Item Q7Archive::find(uint8_t key) {
+    GroupCache& cache = currentCache();
+    if (cache.indexed) {
+        if (cache.stamps[key] == cache.stamp) return headerAt(cache.positions[key]);
+        // Most often the walk's next member is the one asked for: a look at its key byte.
+        if (m_memory && walkable(cache) && cache.walkNext < m_memory->capacity() &&
+            m_memory->data()[cache.walkNext] == key)
+            return walkStep(cache);
+    }
+    return walkTo(cache, key);
+}
+
+inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
+    item = find(key);
+    return item.position != 0;
+}
+
+// The walk findMember makes, taken up where the last look-up left it: it visits the same
+// members and stops where findMember would fail, so that a look-up answers as findMember does.
+Q7Archive::Item Q7Archive::walkTo(GroupCache& cache, uint8_t key) {
+    if (!cache.indexed) {
+        if (++cache.stamp == 0) {
+            std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
+            cache.stamp = 1;
+        }
+        cache.indexed = true;
+        cache.incomplete = false;
+        cache.members = 0;
+        cache.walkNext = m_path.back().size;
+    }
+    while (cache.walkNext != 0 && !cache.incomplete) {
+        if (!walkable(cache)) {
+            cache.incomplete = true;
+            break;
+        }
+        // The key is not in the index, so the first member of it found is its first.
+        const Item member = walkStep(cache);
+        if (member.key == key) return member;
+    }
+    // Where the walk stops, findMember fails as it reaches that point.
+    Item member;
+    if (cache.incomplete && findMember(m_path.back(), key, member)) return member;
+    return Item{};
+}
+
+void Q7Archive::forgetGroupElsewhere(const GroupCache& cache) {
+    if (!cache.aliased) return;
     for (size_t level = 0; level + 1 < m_path.size() && level < m_caches.size(); ++level) {
-        if (m_caches[level]->group == group) {
+        if (m_caches[level]->group == cache.group) {
             m_caches[level]->last = 0;
             m_caches[level]->indexed = false;
         }
@@ -310,6 +391,47 @@ Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
     return item;
 }
 
+// Writes the header and the data of a new item at the end of the stream in one step when
+// they fit a memory stream's buffer, and links it.
+Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* data, uint32_t size) {
+    Item item;
+    if (m_memory) {
+        const uint32_t position = m_memory->Q7MemoryStream::size();
+        if (static_cast<uint64_t>(position) + itemHeaderSize + size <= m_memory->capacity()) {
+            const bool swap = m_stream->swapsBytes();
+            uint8_t* bytes = m_memory->data() + position;
+            putHeader(bytes, key, type, 0, size, swap);
+            copyData(bytes + itemHeaderSize, data, size);
+            m_memory->Q7MemoryStream::seek(position);
+            m_memory->Q7MemoryStream::advance(itemHeaderSize + size);
+            // The usual cases link straight in the buffer: behind the member linked last, or
+            // as the first member of a group.
+            GroupCache& cache = currentCache();
+            Item& group = m_path.back();
+            if (!cache.indexed && !cache.aliased && (group.size == 0 || cache.last != 0)) {
+                const uint32_t field = group.size == 0 ? group.position + 6 : cache.last + 2;
+                if (static_cast<uint64_t>(field) + 4 <= m_memory->capacity()) {
+                    put32(m_memory->data() + field, position, swap);
+                    m_memory->Q7MemoryStream::seek(field + 4);
+                    if (group.size == 0) group.size = position;
+                    cache.last = position;
+                    return Item{position, key, type, 0, size};
+                }
+            }
+            item.position = position;
+            item.key = key;
+            item.type = type;
+            item.size = size;
+            linkItem(item);
+            return item;
+        }
+    }
+    item = beginItem(key, type, size);
+    if (size != 0) writeStream(data, size);
+    linkItem(item);
+    return item;
+}
+
 void Q7Archive::linkItem(Item& item) {
     Item& group = m_path.back();
     GroupCache& cache = currentCache();
@@ -321,7 +443,8 @@ void Q7Archive::linkItem(Item& item) {
         rewriteLink(last + 2, item.position);
     }
     cache.last = item.position;
-    if (cache.indexed && !cache.incomplete) {
+    // A walk that reached the chain's end takes the new member in; any other reaches it.
+    if (cache.indexed && !cache.incomplete && cache.walkNext == 0) {
         if (cache.members == maxGroupMembers) {
             cache.incomplete = true;
         } else {
@@ -332,14 +455,25 @@ void Q7Archive::linkItem(Item& item) {
             }
         }
     }
-    forgetGroupElsewhere(group.position);
+    forgetGroupElsewhere(cache);
 }
 
 // ---------------------------------------------------------------------------------------
 // Groups and paths
 
+// Field by field: the item was just stored that way, and a copy as a whole would wait for
+// those stores to retire.
+inline void Q7Archive::pushGroup(const Item& group) {
+    Item& entered = m_path.emplace_back();
+    entered.position = group.position;
+    entered.key = group.key;
+    entered.type = group.type;
+    entered.next = group.next;
+    entered.size = group.size;
+}
+
 void Q7Archive::enter(const Item& group) {
-    m_path.push_back(group);
+    pushGroup(group);
     resetCache(m_path.size() - 1);
 }
 
@@ -347,7 +481,7 @@ void Q7Archive::pathInto(Name) {}
 
 void Q7Archive::pathInto(uint8_t key) {
     Item group;
-    if (!findItemRaw(key, group)) fail(u"Q7Archive::pathInto", PathNotFound);
+    if (!lookUp(key, group)) fail(u"Q7Archive::pathInto", PathNotFound);
     // A scalar's size field is no member link: entering it would walk its data as a chain.
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     enter(group);
@@ -380,8 +514,7 @@ void Q7Archive::pathFromRoot(int key, ...) {
 }
 
 void Q7Archive::createGroup(uint8_t key) {
-    Item group = beginItem(key, Type::PATH, 0);
-    linkItem(group);
+    appendItem(key, Type::PATH, nullptr, 0);
 }
 
 void Q7Archive::addGroup(uint8_t key) {
@@ -400,7 +533,7 @@ void Q7Archive::createSubGroup(uint8_t key) {
 void Q7Archive::prepareListRewrite(uint8_t key, uint32_t count) {
     if (m_appendOnly) return;
     Item list;
-    if (!findItemRaw(key, list)) return;
+    if (!lookUp(key, list)) return;
     if (list.type != Type::PATH) fail(findWhere, WrongType);
     // The same layout is overwritten element by element; another layout would mix element
     // items with sub-groups, so the old list leaves the chain and a new one is written.
@@ -415,6 +548,7 @@ void Q7Archive::prepareListRewrite(uint8_t key, uint32_t count) {
 
 void Q7Archive::unlinkMember(const Item& member) {
     Item& group = m_path.back();
+    GroupCache& cache = currentCache();
     if (group.size == member.position) {
         rewriteLink(group.position + 6, member.next);
         group.size = member.next;
@@ -423,7 +557,7 @@ void Q7Archive::unlinkMember(const Item& member) {
         for (uint32_t visited = 0; position != 0; ++visited) {
             if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
             checkMemberPosition(position);
-            const Item candidate = readItemHeader(position);
+            const Item candidate = headerAt(position);
             if (candidate.next == member.position) {
                 rewriteLink(candidate.position + 2, member.next);
                 break;
@@ -431,21 +565,18 @@ void Q7Archive::unlinkMember(const Item& member) {
             position = candidate.next;
         }
     }
-    GroupCache& cache = currentCache();
     cache.last = 0;
     cache.indexed = false;
-    forgetGroupElsewhere(group.position);
+    forgetGroupElsewhere(cache);
 }
 
 Q7Archive::Item Q7Archive::findOrCreateGroup(uint8_t key, bool lookUp) {
     Item group;
-    if (lookUp && findItemRaw(key, group)) {
+    if (lookUp && this->lookUp(key, group)) {
         if (group.type != Type::PATH) fail(findWhere, WrongType);
         return group;
     }
-    group = beginItem(key, Type::PATH, 0);
-    linkItem(group);
-    return group;
+    return appendItem(key, Type::PATH, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -478,15 +609,19 @@ bool Q7Archive::itemInfo(Name, uint8_t*, uint32_t*) {
 
 bool Q7Archive::itemInfo(uint8_t key, uint8_t* type, uint32_t* size) {
     Item item;
-    if (!findItemRaw(key, item)) return false;
+    if (!lookUp(key, item)) return false;
     if (type) *type = item.type;
     if (size) *size = item.size;
     return true;
 }
 
 bool Q7Archive::findItem(uint8_t key, uint8_t type, uint32_t size) {
+    return findTyped(key, type, size);
+}
+
+bool Q7Archive::findTyped(uint8_t key, uint8_t type, uint32_t size) {
     Item item;
-    if (!findItemRaw(key, item)) return false;
+    if (!lookUp(key, item)) return false;
     if (item.type != type) fail(findWhere, WrongType);
     if (type != Type::PATH) {
         if (item.size != size) fail(findWhere, WrongSize);
@@ -500,20 +635,12 @@ bool Q7Archive::findItemRaw(Name, Item&) {
 }
 
 bool Q7Archive::findItemRaw(uint8_t key, Item& item) {
-    GroupCache& cache = currentCache();
-    if (!cache.indexed) indexCurrentGroup(cache);
-    if (cache.stamps[key] == cache.stamp) {
-        item = readItemHeader(cache.positions[key]);
-        return true;
-    }
-    // Where the index stops, findMember fails as it reaches that point.
-    if (cache.incomplete) return findMember(m_path.back(), key, item);
-    return false;
+    return lookUp(key, item);
 }
 
 uint32_t Q7Archive::readDataSize(uint8_t key, Name) {
     Item item;
-    if (!findItemRaw(key, item)) fail(u"readDataSize", MissingItem);
+    if (!lookUp(key, item)) fail(u"readDataSize", MissingItem);
     // Callers size buffers by this answer, so it must stay within the stream.
     if (item.type != Type::PATH) checkDataExtent(item, item.size);
     else if (item.size != 0) checkMemberPosition(item.size);
@@ -522,13 +649,13 @@ uint32_t Q7Archive::readDataSize(uint8_t key, Name) {
 
 uint32_t Q7Archive::readDataPosition(uint8_t key) {
     Item item;
-    if (!findItemRaw(key, item)) fail(u"readDataPosition", MissingItem);
+    if (!lookUp(key, item)) fail(u"readDataPosition", MissingItem);
     return item.position - m_basePosition + itemHeaderSize;
 }
 
 uint32_t Q7Archive::readArrayCount(uint8_t key, Name) {
     Item group;
-    if (!findItemRaw(key, group)) fail(u"readArrayCount", MissingItem);
+    if (!lookUp(key, group)) fail(u"readArrayCount", MissingItem);
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     Item countItem;
     if (!findMember(group, 1, countItem)) fail(u"readArrayCount", MissingItem);
@@ -552,7 +679,7 @@ uint32_t Q7Archive::readArrayCount(uint8_t key, Name) {
 void Q7Archive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
     if (count == 0) return;
     Item group;
-    if (!findItemRaw(key, group) || group.type != Type::PATH) fail(corruptWhere, Corrupt);
+    if (!lookUp(key, group) || group.type != Type::PATH) fail(corruptWhere, Corrupt);
     uint64_t members = 0;
     uint64_t arrayBytes = 0;
     bool isArray = false;
@@ -560,7 +687,7 @@ void Q7Archive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
     for (uint32_t visited = 0; position != 0; ++visited) {
         if (visited == maxGroupMembers) fail(corruptWhere, Corrupt);
         checkMemberPosition(position);
-        const Item member = readItemHeader(position);
+        const Item member = headerAt(position);
         if (member.key == 2 && member.type == Type::BINARY) {
             isArray = true;
             arrayBytes = member.size;
@@ -578,7 +705,7 @@ void Q7Archive::refuseCountBeyondGroup(uint8_t key, uint32_t count) {
 
 uint32_t Q7Archive::readArrayDataPosition(uint8_t key) {
     Item group;
-    if (!findItemRaw(key, group)) fail(u"readArrayDataPosition", MissingItem);
+    if (!lookUp(key, group)) fail(u"readArrayDataPosition", MissingItem);
     return group.position - m_basePosition + 2 * itemHeaderSize + 4 + itemHeaderSize;
 }
 
@@ -592,6 +719,13 @@ void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
             using T = typename decltype(scalar)::type;
             T* elements = static_cast<T*>(data);
             if (m_memory && !m_stream->swapsBytes() && !std::is_same_v<T, bool>) {
+                const uint32_t position = m_memory->Q7MemoryStream::position();
+                if (count == 1 && static_cast<uint64_t>(position) + sizeof(T) <= m_memory->capacity()) {
+                    // One value: a copy of its own width rather than a call.
+                    std::memcpy(elements, m_memory->data() + position, sizeof(T));
+                    m_memory->Q7MemoryStream::seek(position + sizeof(T));
+                    return;
+                }
                 readStream(elements, static_cast<uint32_t>(count * sizeof(T)));
             } else if constexpr (std::is_same_v<T, bool>) {
                 // A stored byte other than 0 and 1 still means true, and a bool must hold 0 or 1.
@@ -644,20 +778,44 @@ void Q7Archive::writeElements(uint8_t type, const void* data, uint32_t count) {
 // to be overwritten in place; otherwise a new item's header has been written and the caller
 // writes its data and links it.
 bool Q7Archive::overwriteOrBegin(uint8_t key, uint8_t type, uint32_t size, bool lookUp, Item& appended) {
-    if (lookUp && findItem(key, type, size)) return true;
+    if (lookUp && findTyped(key, type, size)) return true;
     appended = beginItem(key, type, size);
     return false;
 }
 
 void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool lookUp) {
-    Item appended;
-    const bool inPlace = overwriteOrBegin(key, type, widthOf(type), lookUp, appended);
+    const uint32_t width = widthOf(type);
+    if (lookUp && findTyped(key, type, width)) {
+        writeElements(type, value, 1);
+        return;
+    }
+    // A value in the stream's byte order is already its stored form.
+    if (m_memory && !m_stream->swapsBytes()) {
+        appendItem(key, type, value, width);
+        return;
+    }
+    Item appended = beginItem(key, type, width);
     writeElements(type, value, 1);
-    if (!inPlace) linkItem(appended);
+    linkItem(appended);
 }
 
 bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
-    if (!findItem(key, type, widthOf(type))) return false;
+    const uint32_t width = widthOf(type);
+    if (!findTyped(key, type, width)) return false;
+    const uint32_t position = m_memory ? m_memory->Q7MemoryStream::position() : 0;
+    if (m_memory && !m_stream->swapsBytes() && type != Type::BOOL && width != 0 &&
+        static_cast<uint64_t>(position) + width <= m_memory->capacity()) {
+        // One value copied without a call.
+        const uint8_t* data = m_memory->data() + position;
+        switch (width) {
+        case 1: std::memcpy(value, data, 1); break;
+        case 2: std::memcpy(value, data, 2); break;
+        case 4: std::memcpy(value, data, 4); break;
+        default: std::memcpy(value, data, 8); break;
+        }
+        m_memory->Q7MemoryStream::seek(position + width);
+        return true;
+    }
     readElements(type, value, 1);
     return true;
 }
@@ -674,7 +832,7 @@ uint32_t Q7Archive::readCount() {
 
 bool Q7Archive::readValues(uint8_t key, uint8_t type, void* data, uint32_t offset, uint32_t count, Name) {
     Item group;
-    if (!findItemRaw(key, group)) return false;
+    if (!lookUp(key, group)) return false;
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     enter(group);
     const uint32_t n = readCount();
@@ -690,7 +848,7 @@ bool Q7Archive::readValues(uint8_t key, uint8_t type, void* data, uint32_t offse
         toRead = n - offset;
     }
     const uint32_t width = widthOf(type);
-    if (findItem(2, Type::BINARY, dataSize(n, width))) {
+    if (findTyped(2, Type::BINARY, dataSize(n, width))) {
         m_stream->seek(m_stream->position() + offset * width);
         readElements(type, data, toRead);
     } else if (toRead != 0) {
@@ -727,11 +885,11 @@ void Q7Archive::reserveValues(uint8_t key, uint8_t type, uint32_t count) {
 
 void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32_t count, uint32_t offset) {
     Item group;
-    if (!findItemRaw(key, group)) fail(u"updateArray", MissingItem);
+    if (!lookUp(key, group)) fail(u"updateArray", MissingItem);
     if (group.type != Type::PATH) fail(u"updateArray", WrongType);
     enter(group);
     Item binary;
-    if (!findItemRaw(2, binary)) fail(u"updateArray", MissingItem);
+    if (!lookUp(2, binary)) fail(u"updateArray", MissingItem);
     if (binary.type != Type::BINARY) fail(u"updateArray", WrongType);
     const uint32_t width = widthOf(type);
     if ((static_cast<uint64_t>(offset) + count) * width > binary.size) fail(u"updateArray", WrongSize);
@@ -745,39 +903,49 @@ void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32
 // Binary data and objects
 
 bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
-    if (!findItem(key, Type::BINARY, size)) return false;
+    if (!findTyped(key, Type::BINARY, size)) return false;
     if (size != 0) readStream(data, size);
     return true;
 }
 
 void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) {
-    Item appended;
-    const bool inPlace = overwriteOrBegin(key, Type::BINARY, size, !m_appendOnly, appended);
-    if (size != 0) writeStream(data, size);
-    if (!inPlace) linkItem(appended);
+    if (!m_appendOnly && findTyped(key, Type::BINARY, size)) {
+        if (size != 0) writeStream(data, size);
+        return;
+    }
+    appendItem(key, Type::BINARY, data, size);
 }
 
 bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
-    if (!findItemRaw(key, group)) return false;
+    if (!lookUp(key, group)) return false;
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     // Records read their objects recursively: a group linked inside itself, or nested deeper
     // than any record goes, would recurse until the stack ends.
     if (m_path.size() >= maxNesting) fail(corruptWhere, Corrupt);
     for (const Item& entered : m_path)
         if (entered.position == group.position) fail(corruptWhere, Corrupt);
-    enter(group);
+    pushGroup(group);
+    resetCache(m_path.size() - 1, false);
     object.unarchive(*this);
-    pathOut();
+    Q7Archive::pathOut();
     return true;
 }
 
 void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
     // A record that holds its own kind would recurse until the stack ends.
     if (m_path.size() >= maxNesting) fail(nestingWhere, Corrupt);
-    enter(findOrCreateGroup(key, !m_appendOnly));
+    Item group;
+    if (!m_appendOnly && lookUp(key, group)) {
+        if (group.type != Type::PATH) fail(findWhere, WrongType);
+        enter(group);
+    } else {
+        // A group just appended is on no other level of the path.
+        pushGroup(appendItem(key, Type::PATH, nullptr, 0));
+        resetCache(m_path.size() - 1, false);
+    }
     object.archive(*this);
-    pathOut();
+    Q7Archive::pathOut();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -275,6 +275,7 @@ protected:
     // the caller writes the data and then links the item.
     Item beginItem(uint8_t key, uint8_t type, uint32_t size);
     void enter(const Item& group);
+    void pushGroup(const Item& group);
 
     Q7Stream* m_stream = nullptr;
     uint32_t m_basePosition = 0;
@@ -287,27 +288,43 @@ private:
     // What is known of the chain of the group entered at one level of the path, so that
     // neither linking nor looking a key up walks the chain again for every item: where its
     // last member lies, and where the first member of each key lies among the members a
-    // look-up may visit.
+    // look-up may visit. The chain is walked lazily, only as far as a look-up needs: records
+    // read their keys in the order they wrote them, so each look-up reads one header.
     struct GroupCache {
         uint32_t group = 0;
         // 0 while not known.
         uint32_t last = 0;
+        // A lower level of the path entered the same group, which only damaged input does.
+        bool aliased = false;
+        // The walk has begun; the members before walkNext are in the index.
         bool indexed = false;
-        // The index stops before the chain's end: a key it lacks is a failed look-up.
+        // The walk stopped before the chain's end: a key it lacks is a failed look-up.
         bool incomplete = false;
+        // The member the walk reads next; 0 once it reached the chain's end.
+        uint32_t walkNext = 0;
         uint32_t members = 0;
-        // positions[key] holds for the current index when stamps[key] equals stamp.
+        // positions[key] holds for the current walk when stamps[key] equals stamp.
         uint32_t stamp = 0;
         uint32_t stamps[256] = {};
         uint32_t positions[256] = {};
     };
     GroupCache& currentCache();
-    // Forgets what was known of the group at the path's level, which is being entered anew.
-    void resetCache(size_t level);
-    void indexCurrentGroup(GroupCache& cache);
+    // Forgets what was known of the group at the path's level, which is being entered anew;
+    // mayAlias false when the caller made sure no lower level holds the same group.
+    void resetCache(size_t level, bool mayAlias = true);
+    // Whether the walk can read the member at walkNext, and reading it into the index.
+    bool walkable(const GroupCache& cache) const;
+    Item walkStep(GroupCache& cache);
+    // Finds key in the current group as findMember does, through the cache.
+    // Members lie behind the archive's header, so position 0 stands for no item.
+    bool lookUp(uint8_t key, Item& item);
+    Item find(uint8_t key);
+    Item walkTo(GroupCache& cache, uint8_t key);
+    // findItem without dispatch, for this class's own operations.
+    bool findTyped(uint8_t key, uint8_t type, uint32_t size);
     // After the chain of the current group changed: forgets it at other levels too, where
     // damaged input may have entered the same group again.
-    void forgetGroupElsewhere(uint32_t group);
+    void forgetGroupElsewhere(const GroupCache& cache);
     bool isMemberPosition(uint32_t position) const;
 
     std::vector<std::unique_ptr<GroupCache>> m_caches;
@@ -321,7 +338,10 @@ private:
     void writeStream(const void* data, uint32_t count);
 
     Item readItemHeader(uint32_t position) const;
+    Item headerAt(uint32_t position) const;
     void writeItemHeader(const Item& item);
+    // Appends a new item with its data (size bytes in stored order) and links it.
+    Item appendItem(uint8_t key, uint8_t type, const void* data, uint32_t size);
     void rewriteLink(uint32_t fieldPosition, uint32_t target);
     void checkMemberPosition(uint32_t position) const;
     void checkDataExtent(const Item& item, uint32_t size) const;

@@ -236,11 +236,6 @@ void Q7MemoryStream::reset() {
     m_position = 0;
 }
 
-void Q7MemoryStream::advance(uint32_t count) {
-    m_position += count;
-    m_length = std::max(m_length, m_position);
-}
-
 void Q7MemoryStream::write(Q7Stream& stream) const {
     stream.writeInt32(static_cast<int32_t>(m_length));
     if (m_length != 0) stream.writeBytes(m_data, m_length);

@@ -101,7 +101,10 @@ public:
     void fill(uint8_t byte, uint32_t count) override;
     void reset() override;
     // Slot 24.
-    virtual void advance(uint32_t count);
+    virtual void advance(uint32_t count) {
+        m_position += count;
+        if (m_position > m_length) m_length = m_position;
+    }
 
     void init(uint32_t size, bool growable, uint32_t maxSize, bool zeroFill, uint32_t growStep);
     void initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t length);

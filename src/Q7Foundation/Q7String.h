@@ -8,6 +8,7 @@
 #include <locale>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "Q7Foundation/Q7LazySingleton.h"
 #include "Q7Foundation/Q7Object.h"
@@ -55,7 +56,7 @@ public:
     // The keyed items of the binary archive form, for texts that keep them on every kind of
     // archive. Reading hands the stored bytes to `take`, or nothing when the count or its bytes
     // are missing.
-    static void archiveUtf8Items(Q7Archive& archive, const std::string& bytes);
+    static void archiveUtf8Items(Q7Archive& archive, std::string_view bytes);
     static void unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take);
 
     // Conversion to narrow text.

@@ -1,6 +1,7 @@
 // The archive form of Q7String: UTF-8 bytes in up to two BINARY parts behind their count.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -16,7 +17,7 @@ constexpr uint32_t stackBufferSize = 2048;
 
 }  // namespace
 
-void Q7String::archiveUtf8Items(Q7Archive& archive, const std::string& bytes) {
+void Q7String::archiveUtf8Items(Q7Archive& archive, std::string_view bytes) {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     const uint16_t first = static_cast<uint16_t>(std::min(n, firstPartLimit));
     archive.write(1, first, u"");
@@ -25,7 +26,11 @@ void Q7String::archiveUtf8Items(Q7Archive& archive, const std::string& bytes) {
     if (n > firstPartLimit) archive.writeBinary(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
 }
 
-void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
+namespace {
+
+// Hands the stored bytes to take, or nothing when the count or its bytes are missing.
+template <typename Take>
+void readUtf8Items(Q7Archive& archive, Take&& take) {
     uint16_t count = 0;
     archive.read(1, count);
     if (count == 0) return;
@@ -42,14 +47,26 @@ void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(c
     take(buffer.data(), static_cast<uint32_t>(buffer.size()));
 }
 
+}  // namespace
+
+void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
+    readUtf8Items(archive, take);
+}
+
 void Q7String::archive(Q7Archive& archive) const {
     if (archive.isTreeArchive()) {
         archive.writeStringValue(*this);
         return;
     }
-    // utf8Locale's codec, without looking it up in the locale for every string.
+    // utf8Locale's codec, without looking it up in the locale for every string; a short text
+    // is encoded on the stack.
+    if (m_text.size() <= stackBufferSize / 3) {
+        char buffer[stackBufferSize];
+        const size_t n = utf8EncodeUnitsTo(m_text.data(), m_text.size(), buffer);
+        archiveUtf8Items(archive, std::string_view(buffer, n));
+        return;
+    }
     std::string bytes;
-    bytes.reserve(m_text.size() * 3);
     utf8EncodeUnits(m_text.data(), m_text.size(), bytes);
     archiveUtf8Items(archive, bytes);
 }
@@ -61,7 +78,7 @@ void Q7String::unarchive(Q7Archive& archive) {
     }
     m_text.clear();
     // As decode with utf8Locale: an invalid byte leaves the string empty.
-    unarchiveUtf8Items(archive, [this](const char* bytes, uint32_t n) {
+    readUtf8Items(archive, [this](const char* bytes, uint32_t n) {
         if (!utf8DecodeUnits(bytes, n, m_text)) m_text.clear();
     });
 }

@@ -131,6 +131,60 @@ TEST_F(Q7ArchiveOperations, WritingAKeyTwiceOverwritesUnlessAppending) {
     EXPECT_FALSE(appender.isWriting());
 }
 
+// Look-ups in any order, after a chain was walked only in part, find the first member of each
+// key; a write appends behind the chain's true last member; a break in the chain fails only
+// the look-ups that reach it.
+TEST(Q7ArchiveLookUps, AnyOrderAndPartlyWalkedChains) {
+    Bytes bytes = archiveHeader(30);
+    const uint8_t keys[] = {3, 1, 2, 1};
+    const uint8_t values[] = {30, 10, 20, 11};
+    for (int i = 0; i < 4; ++i) {
+        appendHeader(bytes, keys[i], Q7Archive::Type::UINT8, i == 3 ? 0 : 41 + 11 * i, 1);
+        bytes.push_back(values[i]);
+    }
+    const auto read = [](Q7Archive& archive, uint8_t key) {
+        uint8_t value = 0;
+        return archive.read(key, value) ? int{value} : -1;
+    };
+    Q7MemoryStream stream;
+    load(stream, bytes);
+    {
+        Q7Archive archive;
+        archive.open(stream, false);
+        for (const auto& [key, expected] : {std::pair{2, 20}, {1, 10}, {3, 30}, {4, -1}, {1, 10}, {2, 20}})
+            EXPECT_EQ(read(archive, static_cast<uint8_t>(key)), expected) << int{key};
+    }
+    {
+        stream.seek(0);
+        Q7Archive archive;
+        archive.open(stream, false);
+        EXPECT_EQ(read(archive, 1), 10);
+        archive.write(5, uint8_t{50});
+        EXPECT_EQ(read(archive, 5), 50);
+        EXPECT_EQ(read(archive, 4), -1);
+        EXPECT_EQ(read(archive, 1), 10);
+    }
+    Bytes expected = bytes;
+    expected[63 + 2] = 74;
+    appendHeader(expected, 5, Q7Archive::Type::UINT8, 0, 1);
+    expected.push_back(50);
+    EXPECT_EQ(bytesOf(stream), expected);
+
+    Bytes broken = archiveHeader(30);
+    appendHeader(broken, 1, Q7Archive::Type::UINT8, 41, 1);
+    broken.push_back(1);
+    appendHeader(broken, 2, Q7Archive::Type::UINT8, 1000, 1);
+    broken.push_back(2);
+    load(stream, broken);
+    Q7Archive archive;
+    archive.open(stream, false);
+    EXPECT_EQ(read(archive, 2), 2);
+    expectFailure([&] { read(archive, 3); }, Q7Archive::Corrupt, u"Q7Archive::findItem(), the archive may be corrupt");
+    EXPECT_EQ(read(archive, 1), 1);
+    expectFailure([&] { archive.write(3, uint8_t{3}); }, Q7Archive::Corrupt,
+                  u"Q7Archive::findItem(), the archive may be corrupt");
+}
+
 TEST_F(Q7ArchiveOperations, WrongTypeAndWrongSize) {
     archive.write(1, uint32_t{1});
     const uint8_t four[4] = {}, six[6] = {};
