@@ -243,7 +243,7 @@ void BM_BoostWriteSmall(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_BoostWriteSmall)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostWriteSmall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BoostReadSmall(benchmark::State& state) {
     std::ostringstream out;
@@ -261,7 +261,7 @@ void BM_BoostReadSmall(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_BoostReadSmall)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostReadSmall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One group of n int32 members per record, as many records as make about 100,000 members:
 // the cost per member must not grow with the group.
@@ -326,6 +326,10 @@ int main(int argc, char** argv) {
             {"BM_KeyedWriteSmall/100000", "BM_KeyedWriteSmall/10000", 0},
             {"BM_KeyedReadSmall/10000", "BM_KeyedReadSmall/1000", 0},
             {"BM_KeyedReadSmall/100000", "BM_KeyedReadSmall/10000", 0},
+            // The peer over the same counts: what leaving the processor's caches costs anyone.
+            {"BM_BoostWriteSmall/10000", "BM_BoostWriteSmall/1000", 0},
+            {"BM_BoostWriteSmall/100000", "BM_BoostWriteSmall/10000", 0},
+            {"BM_BoostReadSmall/100000", "BM_BoostReadSmall/10000", 0},
             // The same 101,600 members in groups of 254 and of 16.
             {"BM_KeyedGroupWrite/254", "BM_KeyedGroupWrite/16", 1.5},
             {"BM_KeyedGroupRead/254", "BM_KeyedGroupRead/16", 1.5},
