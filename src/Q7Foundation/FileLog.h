@@ -79,10 +79,9 @@ public:
 protected:
     // One turn of the writer: waits up to a second for a wake-up, then writes the queue.
     void writeQueued();
-    // Appends a batch to the day's file, opening the file of a new day first.
-    void writeLines(const std::vector<Q7String>& lines);
-    // The same for lines held one after another in text, each as long as its entry in lengths.
-    void writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths);
+    // Appends a batch, lines one after another in the file's own form, to the day's file,
+    // opening the file of a new day first.
+    void writeLines(const std::string& batch);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -103,9 +102,7 @@ private:
     // changes it, and only then can the clean-up find something new to remove.
     uint64_t m_folderStampAtCleanUp = 0;
     bool m_cleanUpDue = true;
-    // The batch being written, kept to reuse its memory.
-    std::u16string m_batchText;
-    std::vector<uint32_t> m_batchLengths;
+    // The batch being written; its emptied memory serves as the next queue.
     std::string m_batchBytes;
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
@@ -115,9 +112,9 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    // The queued lines, one after another, and the length of each.
-    std::u16string m_queueText;
-    std::vector<uint32_t> m_queueLengths;
+    // The queued lines, one after another in the form the file takes them, and their number.
+    std::string m_queueBytes;
+    size_t m_queueLines = 0;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.

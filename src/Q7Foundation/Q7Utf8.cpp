@@ -11,19 +11,33 @@ namespace Morv {
 std::locale::id Q7WideCodec::id;
 
 void utf8EncodeUnits(const char16_t* units, size_t count, std::string& out) {
+    const size_t from = out.size();
+    out.resize(from + utf8Length(units, count));
+    utf8EncodeUnitsTo(units, count, out.data() + from);
+}
+
+size_t utf8Length(const char16_t* units, size_t count) {
+    size_t length = count;
+    for (size_t i = 0; i < count; ++i) length += static_cast<size_t>(units[i] >= 0x80) + (units[i] >= 0x800);
+    return length;
+}
+
+size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
+    char* at = out;
     for (size_t i = 0; i < count; ++i) {
         const unsigned u = units[i];
         if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
+            *at++ = static_cast<char>(u);
         } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            *at++ = static_cast<char>(0xC0 | (u >> 6));
+            *at++ = static_cast<char>(0x80 | (u & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            *at++ = static_cast<char>(0xE0 | (u >> 12));
+            *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (u & 0x3F));
         }
     }
+    return static_cast<size_t>(at - out);
 }
 
 bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {

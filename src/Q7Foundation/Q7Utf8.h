@@ -11,6 +11,11 @@ namespace Morv {
 
 // Appends the UTF-8 form of count units.
 void utf8EncodeUnits(const char16_t* units, size_t count, std::string& out);
+// The length in bytes of the UTF-8 form of count units.
+size_t utf8Length(const char16_t* units, size_t count);
+// Writes the UTF-8 form of count units to out, which has room for it (three bytes a unit
+// always suffice), and returns its length.
+size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out);
 
 // Appends the units decoded from count bytes. A sequence of two to six bytes yields one unit
 // (its value modulo 65,536); an incomplete sequence at the end is dropped. Returns false at
