@@ -262,7 +262,9 @@ void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
     takeAndWriteQueue();
     ++m_turns;
-    SetEvent(m_batchWritten);
+    // Only a stopping log waits for batches; it clears the started flag before it looks at
+    // the queue, so a batch it waits for is always announced.
+    if (!m_started.load()) SetEvent(m_batchWritten);
 }
 
 void FileLog::takeAndWriteQueue() {
