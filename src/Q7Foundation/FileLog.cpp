@@ -133,6 +133,19 @@ uint64_t folderStamp(const Q7String& folder) {
     return static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
 }
 
+// Asks for the cache lines from at on, to be written soon: the queue's memory was last read
+// by the writer on another processor, and a copy into it would wait for each line to come
+// back; the lock's release then waits for the copy. Asked for as soon as a line is queued,
+// the next line's memory is ready by the time it comes.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+void prepareToWrite(const char* at) {
+    // The prefetch for writing, which the compiler emits only for some targets.
+    __asm__ volatile("prefetchw (%0)\n\tprefetchw 64(%0)\n\tprefetchw 128(%0)" : : "r"(at));
+}
+#else
+void prepareToWrite(const char*) {}
+#endif
+
 }  // namespace
 
 FileLog::FileLog()
@@ -221,11 +234,14 @@ void FileLog::queueLine(const Q7String& text) {
     size_t length = stampNow(line);
     length += writeTextBytes(units.data(), units.size(), line + length);
     size_t count;
+    const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
         m_queueBytes.append(line, length);
         count = ++m_queueLines;
+        queueEnd = m_queueBytes.data() + m_queueBytes.size();
     }
+    prepareToWrite(queueEnd);
     // The line that takes the queue past the threshold wakes the writer; those after it find
     // the writer woken already, until it has taken the queue.
     if (count == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
