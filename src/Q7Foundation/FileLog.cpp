@@ -111,15 +111,16 @@ size_t textRoom(size_t count) {
 // Writes a text to out as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first
 // NUL, every line feed written as CR LF, and a CR LF at the end. Returns the length.
 size_t writeTextBytes(const char16_t* units, size_t count, char* out) {
-    const char16_t* const end = std::find(units, units + count, u'\0');
     char* at = out;
-    for (const char16_t* from = units;;) {
-        const char16_t* const lineFeed = std::find(from, end, u'\n');
-        at += utf8EncodeUnitsTo(from, static_cast<size_t>(lineFeed - from), at);
-        if (lineFeed == end) break;
-        *at++ = '\r';
-        *at++ = '\n';
-        from = lineFeed + 1;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (unit == u'\0') break;
+            if (unit == u'\n') *at++ = '\r';
+            *at++ = static_cast<char>(unit);
+        } else {
+            at += utf8EncodeUnitsTo(&unit, 1, at);
+        }
     }
     *at++ = '\r';
     *at++ = '\n';
