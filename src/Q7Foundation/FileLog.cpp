@@ -112,6 +112,15 @@ size_t textRoom(size_t count) {
 // NUL, every line feed written as CR LF, and a CR LF at the end. Returns the length.
 size_t writeTextBytes(const char16_t* units, size_t count, char* out) {
     char* at = out;
+    // Most texts are ASCII without NUL or line feed, which the compiler narrows many units
+    // at a time; the loop below takes the others.
+    unsigned special = 0;
+    for (size_t i = 0; i < count; ++i) special |= (units[i] >= 0x80) | (units[i] == u'\0') | (units[i] == u'\n');
+    if (special == 0) {
+        for (size_t i = 0; i < count; ++i) at[i] = static_cast<char>(units[i]);
+        at += count;
+        count = 0;
+    }
     for (size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
