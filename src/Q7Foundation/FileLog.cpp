@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -158,6 +160,35 @@ void prepareToWrite(const char*) {}
 
 }  // namespace
 
+FileLog::Bytes::~Bytes() {
+    std::free(m_data);
+}
+
+void FileLog::Bytes::append(const char* bytes, size_t count) {
+    if (m_capacity - m_size < count) {
+        const size_t capacity = std::max({m_size + count, 2 * m_capacity, size_t{4096}});
+        void* grown = std::realloc(m_data, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        m_data = static_cast<char*>(grown);
+        m_capacity = capacity;
+    }
+    std::memcpy(m_data + m_size, bytes, count);
+    m_size += count;
+}
+
+void FileLog::Bytes::release() {
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+void FileLog::Bytes::swap(Bytes& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+}
+
 FileLog::FileLog()
     : m_suffix(u"_log_"),
       m_batchWritten(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
@@ -302,9 +333,9 @@ void FileLog::takeAndWriteQueue() {
         m_batchBytes.swap(m_queueBytes);
         m_queueLines = 0;
     }
-    if (!m_batchBytes.empty()) writeLines(m_batchBytes);
+    if (!m_batchBytes.empty()) writeLines(std::string_view(m_batchBytes.data(), m_batchBytes.size()));
     // A burst's worth of memory is not kept for ever.
-    if (m_batchBytes.capacity() > (1u << 22)) std::string().swap(m_batchBytes);
+    if (m_batchBytes.capacity() > (1u << 22)) m_batchBytes.release();
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -338,7 +369,7 @@ void FileLog::removeOldLogFilesWhenDue() {
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
-void FileLog::writeLines(const std::string& batch) {
+void FileLog::writeLines(std::string_view batch) {
     Q7ScopedLock writing(&m_writeLock);
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
@@ -359,7 +390,7 @@ void FileLog::writeLines(const std::string& batch) {
     // The break a cut last line needs goes in the same append.
     std::string withBreak;
     if (*m_pendingBreak != '\0') withBreak.append(m_pendingBreak).append(batch);
-    const std::string& bytes = withBreak.empty() ? batch : withBreak;
+    const std::string_view bytes = withBreak.empty() ? batch : std::string_view(withBreak);
     // One append for the whole batch. When the disk takes only part of it, the part is cut
     // back to its last whole line and the rest of the batch is dropped.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
@@ -368,8 +399,8 @@ void FileLog::writeLines(const std::string& batch) {
     } else if (start >= 0) {
         const int64_t end = _lseeki64(m_file, 0, SEEK_END);
         const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
-        const size_t lineEnd = taken == 0 ? std::string::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
-        const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        const size_t lineEnd = taken == 0 ? std::string_view::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
+        const size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
         if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
     }
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Q7Foundation/Q7Condition.h"
@@ -81,7 +82,7 @@ protected:
     void writeQueued();
     // Appends a batch, lines one after another in the file's own form, to the day's file,
     // opening the file of a new day first.
-    void writeLines(const std::string& batch);
+    void writeLines(std::string_view batch);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -102,8 +103,31 @@ private:
     // changes it, and only then can the clean-up find something new to remove.
     uint64_t m_folderStampAtCleanUp = 0;
     bool m_cleanUpDue = true;
+    // Bytes in one piece. A writer that falls behind lets the queue grow large, and grown in
+    // place or remapped, where the heap allows it, the queue need not be copied each time.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(const Bytes&) = delete;
+        Bytes& operator=(const Bytes&) = delete;
+        ~Bytes();
+        void append(const char* bytes, size_t count);
+        void clear() { m_size = 0; }
+        // Gives the memory back.
+        void release();
+        void swap(Bytes& other) noexcept;
+        const char* data() const { return m_data; }
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_capacity; }
+        bool empty() const { return m_size == 0; }
+
+    private:
+        char* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
     // The batch being written; its emptied memory serves as the next queue.
-    std::string m_batchBytes;
+    Bytes m_batchBytes;
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
     std::atomic<bool> m_started{false};
@@ -113,7 +137,7 @@ private:
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
     // The queued lines, one after another in the form the file takes them, and their number.
-    std::string m_queueBytes;
+    Bytes m_queueBytes;
     size_t m_queueLines = 0;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
