@@ -79,7 +79,7 @@ size_t stampNow(char* out) {
                               local.tm_sec, 0);
             const Q7String form = time.toString();
             const std::u16string& units = form.str();
-            if (time.isValid() && units.size() >= 4 && units.size() <= 62 &&
+            if (time.isValid() && units.size() >= 4 && units.size() < 62 &&
                 units.compare(units.size() - 4, 4, u".000") == 0) {
                 cache.head.assign(1, '[');
                 utf8EncodeUnits(units.data(), units.size() - 3, cache.head);
