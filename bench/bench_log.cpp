@@ -3,11 +3,12 @@
 // logVersusSpdlog: 100,000 lines from one thread, from the first line handed over until the
 // last is on disk (the log's stop included), against spdlog's synchronous file logger writing
 // the same lines with the same "[time]text" form and a final flush; "ratio" is the log's time
-// over spdlog's. stopAfterLastLines: how long stop() takes with a few lines still queued, the
+// over spdlog's, "cpu_ratio" the same for the processor time of all the process's threads. stopAfterLastLines: how long stop() takes with a few lines still queued, the
 // clock at its real speed. logLines: lines per second from 1 and 8 calling threads;
 // "items_per_second" is what the callers hand over, "written_per_second" runs until the last
 // line is on disk; "lost" counts lines missing from the file afterwards and must be 0.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
@@ -46,6 +47,14 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// User and system time of all the process's threads so far.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void logVersusSpdlog(benchmark::State& state) {
     constexpr int lines = 100000;
     auto bench = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(1.0).build();
@@ -53,17 +62,22 @@ void logVersusSpdlog(benchmark::State& state) {
     const std::string peerFile = bench->hostPath(u"C:\\Logs\\peer.txt");
     double logSeconds = 0;
     double peerSeconds = 0;
+    double logProcessor = 0;
+    double peerProcessor = 0;
     for (auto _ : state) {
         {
             FileLog log;
+            const double processor = processorSeconds();
             const Clock::time_point start = Clock::now();
             log.start(Q7String(u"C:\\Logs"), Q7String(u"bench"), 0);
             for (int n = 0; n < lines; ++n) log.print(text);
             log.stop();
             logSeconds += secondsSince(start);
+            logProcessor += processorSeconds() - processor;
         }
         {
             std::filesystem::remove(peerFile);
+            const double processor = processorSeconds();
             const Clock::time_point start = Clock::now();
             auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(peerFile);
             spdlog::logger peer("peer", sink);
@@ -71,11 +85,13 @@ void logVersusSpdlog(benchmark::State& state) {
             for (int n = 0; n < lines; ++n) peer.info(kText);
             peer.flush();
             peerSeconds += secondsSince(start);
+            peerProcessor += processorSeconds() - processor;
         }
     }
     state.counters["log_ms"] = logSeconds * 1000 / state.iterations();
     state.counters["spdlog_ms"] = peerSeconds * 1000 / state.iterations();
     state.counters["ratio"] = logSeconds / peerSeconds;
+    state.counters["cpu_ratio"] = logProcessor / peerProcessor;
     std::printf("daily log / spdlog for %d lines: %.2f\n", lines, logSeconds / peerSeconds);
 }
 

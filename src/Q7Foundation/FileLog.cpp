@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -47,15 +50,18 @@ RunningLogs& runningLogs() {
 
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;
 
-// The stamp "[local time]" of a line queued now, into out (64 units); returns its length. The
-// time's text form is built once a second per thread (the local time cannot change within one
-// second of the clock); within it only the milliseconds change.
-size_t stampNow(char16_t* out) {
-    constexpr size_t capacity = 64;
+// Room for a stamp: the brackets and up to 62 units of the time's text form, three bytes a
+// unit at most.
+constexpr size_t kStampRoom = 2 + 62 * 3;
+
+// Writes the stamp "[local time]" of a line queued now to out (kStampRoom bytes) and returns
+// its length. The time's text form is built once a second per thread (the local time cannot
+// change within one second of the clock); within it only the milliseconds change.
+size_t stampNow(char* out) {
     struct Second {
         time_t second = 0;
         bool known = false;
-        std::u16string head;  // "[" and the text form up to the milliseconds
+        std::string head;  // "[" and the text form up to the milliseconds
     };
     thread_local Second cache;
     FILETIME fileTime;
@@ -73,48 +79,63 @@ size_t stampNow(char16_t* out) {
                               local.tm_sec, 0);
             const Q7String form = time.toString();
             const std::u16string& units = form.str();
-            if (time.isValid() && units.size() >= 4 && units.size() + 2 < capacity &&
+            if (time.isValid() && units.size() >= 4 && units.size() < 62 &&
                 units.compare(units.size() - 4, 4, u".000") == 0) {
-                cache.head = u"[" + units.substr(0, units.size() - 3);
+                cache.head.assign(1, '[');
+                utf8EncodeUnits(units.data(), units.size() - 3, cache.head);
                 cache.second = seconds;
                 cache.known = true;
             }
         }
     }
-    size_t length = 0;
+    char* at = out;
     if (!cache.known || millisecond < 0 || millisecond > 999) {
         // A moment the cache cannot take: the text form built in full.
         const Q7String time = Q7Time().toString();
-        out[length++] = u'[';
-        for (size_t i = 0; i < time.str().size() && length + 1 < capacity; ++i) out[length++] = time.str()[i];
+        *at++ = '[';
+        at += utf8EncodeUnitsTo(time.str().data(), std::min<size_t>(time.str().size(), 62), at);
     } else {
-        for (const char16_t unit : cache.head) out[length++] = unit;
-        out[length++] = static_cast<char16_t>(u'0' + millisecond / 100);
-        out[length++] = static_cast<char16_t>(u'0' + millisecond / 10 % 10);
-        out[length++] = static_cast<char16_t>(u'0' + millisecond % 10);
+        at = std::copy(cache.head.begin(), cache.head.end(), at);
+        *at++ = static_cast<char>('0' + millisecond / 100);
+        *at++ = static_cast<char>('0' + millisecond / 10 % 10);
+        *at++ = static_cast<char>('0' + millisecond % 10);
     }
-    out[length++] = u']';
-    return length;
+    *at++ = ']';
+    return static_cast<size_t>(at - out);
 }
 
-// Appends a line as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first NUL,
-// every line feed written as CR LF.
-void appendLineBytes(const char16_t* units, size_t length, std::string& out) {
-    const char16_t* end = std::find(units, units + length, u'\0');
-    const size_t count = static_cast<size_t>(end - units);
-    const size_t from = out.size();
-    utf8EncodeUnits(units, count, out);
-    if (out.find('\n', from) != std::string::npos) {
-        std::string translated;
-        translated.reserve(out.size() - from + 16);
-        for (size_t i = from; i < out.size(); ++i) {
-            if (out[i] == '\n') translated += '\r';
-            translated += out[i];
-        }
-        out.resize(from);
-        out += translated;
+// Room for the bytes of a text of count units after its stamp: three bytes a unit at most (a
+// line feed takes two), and the closing CR LF.
+size_t textRoom(size_t count) {
+    return 3 * count + 2;
+}
+
+// Writes a text to out as the C run time's text-mode "%s\n" writes it: UTF-8 up to the first
+// NUL, every line feed written as CR LF, and a CR LF at the end. Returns the length.
+size_t writeTextBytes(const char16_t* units, size_t count, char* out) {
+    char* at = out;
+    // Most texts are ASCII without NUL or line feed, which the compiler narrows many units
+    // at a time; the loop below takes the others.
+    unsigned special = 0;
+    for (size_t i = 0; i < count; ++i) special |= (units[i] >= 0x80) | (units[i] == u'\0') | (units[i] == u'\n');
+    if (special == 0) {
+        for (size_t i = 0; i < count; ++i) at[i] = static_cast<char>(units[i]);
+        at += count;
+        count = 0;
     }
-    out += "\r\n";
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (unit == u'\0') break;
+            if (unit == u'\n') *at++ = '\r';
+            *at++ = static_cast<char>(unit);
+        } else {
+            at += utf8EncodeUnitsTo(&unit, 1, at);
+        }
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    return static_cast<size_t>(at - out);
 }
 
 // The folder's last change; 0 when it cannot be read.
@@ -124,7 +145,49 @@ uint64_t folderStamp(const Q7String& folder) {
     return static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
 }
 
+// Asks for the cache lines from at on, to be written soon: the queue's memory was last read
+// by the writer on another processor, and a copy into it would wait for each line to come
+// back; the lock's release then waits for the copy. Asked for as soon as a line is queued,
+// the next line's memory is ready by the time it comes.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+void prepareToWrite(const char* at) {
+    // The prefetch for writing, which the compiler emits only for some targets.
+    __asm__ volatile("prefetchw (%0)\n\tprefetchw 64(%0)\n\tprefetchw 128(%0)" : : "r"(at));
+}
+#else
+void prepareToWrite(const char*) {}
+#endif
+
 }  // namespace
+
+FileLog::Bytes::~Bytes() {
+    std::free(m_data);
+}
+
+void FileLog::Bytes::append(const char* bytes, size_t count) {
+    if (m_capacity - m_size < count) {
+        const size_t capacity = std::max({m_size + count, 2 * m_capacity, size_t{4096}});
+        void* grown = std::realloc(m_data, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        m_data = static_cast<char*>(grown);
+        m_capacity = capacity;
+    }
+    std::memcpy(m_data + m_size, bytes, count);
+    m_size += count;
+}
+
+void FileLog::Bytes::release() {
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+void FileLog::Bytes::swap(Bytes& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+}
 
 FileLog::FileLog()
     : m_suffix(u"_log_"),
@@ -173,7 +236,7 @@ void FileLog::stop() {
     for (;;) {
         {
             Q7ScopedLock guard(&m_queueLock);
-            if (m_queueLengths.empty()) break;
+            if (m_queueBytes.empty()) break;
         }
         const DWORD now = GetTickCount();
         if (static_cast<int32_t>(giveUp - now) <= 0) break;
@@ -197,21 +260,32 @@ void FileLog::drainAllBeforeFatalExit() {
     for (FileLog* log : running.logs) log->takeAndWriteQueue();
 }
 
+// The line is put in the file's form before the lock: the writer only appends bytes, and the
+// lock is held for one copy.
 void FileLog::queueLine(const Q7String& text) {
-    char16_t stamp[64];
-    const size_t stampLength = stampNow(stamp);
     const std::u16string& units = text.str();
-    size_t length;
+    const size_t room = kStampRoom + textRoom(units.size());
+    char small[1024];
+    std::unique_ptr<char[]> large;
+    char* line = small;
+    if (room > sizeof small) {
+        large.reset(new char[room]);
+        line = large.get();
+    }
+    size_t length = stampNow(line);
+    length += writeTextBytes(units.data(), units.size(), line + length);
+    size_t count;
+    const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queueText.append(stamp, stampLength);
-        m_queueText.append(units);
-        m_queueLengths.push_back(static_cast<uint32_t>(stampLength + units.size()));
-        length = m_queueLengths.size();
+        m_queueBytes.append(line, length);
+        count = ++m_queueLines;
+        queueEnd = m_queueBytes.data() + m_queueBytes.size();
     }
+    prepareToWrite(queueEnd);
     // The line that takes the queue past the threshold wakes the writer; those after it find
     // the writer woken already, until it has taken the queue.
-    if (length == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
+    if (count == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
 }
 
 bool FileLog::printf(const char16_t* format, ...) {
@@ -245,25 +319,23 @@ void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
     takeAndWriteQueue();
     ++m_turns;
-    SetEvent(m_batchWritten);
+    // Only a stopping log waits for batches; it clears the started flag before it looks at
+    // the queue, so a batch it waits for is always announced.
+    if (!m_started.load()) SetEvent(m_batchWritten);
 }
 
 void FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
-    // The batch's buffers, emptied, become the queue's: their memory serves again.
-    m_batchText.clear();
-    m_batchLengths.clear();
+    // The batch's buffer, emptied, becomes the queue's: its memory serves again.
+    m_batchBytes.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_batchText.swap(m_queueText);
-        m_batchLengths.swap(m_queueLengths);
+        m_batchBytes.swap(m_queueBytes);
+        m_queueLines = 0;
     }
-    if (!m_batchLengths.empty()) writeLines(m_batchText, m_batchLengths);
+    if (!m_batchBytes.empty()) writeLines(std::string_view(m_batchBytes.data(), m_batchBytes.size()));
     // A burst's worth of memory is not kept for ever.
-    if (m_batchText.capacity() > (1u << 22)) {
-        std::u16string().swap(m_batchText);
-        std::vector<uint32_t>().swap(m_batchLengths);
-    }
+    if (m_batchBytes.capacity() > (1u << 22)) m_batchBytes.release();
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -297,17 +369,7 @@ void FileLog::removeOldLogFilesWhenDue() {
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
-void FileLog::writeLines(const std::vector<Q7String>& lines) {
-    std::u16string text;
-    std::vector<uint32_t> lengths;
-    for (const Q7String& line : lines) {
-        text += line.str();
-        lengths.push_back(static_cast<uint32_t>(line.length()));
-    }
-    writeLines(text, lengths);
-}
-
-void FileLog::writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths) {
+void FileLog::writeLines(std::string_view batch) {
     Q7ScopedLock writing(&m_writeLock);
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
@@ -325,15 +387,10 @@ void FileLog::writeLines(const std::u16string& text, const std::vector<uint32_t>
         return;
     }
     removeOldLogFilesWhenDue();
-    std::string& bytes = m_batchBytes;
-    bytes.clear();
-    bytes += m_pendingBreak;
-    bytes.reserve(text.size() + text.size() / 4 + 2 * lengths.size() + 2);
-    size_t offset = 0;
-    for (const uint32_t length : lengths) {
-        appendLineBytes(text.data() + offset, length, bytes);
-        offset += length;
-    }
+    // The break a cut last line needs goes in the same append.
+    std::string withBreak;
+    if (*m_pendingBreak != '\0') withBreak.append(m_pendingBreak).append(batch);
+    const std::string_view bytes = withBreak.empty() ? batch : std::string_view(withBreak);
     // One append for the whole batch. When the disk takes only part of it, the part is cut
     // back to its last whole line and the rest of the batch is dropped.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
@@ -342,11 +399,10 @@ void FileLog::writeLines(const std::u16string& text, const std::vector<uint32_t>
     } else if (start >= 0) {
         const int64_t end = _lseeki64(m_file, 0, SEEK_END);
         const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
-        const size_t lineEnd = taken == 0 ? std::string::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
-        const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        const size_t lineEnd = taken == 0 ? std::string_view::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
+        const size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
         if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
     }
-    if (bytes.capacity() > (1u << 24)) std::string().swap(bytes);
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

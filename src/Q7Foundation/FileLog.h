@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Q7Foundation/Q7Condition.h"
@@ -79,10 +80,9 @@ public:
 protected:
     // One turn of the writer: waits up to a second for a wake-up, then writes the queue.
     void writeQueued();
-    // Appends a batch to the day's file, opening the file of a new day first.
-    void writeLines(const std::vector<Q7String>& lines);
-    // The same for lines held one after another in text, each as long as its entry in lengths.
-    void writeLines(const std::u16string& text, const std::vector<uint32_t>& lengths);
+    // Appends a batch, lines one after another in the file's own form, to the day's file,
+    // opening the file of a new day first.
+    void writeLines(std::string_view batch);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -103,10 +103,31 @@ private:
     // changes it, and only then can the clean-up find something new to remove.
     uint64_t m_folderStampAtCleanUp = 0;
     bool m_cleanUpDue = true;
-    // The batch being written, kept to reuse its memory.
-    std::u16string m_batchText;
-    std::vector<uint32_t> m_batchLengths;
-    std::string m_batchBytes;
+    // Bytes in one piece. A writer that falls behind lets the queue grow large, and grown in
+    // place or remapped, where the heap allows it, the queue need not be copied each time.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(const Bytes&) = delete;
+        Bytes& operator=(const Bytes&) = delete;
+        ~Bytes();
+        void append(const char* bytes, size_t count);
+        void clear() { m_size = 0; }
+        // Gives the memory back.
+        void release();
+        void swap(Bytes& other) noexcept;
+        const char* data() const { return m_data; }
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_capacity; }
+        bool empty() const { return m_size == 0; }
+
+    private:
+        char* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+    // The batch being written; its emptied memory serves as the next queue.
+    Bytes m_batchBytes;
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
     std::atomic<bool> m_started{false};
@@ -115,15 +136,16 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    // The queued lines, one after another, and the length of each.
-    std::u16string m_queueText;
-    std::vector<uint32_t> m_queueLengths;
+    // The queued lines, one after another in the form the file takes them, and their number.
+    Bytes m_queueBytes;
+    size_t m_queueLines = 0;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.
     Q7RecursiveLock m_writeLock;
-    // Set after every batch, and when the writer thread has ended (auto-reset events: the
-    // stopping thread waits on them without serving its window messages, as a sleep would).
+    // Set after every batch written while the log stops, and when the writer thread has ended
+    // (auto-reset events: the stopping thread waits on them without serving its window
+    // messages, as a sleep would).
     HANDLE m_batchWritten;
     HANDLE m_writerEnded;
     std::atomic<uint64_t> m_turns{0};

@@ -10,45 +10,46 @@ namespace Morv {
 
 std::locale::id Q7WideCodec::id;
 
+void utf8EncodeUnits(const char16_t* units, size_t count, std::string& out) {
+    const size_t from = out.size();
+    out.resize(from + utf8Length(units, count));
+    utf8EncodeUnitsTo(units, count, out.data() + from);
+}
+
+size_t utf8Length(const char16_t* units, size_t count) {
+    size_t length = count;
+    for (size_t i = 0; i < count; ++i) length += static_cast<size_t>(units[i] >= 0x80) + (units[i] >= 0x800);
+    return length;
+}
+
 size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
-    char* end = out;
+    char* at = out;
     for (size_t i = 0; i < count; ++i) {
         const unsigned u = units[i];
         if (u < 0x80) {
-            *end++ = static_cast<char>(u);
+            *at++ = static_cast<char>(u);
         } else if (u < 0x800) {
-            *end++ = static_cast<char>(0xC0 | (u >> 6));
-            *end++ = static_cast<char>(0x80 | (u & 0x3F));
+            *at++ = static_cast<char>(0xC0 | (u >> 6));
+            *at++ = static_cast<char>(0x80 | (u & 0x3F));
         } else {
-            *end++ = static_cast<char>(0xE0 | (u >> 12));
-            *end++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *end++ = static_cast<char>(0x80 | (u & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (u >> 12));
+            *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (u & 0x3F));
         }
     }
-    return static_cast<size_t>(end - out);
-}
-
-void utf8EncodeUnits(const char16_t* units, size_t count, std::string& out) {
-    const size_t start = out.size();
-    out.resize(start + 3 * count);
-    out.resize(start + utf8EncodeUnitsTo(units, count, out.data() + start));
+    return static_cast<size_t>(at - out);
 }
 
 bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < count) {
-        // A run of ASCII bytes in one step: most texts are nothing else.
-        size_t run = i;
-        while (run < count && p[run] < 0x80) ++run;
-        if (run != i) {
-            const size_t start = out.size();
-            out.resize(start + (run - i));
-            char16_t* units = out.data() + start;
-            for (; i < run; ++i) *units++ = static_cast<char16_t>(p[i]);
-            if (i == count) break;
-        }
         const unsigned lead = p[i];
+        if (lead < 0x80) {
+            out.push_back(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
         if (lead < 0xC0 || lead > 0xFD) return false;
         size_t extra;
         unsigned value;

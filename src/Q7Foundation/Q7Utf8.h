@@ -11,8 +11,10 @@ namespace Morv {
 
 // Appends the UTF-8 form of count units.
 void utf8EncodeUnits(const char16_t* units, size_t count, std::string& out);
-// Writes the UTF-8 form of count units to out, which holds at least 3 x count bytes, and
-// returns its length.
+// The length in bytes of the UTF-8 form of count units.
+size_t utf8Length(const char16_t* units, size_t count);
+// Writes the UTF-8 form of count units to out, which has room for it (three bytes a unit
+// always suffice), and returns its length.
 size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out);
 
 // Appends the units decoded from count bytes. A sequence of two to six bytes yields one unit

@@ -150,6 +150,56 @@ TEST_F(FileLogTest, LinesAreStampedWithTheLocalTimeAndWrittenAsUtf8WithCrLf) {
     EXPECT_EQ(content.substr(0, 12), "[" + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) + " ");
 }
 
+// Each line's bytes after its stamp, exactly: every unit encoded by itself (a surrogate pair
+// as two three-byte sequences), every line feed written as CR LF, the text ending at its first
+// NUL, then CR LF. Long lines and lines with many wide units take the same form.
+TEST_F(FileLogTest, EachLineIsWrittenAsItsUtf8FormUpToTheFirstNulWithCrLfForEveryLineFeed) {
+    std::u16string longText;
+    std::string longBytes;
+    for (int n = 0; n < 700; ++n) {
+        longText += u"x\u00E9\u20AC\n";
+        longBytes += "x\xC3\xA9\xE2\x82\xAC\r\n";
+    }
+    const struct Case {
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {u"plain", "plain\r\n"},
+        {u"", "\r\n"},
+        {u"two\nlines", "two\r\nlines\r\n"},
+        {u"\n", "\r\n\r\n"},
+        {u"crlf\r\ninside", "crlf\r\r\ninside\r\n"},
+        {u"ends in\n", "ends in\r\n\r\n"},
+        {std::u16string(u"before\0after\nmore", 17), "before\r\n"},
+        {std::u16string(u"\0", 1), "\r\n"},
+        {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\r\n"},
+        {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80\r\n"},
+        {std::u16string(1, char16_t(0xDC00)) + u"lone", "\xED\xB0\x80lone\r\n"},
+        {longText, longBytes + "\r\n"},
+        {std::u16string(400, u'\u4E2D'), [] {
+             std::string s;
+             for (int n = 0; n < 400; ++n) s += "\xE4\xB8\xAD";
+             return s + "\r\n";
+         }()},
+    };
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"bytes"), 5));
+    for (const Case& c : cases) EXPECT_TRUE(log.print(Q7String(c.text)));
+    const std::string date = today();
+    log.stop();
+
+    const std::string content = machine->readFile(logFile("C:\\Logs", "bytes", date));
+    static const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\])");
+    size_t at = 0;
+    for (const Case& c : cases) {
+        ASSERT_LE(at + 25 + c.bytes.size(), content.size());
+        EXPECT_TRUE(std::regex_match(content.substr(at, 25), stamp)) << content.substr(at, 25);
+        EXPECT_EQ(content.substr(at + 25, c.bytes.size()), c.bytes) << c.bytes.substr(0, 40);
+        at += 25 + c.bytes.size();
+    }
+    EXPECT_EQ(at, content.size());
+}
+
 TEST_F(FileLogTest, AStoppedLogTakesNoLines) {
     TestLog log;
     EXPECT_FALSE(log.print(Q7String(u"early")));

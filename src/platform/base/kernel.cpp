@@ -6,10 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "wsi/base_api.h"
 #include "wsi/machine.h"
@@ -206,13 +209,21 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD tim
 
 namespace {
 
-struct Clock {
-    std::mutex lock;
-    bool ready = false;
+// The clock's settings, fixed when it is first read after the machine was (re)loaded.
+struct ClockSettings {
     double scale = 1;
     std::chrono::steady_clock::time_point anchor;
     uint64_t tickAtAnchor = 0;
     int64_t wallAtAnchor = 0;  // 100 ns since 1601, offset included
+};
+
+// Every thread reads the clock, many of them often: the settings in force are read without
+// the lock. Each settings made is kept for the process's life, since a reader may still be
+// using an earlier one while the machine is reloaded.
+struct Clock {
+    std::mutex lock;
+    std::atomic<const ClockSettings*> current{nullptr};
+    std::vector<std::unique_ptr<ClockSettings>> made;
 };
 
 Clock& clockState() {
@@ -220,7 +231,7 @@ Clock& clockState() {
         auto* created = new Clock;
         onMachineReload([created] {
             std::lock_guard<std::mutex> guard(created->lock);
-            created->ready = false;
+            created->current.store(nullptr, std::memory_order_release);
         });
         return created;
     }();
@@ -229,30 +240,34 @@ Clock& clockState() {
 
 constexpr int64_t kEpochDifference = 116444736000000000LL;  // 1601 to 1970 in 100 ns
 
-Clock& readyClock() {
+const ClockSettings& clockSettings() {
     Clock& c = clockState();
-    if (!c.ready) {
-        const Machine& m = machine();
-        c.scale = m.getDouble("clock", "scale");
-        if (!(c.scale > 0)) c.scale = 1;
-        c.anchor = std::chrono::steady_clock::now();
-        const std::string tickStart = m.get("clock", "tickStart");
-        if (!tickStart.empty()) {
-            c.tickAtAnchor = static_cast<uint64_t>(m.getInt("clock", "tickStart"));
-        } else {
-            timespec ts{};
-            clock_gettime(CLOCK_MONOTONIC, &ts);
-            c.tickAtAnchor = static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-        }
-        const auto wall = std::chrono::system_clock::now().time_since_epoch();
-        c.wallAtAnchor = std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count() / 100 +
-                         kEpochDifference + m.getInt("clock", "wallOffsetMs") * 10000;
-        c.ready = true;
+    if (const ClockSettings* settings = c.current.load(std::memory_order_acquire)) return *settings;
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (const ClockSettings* settings = c.current.load(std::memory_order_relaxed)) return *settings;
+    auto settings = std::make_unique<ClockSettings>();
+    const Machine& m = machine();
+    settings->scale = m.getDouble("clock", "scale");
+    if (!(settings->scale > 0)) settings->scale = 1;
+    settings->anchor = std::chrono::steady_clock::now();
+    const std::string tickStart = m.get("clock", "tickStart");
+    if (!tickStart.empty()) {
+        settings->tickAtAnchor = static_cast<uint64_t>(m.getInt("clock", "tickStart"));
+    } else {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        settings->tickAtAnchor = static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     }
-    return c;
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    settings->wallAtAnchor = std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count() / 100 +
+                             kEpochDifference + m.getInt("clock", "wallOffsetMs") * 10000;
+    const ClockSettings* made = settings.get();
+    c.made.push_back(std::move(settings));
+    c.current.store(made, std::memory_order_release);
+    return *made;
 }
 
-uint64_t elapsedVirtual100ns(Clock& c) {
+uint64_t elapsedVirtual100ns(const ClockSettings& c) {
     const auto real = std::chrono::steady_clock::now() - c.anchor;
     const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count());
     return static_cast<uint64_t>(ns / c.scale / 100.0);
@@ -261,9 +276,7 @@ uint64_t elapsedVirtual100ns(Clock& c) {
 }  // namespace
 
 double clockScale() {
-    Clock& c = clockState();
-    std::lock_guard<std::mutex> guard(c.lock);
-    return readyClock().scale;
+    return clockSettings().scale;
 }
 
 std::chrono::nanoseconds realDuration(uint64_t virtualMs) {
@@ -273,25 +286,19 @@ std::chrono::nanoseconds realDuration(uint64_t virtualMs) {
 }
 
 uint64_t virtualElapsedMs() {
-    Clock& c = clockState();
-    std::lock_guard<std::mutex> guard(c.lock);
-    return elapsedVirtual100ns(readyClock()) / 10000;
+    return elapsedVirtual100ns(clockSettings()) / 10000;
 }
 
 uint64_t tickCount64() {
-    Clock& c = clockState();
-    std::lock_guard<std::mutex> guard(c.lock);
-    Clock& r = readyClock();
-    return r.tickAtAnchor + elapsedVirtual100ns(r) / 10000;
+    const ClockSettings& c = clockSettings();
+    return c.tickAtAnchor + elapsedVirtual100ns(c) / 10000;
 }
 
 uint32_t tickCount32() { return static_cast<uint32_t>(tickCount64()); }
 
 int64_t wallClockFileTime() {
-    Clock& c = clockState();
-    std::lock_guard<std::mutex> guard(c.lock);
-    Clock& r = readyClock();
-    return r.wallAtAnchor + static_cast<int64_t>(elapsedVirtual100ns(r));
+    const ClockSettings& c = clockSettings();
+    return c.wallAtAnchor + static_cast<int64_t>(elapsedVirtual100ns(c));
 }
 
 void sleepVirtual(DWORD ms) {
