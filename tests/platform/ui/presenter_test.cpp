@@ -1,4 +1,5 @@
 // The presenter: scripted answers, the default button, and the transcript.
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -158,7 +159,10 @@ TEST_F(Presenter, ChangesAfterADialogAppearsAreRecordedWithTheirTime) {
     script("");
     // After 1.5 virtual seconds the bar moves to 40 and the dialog is renamed, the bar is set
     // to 40 again, and half a second later it moves to 100.
-    EXPECT_EQ(waitFor([](HWND dialog, HWND bar) {
+    EXPECT_EQ(waitFor([this](HWND dialog, HWND bar) {
+                  // The worker starts before the dialog is shown; its times count from then.
+                  while (transcript().find("--- dialog 141") == std::string::npos)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
                   Sleep(1500);
                   SendMessageW(bar, PBM_SETPOS, 40, 0);
                   SetWindowTextW(dialog, u"Still removing");
