@@ -337,6 +337,8 @@ private:
     void readStream(void* data, uint32_t count) const;
     void writeStream(const void* data, uint32_t count);
 
+    // The same read: headerAt is inlined into this file's hot paths, readItemHeader serves
+    // the scanner's file.
     Item readItemHeader(uint32_t position) const;
     Item headerAt(uint32_t position) const;
     void writeItemHeader(const Item& item);
