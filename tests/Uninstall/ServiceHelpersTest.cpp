@@ -133,9 +133,12 @@ TEST_F(ServiceHelpers, AServiceThatStartsSlowlyIsWaitedForByItsCheckPoints) {
     EXPECT_EQ(startService(u"Q7UpdateServer"), 0u);
     EXPECT_EQ(service(u"Q7UpdateServer")->state, static_cast<DWORD>(SERVICE_RUNNING));
 
-    // No progress within the wait hint: the wait ends and the service is not running.
-    stopService(u"Q7UpdateServer");
-    s.checkpointStepMs = 1000000;
+    // No progress within the wait hint: the wait ends and the service is not running. The
+    // start and the next check point lie far beyond any stall of a loaded machine, where a
+    // 40-second start (80 ms here) could be over before the first look.
+    EXPECT_EQ(stopService(u"Q7UpdateServer"), 0u);
+    s.startDelayMs = 1000000000;
+    s.checkpointStepMs = 1000000000;
     s.state = SERVICE_STOPPED;
     declareService(s);
     EXPECT_EQ(startService(u"Q7UpdateServer"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
