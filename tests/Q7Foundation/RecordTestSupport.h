@@ -15,10 +15,10 @@
 
 namespace Morv::testing {
 
-// The binary archive bytes of what fill writes.
-inline Bytes archiveBytes(const std::function<void(Q7Archive&)>& fill) {
+// The binary archive bytes of what fill writes, into a stream that grows by growStep bytes.
+inline Bytes archiveBytes(const std::function<void(Q7Archive&)>& fill, uint32_t growStep = 64) {
     Q7MemoryStream stream;
-    initGrowable(stream);
+    initGrowable(stream, growStep);
     Q7Archive archive;
     archive.open(stream, true);
     fill(archive);

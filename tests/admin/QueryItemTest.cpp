@@ -113,7 +113,10 @@ TEST(QueryValueItems, ALongListUsesTheThirdLevelAndReadsBack) {
     in.values.assign(64771, VariableType());
     in.values.back() = VariableType(Q7String(u"last"));
     RequestQueryValue out;
-    roundTripBinary(in, out);
+    // The archive is megabytes long: growing it 64 bytes at a time would copy it over and over
+    // wherever realloc cannot extend in place (AddressSanitizer's never does).
+    const Bytes bytes = archiveBytes([&](Q7Archive& a) { in.archive(a); }, 1u << 20);
+    readArchive(bytes, [&](Q7Archive& a) { out.unarchive(a); });
     ASSERT_EQ(out.values.size(), 64771u);
     EXPECT_EQ(out.values.back(), in.values.back());
 }
