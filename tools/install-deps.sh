@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang
+  # The linker of the build (several times faster on the large test programs).
+  lld
   libboost-all-dev libssl-dev libsqlcipher-dev zlib1g-dev libminizip-dev liblzma-dev
   libmariadb-dev unixodbc-dev libpng-dev
   # The database tests run a throw-away MariaDB server of their own (mariadbd bootstrapped with

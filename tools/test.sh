@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test in the debug and asan presets.
-# Usage: tools/test.sh [preset...]   e.g. "tools/test.sh tsan" for the ThreadSanitizer run,
-# which the default leaves out: on two cores its build and tests alone take well over half an
-# hour.
+# Installs what is missing, then builds and runs every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the asan preset), which checks everything a plain debug run does
+# and more; a second full build would double the time on a two-core machine.
+# Usage: tools/test.sh [preset...]   e.g. "tools/test.sh debug" for a plain debug run, or
+# "tools/test.sh tsan" for the ThreadSanitizer run (on two cores its build and tests alone take
+# well over half an hour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -11,7 +13,7 @@ jobs=$(nproc)
 if command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
-presets="${MALVO_TEST_PRESETS:-debug asan}"
+presets="${MALVO_TEST_PRESETS:-asan}"
 if [ $# -gt 0 ]; then presets="$*"; fi
 for preset in $presets; do
   echo "=== preset $preset ==="

@@ -263,9 +263,10 @@ TEST_F(Q7ThreadTest, WhenThePrepareStepFailsMainIsSkippedAndTheFinishStepStillRu
 namespace {
 
 // In a child process: caps the address space so that the new thread's stack cannot be mapped,
-// starts the thread, and reports what it saw through the exit code and the error output.
-// Unused where the address space cannot be capped (under AddressSanitizer).
-[[noreturn, maybe_unused]] void startUnderACappedAddressSpace() {
+// starts the thread, and reports what it saw through the exit code and the error output. The
+// cap lies 64 MB above what the process has mapped already, the address sanitizer's shadow
+// included.
+[[noreturn]] void startUnderACappedAddressSpace() {
     NotificationRecorder recorder;
     recorder.listenToLifeCycles();
     Probe probe(u"Huge");
@@ -292,12 +293,8 @@ namespace {
 }  // namespace
 
 TEST_F(Q7ThreadTest, AThreadThatCannotBeCreatedSaysSoAndStaysIdle) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a capped address space";
-#else
     EXPECT_EXIT(startUnderACappedAddressSpace(), ::testing::ExitedWithCode(0),
                 "\\[Q7Thread::run Failed Huge\\(8\\)\n\\]");
-#endif
 }
 
 namespace {
