@@ -41,8 +41,9 @@ inline void readXml(const std::string& text, const std::function<void(Q7Archive&
 }
 
 template <typename T>
-void roundTripBinary(const T& in, T& out) {
-    readArchive(archiveBytes([&](Q7Archive& a) { in.archive(a); }), [&](Q7Archive& a) { out.unarchive(a); });
+void roundTripBinary(const T& in, T& out, uint32_t growStep = 64) {
+    readArchive(archiveBytes([&](Q7Archive& a) { in.archive(a); }, growStep),
+                [&](Q7Archive& a) { out.unarchive(a); });
 }
 
 template <typename T>

@@ -115,8 +115,7 @@ TEST(QueryValueItems, ALongListUsesTheThirdLevelAndReadsBack) {
     RequestQueryValue out;
     // The archive is megabytes long: growing it 64 bytes at a time would copy it over and over
     // wherever realloc cannot extend in place (AddressSanitizer's never does).
-    const Bytes bytes = archiveBytes([&](Q7Archive& a) { in.archive(a); }, 1u << 20);
-    readArchive(bytes, [&](Q7Archive& a) { out.unarchive(a); });
+    roundTripBinary(in, out, 1u << 20);
     ASSERT_EQ(out.values.size(), 64771u);
     EXPECT_EQ(out.values.back(), in.values.back());
 }
