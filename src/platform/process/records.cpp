@@ -5,7 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+
+#include "wsi/module_api.h"
+#include "wsi/process_api.h"
+#include "wsi/registry_store.h"
 
 namespace wsi {
 
@@ -102,15 +108,41 @@ uint64_t nextCounter(const std::filesystem::path& counterFile, uint64_t first) {
     return value;
 }
 
-void appendToolLog(const std::string& tool, std::u16string_view commandLine) {
+namespace {
+
+void appendToTools(const std::string& text) {
     const auto file = machine().root() / "tools.log";
     FileLock lock(machine().root() / "tools.log.lock", true);
-    const std::string line = tool + ": " + toUtf8(commandLine) + "\n";
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    ssize_t written = ::write(fd, line.data(), line.size());
+    ssize_t written = ::write(fd, text.data(), text.size());
     (void)written;
     ::close(fd);
+}
+
+}  // namespace
+
+void appendToolLog(const std::string& tool, std::u16string_view commandLine) {
+    appendToTools(tool + ": " + toUtf8(commandLine) + "\n");
+}
+
+void runTool(const std::string& tool, const std::function<int(std::ostream& out)>& body) {
+    appendToolLog(tool, GetCommandLineW());
+    std::ostringstream out;
+    const int code = reg::failClosed<int>(1, [&] { return body(out); }, [&](DWORD error) {
+        out << "the machine's registry cannot be " << (error == 1013 ? "written" : "read") << " (error " << error << ")\n";
+    });
+    // Each line of output under the command line it answers, marked as the tool's; one write,
+    // so that tools running at once do not mix their lines.
+    std::string lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+        if (line.find_first_not_of(" \r") != std::string::npos) lines += "  " + tool + " | " + line + "\n";
+    lines += "  " + tool + " | exit code " + std::to_string(code) + "\n";
+    appendToTools(lines);
+    // The full 32-bit exit code goes into the process table.
+    ExitProcess(static_cast<UINT>(code));
+    std::_Exit(code);  // not reached: ExitProcess does not return
 }
 
 }  // namespace wsi

@@ -2,9 +2,15 @@
 // unsafe characters are refused as a whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "shellapi.h"
 #include "windows.h"
 #include "wsi/testkit_programs.h"
+#include "wsi/path.h"
 
 using namespace wsi;
 using namespace wsi::testkit;
@@ -119,6 +125,49 @@ TEST_F(Firewall, AFileNameWithAQuoteCannotSpliceArguments) {
     EXPECT_EQ(rules[0].name, u"keep.exe");
     EXPECT_EQ(rules[1].name, u"Other");
     EXPECT_EQ(rules[1].program, u"z");
+}
+
+// The program that starts the tools shows them no window: what they print goes into the
+// machine's log under their command line, never onto the terminal its own dialogs use.
+TEST_F(Firewall, TheToolsPrintIntoTheMachinesLogAndNotOntoTheTerminal) {
+    char captureName[] = "/tmp/wsi-tool-output-XXXXXX";
+    const int capture = ::mkstemp(captureName);
+    ASSERT_GE(capture, 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    ::dup2(capture, 1);
+    ::dup2(capture, 2);
+    const DWORD added = netsh(u"advfirewall firewall add rule name=\"a.exe\" dir=in action=allow program=\"C:\\a.exe\" enable=yes");
+    const DWORD deleted = netsh(u"advfirewall firewall delete rule name=\"a.exe\"");
+    const DWORD none = netsh(u"advfirewall firewall delete rule name=\"a.exe\"");
+    const DWORD missing = runAndWait(u"sc.exe delete Missing");
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    ::close(capture);
+    EXPECT_EQ(readWholeFile(captureName), "");
+    ::unlink(captureName);
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(deleted, 0u);
+    EXPECT_EQ(none, 1u);
+    EXPECT_EQ(missing, 1060u);  // ERROR_SERVICE_DOES_NOT_EXIST
+    EXPECT_EQ(readWholeFile(machine_->root() / "tools.log"),
+              "netsh: \"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall add rule name=\"a.exe\" dir=in action=allow "
+              "program=\"C:\\a.exe\" enable=yes\n"
+              "  netsh | Ok.\n"
+              "  netsh | exit code 0\n"
+              "netsh: \"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"a.exe\"\n"
+              "  netsh | Deleted 1 rule(s).\n"
+              "  netsh | Ok.\n"
+              "  netsh | exit code 0\n"
+              "netsh: \"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"a.exe\"\n"
+              "  netsh | No rules match the specified criteria.\n"
+              "  netsh | exit code 1\n"
+              "sc: sc.exe delete Missing\n"
+              "  sc | [SC] OpenService FAILED 1060:\n"
+              "  sc | exit code 1060\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,5 +34,12 @@ uint64_t nextCounter(const std::filesystem::path& counterFile, uint64_t first);
 
 // One line appended to the machine's tools.log: the stand-in tools' invocations.
 void appendToolLog(const std::string& tool, std::u16string_view commandLine);
+
+// Runs a stand-in tool (sc, msiexec, netsh) and ends the process with its exit code. The
+// program that starts these tools shows them no window, so what they print is for the
+// machine's log: their command line and then their output go to tools.log, never to a
+// terminal that someone else's dialogs use. A damaged store fails the tool (exit code 1); it
+// never reports success over records it could not read.
+[[noreturn]] void runTool(const std::string& tool, const std::function<int(std::ostream& out)>& body);
 
 }  // namespace wsi

@@ -2,10 +2,8 @@
 // declared (files, registry values, services, firewall rules):
 //   msiexec /x <product code> [/qn|/quiet] [/norestart] [PROPERTY=value ...]
 // Exit codes: 0 removed, 1605 not installed, 1639 a bad command line. Installing is not
-// offered (1619 for /i).
-#include <iostream>
-
-#include <cstdio>
+// offered (1619 for /i). What it prints goes into the machine's tools.log.
+#include <ostream>
 
 #include "msi.h"
 #include "wsi/registry_store.h"
@@ -24,9 +22,9 @@ constexpr int kForbidden = 1625;  // ERROR_INSTALL_PACKAGE_REJECTED
 
 namespace {
 
-int run() {
+// Windows Installer says nothing on the console; its result is the exit code.
+int run(std::ostream&) {
     const std::u16string line = GetCommandLineW();
-    wsi::appendToolLog("msiexec", line);
     std::vector<std::u16string> args;
     if (!wsi::splitToolArguments(line, args)) return kInvalidCommandLine;
     std::u16string product;
@@ -58,11 +56,4 @@ int run() {
 
 }  // namespace
 
-// The full 32-bit exit code goes into the process table.
-int main() {
-    // A damaged store fails the tool; it never reports success over records it could not read.
-    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
-        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
-                     static_cast<unsigned>(code));
-    })));
-}
+int main() { wsi::runTool("msiexec", run); }

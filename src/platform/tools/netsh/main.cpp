@@ -4,11 +4,9 @@
 // A command line with a misplaced quote or another unsafe character, an unknown key or a key
 // given twice is refused as a whole. Deleting takes the name alone: the only caller forms
 // `delete rule name="%s"` from a file name, so any further key means that name carried a
-// quote and spliced arguments in.
-#include <iostream>
+// quote and spliced arguments in. What it prints goes into the machine's tools.log.
+#include <ostream>
 #include <set>
-
-#include <cstdio>
 
 #include "wsi/registry_store.h"
 #include "wsi/install_store.h"
@@ -20,22 +18,21 @@
 
 namespace {
 
-int run() {
+int run(std::ostream& out) {
     const std::u16string line = GetCommandLineW();
-    wsi::appendToolLog("netsh", line);
     std::vector<std::u16string> args;
     if (!wsi::splitToolArguments(line, args)) {
-        std::cout << "The command line holds a quote or character that is not allowed; nothing was changed.\n";
+        out << "The command line holds a quote or character that is not allowed; nothing was changed.\n";
         return 1;
     }
     auto is = [&](size_t i, const char16_t* word) { return i < args.size() && wsi::equalNoCase(args[i], word); };
     // The firewall's rules are the machine's: changing them takes an elevated administrator.
     if (!wsi::machine().isElevated() && !wsi::equalNoCase(wsi::ownUser(), u"SYSTEM")) {
-        std::cout << "The requested operation requires elevation (Run as administrator).\n";
+        out << "The requested operation requires elevation (Run as administrator).\n";
         return 1;
     }
     if (!is(0, u"advfirewall") || !is(1, u"firewall") || !is(3, u"rule") || !(is(2, u"add") || is(2, u"delete"))) {
-        std::cout << "The following command was not found: " << wsi::toUtf8(line) << "\n";
+        out << "The following command was not found: " << wsi::toUtf8(line) << "\n";
         return 1;
     }
     wsi::FirewallRule rule;
@@ -44,18 +41,18 @@ int run() {
     for (size_t i = 4; i < args.size(); ++i) {
         const size_t eq = args[i].find(u'=');
         if (eq == std::u16string::npos) {
-            std::cout << "A specified value is not valid.\n";
+            out << "A specified value is not valid.\n";
             return 1;
         }
         const std::u16string key = wsi::foldCase(args[i].substr(0, eq));
         // A key given twice means a value carried more arguments than its caller meant.
         if (!seen.insert(key).second) {
-            std::cout << "A specified value is not valid.\n";
+            out << "A specified value is not valid.\n";
             return 1;
         }
         const std::u16string value = args[i].substr(eq + 1);
         if (is(2, u"delete") && key != u"NAME") {
-            std::cout << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
+            out << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
             return 1;
         }
         if (key == u"NAME") {
@@ -63,14 +60,14 @@ int run() {
             haveName = !value.empty();
         } else if (key == u"DIR") {
             if (!wsi::equalNoCase(value, u"in") && !wsi::equalNoCase(value, u"out")) {
-                std::cout << "A specified value is not valid.\n";
+                out << "A specified value is not valid.\n";
                 return 1;
             }
             rule.direction = wsi::equalNoCase(value, u"in") ? u"In" : u"Out";
             haveDir = true;
         } else if (key == u"ACTION") {
             if (!wsi::equalNoCase(value, u"allow") && !wsi::equalNoCase(value, u"block") && !wsi::equalNoCase(value, u"bypass")) {
-                std::cout << "A specified value is not valid.\n";
+                out << "A specified value is not valid.\n";
                 return 1;
             }
             rule.action = wsi::equalNoCase(value, u"allow") ? u"Allow" : wsi::equalNoCase(value, u"block") ? u"Block" : u"Bypass";
@@ -80,39 +77,32 @@ int run() {
         } else if (key == u"ENABLE") {
             rule.enabled = wsi::equalNoCase(value, u"yes");
         } else {
-            std::cout << "A specified value is not valid.\n";
+            out << "A specified value is not valid.\n";
             return 1;
         }
     }
     if (is(2, u"add")) {
         if (!haveName || !haveDir || !haveAction) {
-            std::cout << "A specified value is not valid.\nUsage: add rule name=<string> dir=in|out action=allow|block|bypass\n";
+            out << "A specified value is not valid.\nUsage: add rule name=<string> dir=in|out action=allow|block|bypass\n";
             return 1;
         }
         wsi::addFirewallRule(rule);
-        std::cout << "Ok.\n\n";
+        out << "Ok.\n\n";
         return 0;
     }
     if (!haveName) {
-        std::cout << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
+        out << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
         return 1;
     }
     const size_t removed = wsi::deleteFirewallRules(rule.name);
     if (removed == 0) {
-        std::cout << "\nNo rules match the specified criteria.\n\n";
+        out << "\nNo rules match the specified criteria.\n\n";
         return 1;
     }
-    std::cout << "\nDeleted " << removed << " rule(s).\nOk.\n\n";
+    out << "\nDeleted " << removed << " rule(s).\nOk.\n\n";
     return 0;
 }
 
 }  // namespace
 
-// The full 32-bit exit code goes into the process table.
-int main() {
-    // A damaged store fails the tool; it never reports success over records it could not read.
-    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
-        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
-                     static_cast<unsigned>(code));
-    })));
-}
+int main() { wsi::runTool("netsh", run); }

@@ -1,9 +1,8 @@
 // sc: the service commands of the simulated machine:
 //   sc query <name> | sc start <name> | sc stop <name> | sc delete <name>
-// Output and exit codes follow the Windows tool: 0, or the Windows error code.
-#include <iostream>
-
-#include <cstdio>
+// Output (into the machine's tools.log) and exit codes follow the Windows tool: 0, or the
+// Windows error code.
+#include <ostream>
 
 #include "winsvc.h"
 #include "wsi/registry_store.h"
@@ -26,13 +25,13 @@ const char* stateName(DWORD state) {
     }
 }
 
-int fail(const char* what, DWORD error) {
-    std::cout << "[SC] " << what << " FAILED " << error << ":\n\n";
+int fail(std::ostream& out, const char* what, DWORD error) {
+    out << "[SC] " << what << " FAILED " << error << ":\n\n";
     return static_cast<int>(error);
 }
 
-void printStatus(const std::u16string& name, const SERVICE_STATUS& s) {
-    std::cout << "\nSERVICE_NAME: " << wsi::toUtf8(name) << "\n"
+void printStatus(std::ostream& out, const std::u16string& name, const SERVICE_STATUS& s) {
+    out << "\nSERVICE_NAME: " << wsi::toUtf8(name) << "\n"
               << "        TYPE               : " << std::hex << s.dwServiceType << std::dec << "\n"
               << "        STATE              : " << s.dwCurrentState << "  " << stateName(s.dwCurrentState) << "\n"
               << "        WIN32_EXIT_CODE    : " << s.dwWin32ExitCode << "\n"
@@ -44,19 +43,18 @@ void printStatus(const std::u16string& name, const SERVICE_STATUS& s) {
 
 namespace {
 
-int run() {
+int run(std::ostream& out) {
     const std::u16string line = GetCommandLineW();
-    wsi::appendToolLog("sc", line);
     std::vector<std::u16string> args;
     if (!wsi::splitToolArguments(line, args) || args.size() != 2) {
-        std::cout << "DESCRIPTION:\n        SC is a command line program used for communicating with the\n"
+        out << "DESCRIPTION:\n        SC is a command line program used for communicating with the\n"
                      "        Service Control Manager and services.\n";
         return ERROR_INVALID_PARAMETER;
     }
     const std::u16string command = wsi::foldCase(args[0]);
     const std::u16string& name = args[1];
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, command == u"QUERY" ? GENERIC_READ : SC_MANAGER_ALL_ACCESS);
-    if (manager == nullptr) return fail("OpenSCManager", GetLastError());
+    if (manager == nullptr) return fail(out, "OpenSCManager", GetLastError());
     const DWORD access = command == u"QUERY" ? SERVICE_QUERY_STATUS
                          : command == u"START" ? SERVICE_START | SERVICE_QUERY_STATUS
                          : command == u"STOP"  ? SERVICE_STOP | SERVICE_QUERY_STATUS
@@ -73,26 +71,26 @@ int run() {
     if (service == nullptr) {
         const DWORD error = GetLastError();
         CloseServiceHandle(manager);
-        return fail(command == u"QUERY" ? what : "OpenService", error);
+        return fail(out, command == u"QUERY" ? what : "OpenService", error);
     }
     int result = 0;
     SERVICE_STATUS status{};
     if (command == u"QUERY") {
         QueryServiceStatus(service, &status);
-        printStatus(name, status);
+        printStatus(out, name, status);
     } else if (command == u"STOP") {
-        if (ControlService(service, SERVICE_CONTROL_STOP, &status)) printStatus(name, status);
-        else result = fail(what, GetLastError());
+        if (ControlService(service, SERVICE_CONTROL_STOP, &status)) printStatus(out, name, status);
+        else result = fail(out, what, GetLastError());
     } else if (command == u"START") {
         if (StartServiceW(service, 0, nullptr)) {
             QueryServiceStatus(service, &status);
-            printStatus(name, status);
+            printStatus(out, name, status);
         } else {
-            result = fail(what, GetLastError());
+            result = fail(out, what, GetLastError());
         }
     } else {
-        if (DeleteService(service)) std::cout << "[SC] DeleteService SUCCESS\n";
-        else result = fail(what, GetLastError());
+        if (DeleteService(service)) out << "[SC] DeleteService SUCCESS\n";
+        else result = fail(out, what, GetLastError());
     }
     CloseServiceHandle(service);
     CloseServiceHandle(manager);
@@ -101,11 +99,4 @@ int run() {
 
 }  // namespace
 
-// The full 32-bit exit code goes into the process table.
-int main() {
-    // A damaged store fails the tool; it never reports success over records it could not read.
-    ExitProcess(static_cast<UINT>(wsi::reg::failClosed<int>(1, [] { return run(); }, [](DWORD code) {
-        std::fprintf(stderr, "the machine's registry cannot be %s (error %u)\n", code == 1013 ? "written" : "read",
-                     static_cast<unsigned>(code));
-    })));
-}
+int main() { wsi::runTool("sc", run); }
