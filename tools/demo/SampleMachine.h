@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace uninstall_demo {
 struct SampleOptions {
     // The uninstaller's executable on the host, copied into the machine.
     std::string uninstaller;
+    // The host folder (not there yet) the machine is made in and kept in afterwards; empty:
+    // a temporary folder, removed with the sample.
+    std::filesystem::path keptIn;
     // The build asks for the removal's audit record (certification flag 0x40).
     bool certified = false;
     // For tests: the suite's programs and services as records of the process table without
@@ -31,8 +35,33 @@ struct SampleOptions {
     double clockScale = 1;
 };
 
+// What of the suite remains after the run, and why.
+struct Leftover {
+    enum Reason {
+        Yours,          // the user's own file: never the suite's to remove
+        KeptByDesign,   // the removal keeps it on purpose (the reason says why)
+        Failed,         // the removal meant to remove it and did not
+    };
+    Reason reason = Failed;
+    std::string item;  // "<kind> <name>", as the full comparison names it
+    // Why it is kept (KeptByDesign); for Failed the log line that speaks of it, or empty.
+    std::string why;
+};
+
 // What a run did to the suite.
 struct RemovalSummary {
+    uint32_t exitCode = 0;
+    bool certified = false;
+    bool purged = false;
+    // The suite's programs that ran before the run and no longer run.
+    std::vector<std::string> stopped;
+    // Every difference, as the snapshots compare it, for the grouped account.
+    std::vector<wsi::testkit::SnapshotChange> changeItems;
+    // The remains, sorted by their reason.
+    std::vector<Leftover> leftovers;
+    // The removal's audit record as the audit-log library reads it back (category, type,
+    // name, time); empty without one.
+    std::vector<std::string> auditRecord;
     // Every item that differs between the installed machine and the machine afterwards,
     // one line each ("removed ...", "added ...", "changed ...").
     std::vector<std::string> changes;
@@ -62,6 +91,9 @@ public:
     // waits for it: its exit code.
     DWORD run(const std::u16string& arguments);
 
+    // The machine's host folder.
+    const std::filesystem::path& root() const;
+
     // What the run changed, against the machine as installed.
     RemovalSummary summary() const;
 
@@ -73,9 +105,23 @@ private:
     std::unique_ptr<wsi::testkit::TestMachine> machine_;
     wsi::testkit::MachineSnapshot pristine_;
     wsi::testkit::MachineSnapshot installed_;
+    bool certified_ = false;
+    bool purged_ = false;
+    DWORD exitCode_ = 0;
+    std::vector<std::pair<uint32_t, std::u16string>> runningBefore_;  // the suite's programs
 };
 
-// The summary as the demonstration prints it.
+// The meaning of the uninstaller's exit code, in a few words.
+std::string exitCodeMeaning(uint32_t code);
+
+// The summary as the demonstration prints it: the exit code and its meaning, what the removal
+// did grouped by kind, what remains of the suite with the reason of each item, the audit table
+// and the day's log.
 std::string summaryText(const RemovalSummary& summary);
+
+// The full account for a file: every item the run added, removed or changed (files with size
+// and hash, registry keys and values, the stores' records), every item of the suite that
+// remains, and the rows of the audit table.
+std::string comparisonText(const RemovalSummary& summary);
 
 }  // namespace uninstall_demo

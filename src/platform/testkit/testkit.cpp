@@ -111,10 +111,25 @@ MachineBuilder& MachineBuilder::program(const std::u16string& windowsPath) {
     return *this;
 }
 
+MachineBuilder& MachineBuilder::keptIn(const std::filesystem::path& folder) {
+    keptIn_ = folder;
+    return *this;
+}
+
 std::unique_ptr<TestMachine> MachineBuilder::build() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a machine folder");
+    if (!keptIn_.empty()) {
+        // Never over an earlier machine or anything else: its owner removes it first.
+        std::error_code exists;
+        if (std::filesystem::exists(keptIn_, exists) || exists)
+            throw std::runtime_error("the folder " + keptIn_.string() + " is there already");
+        std::filesystem::create_directories(keptIn_.parent_path());
+        if (::mkdir(keptIn_.c_str(), 0755) != 0) throw std::runtime_error("cannot make the machine folder " + keptIn_.string());
+        pattern = keptIn_.string();
+    } else if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a machine folder");
+    }
     // Links resolved, as the machine resolves its root.
     std::error_code ec;
     std::filesystem::path root = std::filesystem::weakly_canonical(pattern, ec);
@@ -122,7 +137,7 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
     std::filesystem::create_directories(root / "fs" / "C" / "Windows" / "System32");
     writeFileAtomically(root / "machine.ini", ini_.text());
     const auto previous = controlVariable("WSI_MACHINE");
-    auto machineHandle = std::make_unique<TestMachine>(root, previous.value_or(""), previous.has_value());
+    auto machineHandle = std::make_unique<TestMachine>(root, previous.value_or(""), previous.has_value(), !keptIn_.empty());
     // The process's own setting, and the host environment's for host programs it starts itself
     // (a death test's child, a helper), which read it when they start.
     setControlVariable("WSI_MACHINE", root.string());
@@ -162,8 +177,35 @@ std::unique_ptr<TestMachine> MachineBuilder::build() {
     return machineHandle;
 }
 
-TestMachine::TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious)
-    : root_(std::move(root)), previous_(std::move(previous)), hadPrevious_(hadPrevious) {}
+namespace {
+
+// Read-only entries are made writable for the removal; links are never followed, so what a
+// link in the machine points to on the host keeps its modes.
+void removeMachineFolder(const std::filesystem::path& root) {
+    std::error_code ec;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_symlink(kind) || kind) continue;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+    }
+    std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
+
+void removeKeptMachine(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) return;
+    if (!std::filesystem::is_regular_file(folder / "machine.ini", ec))
+        throw std::runtime_error(folder.string() + " holds no simulated machine; it is left as it is");
+    removeMachineFolder(folder);
+}
+
+TestMachine::TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious, bool kept)
+    : root_(std::move(root)), previous_(std::move(previous)), hadPrevious_(hadPrevious), kept_(kept) {}
 
 void TestMachine::restoreOnExit(const std::string& name) { restore_.emplace_back(name, controlVariable(name)); }
 
@@ -172,18 +214,7 @@ TestMachine::~TestMachine() {
     // Leave the machine's folders before removing them.
     if (::chdir("/") != 0) {
     }
-    // Read-only entries are made writable for the removal; links are never followed, so what
-    // a link in the machine points to on the host keeps its modes.
-    std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec); it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_symlink(kind) || kind) continue;
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
-    }
-    std::filesystem::remove_all(root_, ec);
+    if (!kept_) removeMachineFolder(root_);
     setControlVariable("WSI_MACHINE", hadPrevious_ ? std::optional<std::string>(previous_) : std::nullopt);
     if (hadPrevious_) ::setenv("WSI_MACHINE", previous_.c_str(), 1); else ::unsetenv("WSI_MACHINE");
     reloadMachine();

@@ -24,6 +24,10 @@ struct RegValue {
 
 class TestMachine;
 
+// Removes a machine kept in a folder (MachineBuilder::keptIn) with everything in it; a folder
+// that holds no machine ("machine.ini") is refused with an exception and left as it is.
+void removeKeptMachine(const std::filesystem::path& folder);
+
 // The host file of a Windows path of the machine this process uses.
 std::string hostPathOf(const std::u16string& windowsPath);
 
@@ -62,6 +66,10 @@ public:
     // machine lives, so that files the program puts beside itself land in the machine.
     MachineBuilder& program(const std::u16string& windowsPath);
 
+    // The machine is made in this host folder (which must not exist yet) instead of a
+    // temporary one, and is kept there when its TestMachine goes, for a person to look at.
+    MachineBuilder& keptIn(const std::filesystem::path& folder);
+
     // Writes the machine, points WSI_MACHINE at it and makes this process use it.
     std::unique_ptr<TestMachine> build();
 
@@ -77,13 +85,14 @@ private:
     std::vector<std::pair<std::u16string, std::optional<std::pair<std::string, bool>>>> files_;
     std::vector<RegEntry> registry_;
     std::u16string program_;
+    std::filesystem::path keptIn_;
 };
 
-// A built machine. Its destructor removes the folder and returns the process to the
-// machine it used before.
+// A built machine. Its destructor removes the folder (unless the machine is kept) and returns
+// the process to the machine it used before.
 class TestMachine {
 public:
-    explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious);
+    explicit TestMachine(std::filesystem::path root, std::string previous, bool hadPrevious, bool kept = false);
     // The stand-in's settings (WSI_*, see controlVariable) to put back when the machine goes.
     void restoreOnExit(const std::string& name);
     ~TestMachine();
@@ -108,6 +117,7 @@ private:
     std::filesystem::path root_;
     std::string previous_;
     bool hadPrevious_;
+    bool kept_;
     std::vector<std::pair<std::string, std::optional<std::string>>> restore_;
 };
 
