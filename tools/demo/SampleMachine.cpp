@@ -173,6 +173,12 @@ std::string logLineAbout(const std::string& item, const std::string& log) {
     return {};
 }
 
+// What the update service gathers while in use, which only "/purge" removes.
+bool isUpdateServiceData(const std::u16string& path) {
+    return startsWithNoCase(path, kUpdate + u"\\profile\\") || startsWithNoCase(path, kUpdate + u"\\UpdatePackages\\") ||
+           equalNoCase(path, kUpdate + u"\\crash.dmp");
+}
+
 Leftover leftover(const std::string& item, const std::u16string& owner, const RemovalSummary& summary) {
     if (equalNoCase(owner, kUserFile)) return {Leftover::Yours, item, "the user's own file"};
     if (equalNoCase(owner, kDatabase))
@@ -181,8 +187,10 @@ Leftover leftover(const std::string& item, const std::u16string& owner, const Re
         return {Leftover::KeptByDesign, item, "the uninstaller itself, still running while the removal ends"};
     if (summary.certified)
         return {Leftover::KeptByDesign, item, "a certified build removes none of its packages"};
-    if (!summary.purged && startsWithNoCase(owner, kUpdate + u"\\") && item.rfind("running ", 0) != 0)
+    if (!summary.purged && isUpdateServiceData(owner))
         return {Leftover::KeptByDesign, item, "the update service's data, kept without \"/purge\" (tools/demo.sh --purge)"};
+    if (summary.exitCode == 1)
+        return {Leftover::NotReached, item, "not removed: the run ended before (exit code 1)"};
     return {Leftover::Failed, item, logLineAbout(item, summary.log)};
 }
 
@@ -499,20 +507,42 @@ std::vector<std::string> whatRemains(const RemovalSummary& summary) {
     std::vector<std::string> lines;
     std::map<std::string, std::vector<std::string>> kept;  // by reason
     std::vector<std::string> keptOrder;
+    // A failed key stands for its values; a service, product or rule for its registry entries.
+    std::map<std::string, size_t> valuesOfFailedKeys;
+    for (const Leftover& l : summary.leftovers)
+        if (l.reason == Leftover::Failed && l.item.rfind("regkey ", 0) == 0) valuesOfFailedKeys[nameOf(l.item)] = 0;
+    std::vector<const Leftover*> failed;
     for (const Leftover& l : summary.leftovers) {
         if (l.reason == Leftover::Failed) {
-            lines.push_back("FAILED " + l.item + "\n      log: " + (l.why.empty() ? "(no line of the log speaks of it)" : l.why));
-        } else if (l.reason == Leftover::KeptByDesign) {
-            if (kept.count(l.why) == 0) keptOrder.push_back(l.why);
-            kept[l.why].push_back(l.item);
+            if (isBookkeeping(l.item)) continue;
+            if (l.item.rfind("regvalue ", 0) == 0) {
+                const auto key = valuesOfFailedKeys.find(nameOf(l.item).substr(0, nameOf(l.item).find('|')));
+                if (key != valuesOfFailedKeys.end()) {
+                    ++key->second;
+                    continue;
+                }
+            }
+            failed.push_back(&l);
+        } else if (l.reason != Leftover::Yours) {
+            const std::string why = l.reason == Leftover::KeptByDesign ? "kept by design, " + l.why : l.why;
+            if (kept.count(why) == 0) keptOrder.push_back(why);
+            kept[why].push_back(l.item);
         }
+    }
+    for (const Leftover* l : failed) {
+        const auto key = l->item.rfind("regkey ", 0) == 0 ? valuesOfFailedKeys.find(nameOf(l->item)) : valuesOfFailedKeys.end();
+        const std::string values = key == valuesOfFailedKeys.end() || key->second == 0
+                                       ? std::string()
+                                       : " (with " + counted(key->second, "value", "values") + ")";
+        lines.push_back("FAILED " + l->item + values + "\n      log: " +
+                        (l->why.empty() ? "(no line of the log speaks of it)" : l->why));
     }
     for (const std::string& why : keptOrder) {
         const std::vector<std::string>& items = kept[why];
         if (items.size() <= 4) {
             std::vector<std::string> names;
             for (const std::string& item : items) names.push_back(nameOf(item));
-            lines.push_back("kept by design, " + why + ": " + pathList(names));
+            lines.push_back(why + ": " + pathList(names));
             continue;
         }
         std::map<std::string, size_t> kinds;
@@ -534,7 +564,7 @@ std::vector<std::string> whatRemains(const RemovalSummary& summary) {
             counts.push_back(word == words.end() ? std::to_string(n) + " " + kind
                                                  : counted(n, word->second.first, word->second.second));
         }
-        lines.push_back("kept by design, " + why + ": " + std::to_string(items.size()) + " items (" + joined(counts) + ")");
+        lines.push_back(why + ": " + std::to_string(items.size()) + " items (" + joined(counts) + ")");
     }
     return lines;
 }
@@ -551,18 +581,20 @@ std::string summaryText(const RemovalSummary& summary) {
     text += "== What the removal did:\n";
     for (const std::string& line : whatItDid(summary)) text += "  " + line + "\n";
 
-    size_t failed = 0, kept = 0;
+    size_t failed = 0, kept = 0, notReached = 0;
     std::vector<std::string> yours;
     for (const Leftover& l : summary.leftovers) {
         if (l.reason == Leftover::Failed) ++failed;
         else if (l.reason == Leftover::KeptByDesign) ++kept;
+        else if (l.reason == Leftover::NotReached) ++notReached;
         else yours.push_back(nameOf(l.item));
     }
     text += "== What remains of the " + std::to_string(summary.suiteItems - yours.size()) +
-            " items the suite had put there: " + std::to_string(failed + kept) + " (" + std::to_string(kept) +
-            " kept by design, " + std::to_string(failed) + " failed)\n";
+            " items the suite had put there: " + std::to_string(failed + kept + notReached) + " (" +
+            std::to_string(kept) + " kept by design, " + std::to_string(failed) + " failed" +
+            (notReached == 0 ? std::string() : ", " + std::to_string(notReached) + " not reached") + ")\n";
     for (const std::string& line : whatRemains(summary)) text += "  " + line + "\n";
-    if (failed + kept == 0) text += "  nothing\n";
+    if (failed + kept + notReached == 0) text += "  nothing\n";
     if (!yours.empty()) text += "== Yours, kept (the removal leaves the user's own files alone): " + joined(yours) + "\n";
     if (!summary.certified) {
         text += "== The audit table of the administration database:\n";
@@ -591,7 +623,10 @@ std::string comparisonText(const RemovalSummary& summary) {
                                     [&](const Leftover& leftover) { return line.rfind(leftover.item, 0) == 0; });
         std::string why;
         if (l != summary.leftovers.end())
-            why = l->reason == Leftover::Yours ? "yours" : l->reason == Leftover::Failed ? "FAILED" : "kept by design, " + l->why;
+            why = l->reason == Leftover::Yours          ? "yours"
+                  : l->reason == Leftover::Failed       ? "FAILED" + (l->why.empty() ? "" : "; log: " + l->why)
+                  : l->reason == Leftover::KeptByDesign ? "kept by design, " + l->why
+                                                        : l->why;
         text += "  " + line + (why.empty() ? "" : "\n      " + why) + "\n";
     }
     if (summary.remains.empty()) text += "  nothing\n";

@@ -41,6 +41,7 @@ struct Leftover {
         Yours,          // the user's own file: never the suite's to remove
         KeptByDesign,   // the removal keeps it on purpose (the reason says why)
         Failed,         // the removal meant to remove it and did not
+        NotReached,     // the run ended (cancelled, or stopped at an error) before its removal
     };
     Reason reason = Failed;
     std::string item;  // "<kind> <name>", as the full comparison names it
