@@ -150,9 +150,12 @@ std::vector<std::string> namesOf(const std::string& item) {
     if (item.rfind("firewall ", 0) == 0) name = name.substr(0, name.find('|'));
     if (item.rfind("regvalue ", 0) == 0) return {name.substr(name.find('|') + 1)};
     std::vector<std::string> names = {name};
+    // A key as the program names it, without the hive; a file by its name alone (a folder's
+    // or key's last part would match the lines of everything inside).
     if (item.rfind("regkey ", 0) == 0) names.push_back(name.substr(name.find('\\') + 1));
     const size_t slash = name.rfind('\\');
-    if (slash != std::string::npos) names.push_back(name.substr(slash + 1));
+    if ((item.rfind("file ", 0) == 0 || item.rfind("running ", 0) == 0) && slash != std::string::npos)
+        names.push_back(name.substr(slash + 1));
     return names;
 }
 
@@ -179,7 +182,9 @@ bool isUpdateServiceData(const std::u16string& path) {
            equalNoCase(path, kUpdate + u"\\crash.dmp");
 }
 
-Leftover leftover(const std::string& item, const std::u16string& owner, const RemovalSummary& summary) {
+}  // namespace
+
+Leftover leftoverOf(const std::string& item, const std::u16string& owner, const RemovalSummary& summary) {
     if (equalNoCase(owner, kUserFile)) return {Leftover::Yours, item, "the user's own file"};
     if (equalNoCase(owner, kDatabase))
         return {Leftover::KeptByDesign, item, "the server's administration database with its audit table"};
@@ -194,7 +199,6 @@ Leftover leftover(const std::string& item, const std::u16string& owner, const Re
     return {Leftover::Failed, item, logLineAbout(item, summary.log)};
 }
 
-}  // namespace
 
 const std::u16string& SampleMachine::program() { return kProgram; }
 
@@ -337,7 +341,7 @@ RemovalSummary SampleMachine::summary() const {
         out.logName = toUtf8(kInstallFolder) + "\\" + name;
         out.log += wsi::readWholeFile(entry.path());
     }
-    for (const auto& [item, owner] : remaining) out.leftovers.push_back(leftover(item, owner, out));
+    for (const auto& [item, owner] : remaining) out.leftovers.push_back(leftoverOf(item, owner, out));
     std::stable_sort(out.leftovers.begin(), out.leftovers.end(),
                      [](const Leftover& a, const Leftover& b) { return a.reason > b.reason; });
     return out;

@@ -112,6 +112,11 @@ private:
     std::vector<std::pair<uint32_t, std::u16string>> runningBefore_;  // the suite's programs
 };
 
+// Why an item of the suite remains ("<kind> <name>" as the comparison names it, the path or
+// name it belongs to), after the run the summary tells of (its exit code, the build, whether it
+// purged, its log).
+Leftover leftoverOf(const std::string& item, const std::u16string& owner, const RemovalSummary& summary);
+
 // The meaning of the uninstaller's exit code, in a few words.
 std::string exitCodeMeaning(uint32_t code);
 
