@@ -231,6 +231,9 @@ TEST(DemoRun, UnderATerminalTheDialogsHaveItToThemselvesAndTheSummaryFollows) {
     for (const char* shown : {"Are you sure you want to uninstall", "Zelbo Update Service is being removed.",
                               "has been successfully removed."})
         EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+    // Nothing of the stand-in's tools between the dialogs or across the progress bar.
+    for (const char* tool : {"rule(s)", "Ok.", "[SC]", "SERVICE_NAME"})
+        EXPECT_EQ(run.output.find(tool), std::string::npos) << tool << "\n" << run.output;
     // Everything after the last dialog is the summary.
     const size_t summary = run.output.find("== Exit code");
     ASSERT_NE(summary, std::string::npos) << run.output;
