@@ -1,10 +1,9 @@
 // netsh: the firewall commands of the simulated machine,
 //   advfirewall firewall add rule name=<n> dir=in|out action=allow|block [program=<path>] [enable=yes|no]
-//   advfirewall firewall delete rule name=<n>
+//   advfirewall firewall delete rule name=<n> [program=<path>]
 // A command line with a misplaced quote or another unsafe character, an unknown key or a key
-// given twice is refused as a whole. Deleting takes the name alone: the only caller forms
-// `delete rule name="%s"` from a file name, so any further key means that name carried a
-// quote and spliced arguments in.
+// given twice is refused as a whole. Deleting takes the name and, as Windows does, the
+// program: given, only the rules of that name for that program go.
 #include <iostream>
 #include <set>
 
@@ -54,8 +53,8 @@ int run() {
             return 1;
         }
         const std::u16string value = args[i].substr(eq + 1);
-        if (is(2, u"delete") && key != u"NAME") {
-            std::cout << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
+        if (is(2, u"delete") && key != u"NAME" && key != u"PROGRAM") {
+            std::cout << "A specified value is not valid.\nUsage: delete rule name=<string> [program=<path>]\n";
             return 1;
         }
         if (key == u"NAME") {
@@ -97,7 +96,7 @@ int run() {
         std::cout << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
         return 1;
     }
-    const size_t removed = wsi::deleteFirewallRules(rule.name);
+    const size_t removed = wsi::deleteFirewallRules(rule.name, rule.program);
     if (removed == 0) {
         std::cout << "\nNo rules match the specified criteria.\n\n";
         return 1;
