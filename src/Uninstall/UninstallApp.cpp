@@ -138,7 +138,7 @@ BOOL CUninstallApp::InitInstance() {
                       alertIconError, currentStringTable[textOk], Q7String(), Q7String(), 0, 0, nullptr, nullptr, true,
                       nullptr, false, nullptr);
         }
-        installLog.printf(currentStringTable[textFailedAsAdministrator]);
+        logRemovalNote(Q7String(currentStringTable[textFailedAsAdministrator]));
         failed = 1;
         return FALSE;
     }
