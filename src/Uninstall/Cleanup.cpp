@@ -9,6 +9,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"
@@ -131,6 +132,8 @@ bool removeStartupShortcuts() {
         }
     }
     startupFolders.push_back(gr1::shell::special_folder(nullptr, CSIDL_COMMON_STARTUP).str());
+    const UninstallInfo* info = UninstallInfo::instance();
+    const std::u16string root = info != nullptr ? info->installRoot.str() : std::u16string();
 
     for (const std::u16string& folder : startupFolders) {
         std::vector<std::u16string> shortcuts;
@@ -139,6 +142,8 @@ bool removeStartupShortcuts() {
             const gr1::tstring target = gr1::shell::shortcut_target(gr1::tstring(shortcut.c_str()));
             if (target.empty()) continue;
             if (!pathBaseName(Q7String(target.c_str())).equalsIgnoreCase(clientProgramStem)) continue;
+            // A shortcut to a client elsewhere (another installation, a user's copy) is not ours.
+            if (!isPathBelow(target.str(), root)) continue;
             const Q7String path(shortcut.c_str());
             if (!deleteFile(path)) logRemovalFailure(u"Deleting the start-up shortcut", path, GetLastError());
         }

@@ -28,8 +28,8 @@ bool restoreLanguageSelectorShortcut();
 // Creates the folder and every missing folder above it, from the top down.
 bool createFolderWithParents(const gr1::tstring& path, LPSECURITY_ATTRIBUTES attributes);
 
-// Deletes every shortcut to the client program in the Startup folders of all profiles and of
-// all users. Always true.
+// Deletes every shortcut to the client program below the install root in the Startup folders
+// of all profiles and of all users; a shortcut to any other program stays. Always true.
 bool removeStartupShortcuts();
 
 // On Windows 8 and later, drops the compatibility-layer values of the server programs (not of

@@ -22,13 +22,16 @@ bool quotable(LPCWSTR text) {
 }  // namespace
 
 DWORD setFirewallRule(LPCWSTR programPath, LPCWSTR ruleName, bool add, DWORD timeout) {
-    if (!quotable(ruleName) || (add && !quotable(programPath))) return ERROR_INVALID_NAME;
+    const bool forProgram = programPath != nullptr && programPath[0] != 0;
+    if (!quotable(ruleName) || ((add || forProgram) && !quotable(programPath))) return ERROR_INVALID_NAME;
     std::u16string parameters;
     if (add)
         parameters = u"advfirewall firewall add rule name=\"" + std::u16string(ruleName) +
                      u"\" dir=in action=allow program=\"" + std::u16string(programPath) + u"\" enable=yes";
     else
         parameters = u"advfirewall firewall delete rule name=\"" + std::u16string(ruleName) + u"\"";
+    // Only the rule for this program: another program's rule of the same name is not ours.
+    if (!add && forProgram) parameters += u" program=\"" + std::u16string(programPath) + u"\"";
     if (parameters.size() > kMaxParameters) return ERROR_FILENAME_EXCED_RANGE;
     return shellExecuteAndWait(parameters.c_str(), timeout);
 }

@@ -84,7 +84,8 @@ bool ZelboQpvManager::stopPackages(const std::list<int32_t>& packages, const Q7S
             for (const Qpv::ServiceInfo& program : packageEntries[id]->programs)
                 if (program.host.isEmpty()) standalone.insert(program.name);
         }
-        waitForProcessesToExit(standalone, kStandaloneExitTimeoutMs);
+        // A program of the same name elsewhere (a user's own ffmpeg.exe) is not waited for.
+        waitForProcessesToExit(standalone, kStandaloneExitTimeoutMs, rootPath.c_str());
     }
     for (int32_t id : order)
         if (ZelboBaseQpv* worker = suiteWorker(id)) worker->stopService();
@@ -93,12 +94,12 @@ bool ZelboQpvManager::stopPackages(const std::list<int32_t>& packages, const Q7S
     return true;
 }
 
-bool ZelboQpvManager::waitForProcessesToExit(Qpv::NameSet programs, uint32_t timeoutMs) {
+bool ZelboQpvManager::waitForProcessesToExit(Qpv::NameSet programs, uint32_t timeoutMs, const char16_t* belowFolder) {
     const DWORD start = GetTickCount();
     while (!programs.empty()) {
         if (static_cast<DWORD>(GetTickCount() - start) >= timeoutMs) break;
         for (auto it = programs.begin(); it != programs.end();) {
-            if (findProcessByName(withExeExtension(*it).c_str(), nullptr) == 0) it = programs.erase(it);
+            if (findProcessByName(withExeExtension(*it).c_str(), nullptr, belowFolder) == 0) it = programs.erase(it);
             else ++it;
         }
     }

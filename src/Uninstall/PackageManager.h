@@ -44,8 +44,9 @@ public:
     // Programs asked to stop and waited for, then services stopped, then everything of the
     // packages ended; the preinstalled service goes last. Always true.
     bool stopPackages(const std::list<int32_t>& packages, const Q7String& rootPath, const Q7String& installFolder);
-    // Until none of the programs runs or the time-out has passed; always true.
-    bool waitForProcessesToExit(Qpv::NameSet programs, uint32_t timeoutMs);
+    // Until none of the programs runs or the time-out has passed; always true. With a folder,
+    // only programs running from below it are waited for.
+    bool waitForProcessesToExit(Qpv::NameSet programs, uint32_t timeoutMs, const char16_t* belowFolder = nullptr);
     // Removes every selected package in order, reporting after each; always true.
     bool uninstallPackages(UninstallProgramListener* listener);
 

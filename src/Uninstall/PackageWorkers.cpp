@@ -12,6 +12,7 @@
 #include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/ServiceHelpers.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/gr1/service_state.h"
@@ -32,10 +33,6 @@ constexpr DWORD kResponderPollMs = 1000;
 Q7String joined(const Q7String& root, const char16_t* name) {
     const Q7String part(name);
     return withFormat(u"%@\\%@", &root, &part);
-}
-
-void logLine(const Q7String& text) {
-    if (InstallFileLog* log = InstallFileLog::instance()) log->print(text);
 }
 
 bool fileExists(const Q7String& path) {
@@ -67,22 +64,25 @@ void BaseQpv::setPaths(const Q7String& root, const Q7String& folder) {
 bool BaseQpv::stopProgram(bool force) {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr) return true;
+    // Only programs running from the install tree are the suite's; without a root none is.
+    const LPCWSTR below = rootPath.c_str();
     for (const Q7String& name : info->terminatePrograms)
-        if (terminateProcessByName(withExeExtension(name).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
-            logLine(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &name));
+        if (terminateProcessByName(withExeExtension(name).c_str(), kProgramEndTimeoutMs, below) == ERROR_SUCCESS)
+            logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &name));
     for (const Qpv::ServiceInfo& program : info->programs) {
         if (force) {
-            if (terminateProcessByName(withExeExtension(program.name).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
-                logLine(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &program.name));
+            if (terminateProcessByName(withExeExtension(program.name).c_str(), kProgramEndTimeoutMs, below) ==
+                ERROR_SUCCESS)
+                logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &program.name));
         } else if (program.host.isEmpty()) {
-            logLine(withFormat(u"BaseQpv::stopProgram - w/t Stop [%@]", &program.name));
+            logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Stop [%@]", &program.name));
             requestProgramStop(withExeExtension(program.name), false);
         }
     }
     if (!force) return true;
     for (const Q7String& service : info->services)
-        if (terminateProcessByName(withExeExtension(service).c_str(), kProgramEndTimeoutMs) == ERROR_SUCCESS)
-            logLine(withFormat(u"BaseQpv::stopProgram [%@] - w/t Terminate", &service));
+        if (terminateProcessByName(withExeExtension(service).c_str(), kProgramEndTimeoutMs, below) == ERROR_SUCCESS)
+            logRemovalNote(withFormat(u"BaseQpv::stopProgram [%@] - w/t Terminate", &service));
     return true;
 }
 
@@ -90,8 +90,17 @@ bool BaseQpv::stopService() {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr) return true;
     for (const Q7String& service : info->services) {
-        logLine(withFormat(u"BaseQpv::stopService [%@]", &service));
-        Morv::stopService(service.c_str());
+        logRemovalNote(withFormat(u"BaseQpv::stopService [%@]", &service));
+        if (!serviceExists(service.c_str())) continue;
+        // Another vendor's service may carry the name: only the suite's own is stopped.
+        if (!serviceRunsFrom(service.c_str(), rootPath.str())) {
+            logRemovalNote(withFormat(u"BaseQpv::stopService [%@] - kept: its program is not below the install root",
+                                      &service));
+            continue;
+        }
+        if (Morv::stopService(service.c_str()) == WAIT_TIMEOUT)
+            logRemovalNote(withFormat(u"BaseQpv::stopService [%@] - given up: still not stopped after %u seconds", &service,
+                                      static_cast<unsigned>(kServiceStopGiveUpAfterMs / 1000)));
     }
     return true;
 }
@@ -122,18 +131,19 @@ bool BaseQpv::findProgramFolder(const Q7String& programFile, Q7String& folder) c
 bool BaseQpv::uninstall() {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr) return true;
-    logLine(withFormat(u"BaseQpv::uninstall [%@]", &info->name));
+    logRemovalNote(withFormat(u"BaseQpv::uninstall [%@]", &info->name));
     MsiRemoval removal;
     uninstallMsiProduct(info->upgradeCode.c_str(), &removal);
     if (!removal.remains) return true;
     // The removal goes on with the other packages; the log says what stayed and why.
     const Q7String product(removal.productCode);
     if (removal.startError != ERROR_SUCCESS)
-        logLine(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec could not be started (error %u)",
-                           &info->name, &product, removal.startError));
+        logRemovalNote(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec could not be started (error %u)",
+                                  &info->name, &product, removal.startError));
     else
-        logLine(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec ended with %u", &info->name,
-                           &product, removal.exitCode));
+        logRemovalNote(withFormat(u"BaseQpv::uninstall [%@] - product %@ remains: msiexec ended with %u", &info->name,
+                                  &product, removal.exitCode));
+    logRemainingItem(withFormat(u"the installed product %@ of the package %@", &product, &info->name));
     return true;
 }
 
@@ -156,11 +166,19 @@ bool ZelboBaseQpv::deleteServices() {
     if (info == nullptr) return true;
     for (const Q7String& service : info->services) {
         if (!serviceExists(service.c_str())) continue;
+        if (!serviceRunsFrom(service.c_str(), rootPath.str())) {
+            logRemovalNote(withFormat(u"ZelboBaseQpv::deleteServices [%@] - service [%@] kept: its program is not below "
+                                      u"the install root",
+                                      &info->name, &service));
+            continue;
+        }
         const DWORD result = deleteService(service.c_str());
         // A service still running when it is deleted stays until it stops.
-        if (serviceExists(service.c_str()))
-            logLine(withFormat(u"ZelboBaseQpv::deleteServices [%@] - service [%@] remains: state %u, delete result %u",
-                               &info->name, &service, gr1::is_service_running(service.str()), result));
+        if (serviceExists(service.c_str())) {
+            logRemovalNote(withFormat(u"ZelboBaseQpv::deleteServices [%@] - service [%@] remains: state %u, delete result %u",
+                                      &info->name, &service, gr1::is_service_running(service.str()), result));
+            logRemainingItem(withFormat(u"the service %@ of the package %@", &service, &info->name));
+        }
     }
     return true;
 }
@@ -173,13 +191,14 @@ bool ZelboBaseQpv::removeFirewallRules() {
     std::vector<std::u16string> files;
     for (const Q7String& folder : {serverFolder(rootPath), clientFolder(rootPath), updateFolder(rootPath)})
         findFilesByExtension(folder.str(), u".exe", &files);
+    // A rule goes only with the program it was made for: another program's rule of the same
+    // name stays. So every copy of the program below the root has its rule deleted.
     for (const Q7String& program : programs) {
         const Q7String wanted = withExeExtension(program);
         for (const std::u16string& path : files) {
             const size_t slash = path.rfind(u'\\');
             if (path.substr(slash == std::u16string::npos ? 0 : slash + 1) != wanted.str()) continue;
             setFirewallRule(path.c_str(), wanted.c_str(), false, kFirewallTimeoutMs);
-            break;
         }
     }
     return true;
@@ -189,7 +208,13 @@ bool ZelboBaseQpv::removeBonjour() {
     const Q7String client = clientFolder(rootPath);
     const Q7String responder = withFormat(u"%@\\service\\mDNSResponder.exe", &client);
     if (!fileExists(responder)) return true;
-    if (Morv::stopService(kBonjourService) != ERROR_SUCCESS) {
+    // Another vendor's responder registers the same service name: only the suite's own goes.
+    if (!serviceExists(kBonjourService)) {
+        // Nothing registered: the responder's own removal below finds nothing either.
+    } else if (!serviceRunsFrom(kBonjourService, rootPath.str())) {
+        logRemovalNote(Q7String(u"ZelboBaseQpv::removeBonjour - service [") + kBonjourService +
+                       u"] kept: its program is not below the install root");
+    } else if (Morv::stopService(kBonjourService) != ERROR_SUCCESS) {
         deleteService(kBonjourService);
     } else {
         // The system's own sc.exe: the removal runs in the drive's root, where another could lie.
@@ -202,7 +227,8 @@ bool ZelboBaseQpv::removeBonjour() {
     const Q7String commandLine = quoted(responder) + u" -remove";
     if (runProcessAndWait(commandLine.c_str(), rootPath.c_str(), 0, kWaitForExit, INFINITE, nullptr) != ERROR_SUCCESS)
         return false;
-    for (int poll = 0; poll < kResponderPolls && findProcessByName(u"mDNSResponder.exe", nullptr) != 0; ++poll)
+    for (int poll = 0;
+         poll < kResponderPolls && findProcessByName(u"mDNSResponder.exe", nullptr, rootPath.c_str()) != 0; ++poll)
         Sleep(kResponderPollMs);
     return true;
 }

@@ -49,9 +49,9 @@ int findProcess(LPCWSTR fileName, DWORD* processId, Accept accept) {
 }
 
 // Ends the first process of that name: 0, 2 none, 258 time-out, else the error.
-DWORD terminateOne(LPCWSTR fileName, DWORD timeout) {
+DWORD terminateOne(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
     DWORD id = 0;
-    if (findProcessByName(fileName, &id) == 0) return ERROR_FILE_NOT_FOUND;
+    if (findProcessByName(fileName, &id, belowFolder) == 0) return ERROR_FILE_NOT_FOUND;
     HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, id);
     if (process == nullptr) return GetLastError();
     DWORD result = ERROR_SUCCESS;
@@ -185,8 +185,30 @@ DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout) {
     return ERROR_SUCCESS;
 }
 
-int findProcessByName(LPCWSTR fileName, DWORD* processId) {
-    return findProcess(fileName, processId, [](DWORD) { return true; });
+bool isPathBelow(const std::u16string& path, const std::u16string& folder) {
+    if (folder.empty() || path.size() <= folder.size() + 1) return false;
+    const size_t length = folder.back() == u'\\' ? folder.size() - 1 : folder.size();
+    if (path[length] != u'\\') return false;
+    // No step back out of the folder.
+    if (path.find(u"\\..", length) != std::u16string::npos) return false;
+    return _wcsnicmp(path.c_str(), folder.c_str(), length) == 0;
+}
+
+std::u16string processImagePath(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return {};
+    WCHAR image[1024] = {};
+    DWORD size = 1024;
+    const bool read = QueryFullProcessImageNameW(process, 0, image, &size) != FALSE;
+    CloseHandle(process);
+    return read ? std::u16string(image, size) : std::u16string();
+}
+
+int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder) {
+    if (belowFolder == nullptr) return findProcess(fileName, processId, [](DWORD) { return true; });
+    const std::u16string folder(belowFolder);
+    return findProcess(fileName, processId,
+                       [&folder](DWORD id) { return isPathBelow(processImagePath(id), folder); });
 }
 
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {
@@ -196,11 +218,11 @@ int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {
     });
 }
 
-DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout) {
-    const DWORD first = terminateOne(fileName, timeout);
+DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
+    const DWORD first = terminateOne(fileName, timeout, belowFolder);
     if (first != ERROR_SUCCESS) return first;
     // The rest of that name; how the later rounds end does not change the answer.
-    while (terminateOne(fileName, timeout) == ERROR_SUCCESS) {
+    while (terminateOne(fileName, timeout, belowFolder) == ERROR_SUCCESS) {
     }
     return ERROR_SUCCESS;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace Morv {
 
 // Wait modes of the start functions.
@@ -26,11 +28,20 @@ DWORD waitForProcess(int waitMode, HANDLE process, DWORD timeout, DWORD* exitCod
 // Runs netsh.exe hidden with the parameters and waits for it up to the time-out.
 DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout);
 
-// 1 when a process with this file name (ignoring case) runs, else 0.
-int findProcessByName(LPCWSTR fileName, DWORD* processId);
+// Whether the path lies below the folder (compared without regard to case); an empty folder
+// holds nothing.
+bool isPathBelow(const std::u16string& path, const std::u16string& folder);
+// The Windows path of a running process's executable; empty when it cannot be read.
+std::u16string processImagePath(DWORD processId);
+
+// 1 when a process with this file name (ignoring case) runs, else 0. With a folder, only a
+// process whose executable lies below it counts (an empty folder: none does), so a program of
+// the same name elsewhere is never taken for the suite's.
+int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder = nullptr);
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId);
-// Ends every process of that name: 0 ended, 2 none running, 258 time-out, else the error.
-DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout);
+// Ends every process of that name (below the folder, when one is given): 0 ended, 2 none
+// running, 258 time-out, else the error.
+DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder = nullptr);
 
 // Switches the taskbar's automatic hiding off and keeps it on top.
 UINT_PTR restoreTaskbar();

@@ -1,8 +1,17 @@
 #include "Uninstall/RemovalLog.h"
 
+#include <atomic>
+
 #include "Uninstall/UninstallInfo.h"
 
 namespace Morv {
+
+namespace {
+
+// Written by whichever thread runs the removal, read by the dialog and the exit after it.
+std::atomic<bool> remaining{false};
+
+}  // namespace
 
 void logRemovalNote(const Q7String& text) {
     if (InstallFileLog* log = InstallFileLog::instance()) log->print(text);
@@ -14,5 +23,14 @@ void logRemovalFailure(const Q7String& what, const Q7String& target, DWORD error
     line.appendFormat(u" (Windows error %u)", static_cast<unsigned>(error));
     logRemovalNote(line);
 }
+
+void logRemainingItem(const Q7String& item) {
+    remaining.store(true);
+    logRemovalNote(Q7String(u"Remains after the removal: ") + item);
+}
+
+bool removalIncomplete() { return remaining.load(); }
+
+void resetRemovalOutcome() { remaining.store(false); }
 
 }  // namespace Morv

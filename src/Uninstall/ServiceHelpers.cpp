@@ -124,6 +124,36 @@ DWORD startService(LPCWSTR serviceName) {
     return status.dwCurrentState == SERVICE_RUNNING ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+std::u16string serviceProgramPath(LPCWSTR serviceName) {
+    if (serviceName == nullptr || serviceName[0] == 0) return {};
+    const std::u16string name(serviceName);
+    if (name.find_first_of(u"\\/") != std::u16string::npos) return {};
+    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Services\\" + name;
+    char16_t buffer[1024] = {};
+    // One unit short of the buffer, so that the text always ends.
+    if (readRegistryValue(key.c_str(), u"ImagePath", buffer, sizeof buffer - sizeof(char16_t), HKEY_LOCAL_MACHINE, KEY_READ,
+                          false) != ERROR_SUCCESS)
+        return {};
+    std::u16string line(buffer);
+    const size_t start = line.find_first_not_of(u" \t");
+    if (start == std::u16string::npos) return {};
+    line.erase(0, start);
+    if (line[0] == u'"') {
+        const size_t close = line.find(u'"', 1);
+        return close == std::u16string::npos ? std::u16string() : line.substr(1, close - 1);
+    }
+    // Unquoted: the program ends with its ".exe"; arguments may follow.
+    std::u16string folded(line);
+    for (char16_t& c : folded)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    const size_t exe = folded.find(u".exe");
+    return exe == std::u16string::npos ? line : line.substr(0, exe + 4);
+}
+
+bool serviceRunsFrom(LPCWSTR serviceName, const std::u16string& folder) {
+    return isPathBelow(serviceProgramPath(serviceName), folder);
+}
+
 DWORD stopService(LPCWSTR serviceName) {
     if (!ServiceHandles(serviceName, GENERIC_READ, GENERIC_READ)) return ERROR_FILE_NOT_FOUND;
     ServiceHandles handles(serviceName, SC_MANAGER_ALL_ACCESS, SERVICE_ALL_ACCESS);
@@ -135,13 +165,16 @@ DWORD stopService(LPCWSTR serviceName) {
     if (!ControlService(handles.service, SERVICE_CONTROL_STOP, &plain)) return GetLastError();
     const DWORD requestedAt = GetTickCount();
     const std::u16string program = withExeExtension(Q7String(serviceName)).str();
+    // The forced end takes only a program of that name in the service's own folder.
+    std::u16string folder = serviceProgramPath(serviceName);
+    folder.erase(folder.find_last_of(u'\\') == std::u16string::npos ? 0 : folder.find_last_of(u'\\'));
     status.dwCurrentState = plain.dwCurrentState;
     status.dwWaitHint = plain.dwWaitHint;
     while (status.dwCurrentState != SERVICE_STOPPED) {
         Sleep(pollInterval(status.dwWaitHint));
         const DWORD waited = GetTickCount() - requestedAt;
         if (waited >= kServiceForcedStopAfterMs)
-            terminateProcessByName(program.c_str(), kServiceProgramEndTimeoutMs);
+            terminateProcessByName(program.c_str(), kServiceProgramEndTimeoutMs, folder.c_str());
         if (!query(handles.service, status)) break;
         // A service that will not stop is not waited for without end.
         if (status.dwCurrentState != SERVICE_STOPPED && waited >= kServiceStopGiveUpAfterMs) return WAIT_TIMEOUT;

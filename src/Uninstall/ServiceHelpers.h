@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace Morv {
 
 // How long stopService waits before it also ends the service's program by name, that
@@ -20,5 +22,11 @@ DWORD startService(LPCWSTR serviceName);
 DWORD stopService(LPCWSTR serviceName);
 DWORD deleteService(LPCWSTR serviceName);
 bool serviceExists(LPCWSTR serviceName);
+// The program a service runs, from its registered command line (quotes and arguments taken
+// off); empty when the service or its command line cannot be read.
+std::u16string serviceProgramPath(LPCWSTR serviceName);
+// Whether the service's program lies below the folder: only then is it the suite's to stop
+// or delete (another vendor's service may carry a name the suite uses).
+bool serviceRunsFrom(LPCWSTR serviceName, const std::u16string& folder);
 
 }  // namespace Morv

@@ -13,6 +13,7 @@
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallDlg.h"
 #include "Uninstall/resource.h"
 #include "ui/AlertDlg.h"
@@ -20,12 +21,16 @@
 #include "ui/SkinLoader.h"
 #include "ui/StringTable.h"
 #include "ui/gr1/os_version.h"
+#include "ui/gr1/wildcard.h"
 
 using namespace Morv;
 
 namespace {
 
 const char16_t* const launcherUiKey = u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI";
+const char16_t* const userSuiteKey = u"Software\\MALVO";
+// The list of unpacked files in the install folder, which the removal with dialogs empties.
+const char16_t* const additionalFileListName = u"AdditionalFileList";
 const char16_t* const singleInstanceMutexName = u"__ZELBO_UNINSTALLER__";
 constexpr DWORD skinApplyAll = xtpSkinApplyFrame | xtpSkinApplyColors | xtpSkinApplyMetrics | xtpSkinApplyMenus;
 
@@ -88,7 +93,8 @@ BOOL CUninstallApp::InitInstance() {
 
     // One unit more than the value may fill, so that the text always ends.
     char16_t root[MAX_PATH + 1] = {};
-    if (readInstallRootPath(root, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS) {
+    const LSTATUS rootRead = readInstallRootPath(root, MAX_PATH * sizeof(char16_t));
+    if (rootRead == ERROR_SUCCESS) {
         uninstallInfo.installRoot = Q7String(root);
     } else {
         // The executable lies in "<root>\InstallUpdate".
@@ -132,8 +138,19 @@ BOOL CUninstallApp::InitInstance() {
                       alertIconError, currentStringTable[textOk], Q7String(), Q7String(), 0, 0, nullptr, nullptr, true,
                       nullptr, false, nullptr);
         }
-        installLog.printf(currentStringTable[textFailedAsAdministrator]);
+        logRemovalNote(Q7String(currentStringTable[textFailedAsAdministrator]));
         failed = 1;
+        return FALSE;
+    }
+
+    // A machine whose registry cannot be read is not a machine without the suite: acting on
+    // it would end programs and delete shortcuts while the product stays.
+    const Q7String unreadable = unreadableRegistry(rootRead);
+    if (!unreadable.isEmpty()) {
+        logRemovalNote(Q7String(u"Nothing was removed: ") + unreadable);
+        failed = kRemovalIncompleteExitCode;
+        CloseHandle(m_mutex);
+        m_mutex = nullptr;
         return FALSE;
     }
 
@@ -142,7 +159,7 @@ BOOL CUninstallApp::InitInstance() {
         Morv::CUninstallDlg dialog;
         m_pMainWnd = &dialog;
         dialog.Create(IDD_UNINSTALL_DIALOG, nullptr);
-        failed = dialog.runUninstall() ? 0 : 1;
+        failed = dialog.runUninstall();
         dialog.DestroyWindow();
         m_pMainWnd = nullptr;
     }
@@ -214,11 +231,52 @@ int CUninstallApp::ExitInstance() {
     XTPGlobalServicesStop();
     installLog.stop();
     CWinApp::ExitInstance();
-    if (failed == 0 && !uninstallInfo.installRoot.isEmpty() &&
-        registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_SUCCESS) {
-        // The product is gone: remove our own traces.
-        deleteDirectoryTree(uninstallInfo.installFolder());
-        removeFolderIfEmpty(installRootMarker);
-    }
+    if (failed == 0) removeOwnTracesWhenSuiteGone(uninstallInfo);
     return failed;
+}
+
+Q7String unreadableRegistry(LSTATUS rootRead) {
+    auto explain = [](const char16_t* what, LSTATUS rc) {
+        Q7String text(what);
+        text.appendFormat(u" cannot be read (Windows error %u)", static_cast<unsigned>(rc));
+        return text;
+    };
+    // Present or truly absent are the two answers the removal can act on; anything else
+    // (a damaged hive, a key the administrator may not read) leaves the machine unknown.
+    const LSTATUS suite = registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false);
+    if (suite != ERROR_SUCCESS && suite != ERROR_FILE_NOT_FOUND)
+        return explain(u"the suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO", suite);
+    if (suite == ERROR_SUCCESS && rootRead != ERROR_SUCCESS && rootRead != ERROR_FILE_NOT_FOUND)
+        return explain(u"the value \"Path\" of the suite's key", rootRead);
+    const LSTATUS user = registryKeyOpenError(userSuiteKey, HKEY_CURRENT_USER, false);
+    if (user != ERROR_SUCCESS && user != ERROR_FILE_NOT_FOUND)
+        return explain(u"the user's key HKEY_CURRENT_USER\\Software\\MALVO", user);
+    return Q7String();
+}
+
+void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
+    if (info.installRoot.isEmpty()) return;
+    // Only a key that is truly gone says the product is gone; a key that cannot be read
+    // (access denied, a damaged hive) may still belong to an installed suite.
+    if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_FILE_NOT_FOUND) return;
+    const Q7String folder = info.installFolder();
+    const Q7String list = folder + u"\\" + additionalFileListName;
+    if (!pathExists(list)) {
+        deleteDirectoryTree(folder);
+    } else {
+        // The list names unpacked files that are still on the machine (a run without dialogs
+        // leaves them): it stays, so that a later run can still remove them.
+        std::vector<std::u16string> entries;
+        gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);
+        for (const std::u16string& entry : entries) {
+            const Q7String path(entry.c_str());
+            if (path.equalsIgnoreCase(list)) continue;
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                deleteDirectoryTree(path);
+            else
+                deleteFile(path);
+        }
+    }
+    removeFolderIfEmpty(installRootMarker);
 }

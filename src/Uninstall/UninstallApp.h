@@ -26,7 +26,8 @@ public:
 
     UninstallInfo uninstallInfo;
     Morv::InstallFileLog installLog;
-    // 0, or 1 when the user cancelled or lacks administrator rights.
+    // The exit code: 0; 1 when the user cancelled or lacks administrator rights; 1603 when
+    // the registry cannot be read or the removal left part of the suite behind.
     int32_t failed = 0;
 
 private:
@@ -42,3 +43,10 @@ std::vector<Morv::Q7String> commandLineArguments(const char16_t* commandLine);
 int32_t updateModeFor(const std::vector<Morv::Q7String>& arguments);
 // "/quiet" and "/purge", in any case and with blanks around them; other arguments are ignored.
 void applySwitches(UninstallInfo& info, const std::vector<Morv::Q7String>& arguments);
+// Why the registry the removal needs cannot be read (the suite's key or its "Path" value as
+// read at start, or the user's suite key); empty when each is readable or truly absent.
+Morv::Q7String unreadableRegistry(LSTATUS rootRead);
+// The clean-up at exit of a run that did not fail: once the suite's key is truly gone, the
+// install folder goes (but for a list of unpacked files still on the machine) and then the
+// install root if nothing is left in it.
+void removeOwnTracesWhenSuiteGone(const UninstallInfo& info);

@@ -5,6 +5,7 @@
 #include "Q7Foundation/Q7Time.h"
 #include "Quarnel/TeskDBManager.h"
 #include "Quarnel/TeskQueryMaker.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"
 #include "auditlog/AuditLogService.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 // The audit record is best effort, so a missing row must at least be explained in the log.
 void logNotWritten(const Q7String& reason, const Q7String& database) {
-    if (InstallFileLog* log = InstallFileLog::instance())
-        log->printf(u"Uninstall audit record not written: %@ (%@)", &reason, &database);
+    logRemovalNote(Q7String(u"Uninstall audit record not written: ") + reason + u" (" + database + u")");
 }
 
 // Opens the database, inserts the record; the reason when no row was added, else null.

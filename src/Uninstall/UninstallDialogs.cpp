@@ -4,6 +4,7 @@
 #include "Q7Foundation/Q7String.h"
 #include "Uninstall/AdditionalFileManager.h"
 #include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallDlg.h"
 #include "Uninstall/UninstallInfo.h"
 #include "Uninstall/resource.h"
@@ -34,6 +35,8 @@ constexpr uint32_t textRemovingNamed = 3120;
 constexpr uint32_t textBeingRemovedNamed = 3121;
 constexpr uint32_t textPreparing = 3122;
 constexpr uint32_t textComplete = 3123;
+constexpr uint32_t textIncomplete = 7384;
+constexpr uint32_t textNotRemovedNamed = 7385;
 
 const char16_t* text(uint32_t id) { return currentStringTable[id]; }
 
@@ -219,9 +222,18 @@ BOOL UninstallProgramDlg::OnInitDialog() {
         purge = answer == 0;
     }
     program.purge = purge;
-    program.start(this);
+    if (!startRemoval()) {
+        // Without its thread the dialog would wait for an end that never comes: the removal
+        // runs here instead, and its end is posted as the thread would post it.
+        logRemovalFailure(u"Starting the thread UninstallProgram; the removal runs on the dialog's thread",
+                          Q7String(u"UninstallProgram"), GetLastError());
+        program.result = UninstallProgram::uninstall(this, program.purge);
+        onUninstallFinished(program.result);
+    }
     return TRUE;
 }
+
+bool UninstallProgramDlg::startRemoval() { return program.start(this); }
 
 void UninstallProgramDlg::OnOK() {
     if (m_done) EndDialog(IDOK);
@@ -259,8 +271,7 @@ void runAddOnUninstaller() {
     const Q7String commandLine = Q7String(u"\"") + addOn + u"\"";
     const DWORD error = runProcessAndWait(commandLine.c_str(), nullptr, SW_SHOW, kWaitForExit, INFINITE, nullptr);
     if (error != ERROR_SUCCESS) {
-        if (InstallFileLog* log = InstallFileLog::instance())
-            log->print(withFormat(u"Failed to uninstall AddOn - %d", static_cast<int>(error)));
+        logRemovalNote(withFormat(u"Failed to uninstall AddOn - %d", static_cast<int>(error)));
         return;
     }
     deleteFile(addOn);
@@ -294,11 +305,18 @@ BOOL UninstallationCompleteDlg::OnInitDialog() {
     const CString name = productName();
     SetWindowText(name);
     makeTitleFont(*this, titleFont);
-    titleStatic.SetWindowText(text(textComplete));
+    titleStatic.SetWindowText(text(incomplete ? textIncomplete : textComplete));
     titleStatic.SetFont(&titleFont);
     titleStatic.MoveWindow(10, 10, 300, 30);
     hintStatic.SetWindowText(text(textClickCloseToExit));
-    SetDlgItemText(IDC_REMOVED, filled(textRemovedNamed, name));
+    if (incomplete) {
+        // Where the log is that names what remains.
+        CString line;
+        line.Format(text(textNotRemovedNamed), name.GetString(), info().installFolder().c_str());
+        SetDlgItemText(IDC_REMOVED, line);
+    } else {
+        SetDlgItemText(IDC_REMOVED, filled(textRemovedNamed, name));
+    }
     SetDlgItemText(IDC_BACK, text(textBack));
     SetDlgItemText(IDOK, text(textClose));
     SetDlgItemText(IDCANCEL, text(textCancel));

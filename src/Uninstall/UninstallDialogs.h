@@ -91,6 +91,9 @@ public:
     UninstallProgram program;
 
 protected:
+    // Starts the removal's thread; false when it cannot run.
+    virtual bool startRemoval();
+
     DECLARE_MESSAGE_MAP()
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT controlType);
     // The additional files, the add-on uninstaller, then the end of the dialog; returns 1.
@@ -118,6 +121,8 @@ public:
     CStatic titleStatic;
     CStatic hintStatic;
     CFont titleFont;
+    // Part of the suite remains: the dialog says so and where the log is.
+    bool incomplete = false;
 
 protected:
     DECLARE_MESSAGE_MAP()

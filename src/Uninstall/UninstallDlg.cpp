@@ -40,26 +40,29 @@ BOOL CUninstallDlg::OnInitDialog() {
     return TRUE;
 }
 
-bool CUninstallDlg::runUninstall() {
+int32_t CUninstallDlg::runUninstall() {
     if (!withoutDialogs()) {
         ConfirmUninstallDlg confirm;
-        if (confirm.DoModal() == IDCANCEL) return false;
+        if (confirm.DoModal() == IDCANCEL) return 1;
     }
     packageManager.prepare(info().programType);
+    int32_t result = 0;
     if (withoutDialogs()) {
         stopSelectedPackages();
         // The single argument "UPDATE" leaves no room for "/purge".
-        UninstallProgram::uninstall(nullptr, info().updateMode == 1 ? false : info().purge);
+        result = UninstallProgram::uninstall(nullptr, info().updateMode == 1 ? false : info().purge);
     } else {
         StopServiceDlg stop(this);
         stop.DoModal();
         UninstallProgramDlg progress(this);
         progress.DoModal();
+        result = progress.program.result;
         UninstallationCompleteDlg complete;
+        complete.incomplete = result != 0;
         complete.DoModal();
     }
     SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
-    return true;
+    return result;
 }
 
 void CUninstallDlg::OnPaint() {

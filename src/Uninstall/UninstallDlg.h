@@ -16,8 +16,9 @@ public:
     ~CUninstallDlg() override;
 
     BOOL OnInitDialog() override;
-    // False when the user cancelled the confirmation, else true.
-    bool runUninstall();
+    // The run's exit code: 1 when the user cancelled the confirmation, 1603 when the removal
+    // left part of the suite behind, else 0.
+    int32_t runUninstall();
 
     HICON icon;
     ZelboQpvManager packageManager;

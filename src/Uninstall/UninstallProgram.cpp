@@ -9,6 +9,7 @@
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/PackageWorkers.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallAuditRecord.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/ProductIdentity.h"
@@ -22,10 +23,25 @@ const char16_t suiteKey[] = u"SOFTWARE\\MALVO";
 
 UninstallInfo& info() { return *UninstallInfo::instance(); }
 
-// The packages of this run's program type and OEM, ascending.
-std::set<int32_t> packagesOfThisRun() {
-    return ZelboQpvManager::selectPackagesForType(info().programType, productIdentity.oemCode);
-}
+// This module's own copy of the catalogue, built for the product identity of the moment. Its
+// entries keep the plain workers their constructor made, which remove only the installed
+// product: without an install root nothing of the suite's folders can be told apart.
+class OwnCatalogue {
+public:
+    OwnCatalogue() : m_slots(packageCount, nullptr) {
+        Qpv::buildCatalogue(m_slots, productIdentity.oemCode, productIdentity.certFlags);
+    }
+    ~OwnCatalogue() { Qpv::releaseCatalogue(m_slots); }
+    OwnCatalogue(const OwnCatalogue&) = delete;
+    OwnCatalogue& operator=(const OwnCatalogue&) = delete;
+
+    // The packages of this run's program type, ascending.
+    std::set<int32_t> packagesOfThisRun() const { return Qpv::selectPackagesForType(m_slots, info().programType); }
+    BaseQpv* worker(int32_t id) const { return m_slots[static_cast<size_t>(id)]->worker.get(); }
+
+private:
+    Qpv::CatalogueSlots m_slots;
+};
 
 void deleteFilesWithExtensions(const Q7String& folder, std::initializer_list<const char16_t*> extensions) {
     for (const char16_t* extension : extensions) deleteFilesByExtension(folder, extension, {});
@@ -42,7 +58,7 @@ bool UninstallProgram::start(UninstallProgramListener* newListener) {
     return run(true);
 }
 
-void UninstallProgram::main() { uninstall(listener, purge); }
+void UninstallProgram::main() { result = uninstall(listener, purge); }
 
 void UninstallProgram::didTerminate() {
     if (listener != nullptr) listener->onUninstallFinished(result);
@@ -50,14 +66,15 @@ void UninstallProgram::didTerminate() {
 
 void stopSelectedPackages() {
     if (UninstallInfo::instance() == nullptr) return;
-    const std::set<int32_t> ids = packagesOfThisRun();
+    const std::set<int32_t> ids = OwnCatalogue().packagesOfThisRun();
     const std::list<int32_t> packages(ids.begin(), ids.end());
     if (ZelboQpvManager* manager = ZelboQpvManager::instance())
         manager->stopPackages(packages, info().installRoot, info().installFolder());
 }
 
-void UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge) {
-    if (UninstallInfo::instance() == nullptr) return;  // nothing says what to remove
+int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge) {
+    if (UninstallInfo::instance() == nullptr) return 0;  // nothing says what to remove
+    resetRemovalOutcome();
     ZelboQpvManager* manager = ZelboQpvManager::instance();
     // 1. Work from the folder above the Windows folder, so that no folder being removed is
     // the process's current one.
@@ -73,10 +90,9 @@ void UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge)
     }
     const Q7String& root = info().installRoot;
     if (root.isEmpty()) {
-        // 3. Without an install root only the workers' own removal runs.
-        for (int32_t id : packagesOfThisRun())
-            if (packageEntries != nullptr && packageEntries[id] != nullptr && packageEntries[id]->worker)
-                packageEntries[id]->worker->uninstall();
+        // 3. Without an install root only the installed products are removed.
+        const OwnCatalogue catalogue;
+        for (int32_t id : catalogue.packagesOfThisRun()) catalogue.worker(id)->uninstall();
     } else {
         // 4. Downloaded updates.
         deleteDirectoryTree(withFormat(u"%S\\Updates", info().installFolder().c_str()));
@@ -117,6 +133,7 @@ void UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge)
         listener->completed = listener->total;
         listener->reportProgress();
     }
+    return removalIncomplete() ? kRemovalIncompleteExitCode : 0;
 }
 
 }  // namespace Morv

@@ -22,10 +22,12 @@ public:
     bool start(UninstallProgramListener* listener);
 
     // The whole removal, on the calling thread; listener may be null. Failures of single
-    // steps are passed over (the workers and the clean-up log their own).
-    static void uninstall(UninstallProgramListener* listener, bool purge);
+    // steps are passed over (the workers and the clean-up log their own). 0, or
+    // kRemovalIncompleteExitCode when part of the suite remains (the log names each part).
+    static int32_t uninstall(UninstallProgramListener* listener, bool purge);
 
     UninstallProgramListener* listener = nullptr;
+    // The removal's answer, handed to the listener at the end.
     int32_t result = 0;
     bool purge = false;
 

@@ -6,4 +6,6 @@
 
 CUninstallApp theApp;
 
-int main() { return AfxWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOW); }
+// The whole 32-bit exit code (1603 for an incomplete removal) goes to the process's end, as
+// the run time hands the result of the entry to ExitProcess.
+int main() { ExitProcess(static_cast<UINT>(AfxWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOW))); }

@@ -11,6 +11,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "RemovalMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/Cleanup.h"
 #include "ui/gr1/shell.h"
 #include "wsi/testkit_snapshot.h"
@@ -111,6 +112,8 @@ TEST_F(Cleanup, StartUpShortcutsOfTheClientInEveryProfile) {
               .file(u"C:\\Users\\desktop.ini", "not a profile")
               .folder(commonStartup)
               .file(user + u"\\Q7Client.exe", "a program, not a shortcut"));
+    // Only a client below the install root is the suite's: a client of another installation
+    // or a user's copy elsewhere keeps its shortcut.
     const struct {
         std::u16string link;
         std::u16string target;
@@ -119,12 +122,15 @@ TEST_F(Cleanup, StartUpShortcutsOfTheClientInEveryProfile) {
         {user + u"\\Client.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe", true},
         {user + u"\\Helper.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7ClientHelper.exe", false},
         {user + u"\\Other.lnk", u"C:\\Tools\\Other.exe", false},
-        {other + u"\\Viewer.lnk", u"D:\\Elsewhere\\q7client.EXE", true},
+        {other + u"\\Viewer.lnk", u"C:\\program files\\malvo\\Bin\\q7client.EXE", true},
+        {other + u"\\Elsewhere.lnk", u"D:\\Elsewhere\\q7client.EXE", false},
         {other + u"\\Copy.lnk", u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe.bak", false},
         {commonStartup + u"\\All.LNK", u"C:\\Program Files\\MALVO\\Client\\Q7CLIENT.bat", true},
-        {commonStartup + u"\\NoExtension.lnk", u"C:\\Bin\\Q7Client", true},
+        {commonStartup + u"\\NoExtension.lnk", u"C:\\Bin\\Q7Client", false},
+        {commonStartup + u"\\Neighbour.lnk", u"C:\\Program Files\\MALVO2\\Client\\Q7Client.exe", false},
         {commonStartup + u"\\Notepad.lnk", u"C:\\Windows\\notepad.exe", false},
     };
+    const scenario_guards::Canaries canaries(*machine);
     for (const auto& s : shortcuts) makeShortcut(s.link, s.target);
     machine->writeFile(commonStartup + u"\\Broken.lnk", "not a shortcut");
     EXPECT_TRUE(removeStartupShortcuts());
@@ -132,6 +138,7 @@ TEST_F(Cleanup, StartUpShortcutsOfTheClientInEveryProfile) {
     EXPECT_TRUE(machine->exists(user + u"\\Q7Client.exe"));
     EXPECT_TRUE(machine->exists(commonStartup + u"\\Broken.lnk"));
     EXPECT_EQ(logText().find("failed"), std::string::npos);
+    EXPECT_TRUE(canaries.intact());
 }
 
 TEST_F(Cleanup, AStartUpShortcutThatStaysIsLogged) {

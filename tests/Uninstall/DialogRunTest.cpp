@@ -15,6 +15,7 @@
 #include "Q7Foundation/Q7ArchiveLists.h"
 #include "Q7Foundation/Q7File.h"
 #include "RemovalScenario.h"
+#include "ScenarioGuards.h"
 #include "ui/StringTable.h"
 #include "wsi/presenter.h"
 
@@ -40,12 +41,12 @@ protected:
     // The suite with its program, the additional-file list naming the files of the packages
     // without an installed product, and an add-on uninstaller that leaves a mark when it runs;
     // a planted "C:\Program.exe" shows whether an unquoted path ever ran.
-    void install() {
+    void install(const SuiteFaults& faults = {}) {
         placeOthers(true);
         fakeProgram(*machine_, u"C:\\Program.exe", "write=C:\\planted.txt|ran\n");
         pristine_ = snapshot();
         installProgram();
-        installSuite(2, installFolder);
+        installSuite(2, installFolder, faults);
         for (const std::u16string& file : additionalFiles) machine_->writeFile(file, "unpacked");
         writeAdditionalFileList({Q7String(additionalFiles[0].c_str()), Q7String(additionalFiles[1].c_str())});
         fakeProgram(*machine_, addOn, "write=" + toUtf8(addOnMark) + "|ran\n");
@@ -176,82 +177,129 @@ TEST_F(DialogRun, ConfirmedTheDialogsFollowEachOtherAndTheSuiteGoes) {
 }
 
 // Only the purge question's first button purges; "/purge" purges without asking.
-TEST_F(DialogRun, APurgeIsAskedForUnlessGiven) {
-    const struct {
-        const char* name;
-        std::u16string arguments;
-        std::string answers;
-        bool asked;
-    } cases[] = {
-        {"the question's first button", u"", "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 103\n", true},
-        {"/purge", u"/purge", "dialog 131: press IDOK\n", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        install();
-        script(c.answers + "every dialog 132: default\n");
-        EXPECT_EQ(run(c.arguments), 0u);
-        checkRemoved(pristine_, installedSnapshot_, snapshot(), true, true, true, {installFolder});
-        checkAddOn(true);
-        EXPECT_EQ(transcript().find("Do you want to remove all") != std::string::npos, c.asked) << transcript();
-        TearDown();
-        SetUp();
-    }
+struct PurgeCase {
+    const char* name;
+    std::u16string arguments;
+    std::string answers;
+    bool asked;
+};
+
+class PurgeAsked : public DialogRun, public ::testing::WithParamInterface<PurgeCase> {};
+
+TEST_P(PurgeAsked, UnlessGiven) {
+    const PurgeCase& c = GetParam();
+    install();
+    script(c.answers + "every dialog 132: default\n");
+    EXPECT_EQ(run(c.arguments), 0u);
+    checkRemoved(pristine_, installedSnapshot_, snapshot(), true, true, true, {installFolder});
+    checkAddOn(true);
+    EXPECT_EQ(transcript().find("Do you want to remove all") != std::string::npos, c.asked) << transcript();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogRun, PurgeAsked,
+    ::testing::Values(PurgeCase{"firstButton", u"", "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 103\n", true},
+                      PurgeCase{"purgeSwitch", u"/purge", "dialog 131: press IDOK\n", false}),
+    [](const ::testing::TestParamInfo<PurgeCase>& info) { return info.param.name; });
 
 // Cancel, also with Enter on the default button: nothing is stopped or removed, exit code 1.
-TEST_F(DialogRun, CancelledAtTheConfirmationNothingChanges) {
-    for (const char* answer : {"press IDCANCEL", "key enter"}) {
-        SCOPED_TRACE(answer);
-        install();
-        script(std::string("dialog 131: ") + answer + "\n");
-        EXPECT_EQ(run(u""), 1u);
-        const SnapshotDifference changed = compareSnapshots(installedSnapshot_, snapshot()).outside({installFolder});
-        EXPECT_TRUE(changed.empty()) << changed.text();
-        for (const InstalledPackage& p : installed_)
-            for (DWORD id : p.programIds) EXPECT_TRUE(running(id));
-        checkAddOn(false);
-        EXPECT_TRUE(machine_->exists(addOn));
-        EXPECT_TRUE(machine_->exists(listFile));
-        const std::string t = transcript();
-        EXPECT_TRUE(inOrder(t, {"--- dialog 131 ", "--- closed dialog 131 \"Uninstall " + name() + "\": result 2\n"}));
-        EXPECT_EQ(t.find("--- dialog 135"), std::string::npos) << t;
-        TearDown();
-        SetUp();
-    }
+class Cancelled : public DialogRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Cancelled, AtTheConfirmationNothingChanges) {
+    install();
+    script(std::string("dialog 131: ") + GetParam() + "\n");
+    EXPECT_EQ(run(u""), 1u);
+    const SnapshotDifference changed = compareSnapshots(installedSnapshot_, snapshot()).outside({installFolder});
+    EXPECT_TRUE(changed.empty()) << changed.text();
+    for (const InstalledPackage& p : installed_)
+        for (DWORD id : p.programIds) EXPECT_TRUE(running(id));
+    checkAddOn(false);
+    EXPECT_TRUE(machine_->exists(addOn));
+    EXPECT_TRUE(machine_->exists(listFile));
+    const std::string t = transcript();
+    EXPECT_TRUE(inOrder(t, {"--- dialog 131 ", "--- closed dialog 131 \"Uninstall " + name() + "\": result 2\n"}));
+    EXPECT_EQ(t.find("--- dialog 135"), std::string::npos) << t;
 }
 
+INSTANTIATE_TEST_SUITE_P(DialogRun, Cancelled, ::testing::Values("press IDCANCEL", "key enter"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "key enter" ? "enter" : "cancelButton";
+                         });
+
 // Without dialogs: no window, no question; the additional files and the add-on stay.
-TEST_F(DialogRun, QuietAndUpdateRunsShowNoWindowAndLeaveTheAddOn) {
-    const struct {
-        const char* name;
-        std::u16string arguments;
-        bool purged;
-    } cases[] = {
-        {"update", u"UPDATE", false},
-        {"update with /purge, which is no update run", u"UPDATE /purge", false},
-        {"quiet with purge", u"/quiet /purge", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        install();
-        script("every any: default\n");
-        const DWORD code = run(c.arguments);
-        if (c.arguments == u"UPDATE /purge") {
-            // Neither update nor quiet: the confirmation's default button cancels.
-            EXPECT_EQ(code, 1u);
-            EXPECT_NE(transcript().find("--- dialog 131"), std::string::npos);
-        } else {
-            EXPECT_EQ(code, 0u);
-            EXPECT_EQ(transcript().find("--- dialog"), std::string::npos) << transcript();
-            std::vector<std::u16string> kept(additionalFiles);
-            kept.push_back(installFolder);
-            checkRemoved(pristine_, installedSnapshot_, snapshot(), true, c.purged, true, kept);
-        }
-        checkAddOn(false);
-        TearDown();
-        SetUp();
+struct QuietCase {
+    const char* name;
+    std::u16string arguments;
+    bool purged;
+};
+
+class WithoutDialogs : public DialogRun, public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(WithoutDialogs, NoWindowShowsAndTheAddOnStays) {
+    const QuietCase& c = GetParam();
+    install();
+    script("every any: default\n");
+    const DWORD code = run(c.arguments);
+    if (c.arguments == u"UPDATE /purge") {
+        // Neither update nor quiet: the confirmation's default button cancels.
+        EXPECT_EQ(code, 1u);
+        EXPECT_NE(transcript().find("--- dialog 131"), std::string::npos);
+    } else {
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(transcript().find("--- dialog"), std::string::npos) << transcript();
+        std::vector<std::u16string> kept(additionalFiles);
+        kept.push_back(installFolder);
+        checkRemoved(pristine_, installedSnapshot_, snapshot(), true, c.purged, true, kept);
+        // The list of the unpacked files stays with them, for a later run with dialogs.
+        EXPECT_TRUE(machine_->exists(listFile));
     }
+    checkAddOn(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(DialogRun, WithoutDialogs,
+                         ::testing::Values(QuietCase{"update", u"UPDATE", false},
+                                           QuietCase{"updateWithPurgeIsNoUpdateRun", u"UPDATE /purge", false},
+                                           QuietCase{"quietWithPurge", u"/quiet /purge", true}),
+                         [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+
+// A product whose removal fails (msiexec ends with 1603): the log names what remains, the
+// completion dialog says the removal is incomplete and where the log is, never that it
+// succeeded, and the exit code is 1603; a quiet run ends with 1603 as well. The log and the
+// install folder stay, and nothing outside the suite changes.
+class Incomplete : public DialogRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Incomplete, RemovalIsSaidAndEndsWith1603) {
+    const bool dialogs = GetParam();
+    SuiteFaults faults;
+    faults.removalErrors = {{UpdateServicePackage, 1603}};
+    install(faults);
+    const scenario_guards::Canaries canaries(*machine_);
+    script(dialogs ? "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 104\nevery dialog 132: default\n"
+                   : "every any: default\n");
+    EXPECT_EQ(run(dialogs ? u"" : u"/quiet"), 1603u);
+    const std::u16string product = installed_[0].productCode;
+    ASSERT_FALSE(product.empty());
+    EXPECT_TRUE(productRecord(product));
+    const std::string text = log();
+    EXPECT_NE(text.find("]Remains after the removal: the installed product " + toUtf8(product) + " of the package UpdateService"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(machine_->exists(installFolder));
+    const std::string t = transcript();
+    if (dialogs) {
+        const std::string n = name();
+        EXPECT_TRUE(inOrder(t, {"--- dialog 132 \"" + n + "\"\n", "  text 1002: \"Uninstallation Incomplete\"\n",
+                                "  text 1003: \"" + n + " was not completely removed. The log is in " + toUtf8(installFolder) +
+                                    ".\"\n",
+                                "--- closed dialog 132 "}));
+        EXPECT_EQ(t.find("successfully removed"), std::string::npos) << t;
+    } else {
+        EXPECT_EQ(t.find("--- dialog"), std::string::npos) << t;
+    }
+    EXPECT_TRUE(canaries.intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogRun, Incomplete, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dialogs" : "quiet"; });
 
 }  // namespace

@@ -53,6 +53,8 @@ TEST_F(Helpers, ARuleNameOrProgramThatCannotStayOneArgumentIsRefused) {
         {u"C:\\a\" enable=no", u"Rule", true},
         {u"C:\\folder\\", u"Rule", true},
         {nullptr, u"Keep\\", false},
+        {u"C:\\a\" dir=\"in", u"Keep", false},
+        {u"C:\\folder\\", u"Keep", false},
     };
     for (const auto& c : cases) EXPECT_EQ(setFirewallRule(c.program, c.name, c.add, kNetshTimeout), static_cast<DWORD>(ERROR_INVALID_NAME));
     EXPECT_TRUE(processesNamed(u"netsh.exe").empty());

@@ -2,8 +2,10 @@
 // stop phase, the removal with its progress reports, and the product's display name.
 #include <shellapi.h>
 #include <windows.h>
+#include <winsvc.h>
 
 #include "PackageMachineTest.h"
+#include "ScenarioGuards.h"
 #include "ui/ProductIdentity.h"
 #include "ui/StringTable.h"
 
@@ -105,15 +107,44 @@ TEST_F(Manager, StoppingAsksStopsServicesAndEndsTheRest) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "BaseQpv::stopService [Q7UpdateServer]"), lines.end());
 }
 
-// Without a root no program is asked to stop, but services stop and programs are ended.
-TEST_F(Manager, WithoutARootNothingIsAskedToStop) {
+// Without a root nothing running can be told to be the suite's: no program is asked to stop
+// or ended, and no service is stopped (a program or service of the same name may be anyone's).
+TEST_F(Manager, WithoutARootNothingIsStoppedOrEnded) {
     const auto installed = installPackages({UpdateServicePackage});
     manager_->stopPackages({UpdateServicePackage}, Q7String(), Q7String(kInstall));
     EXPECT_EQ(commandLinesOf(u"Q7UpgradeManager.exe").size(), 1u);
     EXPECT_TRUE(entry(UpdateServicePackage).worker->rootPath.isEmpty());
+    for (DWORD id : installed[0].programIds) EXPECT_TRUE(running(id));
+    EXPECT_EQ(service(u"Q7UpdateServer")->state, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(service(u"Q7UpdateServer")->stopRequests, 0);
+}
+
+// A program of a package's name running from elsewhere (a user's own ffmpeg.exe) is not
+// ended, and a service of a package's name whose program lies elsewhere is
+// not stopped; the suite's own are.
+TEST_F(Manager, ProgramsAndServicesOfTheSameNameElsewhereKeepRunning) {
+    const scenario_guards::Canaries canaries(*machine_);
+    const auto installed = installPackages({ServiceManagerPackage});
+    const std::u16string userProgram = u"C:\\Users\\User\\Tools\\ffmpeg.exe";
+    fakeProgram(*machine_, userProgram, "run=forever\non-stop=ignore\n");
+    const DWORD user = startProgram(u"\"" + userProgram + u"\"");
+    ServiceRecord other;
+    other.name = u"Q7UpdateServer";
+    const std::u16string otherService = u"C:\\Program Files\\Other\\Q7UpdateServer.exe";
+    fakeProgram(*machine_, otherService, "run=forever\n");
+    const DWORD otherId = declareRunningService(other, u"\"" + otherService + u"\"");
+    manager_->stopPackages({ServiceManagerPackage, UpdateServicePackage}, Q7String(kRoot), Q7String(kInstall));
+    EXPECT_TRUE(running(user));
+    EXPECT_FALSE(processRecord(user)->terminated);
+    EXPECT_TRUE(running(otherId));
+    EXPECT_EQ(service(u"Q7UpdateServer")->state, static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(service(u"Q7UpdateServer")->stopRequests, 0);
     for (DWORD id : installed[0].programIds) EXPECT_FALSE(running(id));
-    EXPECT_TRUE(processRecord(installed[0].programIds[0])->terminated);
-    EXPECT_EQ(service(u"Q7UpdateServer")->state, static_cast<DWORD>(1));
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "BaseQpv::stopService [Q7UpdateServer] - kept: its program is not below the install root"),
+              lines.end());
+    EXPECT_TRUE(canaries.intact());
 }
 
 TEST_F(Manager, WaitingEndsWhenTheProgramsAreGoneOrTheTimeIsUp) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "PackageMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RemovalLog.h"
 
 using namespace package_test;
 
@@ -151,20 +153,29 @@ TEST_F(Workers, ServicesAreStoppedAndLogged) {
     EXPECT_TRUE(logLines().empty());
 }
 
-// The first file of the program's name below Server, Client and Update, compared exactly.
-TEST_F(Workers, AFirewallRuleIsDeletedOnceForTheFirstFileOfItsName) {
+// Every file of the program's name below Server, Client and Update, compared exactly, has the
+// rule of that name for it deleted; a rule of the same name for a program elsewhere stays.
+TEST_F(Workers, AFirewallRuleGoesOnlyForTheSuitesFilesOfItsName) {
+    const scenario_guards::Canaries canaries(*machine_);
+    const std::u16string elsewhere = u"C:\\Program Files\\Other\\Q7ConfTool.exe";
     fakeProgram(*machine_, kRoot + u"\\Server\\sub\\Q7ConfTool.exe", "exit=0\n");
     fakeProgram(*machine_, kRoot + u"\\Client\\Q7ConfTool.exe", "exit=0\n");
     fakeProgram(*machine_, kRoot + u"\\Client\\q7remotesetup.exe", "exit=0\n");
+    fakeProgram(*machine_, elsewhere, "exit=0\n");
     declareFirewallRule({u"Q7ConfTool.exe", u"In", u"Allow", kRoot + u"\\Client\\Q7ConfTool.exe", true});
+    declareFirewallRule({u"Q7ConfTool.exe", u"In", u"Allow", elsewhere, true});
     declareFirewallRule({u"Q7RemoteSetup.exe", u"In", u"Allow", kRoot + u"\\Client\\q7remotesetup.exe", true});
     ASSERT_TRUE(worker(CommonProgramsPackage).removeFirewallRules());
     toolsDone();
+    const std::u16string netsh = u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"Q7ConfTool.exe\"";
     EXPECT_EQ(commandLinesOf(u"netsh.exe"),
-              std::vector<std::u16string>{u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"Q7ConfTool.exe\""});
+              (std::vector<std::u16string>{netsh + u" program=\"" + kRoot + u"\\Server\\sub\\Q7ConfTool.exe\"",
+                                           netsh + u" program=\"" + kRoot + u"\\Client\\Q7ConfTool.exe\""}));
     const auto rules = firewallRules();
-    ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(rules[0].name, u"Q7RemoteSetup.exe");
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0].program, elsewhere);
+    EXPECT_EQ(rules[1].name, u"Q7RemoteSetup.exe");
+    EXPECT_TRUE(canaries.intact());
 }
 
 TEST_F(Workers, WithoutTheResponderNothingOfBonjourIsTouched) {
@@ -193,6 +204,43 @@ TEST_F(Workers, TheResponderIsStoppedDeletedAndRemoved) {
     EXPECT_EQ(responder.back().currentDirectory, kRoot);
     EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
     EXPECT_EQ(findProcessByName(u"mDNSResponder.exe", nullptr), 0);
+}
+
+// Another vendor's services under names of the catalogue ("Bonjour Service", the suite's
+// service host "Q7Service") are neither stopped nor deleted when their programs lie outside
+// the install root; the firewall rule of the suite's responder goes, the vendor's stays.
+TEST_F(Workers, AnotherVendorsServicesOfTheSameNameStay) {
+    const scenario_guards::Canaries canaries(*machine_);
+    fakeProgram(*machine_, kRoot + u"\\Client\\service\\mDNSResponder.exe", "exit=0\n");
+    const std::u16string vendor = u"C:\\Program Files\\Bonjour\\mDNSResponder.exe";
+    const std::u16string host = u"C:\\Program Files\\Other\\Q7Service.exe";
+    fakeProgram(*machine_, vendor, "run=forever\n");
+    fakeProgram(*machine_, host, "run=forever\n");
+    ServiceRecord bonjour;
+    bonjour.name = u"Bonjour Service";
+    const DWORD vendorId = declareRunningService(bonjour, u"\"" + vendor + u"\"");
+    ServiceRecord other;
+    other.name = u"Q7Service";
+    const DWORD hostId = declareRunningService(other, host);
+    declareFirewallRule({u"bonjour", u"In", u"Allow", vendor, true});
+    declareFirewallRule({u"bonjour", u"In", u"Allow", kRoot + u"\\Client\\service\\mDNSResponder.exe", true});
+    EXPECT_TRUE(worker(MalvoPackage).stopService());
+    EXPECT_TRUE(worker(MalvoPackage).removeBonjour());
+    EXPECT_TRUE(worker(ServiceManagerPackage).deleteServices());
+    toolsDone();
+    for (const char16_t* name : {u"Bonjour Service", u"Q7Service"}) {
+        ASSERT_TRUE(service(name)) << toUtf8(name);
+        EXPECT_EQ(service(name)->state, static_cast<DWORD>(SERVICE_RUNNING)) << toUtf8(name);
+        EXPECT_EQ(service(name)->stopRequests, 0) << toUtf8(name);
+        EXPECT_FALSE(service(name)->deletePending) << toUtf8(name);
+    }
+    EXPECT_TRUE(running(vendorId));
+    EXPECT_TRUE(running(hostId));
+    EXPECT_TRUE(processesNamed(u"sc.exe").empty());
+    const auto rules = firewallRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].program, vendor);
+    EXPECT_TRUE(canaries.intact());
 }
 
 TEST_F(Workers, AProductWithoutAnInstalledRelatedProductStartsNoMsiexec) {
@@ -239,8 +287,11 @@ TEST_F(Workers, WhatRemainsIsLoggedWithItsReason) {
     EXPECT_EQ(logLines(),
               (std::vector<std::string>{
                   "ZelboBaseQpv::deleteServices [PreinstalledService] - service [PreinstalledService] remains: state 4, delete result 0",
+                  "Remains after the removal: the service PreinstalledService of the package PreinstalledService",
                   "BaseQpv::uninstall [PreinstalledService]",
-                  "BaseQpv::uninstall [PreinstalledService] - product " + product + " remains: msiexec ended with 1603"}));
+                  "BaseQpv::uninstall [PreinstalledService] - product " + product + " remains: msiexec ended with 1603",
+                  "Remains after the removal: the installed product " + product + " of the package PreinstalledService"}));
+    EXPECT_TRUE(removalIncomplete());
 }
 
 }  // namespace

@@ -121,14 +121,14 @@ protected:
 
     // The suite of the program type as its installation leaves it, with what its programs
     // add while it is in use; installFolder is where this run keeps its downloaded updates.
-    void installSuite(int32_t programType, const std::u16string& installFolder) {
+    void installSuite(int32_t programType, const std::u16string& installFolder, const SuiteFaults& faults = {}) {
         std::set<int32_t> ids = ZelboQpvManager::selectPackagesForType(programType);
         if (programType == 1) {
             // The server itself, the client, the shared programs and the watchdog service:
             // the other packages' steps are like theirs and would only make the run long.
             ids = {MalvoPackage, MalvoClientPackage, CommonProgramsPackage, PreinstalledServicePackage};
         }
-        installed_ = installPackages(ids, {}, true);
+        installed_ = installPackages(ids, faults, true);
         productsTakeTheirFiles(installed_);
         machine_->writeFile(installFolder + u"\\Updates\\u.bin", "x");
         if (programType == 2)

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
+#include "Q7Foundation/Q7String.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
 #include "ProgramMachineTest.h"
@@ -142,6 +143,47 @@ TEST_F(ServiceHelpers, AServiceThatStartsSlowlyIsWaitedForByItsCheckPoints) {
     s.state = SERVICE_STOPPED;
     declareService(s);
     EXPECT_EQ(startService(u"Q7UpdateServer"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+}  // namespace
+
+namespace {
+
+// The program of a service, from its registered command line: quoted or not, with arguments
+// or none; a service that is missing, has no command line or a name with a separator has
+// none, and so runs from no folder.
+TEST_F(ServiceHelpers, AServicesProgramComesFromItsCommandLine) {
+    const struct {
+        const char16_t* name;
+        std::u16string commandLine;  // empty: the service is not declared
+        std::u16string program;
+        bool belowRoot;
+    } cases[] = {
+        {u"Quoted", u"\"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\" -service",
+         u"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe", true},
+        {u"Unquoted", u"C:\\Program Files\\MALVO\\Server\\Q7Service.EXE /run now",
+         u"C:\\Program Files\\MALVO\\Server\\Q7Service.EXE", true},
+        {u"Elsewhere", u"\"C:\\Program Files\\Bonjour\\mDNSResponder.exe\"", u"C:\\Program Files\\Bonjour\\mDNSResponder.exe",
+         false},
+        {u"Neighbour", u"\"C:\\Program Files\\MALVO2\\Server\\Q7Service.exe\"", u"C:\\Program Files\\MALVO2\\Server\\Q7Service.exe",
+         false},
+        {u"StepsOut", u"\"C:\\Program Files\\MALVO\\..\\Other\\x.exe\"", u"C:\\Program Files\\MALVO\\..\\Other\\x.exe", false},
+        {u"Missing", u"", u"", false},
+        {u"Bad\\Name", u"", u"", false},
+    };
+    for (const auto& c : cases) {
+        if (c.commandLine.empty()) continue;
+        ServiceRecord s;
+        s.name = c.name;
+        s.imagePath = c.commandLine;
+        declareService(s);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Morv::Q7String(c.name).toStdString());
+        EXPECT_EQ(serviceProgramPath(c.name), c.program);
+        EXPECT_EQ(serviceRunsFrom(c.name, u"C:\\Program Files\\MALVO"), c.belowRoot);
+        EXPECT_FALSE(serviceRunsFrom(c.name, u""));
+    }
 }
 
 }  // namespace

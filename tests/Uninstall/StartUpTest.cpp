@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -14,6 +15,7 @@
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/UninstallApp.h"
 #include "wsi/testkit.h"
+#include "ScenarioGuards.h"
 
 namespace {
 
@@ -181,33 +183,51 @@ TEST_F(ExitCleanUp, EmptyFoldersGoOnlyWhenTheyHoldNothing) {
     EXPECT_TRUE(machine->exists(u"C:\\Program Files"));
 }
 
+// Only a product key that is truly gone lets the install folder go: a key that cannot be read
+// (a damaged hive, a key the administrator may not open) may still belong to an installed
+// suite. A list of unpacked files still on the machine stays with its folder.
 TEST_F(ExitCleanUp, TheInstallTreeGoesOnlyAfterASuccessfulRunWithTheProductKeyGone) {
+    using scenario_guards::HiveHarm;
     const struct {
         const char* name;
         bool keyKept;
+        std::optional<HiveHarm> harm;
         int32_t failed;
+        bool list;
         bool otherFile;
         bool folderGone;
         bool rootGone;
     } cases[] = {
-        {"key gone", false, 0, false, true, true},
-        {"key gone, the root holds a file", false, 0, true, true, false},
-        {"key kept", true, 0, false, false, false},
-        {"failed run", false, 1, false, false, false},
+        {"key gone", false, std::nullopt, 0, false, false, true, true},
+        {"key gone, the root holds a file", false, std::nullopt, 0, false, true, true, false},
+        {"key gone, the list of unpacked files stays", false, std::nullopt, 0, true, false, false, false},
+        {"key kept", true, std::nullopt, 0, false, false, false, false},
+        {"key in a damaged hive", true, HiveHarm::Appended, 0, false, false, false, false},
+        {"key in a hive cut off", true, HiveHarm::Cut, 0, false, false, false, false},
+        {"key the administrator may not read", true, HiveHarm::Denied, 0, false, false, false, false},
+        {"failed run", false, std::nullopt, 1, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MachineBuilder builder;
-        builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList", "list")
-            .file(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub\\uninstall_log_20260101.txt", "old");
-        if (c.keyKept) builder.regKey("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO");
+        builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub\\uninstall_log_20260101.txt", "old");
+        if (c.list) builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList", "list");
+        if (c.keyKept) builder.regDword("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes", 128);
         if (c.otherFile) builder.file(u"C:\\Program Files\\MALVO\\keep.txt", "k");
         start(builder);
+        const scenario_guards::Canaries canaries(*machine);
+        if (c.harm) scenario_guards::harmHive(*machine, "HKLM", *c.harm, "SOFTWARE\\WOW6432Node\\MALVO");
         app->failed = c.failed;
         EXPECT_EQ(app->ExitInstance(), c.failed);
         EXPECT_EQ(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate"), !c.folderGone);
+        EXPECT_EQ(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList"), c.list);
+        // With the list kept, the rest of the folder goes all the same.
+        if (c.list) {
+            EXPECT_FALSE(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub"));
+        }
         EXPECT_EQ(machine->exists(root), !c.rootGone);
         EXPECT_TRUE(machine->exists(u"C:\\Program Files"));
+        EXPECT_TRUE(canaries.intact());
         app.reset();
         machine.reset();
     }

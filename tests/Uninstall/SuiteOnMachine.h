@@ -76,17 +76,19 @@ inline SuitePackage suitePackage(const Qpv::ZelboQpvInfo& entry, const SuiteFaul
     }
     for (const Q7String& name : entry.services) {
         if (!declaredServices.insert(name.str()).second) continue;
-        SuiteService s{name.str(), programPath(name.str()), 0, 0};
+        SuiteService s{name.str(), programPath(name.str()), 0, 0, {}};
         // A service that never stops, polled every ten seconds of machine time until the
-        // stop gives up after ten minutes.
-        if (faults.neverStoppingServices.count(name.str()) != 0) s = {name.str(), u"", -1, 100000};
+        // stop gives up after ten minutes; it is registered with the suite's program, but no
+        // process of it runs that a forced end could take.
+        if (faults.neverStoppingServices.count(name.str()) != 0)
+            s = {name.str(), u"", -1, 100000, programPath(name.str())};
         p.services.push_back(s);
     }
     if ((entry.command.steps & stepPlayerService) != 0) p.productServices.push_back(u"Q7Client.Service.RVNlayer");
     if ((entry.command.steps & stepBonjour) != 0 && declaredServices.insert(u"Bonjour Service").second) {
         const std::u16string responder = programPath(u"mDNSResponder");
         p.programs.push_back({responder, "run=forever\nstop-argument=-remove\n", false});
-        p.services.push_back({u"Bonjour Service", responder, 0, 0});
+        p.services.push_back({u"Bonjour Service", responder, 0, 0, {}});
         p.firewallRules.push_back({u"bonjour", u"In", u"Allow", responder, true});
     }
     return p;

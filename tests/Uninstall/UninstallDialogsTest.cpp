@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "RemovalMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/UninstallDialogs.h"
 #include "wsi/machine.h"
@@ -52,41 +53,79 @@ TEST_F(UninstallDialogs, TheStopDialogEndsOnlyAfterItsThreadAndAPause) {
 
 // The question only for program type 2 without "/purge"; only its first button purges. With
 // no package selected the bar shows 1 at the start and at the end.
-TEST_F(UninstallDialogs, ThePurgeQuestionIsAskedOnlyWhenItHasTo) {
-    const struct {
-        const char* name;
-        int32_t programType;
-        bool purgeSwitch;
-        std::string answer;
-        bool asked;
-        bool purge;
-    } cases[] = {
-        {"type 2, asked, first button", 2, false, "press 103", true, true},
-        {"type 2, asked, second button", 2, false, "press 104", true, false},
-        {"type 2, asked, Esc", 2, false, "key esc", true, false},
-        {"type 2 with /purge", 2, true, "press 104", false, true},
-        {"type 1", 1, false, "press 103", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        info->programType = c.programType;
-        info->purge = c.purgeSwitch;
-        Morv::ZelboQpvManager manager;
-        script("text \"Do you want to remove all\": " + c.answer + "\n");
-        Morv::UninstallProgramDlg dialog(nullptr);
-        EXPECT_EQ(dialog.DoModal(), IDOK);
-        EXPECT_EQ(dialog.program.purge, c.purge);
-        const std::string t = transcript();
-        EXPECT_EQ(t.find("Do you want to remove all Update Service packages?") != std::string::npos, c.asked) << t;
-        const std::string progress = t.substr(t.find("--- dialog 133"));
-        const std::regex change("  at [0-9]+ ms: progress 1006: ([0-9]+) of 0\\.\\.100\n");
-        std::vector<std::string> positions;
-        for (auto it = std::sregex_iterator(progress.begin(), progress.end(), change); it != std::sregex_iterator(); ++it)
-            positions.push_back((*it)[1]);
-        EXPECT_EQ(positions, std::vector<std::string>{"1"}) << t;
-        TearDown();
+struct PurgeQuestionCase {
+    const char* name;
+    int32_t programType;
+    bool purgeSwitch;
+    std::string answer;
+    bool asked;
+    bool purge;
+};
+
+class PurgeQuestion : public UninstallDialogs, public ::testing::WithParamInterface<PurgeQuestionCase> {};
+
+// The bar's positions after the one it starts with.
+std::vector<std::string> progressPositions(const std::string& t) {
+    const std::string progress = t.substr(t.find("--- dialog 133"));
+    const std::regex change("  at [0-9]+ ms: progress 1006: ([0-9]+) of 0\\.\\.100\n");
+    std::vector<std::string> positions;
+    for (auto it = std::sregex_iterator(progress.begin(), progress.end(), change); it != std::sregex_iterator(); ++it)
+        positions.push_back((*it)[1]);
+    return positions;
+}
+
+TEST_P(PurgeQuestion, IsAskedOnlyWhenItHasTo) {
+    const PurgeQuestionCase& c = GetParam();
+    info->programType = c.programType;
+    info->purge = c.purgeSwitch;
+    Morv::ZelboQpvManager manager;
+    script("text \"Do you want to remove all\": " + c.answer + "\n");
+    Morv::UninstallProgramDlg dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.program.purge, c.purge);
+    const std::string t = transcript();
+    EXPECT_EQ(t.find("Do you want to remove all Update Service packages?") != std::string::npos, c.asked) << t;
+    EXPECT_EQ(progressPositions(t), std::vector<std::string>{"1"}) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(UninstallDialogs, PurgeQuestion,
+                         ::testing::Values(PurgeQuestionCase{"type2FirstButton", 2, false, "press 103", true, true},
+                                           PurgeQuestionCase{"type2SecondButton", 2, false, "press 104", true, false},
+                                           PurgeQuestionCase{"type2Esc", 2, false, "key esc", true, false},
+                                           PurgeQuestionCase{"type2WithPurgeSwitch", 2, true, "press 104", false, true},
+                                           PurgeQuestionCase{"type1", 1, false, "press 103", false, false}),
+                         [](const ::testing::TestParamInfo<PurgeQuestionCase>& info) { return info.param.name; });
+
+// A progress dialog whose removal thread cannot be started.
+class WithoutItsThread : public Morv::UninstallProgramDlg {
+public:
+    using UninstallProgramDlg::UninstallProgramDlg;
+
+protected:
+    bool startRemoval() override {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
     }
+};
+
+// When its thread cannot start, the dialog does not wait for an end that never comes: the
+// removal runs on the dialog's own thread, the failure is logged, and the dialog ends as
+// after a removal on the thread, with the bar at its end.
+TEST_F(UninstallDialogs, WithoutItsThreadTheRemovalRunsOnTheDialogsThread) {
+    const scenario_guards::Canaries canaries(*machine);
+    machine->writeFile(std::u16string(root) + u"\\Install\\Updates\\u.bin", "x");
+    info->purge = true;
+    Morv::ZelboQpvManager manager;
+    script("");
+    WithoutItsThread dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.program.isRunning());
+    EXPECT_EQ(dialog.program.result, 0);
+    // The removal ran: the downloaded updates are gone.
+    EXPECT_FALSE(machine->exists(std::u16string(root) + u"\\Install\\Updates"));
+    EXPECT_TRUE(logHolds(logText(), "Starting the thread UninstallProgram; the removal runs on the dialog's thread "
+                                    "failed: UninstallProgram (Windows error 8)"));
+    EXPECT_TRUE(canaries.intact());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "PackageMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/UninstallProgram.h"
 
 using namespace package_test;
@@ -71,39 +72,45 @@ protected:
     UninstallInfo info_;
 };
 
-TEST_F(Removal, PurgeTakesTheUpdateServicesProfilePackagesAndDumpsOnly) {
-    for (const bool purge : {false, true}) {
-        SCOPED_TRACE(purge ? "purge" : "no purge");
-        installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
-        for (const char16_t* file : {u"\\profile\\a.conf", u"\\profile\\b.db", u"\\profile\\c.check", u"\\profile\\keep.txt",
-                                     u"\\UpdatePackages\\p.zip", u"\\crash.dmp", u"\\crash.dmz", u"\\notes.txt"})
-            machine_->writeFile(kUpdate + file, "x");
-        machine_->writeFile(kInstall + u"\\Updates\\u.bin", "x");
-        setSuiteValue(u"UpdateServiceDate", u"20261201");
-        Progress progress;
-        removeAll(purge, &progress);
-        EXPECT_FALSE(machine_->exists(kInstall + u"\\Updates"));
-        EXPECT_EQ(machine_->exists(kUpdate + u"\\profile"), !purge);
-        EXPECT_EQ(machine_->exists(kUpdate + u"\\UpdatePackages"), !purge);
-        EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmp"), !purge);
-        EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmz"), !purge);
-        // Another file keeps the update folder, and with it the root.
-        EXPECT_TRUE(machine_->exists(kUpdate + u"\\notes.txt"));
-        EXPECT_TRUE(machine_->exists(kRoot));
-        // Neither package nor product key is left to keep "UpdateServiceDate" but the purge's choice.
-        if (purge) {
-            EXPECT_FALSE(suiteValueExists(u"UpdateServiceDate", KEY_WOW64_32KEY));
-        }
-        ASSERT_GE(progress.percents.size(), 2u);
-        EXPECT_EQ(progress.percents.front(), 1);
-        EXPECT_EQ(progress.percents.back(), 100);
-        EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
-        TearDown();
-        SetUp();
+class Purge : public Removal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Purge, TakesTheUpdateServicesProfilePackagesAndDumpsOnly) {
+    const bool purge = GetParam();
+    installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    for (const char16_t* file : {u"\\profile\\a.conf", u"\\profile\\b.db", u"\\profile\\c.check", u"\\profile\\keep.txt",
+                                 u"\\UpdatePackages\\p.zip", u"\\crash.dmp", u"\\crash.dmz", u"\\notes.txt"})
+        machine_->writeFile(kUpdate + file, "x");
+    machine_->writeFile(kInstall + u"\\Updates\\u.bin", "x");
+    setSuiteValue(u"UpdateServiceDate", u"20261201");
+    Progress progress;
+    removeAll(purge, &progress);
+    EXPECT_FALSE(machine_->exists(kInstall + u"\\Updates"));
+    EXPECT_EQ(machine_->exists(kUpdate + u"\\profile"), !purge);
+    EXPECT_EQ(machine_->exists(kUpdate + u"\\UpdatePackages"), !purge);
+    EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmp"), !purge);
+    EXPECT_EQ(machine_->exists(kUpdate + u"\\crash.dmz"), !purge);
+    // Another file keeps the update folder, and with it the root.
+    EXPECT_TRUE(machine_->exists(kUpdate + u"\\notes.txt"));
+    EXPECT_TRUE(machine_->exists(kRoot));
+    // Neither package nor product key is left to keep "UpdateServiceDate" but the purge's choice.
+    if (purge) {
+        EXPECT_FALSE(suiteValueExists(u"UpdateServiceDate", KEY_WOW64_32KEY));
     }
+    ASSERT_GE(progress.percents.size(), 2u);
+    EXPECT_EQ(progress.percents.front(), 1);
+    EXPECT_EQ(progress.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
 }
 
-TEST_F(Removal, WithoutAnInstallRootOnlyTheWorkersRun) {
+INSTANTIATE_TEST_SUITE_P(Removal, Purge, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "purge" : "noPurge"; });
+
+// Without an install root nothing tells the suite's programs, services, rules and folders from
+// anyone else's: only the installed products are removed, by their upgrade codes.
+TEST_F(Removal, WithoutAnInstallRootOnlyTheInstalledProductsGo) {
+    const scenario_guards::Canaries canaries(*machine_);
+    const auto installed = installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    ASSERT_FALSE(installed[0].productCode.empty());
     info_.installRoot = Q7String();
     machine_->writeFile(kInstall + u"\\Updates\\u.bin", "x");
     machine_->writeFile(kUpdate + u"\\profile\\a.conf", "x");
@@ -111,8 +118,18 @@ TEST_F(Removal, WithoutAnInstallRootOnlyTheWorkersRun) {
     removeAll(true, &progress);
     EXPECT_TRUE(machine_->exists(kInstall + u"\\Updates\\u.bin"));
     EXPECT_TRUE(machine_->exists(kUpdate + u"\\profile\\a.conf"));
+    EXPECT_FALSE(productRecord(installed[0].productCode));
+    // The full removal's steps did not run: the service, the firewall rule and the browser
+    // emulation values are as they were, and nothing running was ended.
+    EXPECT_TRUE(service(u"Q7UpdateServer"));
+    bool rule = false;
+    for (const FirewallRule& r : firewallRules()) rule = rule || r.name == u"Q7UpgradeServerService.exe";
+    EXPECT_TRUE(rule);
+    EXPECT_TRUE(machine_->regValue("HKLM", kBrowserEmulation, u"q7client.exe"));
+    for (DWORD id : installed[0].programIds) EXPECT_TRUE(running(id));
     const auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "BaseQpv::uninstall [UpdateService]"), lines.end());
+    EXPECT_TRUE(canaries.intact());
 }
 
 TEST_F(Removal, WithNoPackageSelectedTheProgressIsOneAtStartAndEnd) {
@@ -121,33 +138,34 @@ TEST_F(Removal, WithNoPackageSelectedTheProgressIsOneAtStartAndEnd) {
     EXPECT_EQ(progress.percents, (std::vector<int16_t>{1, 1}));
 }
 
-TEST_F(Removal, ProgramTypesFollowThePackagesLeftBehind) {
-    struct Case {
-        const char* name;
-        const char16_t* stillInstalled;  // a package the removal of program type 2 leaves
-        std::optional<DWORD> programTypes;
-    } cases[] = {
-        {"update service left", u"UpdateService", 128},
-        {"common programs left", u"CommonPrograms", 0x81 & ~0x80},
-        {"neither", nullptr, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Program type 1 leaves the update service's packages alone.
-        info_.programType = 1;
-        ASSERT_EQ(writeProgramTypes(0x81), ERROR_SUCCESS);
-        if (c.stillInstalled != nullptr) setSuiteValue(std::u16string(c.stillInstalled) + u"VersionCode", u"1.0");
-        removeAll(false, nullptr);
-        DWORD types = 0;
-        const bool present = readProgramTypes(types) == ERROR_SUCCESS;
-        EXPECT_EQ(present, c.programTypes.has_value());
-        if (present && c.programTypes) {
-            EXPECT_EQ(types, *c.programTypes);
-        }
-        TearDown();
-        SetUp();
+struct ProgramTypesCase {
+    const char* name;
+    const char16_t* stillInstalled;  // a package the removal of program type 1 leaves
+    std::optional<DWORD> programTypes;
+};
+
+class ProgramTypes : public Removal, public ::testing::WithParamInterface<ProgramTypesCase> {};
+
+TEST_P(ProgramTypes, FollowThePackagesLeftBehind) {
+    const ProgramTypesCase& c = GetParam();
+    // Program type 1 leaves the update service's packages alone.
+    info_.programType = 1;
+    ASSERT_EQ(writeProgramTypes(0x81), ERROR_SUCCESS);
+    if (c.stillInstalled != nullptr) setSuiteValue(std::u16string(c.stillInstalled) + u"VersionCode", u"1.0");
+    removeAll(false, nullptr);
+    DWORD types = 0;
+    const bool present = readProgramTypes(types) == ERROR_SUCCESS;
+    EXPECT_EQ(present, c.programTypes.has_value());
+    if (present && c.programTypes) {
+        EXPECT_EQ(types, *c.programTypes);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Removal, ProgramTypes,
+                         ::testing::Values(ProgramTypesCase{"updateServiceLeft", u"UpdateService", 128},
+                                           ProgramTypesCase{"commonProgramsLeft", u"CommonPrograms", 0x81 & ~0x80},
+                                           ProgramTypesCase{"neither", nullptr, std::nullopt}),
+                         [](const ::testing::TestParamInfo<ProgramTypesCase>& info) { return info.param.name; });
 
 TEST_F(Removal, TheWorkerThreadReportsItsEndFromItself) {
     installPackages({}, {}, true);

@@ -189,6 +189,10 @@ TEST_F(Scenario, TheServerProductGoesAndWhatCannotGoIsLogged) {
                        "state 3, delete result 0"));
     const std::string product = toUtf8(productCodeFor(packageEntries[5]->upgradeCode.str()));
     EXPECT_TRUE(logged("BaseQpv::uninstall [RecordingService] - product " + product + " remains: msiexec ended with 1603"));
+    // The service given up on at the stop bound says so, and each part that remains is named.
+    EXPECT_TRUE(logged("BaseQpv::stopService [PreinstalledService] - given up: still not stopped after 600 seconds"));
+    EXPECT_TRUE(logged("Remains after the removal: the service PreinstalledService of the package PreinstalledService"));
+    EXPECT_TRUE(logged("Remains after the removal: the installed product " + product + " of the package RecordingService"));
 }
 
 }  // namespace

@@ -140,13 +140,21 @@ TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
 // the install folder goes and the root too when nothing is left in it.
 TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootThatHoldsAnything) {
     // The program outside the install folder: the folder goes, the root keeps the program.
+    build(MachineBuilder().file(installFolder + u"\\Logs\\old.txt", "old"), root + u"\\Bin\\Uninstall.exe");
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_FALSE(machine->exists(installFolder));
+    EXPECT_TRUE(machine->exists(root + u"\\Bin\\Uninstall.exe"));
+    machine.reset();
+
+    // A quiet run leaves the unpacked files that the list names: the list stays for a later
+    // run with dialogs, the rest of the folder goes.
     build(MachineBuilder()
               .file(installFolder + u"\\AdditionalFileList", "list")
               .file(installFolder + u"\\Logs\\old.txt", "old"),
           root + u"\\Bin\\Uninstall.exe");
     EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_FALSE(machine->exists(installFolder));
-    EXPECT_TRUE(machine->exists(root + u"\\Bin\\Uninstall.exe"));
+    EXPECT_EQ(machine->readFile(installFolder + u"\\AdditionalFileList"), "list");
+    EXPECT_FALSE(machine->exists(installFolder + u"\\Logs"));
     machine.reset();
 
     // The program in the install folder: its running image cannot be deleted, so the folder

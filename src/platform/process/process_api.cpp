@@ -11,6 +11,7 @@
 #include "wsi/command_line.h"
 #include "wsi/file_api.h"
 #include "wsi/machine.h"
+#include "wsi/modules.h"
 #include "wsi/path.h"
 #include "wsi/records.h"
 
@@ -284,6 +285,37 @@ DWORD GetPriorityClass(HANDLE process) {
     }
     const auto record = processRecord(object->id());
     return record ? record->priorityClass : static_cast<DWORD>(NORMAL_PRIORITY_CLASS);
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size) {
+    const auto object = processObject(process);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (flags != 0 || exeName == nullptr || size == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string image;
+    if (object->self()) {
+        image = wsi::programPath();
+    } else {
+        const auto record = processRecord(object->id());
+        if (!record || record->image.empty()) {
+            SetLastError(ERROR_GEN_FAILURE);
+            return FALSE;
+        }
+        image = record->image;
+    }
+    if (image.size() + 1 > *size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::copy(image.begin(), image.end(), exeName);
+    exeName[image.size()] = 0;
+    *size = static_cast<DWORD>(image.size());
+    return TRUE;
 }
 
 DWORD WaitForInputIdle(HANDLE process, DWORD) {

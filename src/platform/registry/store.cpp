@@ -389,10 +389,19 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
 
 namespace {
 
+// A parsed hive and the file it came from: its generation, and its size and modification
+// time, so that a file changed in place (a line appended, its end cut off) is read anew.
 struct Cached {
     uint64_t generation = 0;
+    off_t size = 0;
+    struct timespec modified {};
     std::shared_ptr<const Hive> hive;
 };
+
+bool sameFile(const Cached& cached, const struct stat& st) {
+    return cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
+           cached.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 constexpr std::string_view kGeneration = "; generation ";
 
@@ -499,12 +508,15 @@ std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt, uint64_
     if (carried != 0) {
         std::lock_guard<std::mutex> guard(c.lock);
         auto it = c.hives.find(name);
-        if (it != c.hives.end() && it->second.generation == carried) return it->second.hive;
+        if (it != c.hives.end() && it->second.generation == carried && sameFile(it->second, st)) return it->second.hive;
     }
     auto hive = std::make_shared<Hive>();
     std::string error;
     const std::string text = readWholeFile(file);
-    if (!Hive::parse(text, *hive, &error)) {
+    // Every writer ends the text with a line end: a text without it lost its end.
+    const bool torn = !text.empty() && text.back() != '\n';
+    if (torn) error = "the last line is cut off";
+    if (torn || !Hive::parse(text, *hive, &error)) {
         std::fprintf(stderr, "wsi: registry hive %s is not readable (%s)\n", file.c_str(), error.c_str());
         corrupt = true;
         return nullptr;
@@ -513,7 +525,7 @@ std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt, uint64_
     const uint64_t parsed = generationOf(text);
     if (generation != nullptr) *generation = parsed;
     std::lock_guard<std::mutex> guard(c.lock);
-    if (parsed != 0) c.hives[name] = Cached{parsed, hive}; else c.hives.erase(name);
+    if (parsed != 0) c.hives[name] = Cached{parsed, st.st_size, st.st_mtim, hive}; else c.hives.erase(name);
     return hive;
 }
 

@@ -86,6 +86,7 @@ std::vector<InstalledPackage> SuiteBuilder::install(const TestMachine& machine) 
             record.waitHint = s.waitHint;
             if (s.programPath.empty()) {
                 record.state = 4;  // SERVICE_RUNNING
+                if (!s.registeredPath.empty()) record.imagePath = u"\"" + s.registeredPath + u"\"";
                 declareService(record);
                 out.serviceIds.push_back(0);
             } else {

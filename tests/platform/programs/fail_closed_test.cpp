@@ -112,6 +112,57 @@ TEST_F(FailClosed, TheServicesInstallerAndFirewallReportTheDamage) {
     CloseServiceHandle(manager);
 }
 
+// A hive that was damaged after this process had read it: a bad value line appended, or its
+// last line cut off (a torn write of another writer). The stores read it anew and answer the
+// corruption as the registry functions do, never "does not exist" from what they saw before.
+class DamagedAfterRead : public FailClosed, public ::testing::WithParamInterface<const char*> {
+protected:
+    void damage() const {
+        const auto file = machine_->root() / "registry" / "HKLM.reg";
+        std::string text = readWholeFile(file);
+        if (std::string(GetParam()) == "appended") {
+            text += "\"Broken\"=dword:zz\n";
+        } else {
+            // The last line loses its end: a value's data cut in the middle.
+            ASSERT_GE(text.size(), 8u);
+            text.resize(text.size() - 5);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+};
+
+TEST_P(DamagedAfterRead, TheServicesAndTheInstallerReportTheCorruption) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    auto openService = [&](const char16_t* name) -> DWORD {
+        SC_HANDLE s = OpenServiceW(manager, name, GENERIC_READ);
+        if (s != nullptr) CloseServiceHandle(s);
+        return s != nullptr ? 0 : GetLastError();
+    };
+    auto related = [] {
+        WCHAR product[39] = {};
+        return static_cast<DWORD>(MsiEnumRelatedProductsW(kUpgradeCode, 0, 0, product));
+    };
+    auto openKey = [] {
+        HKEY key = nullptr;
+        const LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &key);
+        if (key != nullptr) RegCloseKey(key);
+        return static_cast<DWORD>(rc);
+    };
+    // Read once while sound, so that anything this process keeps of the hive is warm.
+    ASSERT_EQ(openService(u"Q7UpdateServer"), 0u);
+    ASSERT_EQ(related(), 0u);
+    ASSERT_EQ(openKey(), 0u);
+    damage();
+    EXPECT_EQ(openKey(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
+    EXPECT_EQ(openService(u"Q7UpdateServer"), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
+    EXPECT_EQ(openService(u"Missing"), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
+    EXPECT_EQ(related(), static_cast<DWORD>(ERROR_BAD_CONFIGURATION));
+    CloseServiceHandle(manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hive, DamagedAfterRead, ::testing::Values("appended", "cut"));
+
 TEST_F(FailClosed, AByteOrderMarkIsRead) {
     const auto file = machine_->root() / "registry" / "HKCU.reg";
     wsi::writeFileAtomically(file, "\xEF\xBB\xBFWSI registry hive 1\n[Software\\MALVO]\n\"Value\"=dword:00000007\n");

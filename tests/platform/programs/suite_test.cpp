@@ -20,7 +20,7 @@ SuitePackage updateService() {
     p.upgradeCode = kUpgrade;
     p.programs = {{kRoot + u"\\Update\\Q7UpgradeManager.exe", "run=forever\n", true},
                   {kRoot + u"\\Update\\Q7UpgradeClient.exe", "exit=0\n", false}};
-    p.services = {{u"Q7UpdateServer", kRoot + u"\\Update\\Q7UpdateServer.exe", 0, 0}, {u"Stubborn", u"", -1, 30000}};
+    p.services = {{u"Q7UpdateServer", kRoot + u"\\Update\\Q7UpdateServer.exe", 0, 0, {}}, {u"Stubborn", u"", -1, 30000, {}}};
     p.firewallRules = {{u"Q7UpgradeServerService.exe", u"In", u"Allow", kRoot + u"\\Update\\Q7UpgradeServerService.exe", true}};
     p.files = {kRoot + u"\\Update\\Q7UpgradeServerService.exe"};
     p.productServices = {u"Q7UpdateServer"};

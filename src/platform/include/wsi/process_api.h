@@ -162,6 +162,9 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass);
 DWORD GetPriorityClass(HANDLE process);
+// The Windows path of the process's executable; flags 0 (the Win32 form). The size is in
+// characters, in: the buffer's, out: the path's without its terminator.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size);
 // The stand-in's programs have no input queue to wait for: answers 0 at once.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);

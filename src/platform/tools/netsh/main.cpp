@@ -1,10 +1,10 @@
 // netsh: the firewall commands of the simulated machine,
 //   advfirewall firewall add rule name=<n> dir=in|out action=allow|block [program=<path>] [enable=yes|no]
-//   advfirewall firewall delete rule name=<n>
+//   advfirewall firewall delete rule name=<n> [program=<path>]
 // A command line with a misplaced quote or another unsafe character, an unknown key or a key
-// given twice is refused as a whole. Deleting takes the name alone: the only caller forms
-// `delete rule name="%s"` from a file name, so any further key means that name carried a
-// quote and spliced arguments in. What it prints goes into the machine's tools.log.
+// given twice is refused as a whole. Deleting takes the name and, as Windows does, the
+// program: given, only the rules of that name for that program go. What it prints goes into
+// the machine's tools.log.
 #include <ostream>
 #include <set>
 
@@ -51,8 +51,8 @@ int run(std::ostream& out) {
             return 1;
         }
         const std::u16string value = args[i].substr(eq + 1);
-        if (is(2, u"delete") && key != u"NAME") {
-            out << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
+        if (is(2, u"delete") && key != u"NAME" && key != u"PROGRAM") {
+            out << "A specified value is not valid.\nUsage: delete rule name=<string> [program=<path>]\n";
             return 1;
         }
         if (key == u"NAME") {
@@ -94,7 +94,7 @@ int run(std::ostream& out) {
         out << "A specified value is not valid.\nUsage: delete rule name=<string>\n";
         return 1;
     }
-    const size_t removed = wsi::deleteFirewallRules(rule.name);
+    const size_t removed = wsi::deleteFirewallRules(rule.name, rule.program);
     if (removed == 0) {
         out << "\nNo rules match the specified criteria.\n\n";
         return 1;

@@ -25,6 +25,8 @@ struct SuiteService {
     std::u16string programPath;  // the service's process; empty: a service without one
     int64_t stopDelayMs = 0;     // -1: it never stops
     DWORD waitHint = 0;          // what it tells of its pending states, in milliseconds
+    // The program it is registered with when it has no process of its own (none: empty).
+    std::u16string registeredPath;
 };
 
 struct SuitePackage {
