@@ -14,6 +14,7 @@
 #include "Uninstall/Cleanup.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/FirewallHelpers.h"
+#include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/UninstallProgram.h"
 #include "ui/ProductIdentity.h"
 #include "wsi/testkit_security.h"
@@ -257,5 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
                        kUpdate + u"\\Q7UpgradeManager.exe"},
         PlantedProgram{"NetshInTheDrivesRoot", u"C:\\netsh.exe", UpdateServicePackage, u"", u""}),
     [](const ::testing::TestParamInfo<PlantedProgram>& info) { return std::string(info.param.name); });
+
+// A command line whose program is not named by its full path would find it in the current
+// folder or along the search path: it is never started.
+TEST_F(StaysInside, NoProgramIsFoundThroughTheCurrentFolderOrTheSearchPath) {
+    fakeProgram(*machine_, u"C:\\planted.exe", "write=C:\\planted.txt|ran\nexit=0\n");
+    fakeProgram(*machine_, u"C:\\netsh.exe", "write=C:\\planted.txt|ran\nexit=0\n");
+    for (const char16_t* line : {u"planted.exe stop", u"\"planted.exe\" stop", u"netsh advfirewall", u".\\planted.exe",
+                                 u"\\planted.exe", u"C:planted.exe", u""}) {
+        SCOPED_TRACE(toUtf8(line));
+        EXPECT_EQ(runProcessAndWait(line, u"C:\\", SW_HIDE, kWaitForExit, INFINITE, nullptr),
+                  static_cast<DWORD>(ERROR_BAD_PATHNAME));
+        EXPECT_EQ(runProcessAsSessionUser(line, 1, true, u"C:\\", SW_HIDE, kWaitForExit, INFINITE, nullptr),
+                  static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    }
+    EXPECT_TRUE(processesNamed(u"planted.exe").empty());
+    EXPECT_TRUE(processesNamed(u"netsh.exe").empty());
+    EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
+}
 
 }  // namespace
