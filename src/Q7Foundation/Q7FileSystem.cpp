@@ -48,8 +48,16 @@ bool createDirectoryTree(const Q7String& path) {
     return true;
 }
 
-bool deleteDirectoryTree(const Q7String& folder) {
-    if (folder.isEmpty()) return false;
+namespace {
+
+// Removes a link as the link, never what it leads to: a folder link with the folder removal,
+// a file link with the file deletion.
+bool removeLink(const Q7String& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return RemoveDirectoryW(path.c_str()) != FALSE;
+    return DeleteFileW(path.c_str()) != FALSE;
+}
+
+bool deleteTreeBelow(const Q7String& folder) {
     WIN32_FIND_DATAW entry;
     const std::u16string pattern = folder.str() + u"\\*";
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
@@ -57,22 +65,41 @@ bool deleteDirectoryTree(const Q7String& folder) {
     do {
         if (isDotEntry(entry.cFileName)) continue;
         const Q7String child = folder + u"\\" + entry.cFileName;
-        // A folder link is removed as a link: what it points to is not ours to delete.
-        const bool isLink = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         bool ok;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            ok = removeLink(child, entry.dwFileAttributes);
+        else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             ok = DeleteFileW(child.c_str()) != FALSE;
-        else if (isLink)
-            ok = RemoveDirectoryW(child.c_str()) != FALSE;
         else
-            ok = deleteDirectoryTree(child);
+            ok = deleteTreeBelow(child);
         if (!ok) {
+            const DWORD error = GetLastError();
             FindClose(search);
+            SetLastError(error);
             return false;
         }
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return RemoveDirectoryW(folder.c_str()) != FALSE;
+}
+
+}  // namespace
+
+bool deleteDirectoryTree(const Q7String& folder) {
+    if (folder.isEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    // The folder itself may be a link (a junction to another volume or to a user's folder):
+    // then the link goes and what it leads to stays.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return removeLink(folder, attributes);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    return deleteTreeBelow(folder);
 }
 
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list) {

@@ -15,6 +15,9 @@ bool moveFile(const Q7String& destination, const Q7String& source, bool replace)
 bool deleteFile(const Q7String& path);
 bool pathExists(const Q7String& path);
 bool createDirectoryTree(const Q7String& path);
+// Deletes the folder with everything in it, stopping at the first entry that cannot go (false,
+// with the Windows error of that entry). Links are removed as links, never followed: a folder
+// that is itself a link loses only the link.
 bool deleteDirectoryTree(const Q7String& folder);
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list);
 // The executable's full path; the argument does not change the result.

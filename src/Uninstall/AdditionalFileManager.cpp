@@ -1,6 +1,5 @@
 #include "Uninstall/AdditionalFileManager.h"
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include <cwctype>
@@ -13,9 +12,8 @@
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Foundation/Q7FileSystem.h"
-#include "Q7Foundation/Q7Path.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
-#include "ui/gr1/shell.h"
 
 namespace Morv {
 
@@ -80,15 +78,12 @@ std::optional<FolderPath> folderPath(const std::u16string& text) {
     return path;
 }
 
-std::optional<FolderPath> windowsFolder() {
-    char16_t buffer[MAX_PATH + 1] = {};
-    if (GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1) == 0) return std::nullopt;
-    return folderPath(buffer);
+// The path strictly below the folder.
+bool below(const FolderPath& folder, const FolderPath& path) {
+    return folder.holds(path) && path.components.size() > folder.components.size();
 }
 
-std::optional<FolderPath> profileFolder() {
-    return folderPath(gr1::shell::special_folder(nullptr, CSIDL_PROFILE).str());
-}
+bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
 
@@ -109,19 +104,8 @@ Q7String AdditionalFileManager::refusalReason(const Q7String& path, const Q7Stri
     if (climbs(path.str())) return u"holds a \"..\" component";
     const std::optional<FolderPath> entry = folderPath(path.str());
     if (!entry) return u"not a full local path";
-    if (entry->components.empty()) return u"a drive root";
-    if (const auto windows = windowsFolder(); windows && *entry == *windows) return u"the Windows folder";
-    if (const auto profile = profileFolder(); profile && !profile->components.empty()) {
-        FolderPath profiles = *profile;
-        profiles.components.pop_back();
-        if (*entry == profiles) return u"the folder of the user profiles";
-        if (*entry == *profile || (entry->components.size() == profiles.components.size() + 1 && profiles.holds(*entry)))
-            return u"a user profile folder";
-    }
-    if (!installRoot.isEmpty()) {
-        if (const auto root = folderPath(installRoot.str()); root && entry->holds(*root))
-            return u"a folder holding the install root";
-    }
+    const std::optional<FolderPath> root = folderPath(installRoot.str());
+    if (!root || root->components.empty() || !below(*root, *entry)) return u"not below the install root";
     return Q7String();
 }
 
@@ -145,6 +129,8 @@ void AdditionalFileManager::removeFiles() {
     }
     file.close();
 
+    // Where the install root really is, links followed: an entry must lead below it.
+    const std::optional<FolderPath> root = folderPath(resolvedPath(rootPath.str()));
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const Q7String& path = *it;
         const Q7String refusal = refusalReason(path, rootPath);
@@ -152,12 +138,22 @@ void AdditionalFileManager::removeFiles() {
             logRemovalNote(Q7String(u"Additional file entry refused, ") + refusal + u": " + path);
             continue;
         }
-        if (!pathExists(path)) continue;
-        if (!pathBaseName(path).isEmpty()) {
-            if (!deleteFile(path)) logRemovalFailure(u"Deleting the additional file", path, GetLastError());
-        } else if (!deleteDirectoryTree(path)) {
-            logRemovalFailure(u"Deleting the additional folder", path, GetLastError());
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (const DWORD error = GetLastError(); !gone(error))
+                logRemovalFailure(u"Reading the additional file", path, error);
+            continue;
         }
+        // The extraction lists the folders it made too; they stay (the empty-folder step
+        // removes them when nothing is left in them).
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        const std::optional<FolderPath> target = folderPath(resolvedPath(path.str()));
+        if (!root || !target || root->components.empty() || !below(*root, *target)) {
+            logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
+            continue;
+        }
+        // A link listed itself goes as the link (the file deletion never follows the last name).
+        if (!deleteFile(path)) logRemovalFailure(u"Deleting the additional file", path, GetLastError());
     }
     if (!deleteFile(listFilePath)) logRemovalFailure(u"Deleting the list of additional files", listFilePath, GetLastError());
 }

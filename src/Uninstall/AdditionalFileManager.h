@@ -1,11 +1,11 @@
 // The files that install steps unpacked themselves (not through an installer package) are
 // recorded in "AdditionalFileList" in the install folder; after an uninstall with dialogs the
-// list is read back and every path on it deleted, then the list itself.
+// list is read back and every file on it deleted, then the list itself.
 //
-// The list is outside input: an entry that is not a full local path, that climbs with "..",
-// or that names a drive root, the Windows folder, the profiles folder or a user's profile
-// folder, or a folder holding the install root, is refused with a log line and never
-// deleted. Files the list names inside such folders are deleted as any other.
+// The list is outside input: only a file that lies below the install root, with every link on
+// its way followed, is deleted. An entry that is not a full local path, that climbs with "..",
+// that names no place below the install root or that leads out of it through a link is refused
+// with a log line. Folders on the list (the extraction records those it made) stay.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,15 @@ public:
     void setPaths(const Q7String& root, const Q7String& installFolder);
     // Collects paths on the install side.
     void addPaths(const std::set<Q7String>& added);
-    // Reads the list file, deletes what it lists (last path first, so that a path inside a
-    // folder goes before the folder) and then the list file. A missing list does nothing; a
-    // list that is no readable archive is logged and left in place, nothing deleted.
+    // Reads the list file, deletes the files it lists (last path first) and then the list file.
+    // A missing list does nothing; a list that is no readable archive is logged and left in
+    // place, nothing deleted.
     void removeFiles();
 
     // Replaces the set with the text list at the key of the archive's current group.
     static void readPathSet(uint8_t key, Q7Archive* archive, std::set<Q7String>& out);
-    // Why the entry must not be deleted, or an empty text when it may be.
+    // Why the entry must not be deleted, judged on its text, or an empty text when it names a
+    // place below the install root (where its links lead is judged on deletion).
     static Q7String refusalReason(const Q7String& path, const Q7String& installRoot);
 
     std::set<Q7String> paths;

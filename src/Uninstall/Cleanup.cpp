@@ -9,6 +9,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
@@ -43,10 +44,6 @@ std::u16string productStartMenuFolder() {
            productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
 }
 
-void deleteTreeLogged(const Q7String& folder) {
-    if (!deleteDirectoryTree(folder)) logRemovalFailure(u"Deleting the folder", folder, GetLastError());
-}
-
 // Deletes a registry key with everything below it; a key that is not there is no failure of
 // the removal, so only other errors are logged.
 LSTATUS deleteKeyLogged(HKEY root, const char16_t* rootName, const char16_t* keyPath) {
@@ -59,12 +56,20 @@ LSTATUS deleteKeyLogged(HKEY root, const char16_t* rootName, const char16_t* key
 }  // namespace
 
 bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions) {
+    // A folder that is a link leads to files that are not ours (a user's folder, another
+    // volume): nothing is deleted through it.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        logRemovalNote(Q7String(u"The folder is a link, nothing is deleted through it: ") + folder);
+        return false;
+    }
     const Q7String pattern = folder + u"\\*." + extension;
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return false;
     do {
-        if (isDots(entry.cFileName)) continue;
+        // Folders (and folder links) whose names end in the extension are no files.
+        if (isDots(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         const Q7String name(entry.cFileName);
         const bool excluded = std::any_of(exclusions.begin(), exclusions.end(), [&](const Q7String& text) {
             return name.findIgnoreCase(text) != Q7String::npos;
@@ -191,10 +196,10 @@ bool removeStartMenuFolders() {
     const Q7String product(productFolder.c_str());
     // Spelled with two l: the language selector's "Utility" stays.
     const Q7String utillity = product + u"\\Utillity";
-    if (pathExists(utillity)) deleteTreeLogged(utillity);
+    deleteFolderTreeLogged(utillity);
     const bool shared = isPackageInstalled(u"Malvo", nullptr) || isPackageInstalled(u"CommonPrograms", nullptr) ||
                         isPackageInstalled(u"UpdateService", nullptr);
-    if (!shared && pathExists(product)) deleteTreeLogged(product);
+    if (!shared) deleteFolderTreeLogged(product);
     return true;
 }
 

@@ -5,6 +5,9 @@
 
 #include <random>
 
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/RemovalLog.h"
+
 namespace Morv {
 
 namespace {
@@ -22,19 +25,67 @@ std::u16string randomPart() {
 
 }  // namespace
 
-void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
-                          std::vector<std::u16string>* list) {
+namespace {
+
+bool isLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+void findBelow(const std::u16string& folder, const std::u16string& extension, std::vector<std::u16string>* list) {
     CFileFind finder;
     BOOL more = finder.FindFile((folder + u"\\*.*").c_str());
     while (more) {
         more = finder.FindNextFile();
         if (finder.IsDots()) continue;
         const std::u16string path(finder.GetFilePath().GetString());
-        if (finder.IsDirectory()) findFilesByExtension(path, extension, list);
+        if (finder.IsDirectory() && !finder.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
+            findBelow(path, extension, list);
         const size_t dot = path.rfind(u'.');
         const std::u16string ending = dot == std::u16string::npos ? path : path.substr(dot);
         if ((extension.empty() || ending == extension) && list != nullptr) list->push_back(path);
     }
+}
+
+}  // namespace
+
+void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
+                          std::vector<std::u16string>* list) {
+    if (isLink(GetFileAttributesW(folder.c_str()))) return;
+    findBelow(folder, extension, list);
+}
+
+bool deleteFolderTreeLogged(const Q7String& folder) {
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        logRemovalFailure(u"Deleting the folder", folder, error);
+        return false;
+    }
+    if (deleteDirectoryTree(folder)) return true;
+    logRemovalFailure(u"Deleting the folder", folder, GetLastError());
+    return false;
+}
+
+std::u16string resolvedPath(const std::u16string& path) {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::u16string buffer(MAX_PATH, u'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= buffer.size()) {
+        buffer.resize(length);
+        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= buffer.size()) return {};
+    buffer.resize(length);
+    // "\\?\C:\..." for a drive; a network path ("\\?\UNC\...") is on no drive.
+    static constexpr std::u16string_view prefix = u"\\\\?\\";
+    if (buffer.compare(0, prefix.size(), prefix) == 0) buffer.erase(0, prefix.size());
+    if (buffer.size() < 3 || buffer[1] != u':' || buffer[2] != u'\\') return {};
+    return buffer;
 }
 
 DWORD moduleFolder(LPWSTR buffer, DWORD size) {

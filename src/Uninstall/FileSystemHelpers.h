@@ -6,12 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "Q7Foundation/Q7String.h"
+
 namespace Morv {
 
 // Every file and folder below the folder whose full path ends in the extension (exactly, the
 // dot included; every entry for an empty extension), the contents of a sub-folder before it.
+// Links are never searched: not the folder given when it is one, nor a folder link inside,
+// so a link loop cannot hold the search and nothing outside the folder is listed.
 void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
                           std::vector<std::u16string>* list);
+
+// Deletes the folder with everything in it as deleteDirectoryTree does (links removed as links,
+// never followed). A folder that is not there is no failure; any other failure leaves a line
+// in the uninstall log with the folder and the Windows error. True when the folder is gone.
+bool deleteFolderTreeLogged(const Q7String& folder);
+
+// The full path of an existing file or folder with every link on the way followed
+// ("C:\..."); empty when it cannot be opened or lies on no drive.
+std::u16string resolvedPath(const std::u16string& path);
 
 // The folder of the running program (its path cut at the last backslash); 0 or the error.
 DWORD moduleFolder(LPWSTR buffer, DWORD size);

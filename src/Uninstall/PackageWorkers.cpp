@@ -13,6 +13,7 @@
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/gr1/service_state.h"
@@ -39,6 +40,21 @@ bool fileExists(const Q7String& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+// The folder where the suite puts each program that is asked to stop.
+enum class Home { Client, Server, Update };
+struct ProgramHome {
+    const char16_t* file;
+    Home home;
+};
+constexpr ProgramHome kProgramHomes[] = {
+    {u"Q7Client.exe", Home::Client},         {u"Q7ConfTool.exe", Home::Client},
+    {u"Q7PlayService.exe", Home::Client},    {u"Q7ClipLauncher.exe", Home::Client},
+    {u"Q7UpgradeManager.exe", Home::Update}, {u"ServiceManager.exe", Home::Server},
+    {u"ClipToVideoCli.exe", Home::Server},   {u"FrameToJpegCli.exe", Home::Server},
+    {u"IpAddressChecker.exe", Home::Server}, {u"Q7CLPtranscoder.exe", Home::Server},
+    {u"ffmpeg.exe", Home::Server},
+};
 
 // A program path as one argument of a command line: a path with blanks stays one program.
 Q7String quoted(const Q7String& path) { return u"\"" + path + u"\""; }
@@ -111,6 +127,15 @@ bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
     const bool slashStop = programFile == withExeExtension(Q7String(u"Q7Client")) ||
                            programFile == withExeExtension(Q7String(u"Q7ClipLauncher"));
     const Q7String path = withFormat(u"%@\\%@", &folder, &programFile);
+    // The request runs with the rights of every session's system logon: a program that users
+    // who are not administrators could have put there or changed (a link, a file of theirs, or
+    // one in a folder they may write to) is not run.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path.c_str()) ||
+        othersThanAdministratorsCanChange(folder.c_str())) {
+        logLine(withFormat(u"BaseQpv::requestProgramStop - not run, users may change it [%@]", &path));
+        return true;
+    }
     // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
     const Q7String commandLine = quoted(path) + (slashStop ? u" /stop" : u" stop");
     runInActiveSessions(true, commandLine.c_str(), folder.c_str(), SW_HIDE, wait ? kWaitForExit : 2,
@@ -119,11 +144,14 @@ bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
 }
 
 bool BaseQpv::findProgramFolder(const Q7String& programFile, Q7String& folder) const {
-    for (const Q7String& candidate : {clientFolder(rootPath), serverFolder(rootPath), updateFolder(rootPath)}) {
-        if (fileExists(withFormat(u"%@\\%@", &candidate, &programFile))) {
-            folder = candidate;
-            return true;
-        }
+    for (const ProgramHome& program : kProgramHomes) {
+        if (!programFile.equalsIgnoreCase(Q7String(program.file))) continue;
+        const Q7String home = program.home == Home::Client   ? clientFolder(rootPath)
+                              : program.home == Home::Server ? serverFolder(rootPath)
+                                                             : updateFolder(rootPath);
+        if (!fileExists(withFormat(u"%@\\%@", &home, &programFile))) return false;
+        folder = home;
+        return true;
     }
     return false;
 }
@@ -218,10 +246,12 @@ bool ZelboBaseQpv::removeBonjour() {
         deleteService(kBonjourService);
     } else {
         // The system's own sc.exe: the removal runs in the drive's root, where another could lie.
-        const std::u16string path = systemProgramPath(u"sc.exe");
-        const Q7String sc(path.empty() ? std::u16string(u"sc.exe") : path);
-        ShellExecuteW(nullptr, u"open", sc.c_str(), u"stop \"Bonjour Service\"", u"\\", SW_HIDE);
-        ShellExecuteW(nullptr, u"open", sc.c_str(), u"delete \"Bonjour Service\"", u"\\", SW_HIDE);
+        // Without the system folder it is not run at all, never looked for by its name.
+        const std::u16string sc = systemProgramPath(u"sc.exe");
+        if (!sc.empty()) {
+            ShellExecuteW(nullptr, u"open", sc.c_str(), u"stop \"Bonjour Service\"", u"\\", SW_HIDE);
+            ShellExecuteW(nullptr, u"open", sc.c_str(), u"delete \"Bonjour Service\"", u"\\", SW_HIDE);
+        }
     }
     setFirewallRule(responder.c_str(), u"bonjour", false, kFirewallTimeoutMs);
     const Q7String commandLine = quoted(responder) + u" -remove";

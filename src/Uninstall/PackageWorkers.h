@@ -41,9 +41,11 @@ public:
     bool stopProgram(bool force);
     // Stops the package's Windows services, each with the bounded wait of stopService.
     bool stopService();
-    // Runs "<folder>\<program>" with its stop argument once in every active user session.
+    // Runs "<folder>\<program>" with its stop argument once in every active user session,
+    // unless users who are not administrators may change the program or its folder.
     bool requestProgramStop(Q7String programFile, bool wait);
-    // The first of <root>\Client, <root>\Server and <root>\Update that holds the program.
+    // The folder where the suite puts the program (<root>\Client, <root>\Server or
+    // <root>\Update), when the program is there; never another folder.
     bool findProgramFolder(const Q7String& programFile, Q7String& folder) const;
 
     const int32_t catalogueId;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RegistryValues.h"
 
 namespace Morv {
@@ -67,6 +68,16 @@ DWORD terminateOne(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
     return result;
 }
 
+// The program of a command line named by its full local path: a bare or relative name would
+// be looked for in the current folder and along the search path.
+bool namesProgramByFullPath(LPCWSTR commandLine) {
+    if (commandLine == nullptr) return false;
+    std::u16string_view text(commandLine);
+    if (!text.empty() && text[0] == u'"') text.remove_prefix(1);
+    return text.size() >= 3 && ((text[0] >= u'A' && text[0] <= u'Z') || (text[0] >= u'a' && text[0] <= u'z')) &&
+           text[1] == u':' && text[2] == u'\\';
+}
+
 }  // namespace
 
 DWORD waitForProcess(int waitMode, HANDLE process, DWORD timeout, DWORD* exitCode) {
@@ -81,6 +92,7 @@ DWORD waitForProcess(int waitMode, HANDLE process, DWORD timeout, DWORD* exitCod
 
 DWORD runProcessAndWait(LPCWSTR commandLine, LPCWSTR workingDirectory, WORD showCommand, int waitMode,
                         DWORD timeout, DWORD* exitCode) {
+    if (!namesProgramByFullPath(commandLine)) return ERROR_BAD_PATHNAME;
     std::vector<WCHAR> line = writableCopy(commandLine);
     STARTUPINFOW si = startupWith(showCommand);
     PROCESS_INFORMATION pi{};
@@ -95,6 +107,7 @@ DWORD runProcessAndWait(LPCWSTR commandLine, LPCWSTR workingDirectory, WORD show
 
 DWORD runProcessAsSessionUser(LPCWSTR commandLine, DWORD sessionId, bool useWinlogon, LPCWSTR workingDirectory,
                               WORD showCommand, int waitMode, DWORD timeout, DWORD* exitCode) {
+    if (!namesProgramByFullPath(commandLine)) return ERROR_BAD_PATHNAME;
     if (isVistaOrLater()) {
         DWORD ownSession = 0;
         if (ProcessIdToSessionId(GetCurrentProcessId(), &ownSession) && ownSession == sessionId)
@@ -169,11 +182,14 @@ DWORD runInActiveSessions(bool useWinlogon, LPCWSTR commandLine, LPCWSTR working
 }
 
 DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout) {
+    // The system's own netsh, never one found in the current folder or along the search path.
+    const std::u16string netsh = systemProgramPath(u"netsh.exe");
+    if (netsh.empty()) return ERROR_PATH_NOT_FOUND;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpVerb = u"open";
-    info.lpFile = u"netsh.exe";
+    info.lpFile = netsh.c_str();
     info.lpParameters = netshParameters;
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info)) return GetLastError();

@@ -53,7 +53,45 @@ bool applyAcl(LPCWSTR path, bool merge, DWORD inheritance, DWORD authenticatedRi
     return done;
 }
 
+// The system, the administrators and the installer service: who may change the programs.
+bool isTrustedSid(PSID sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text)) return false;
+    bool trusted = false;
+    for (const char16_t* known :
+         {u"S-1-5-18", u"S-1-5-32-544", u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"})
+        trusted = trusted || _wcsicmp(text, known) == 0;
+    LocalFree(text);
+    return trusted;
+}
+
 }  // namespace
+
+bool othersThanAdministratorsCanChange(LPCWSTR path) {
+    constexpr DWORD changing = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (path == nullptr || GetNamedSecurityInfoW(path, SE_FILE_OBJECT,
+                                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                                 nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    bool others = !isTrustedSid(owner) || list == nullptr;
+    for (DWORD i = 0; !others && i < list->AceCount; ++i) {
+        LPVOID raw = nullptr;
+        if (!GetAce(list, i, &raw)) {
+            others = true;
+            break;
+        }
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+        // Denials only take away; an entry only for what is made inside does not apply here.
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+        others = (ace->Mask & changing) != 0 && !isTrustedSid(const_cast<DWORD*>(&ace->SidStart));
+    }
+    LocalFree(descriptor);
+    return others;
+}
 
 WellKnownSids::WellKnownSids() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;

@@ -28,4 +28,10 @@ bool applyStandardAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers);
 bool applyStandardFolderAcl(LPCWSTR path, bool fullAccessForAuthenticatedUsers);
 bool applyStandardFileAcl(LPCWSTR path);
 
+// True when someone other than the system and the administrators may change the file or
+// folder: its owner is another, or its list lets another write to it, add or delete its
+// entries, delete it, or change its list or owner (no list at all lets everyone). A list that
+// cannot be read counts as one that lets others.
+bool othersThanAdministratorsCanChange(LPCWSTR path);
+
 }  // namespace Morv

@@ -6,6 +6,7 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7String.h"
 #include "Uninstall/Cleanup.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/PackageWorkers.h"
 #include "Uninstall/RegistryValues.h"
@@ -95,15 +96,15 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         for (int32_t id : catalogue.packagesOfThisRun()) catalogue.worker(id)->uninstall();
     } else {
         // 4. Downloaded updates.
-        deleteDirectoryTree(withFormat(u"%S\\Updates", info().installFolder().c_str()));
+        deleteFolderTreeLogged(withFormat(u"%S\\Updates", info().installFolder().c_str()));
         // 5. Purge: the update service's profile, downloaded packages and dumps.
         if (info().programType == 2 && purge) {
             const Q7String updateName(u"Update");
             const Q7String update = withFormat(u"%@\\%@", &root, &updateName);
             const Q7String profile = withFormat(u"%@\\profile", &update);
             deleteFilesWithExtensions(profile, {u"conf", u"db", u"check"});
-            deleteDirectoryTree(profile);
-            deleteDirectoryTree(withFormat(u"%@\\UpdatePackages", &update));
+            deleteFolderTreeLogged(profile);
+            deleteFolderTreeLogged(withFormat(u"%@\\UpdatePackages", &update));
             deleteFilesWithExtensions(update, {u"dmp", u"dmz"});
             deleteRegistryValue(suiteKey, u"UpdateServiceDate", KEY_WRITE, HKEY_LOCAL_MACHINE);
         }

@@ -10,6 +10,7 @@
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Canaries.h"
 #include "RemovalMachineTest.h"
 #include "Uninstall/AdditionalFileManager.h"
 #include "wsi/testkit_snapshot.h"
@@ -106,14 +107,16 @@ TEST_F(AdditionalFiles, ListedFilesGoThenTheList) {
     }
 }
 
-TEST_F(AdditionalFiles, AFolderEntryIsLoggedAsNotDeleted) {
+// The extraction lists the folders it made: they stay, and no run logs them as failures.
+TEST_F(AdditionalFiles, AFolderEntryStaysWithoutALogLine) {
     const std::u16string folder = std::u16string(root) + u"\\Client\\extern";
-    start(MachineBuilder().folder(folder));
-    writeList({folder});
+    start(MachineBuilder().folder(folder + u"\\empty").file(folder + u"\\x.dll", "x"));
+    writeList({folder, folder + u"\\empty\\", folder + u"\\x.dll"});
     manager->removeFiles();
-    EXPECT_TRUE(machine->exists(folder));
-    const std::string text = logText();
-    EXPECT_TRUE(logHolds(text, "Deleting the additional file failed: " + narrow(folder) + " (Windows error 5)"));
+    EXPECT_TRUE(machine->exists(folder + u"\\empty"));
+    EXPECT_FALSE(machine->exists(folder + u"\\x.dll"));
+    EXPECT_FALSE(machine->exists(listFile));
+    EXPECT_EQ(logText().find("]"), std::string::npos);
 }
 
 // The last path first: the log shows the order of two files that cannot be deleted.
@@ -176,7 +179,7 @@ TEST_F(AdditionalFiles, AListThatIsNoArchiveIsLoggedAndKept) {
     }
 }
 
-TEST_F(AdditionalFiles, PlacesNoListMayName) {
+TEST_F(AdditionalFiles, OnlyPlacesBelowTheInstallRootMayBeNamed) {
     start(MachineBuilder());
     const struct {
         const char16_t* path;
@@ -184,26 +187,19 @@ TEST_F(AdditionalFiles, PlacesNoListMayName) {
     } cases[] = {
         {u"C:\\Program Files\\MALVO\\Client\\a.dll", ""},
         {u"c:/program files/malvo/client/a.dll", ""},
-        {u"C:\\Windows\\System32\\added.dll", ""},
-        {u"C:\\Users\\User\\AppData\\Roaming\\added.dat", ""},
-        {u"C:\\Program Files\\MALVO", "a folder holding the install root"},
-        {u"C:\\Program Files\\MALVO\\", "a folder holding the install root"},
-        {u"c:\\PROGRAM FILES", "a folder holding the install root"},
-        {u"C:\\Program Files\\.\\MALVO", "a folder holding the install root"},
-        {u"C:\\Program Files. ", "a folder holding the install root"},
-        {u"D:\\Program Files\\MALVO", ""},
-        {u"C:\\Program Files\\MALVO2", ""},
-        {u"C:\\", "a drive root"},
-        {u"D:/", "a drive root"},
-        {u"C:\\.", "a drive root"},
-        {u"C:\\Windows", "the Windows folder"},
-        {u"c:\\WINDOWS\\", "the Windows folder"},
-        {u"C:\\Windows\\.", "the Windows folder"},
-        {u"C:\\Windows.", "the Windows folder"},
-        {u"C:\\Users", "the folder of the user profiles"},
-        {u"C:\\Users\\User", "a user profile folder"},
-        {u"C:\\Users\\Other\\", "a user profile folder"},
-        {u"C:\\Users\\Public", "a user profile folder"},
+        {u"C:\\Program Files\\MALVO\\.\\a.dll", ""},
+        {u"C:\\Program Files\\MALVO. \\a.dll", ""},
+        {u"C:\\Windows\\System32\\added.dll", "not below the install root"},
+        {u"C:\\Users\\User\\Documents\\report.doc", "not below the install root"},
+        {u"C:\\Program Files\\MALVO", "not below the install root"},
+        {u"C:\\Program Files\\MALVO\\", "not below the install root"},
+        {u"C:\\Program Files\\MALVO\\.", "not below the install root"},
+        {u"c:\\PROGRAM FILES", "not below the install root"},
+        {u"C:\\Program Files\\MALVO2\\a.dll", "not below the install root"},
+        {u"D:\\Program Files\\MALVO\\a.dll", "not below the install root"},
+        {u"C:\\", "not below the install root"},
+        {u"C:\\Windows", "not below the install root"},
+        {u"C:\\Users\\User", "not below the install root"},
         {u"C:\\Program Files\\MALVO\\Client\\..\\..\\..\\Windows\\win.ini", "holds a \"..\" component"},
         {u"C:\\Program Files\\MALVO\\Client\\..", "holds a \"..\" component"},
         {u"a.dll", "not a full local path"},
@@ -220,35 +216,53 @@ TEST_F(AdditionalFiles, PlacesNoListMayName) {
         SCOPED_TRACE(narrow(c.path));
         EXPECT_EQ(AdditionalFileManager::refusalReason(Q7String(c.path), Q7String(root)).toStdString(), c.refusal);
     }
-    // Without an install root only the other places are refused.
-    EXPECT_TRUE(AdditionalFileManager::refusalReason(u"C:\\Program Files", Q7String()).isEmpty());
+    // Without an install root, or with a drive's root as one, nothing may go.
+    EXPECT_EQ(AdditionalFileManager::refusalReason(u"C:\\Program Files\\a.dll", Q7String()).toStdString(),
+              "not below the install root");
+    EXPECT_EQ(AdditionalFileManager::refusalReason(u"C:\\Windows\\win.ini", u"C:\\").toStdString(),
+              "not below the install root");
 }
 
-// A hostile list: what it names outside the allowed places stays, what it names inside
-// them goes, and every refusal is in the log.
-TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatItMay) {
+// A hostile list: only the suite's file below the install root goes. A system file, the user's
+// documents, "..", and links inside the root that lead out of it (to the user's documents, to
+// the Windows folder, to a host folder outside the machine) are refused and logged; a link
+// inside the root to another place inside it is followed.
+TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatLiesBelowTheRoot) {
     const std::u16string client = std::u16string(root) + u"\\Client";
     start(MachineBuilder()
               .file(client + u"\\a.dll", "a")
+              .file(std::u16string(root) + u"\\Server\\s.dll", "s")
               .file(std::u16string(root) + u"\\user data.txt", "mine")
               .file(u"C:\\Windows\\win.ini", "w")
-              .file(u"C:\\Windows\\System32\\added.dll", "added")
-              .file(u"C:\\Users\\User\\Documents\\report.doc", "r")
+              .file(u"C:\\Windows\\System32\\x.dll", "system")
               .file(u"C:\\relative.dll", "r"));
+    const canaries::Canaries canaries(*machine);
+    machine->link(client + u"\\docs", wsi::testkit::TestMachine::driveTarget(canaries::kDocuments));
+    machine->link(client + u"\\report.dll", wsi::testkit::TestMachine::driveTarget(canaries::kDocuments) + "/canary.dll");
+    machine->link(client + u"\\system.dll", "../../../Windows/System32/x.dll");
+    machine->link(client + u"\\host", canaries.hostFolder());
+    machine->link(client + u"\\server", "../Server");
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
-    const std::vector<std::u16string> hostile = {
+    const std::vector<std::u16string> refused = {
         u"relative.dll",
         client + u"\\..\\..\\..\\Windows\\win.ini",
         u"C:\\",
         u"C:\\Windows",
+        u"C:\\Windows\\System32\\x.dll",
+        canaries::kDocuments + u"\\canary.conf",
         u"C:\\Users\\User",
-        u"C:\\Users",
         u"C:\\Program Files",
         root,
     };
-    std::vector<std::u16string> entries = hostile;
+    // The link to the host folder leads nowhere inside the machine: what lies behind it is no
+    // file of the machine, and the link itself cannot be resolved.
+    const std::vector<std::u16string> leadOut = {client + u"\\docs\\canary.db", client + u"\\report.dll",
+                                                 client + u"\\system.dll", client + u"\\host"};
+    std::vector<std::u16string> entries = refused;
+    entries.insert(entries.end(), leadOut.begin(), leadOut.end());
+    entries.push_back(client + u"\\host\\canary.dll");
     entries.push_back(client + u"\\a.dll");
-    entries.push_back(u"C:\\Windows\\System32\\added.dll");
+    entries.push_back(client + u"\\server\\s.dll");
     writeList(entries);
     const auto before = wsi::testkit::snapshotMachine(*machine);
     manager->removeFiles();
@@ -258,21 +272,20 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatItMay) {
                   "removed file C:\\Program Files\\MALVO\\Client\\a.dll: size 1, hash af63dc4c8601ec8c",
                   "removed file C:\\Program Files\\MALVO\\Install\\AdditionalFileList: " +
                       before.items.at("file C:\\Program Files\\MALVO\\Install\\AdditionalFileList").state,
-                  "removed file C:\\Windows\\System32\\added.dll: " +
-                      before.items.at("file C:\\Windows\\System32\\added.dll").state,
+                  "removed file C:\\Program Files\\MALVO\\Server\\s.dll: " +
+                      before.items.at("file C:\\Program Files\\MALVO\\Server\\s.dll").state,
               }))
         << difference.text();
-    EXPECT_FALSE(machine->exists(client + u"\\a.dll"));
-    EXPECT_FALSE(machine->exists(u"C:\\Windows\\System32\\added.dll"));
-    EXPECT_TRUE(machine->exists(std::u16string(root) + u"\\user data.txt"));
-    EXPECT_TRUE(machine->exists(u"C:\\Windows\\win.ini"));
-    EXPECT_TRUE(machine->exists(u"C:\\Users\\User\\Documents\\report.doc"));
-    EXPECT_TRUE(machine->exists(u"C:\\relative.dll"));
-    EXPECT_FALSE(machine->exists(listFile));
+    EXPECT_TRUE(canaries.intact());
+    EXPECT_EQ(machine->readFile(u"C:\\Windows\\System32\\x.dll"), "system");
+    for (const char16_t* link : {u"\\docs", u"\\report.dll", u"\\system.dll", u"\\host"})
+        EXPECT_TRUE(machine->linkExists(client + link)) << narrow(link);
     const std::string text = logText();
-    for (const auto& entry : hostile)
+    for (const auto& entry : refused)
         EXPECT_NE(text.find(": " + narrow(entry) + "\r\n"), std::string::npos) << narrow(entry) << "\n" << text;
-    EXPECT_TRUE(logHolds(text, "Additional file entry refused, a drive root: C:\\\r\n"));
+    for (const auto& entry : leadOut)
+        EXPECT_TRUE(logHolds(text, "Additional file entry refused, it leads out of the install root: " + narrow(entry)));
+    EXPECT_TRUE(logHolds(text, "Additional file entry refused, not below the install root: C:\\Windows\\System32\\x.dll"));
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
 }
 

@@ -96,24 +96,28 @@ TEST_F(Workers, APlantedProgramBelowAPathWithBlanksNeverRuns) {
     EXPECT_EQ(processesNamed(u"Program.exe").size(), 1u);
 }
 
-// A program in both the client and the server folder is asked to stop from the client folder;
-// the stop argument "/stop" is for the client and the clip launcher only, compared exactly.
-TEST_F(Workers, TheStopRequestRunsFromTheFirstFolderWithItsArgument) {
+// A program is asked to stop from the folder where the suite puts it, never from another that
+// holds a program of that name; the stop argument "/stop" is for the client and the clip
+// launcher only, compared exactly.
+TEST_F(Workers, TheStopRequestRunsFromTheProgramsOwnFolderWithItsArgument) {
     fakeProgram(*machine_, kRoot + u"\\Client\\Q7ConfTool.exe", "exit=0\n");
     fakeProgram(*machine_, kRoot + u"\\Server\\Q7ConfTool.exe", "exit=0\n");
-    fakeProgram(*machine_, kRoot + u"\\Update\\q7client.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Client\\q7client.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Client\\Q7ClipLauncher.exe", "exit=0\n");
     fakeProgram(*machine_, kRoot + u"\\Update\\Q7ClipLauncher.exe", "exit=0\n");
+    fakeProgram(*machine_, kRoot + u"\\Client\\Q7UpgradeManager.exe", "exit=0\n");
     ZelboBaseQpv& w = worker(MalvoClientPackage);
-    w.requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
-    w.requestProgramStop(Q7String(u"q7client.exe"), true);
-    w.requestProgramStop(Q7String(u"Q7ClipLauncher.exe"), true);
-    w.requestProgramStop(Q7String(u"Missing.exe"), true);
+    for (const char16_t* program : {u"Q7ConfTool.exe", u"q7client.exe", u"Q7ClipLauncher.exe", u"Q7UpgradeManager.exe",
+                                    u"Missing.exe"})
+        w.requestProgramStop(Q7String(program), true);
     EXPECT_EQ(commandLinesOf(u"Q7ConfTool.exe"), std::vector<std::u16string>{u"\"" + kRoot + u"\\Client\\Q7ConfTool.exe\" stop"});
-    EXPECT_EQ(commandLinesOf(u"q7client.exe"), std::vector<std::u16string>{u"\"" + kRoot + u"\\Update\\q7client.exe\" stop"});
+    EXPECT_EQ(commandLinesOf(u"q7client.exe"), std::vector<std::u16string>{u"\"" + kRoot + u"\\Client\\q7client.exe\" stop"});
     EXPECT_EQ(commandLinesOf(u"Q7ClipLauncher.exe"),
-              std::vector<std::u16string>{u"\"" + kRoot + u"\\Update\\Q7ClipLauncher.exe\" /stop"});
+              std::vector<std::u16string>{u"\"" + kRoot + u"\\Client\\Q7ClipLauncher.exe\" /stop"});
+    EXPECT_TRUE(commandLinesOf(u"Q7UpgradeManager.exe").empty());
     Q7String folder(u"unchanged");
     EXPECT_FALSE(w.findProgramFolder(Q7String(u"Missing.exe"), folder));
+    EXPECT_FALSE(w.findProgramFolder(Q7String(u"Q7UpgradeManager.exe"), folder));
     EXPECT_EQ(folder.str(), u"unchanged");
 }
 

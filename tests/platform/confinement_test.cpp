@@ -175,8 +175,11 @@ TEST_F(Confinement, NoFileOperationFollowsALinkOutOfTheDrive) {
 }
 
 TEST_F(Confinement, LinksResolveInsideTheDrive) {
-    // A link's absolute target is read as a path of the drive, so the host file is not seen.
-    EXPECT_EQ(GetFileAttributesW(u"C:\\Links\\absFile"), INVALID_FILE_ATTRIBUTES);
+    // A link's absolute target is read as a path of the drive, so the host file is not seen:
+    // the link itself shows, as a link without a folder behind it, and cannot be opened.
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Links\\absFile"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(CreateFileW(u"C:\\Links\\absFile", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     // A folder link into the drive keeps working.
     fs::create_symlink("/Data", machine->hostPath(u"C:\\Links\\data"));
     EXPECT_NE(GetFileAttributesW(u"C:\\Links\\data\\plain.txt"), INVALID_FILE_ATTRIBUTES);

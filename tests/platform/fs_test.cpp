@@ -410,3 +410,110 @@ TEST_F(Files, AnotherProgramsOpenFileIsNotDeletable) {
     EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\a.txt"));
     EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\c.log"));
 }
+
+namespace {
+
+struct FindResult {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    DWORD tag = 0;
+};
+
+FindResult found(const std::u16string& folder, const std::u16string& name) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &data);
+    FindResult result;
+    if (find == INVALID_HANDLE_VALUE) return result;
+    do {
+        if (name == data.cFileName) result = {data.dwFileAttributes, data.dwReserved0};
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return result;
+}
+
+}  // namespace
+
+// Links show as Windows shows its links: the attributes of the link itself (a reparse point,
+// a folder when it leads to one), never those of its target, with the reparse tag in the
+// listing; a link whose target lies outside the machine leads nowhere.
+TEST_F(Files, LinksShowAsReparsePoints) {
+    const std::u16string links = u"C:\\Links";
+    const std::string outside = root() + "/../outside-" + std::to_string(::getpid());
+    std::filesystem::create_directories(outside);
+    const struct {
+        const char16_t* name;
+        std::string target;
+        DWORD attributes;
+        DWORD tag;
+    } cases[] = {
+        {u"junction", "/Logs", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT},
+        {u"folderLink", "../Logs", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_SYMLINK},
+        {u"fileLink", "../Logs/a.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK},
+        {u"self", ".", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_SYMLINK},
+        {u"dangling", "../Missing", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK},
+        {u"outside", outside, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_MOUNT_POINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.name));
+        const std::u16string path = links + u"\\" + c.name;
+        machine->link(path, c.target);
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), c.attributes);
+        const FindResult listed = found(links, c.name);
+        EXPECT_EQ(listed.attributes, c.attributes);
+        EXPECT_EQ(listed.tag, c.tag);
+    }
+    EXPECT_EQ(found(u"C:\\Logs", u"a.txt").tag, 0u);
+    // Removing a folder link (also one that leads nowhere) removes the link alone; a file link
+    // is no folder.
+    for (const char16_t* name : {u"junction", u"folderLink", u"dangling", u"outside"})
+        EXPECT_TRUE(RemoveDirectoryW((links + u"\\" + name).c_str())) << wsi::toUtf8(name);
+    EXPECT_FALSE(RemoveDirectoryW((links + u"\\fileLink").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+    EXPECT_EQ(listing(u"C:\\Logs\\*").size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    std::filesystem::remove_all(outside);
+}
+
+// The final path of an open file follows every link on the way, inside the drive.
+TEST_F(Files, TheFinalPathFollowsLinks) {
+    machine->link(u"C:\\Links\\logs", "/Logs");
+    machine->link(u"C:\\Links\\up", "..");
+    const struct {
+        const char16_t* path;
+        const char16_t* final;
+    } cases[] = {
+        {u"C:\\Logs\\a.txt", u"\\\\?\\C:\\Logs\\a.txt"},
+        {u"c:\\links\\LOGS\\a.txt", u"\\\\?\\C:\\Logs\\a.txt"},
+        {u"C:\\Links\\up\\Links\\up\\Logs", u"\\\\?\\C:\\Logs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path));
+        HANDLE file = CreateFileW(c.path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        WCHAR small[4];
+        const std::u16string expected(c.final);
+        EXPECT_EQ(GetFinalPathNameByHandleW(file, small, 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS),
+                  expected.size() + 1);
+        WCHAR buffer[MAX_PATH];
+        EXPECT_EQ(GetFinalPathNameByHandleW(file, buffer, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS),
+                  expected.size());
+        EXPECT_EQ(std::u16string(buffer), expected);
+        CloseHandle(file);
+    }
+}
+
+// A host name that Windows cannot have is never listed: joined to its folder it would name
+// another entry, or none.
+TEST_F(Files, NamesWindowsCannotHaveAreNotListed) {
+    const std::string logs = machine->hostPath(u"C:\\Logs");
+    for (const char* name : {"..\\..\\Data\\locked.db", "a\\b.txt", "colon:name.txt", "star*.txt", "quote\".txt",
+                             "pipe|.txt", "less<.txt", "question?.txt", "tab\t.txt", "dot.", "blank ", "CON",
+                             "nul.txt", "bad\xff.txt"})
+        std::ofstream(logs + "/" + name) << "odd";
+    EXPECT_EQ(listing(u"C:\\Logs\\*"), (std::vector<std::u16string>{u".", u"..", u"a.txt", u"b.TXT", u"c.log", u"README"}));
+    for (const char16_t* name : {u"a.txt", u"CONSOLE.txt", u"COM10", u"LPT0"})
+        EXPECT_TRUE(wsi::isWindowsName(name)) << wsi::toUtf8(name);
+    for (const char16_t* name : {u"", u"a\\b", u"a/b", u"a:b", u"x.", u"x ", u"AUX", u"com1.txt", u"lpt9"})
+        EXPECT_FALSE(wsi::isWindowsName(name)) << wsi::toUtf8(name);
+    EXPECT_FALSE(wsi::isWindowsName(std::u16string(256, u'x')));
+}

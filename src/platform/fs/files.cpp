@@ -87,6 +87,14 @@ DWORD attributesOf(const struct stat& st) {
     return attributes;
 }
 
+// A host symbolic link is a Windows link: one to an absolute path stands for a junction (a
+// mount point, which always holds a full path), one to a relative path for a symbolic link.
+DWORD reparseTag(int folder, const char* name) {
+    char target[2];
+    const ssize_t n = ::readlinkat(folder, name, target, sizeof target);
+    return n > 0 && target[0] == '/' ? IO_REPARSE_TAG_MOUNT_POINT : IO_REPARSE_TAG_SYMLINK;
+}
+
 std::shared_ptr<FileObject> fileOf(HANDLE handle) {
     auto file = wsi::lookupHandleAs<FileObject>(handle);
     if (!file) SetLastError(ERROR_INVALID_HANDLE);
@@ -287,6 +295,25 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     return static_cast<DWORD>(size.QuadPart & 0xFFFFFFFF);
 }
 
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD flags) {
+    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto f = fileOf(file);
+    if (!f) return 0;
+    // The kernel's own path of the open file: every link on the way resolved, inside the drive.
+    const std::u16string path = wsi::windowsPath(wsi::pathOfFd(f->fd()));
+    if (path.size() < 3 || path[1] != u':') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const std::u16string full = u"\\\\?\\" + path;
+    if (filePath == nullptr || size < full.size() + 1) return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(filePath, full.c_str(), (full.size() + 1) * sizeof(WCHAR));
+    return static_cast<DWORD>(full.size());
+}
+
 // Deleting a folder tree that holds the running program: listings come in NTFS order and
 // the running image refuses deletion, both as on Windows, so a tree deletion that stops at
 // its first failure stops at the running executable (or at the first entry before it that
@@ -436,9 +463,11 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     struct stat st {};
     if (!folder || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failAt(*path);
     if (S_ISLNK(st.st_mode)) {
-        // A link to a folder is removed as the link; what it points to stays.
+        // A link to a folder is removed as the link; what it points to stays. A link whose
+        // target is gone (or lies outside the machine) goes too, as a junction to a removed
+        // volume does.
         struct stat target {};
-        if (!wsi::statBelow(*path, target) || !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
+        if (wsi::statBelow(*path, target) && !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
         if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(*path);
         return TRUE;
     }
@@ -456,15 +485,20 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     return fail(ERROR_DIR_NOT_EMPTY);
 }
 
+// A link is not followed: its attributes are those of a link (a reparse point, a folder when it
+// leads to one), as Windows answers for a symbolic link or a junction.
 DWORD GetFileAttributesW(LPCWSTR fileName) {
     const auto path = resolve(fileName);
     if (!path) return INVALID_FILE_ATTRIBUTES;
-    struct stat st {};
-    if (!wsi::statBelow(*path, st)) {
+    struct stat own {};
+    if (!wsi::statBelow(*path, own, false)) {
         SetLastError(wsi::errorAt(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    return attributesOf(st);
+    if (!S_ISLNK(own.st_mode)) return attributesOf(own);
+    struct stat target {};
+    const bool folder = wsi::statBelow(*path, target) && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
@@ -487,8 +521,10 @@ namespace {
 struct FoundEntry {
     std::u16string name;
     struct stat st;
-    // A symbolic link shows as a reparse point, as a folder link does on Windows.
+    // A symbolic link shows as a reparse point, as a folder link does on Windows; tag is its
+    // reparse tag (0 for other entries).
     bool link = false;
+    DWORD tag = 0;
 };
 
 class FindObject : public wsi::KernelObject {
@@ -550,9 +586,18 @@ bool matchesWildcard(std::u16string_view patternText, std::u16string_view nameTe
 
 namespace {
 
+// A host name is listed only when Windows can have it and it leads back to the same entry: a
+// name holding "\\" joined to its folder would name another file.
+bool listable(const std::u16string& name, const char* disk) {
+    if (!wsi::isWindowsName(name)) return false;
+    // A long name goes through the folder's record (its digest is no UTF-8).
+    return wsi::isLongDiskName(disk) || wsi::diskName(name) == disk;
+}
+
 void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
     std::memset(data, 0, sizeof(*data));
     data->dwFileAttributes = attributesOf(entry.st) | (entry.link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    data->dwReserved0 = entry.tag;
     data->ftCreationTime = fileTimeOf(entry.st.st_ctim);
     data->ftLastAccessTime = fileTimeOf(entry.st.st_atim);
     data->ftLastWriteTime = fileTimeOf(entry.st.st_mtim);
@@ -600,12 +645,13 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FoundEntry entry;
         entry.name = names.windowsName(e->d_name);
-        if (entry.name.empty()) continue;
+        if (!listable(entry.name, e->d_name)) continue;
         struct stat own {};
         if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
         if (entry.link) {
+            entry.tag = reparseTag(folderFd, e->d_name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
             if (target) ::fstat(target.get(), &entry.st);
         }

@@ -271,6 +271,14 @@ bool reservedDevice(std::u16string_view name) {
 
 }  // namespace
 
+bool isWindowsName(std::u16string_view name) {
+    if (name.empty() || name.size() > 255 || name.back() == u'.' || name.back() == u' ' || reservedDevice(name))
+        return false;
+    for (char16_t c : name)
+        if (c < 0x20 || std::u16string_view(u"<>|\"*?:\\/").find(c) != std::u16string_view::npos) return false;
+    return true;
+}
+
 // errno for a name Windows refuses (ERROR_INVALID_NAME).
 constexpr int kInvalidName = EILSEQ;
 
@@ -282,17 +290,12 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
     Parsed p = parse(windowsPath);
     for (auto& part : p.parts) {
         while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
-        if (part.empty() || reservedDevice(part)) {
-            errno = kInvalidName;
-            return std::nullopt;
-        }
-        for (char16_t c : part)
-            if (c < 0x20 || std::u16string_view(u"<>|\"*?:").find(c) != std::u16string_view::npos) {
-                errno = kInvalidName;
-                return std::nullopt;
-            }
         if (part.size() > 255) {
             errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        if (!isWindowsName(part)) {
+            errno = kInvalidName;
             return std::nullopt;
         }
     }

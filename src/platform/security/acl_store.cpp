@@ -39,14 +39,15 @@ std::string binarySid(uint8_t authority, std::initializer_list<DWORD> subs) {
     return sid;
 }
 
-// What a program folder gets at set-up, inherited from above.
+// What a program folder gets at set-up, inherited from the folder of the programs: only the
+// system and the administrators may change it, users read and run it.
 DaclRecord defaultDacl(bool folder) {
     const BYTE flags = INHERITED_ACE | (folder ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0);
     DaclRecord dacl;
     dacl.entries = {
         {true, flags, FILE_ALL_ACCESS, binarySid(5, {18})},
         {true, flags, FILE_ALL_ACCESS, binarySid(5, {32, 544})},
-        {true, flags, 0x001301BF, binarySid(5, {11})},
+        {true, flags, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, binarySid(5, {11})},
         {true, flags, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, binarySid(5, {32, 545})},
     };
     return dacl;

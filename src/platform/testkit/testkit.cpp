@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -235,6 +236,34 @@ void TestMachine::writeFile(const std::u16string& windowsPath, const std::string
     const std::string host = hostPath(windowsPath);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::ofstream(host, std::ios::binary) << content;
+}
+
+namespace {
+
+// The host folder of a Windows path's folder and its last name.
+std::pair<std::filesystem::path, std::string> hostFolderAndName(const std::u16string& windowsPath) {
+    const size_t cut = windowsPath.find_last_of(u'\\');
+    return {std::filesystem::path(wsi::hostPath(windowsPath.substr(0, cut))), toUtf8(windowsPath.substr(cut + 1))};
+}
+
+}  // namespace
+
+void TestMachine::link(const std::u16string& windowsPath, const std::string& target) const {
+    const auto [folder, name] = hostFolderAndName(windowsPath);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(target, folder / name);
+}
+
+std::string TestMachine::driveTarget(const std::u16string& windowsPath) {
+    std::string target = toUtf8(windowsPath.substr(2));
+    std::replace(target.begin(), target.end(), '\\', '/');
+    return target;
+}
+
+bool TestMachine::linkExists(const std::u16string& windowsPath) const {
+    const auto [folder, name] = hostFolderAndName(windowsPath);
+    struct stat st {};
+    return ::lstat((folder / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::string TestMachine::debugOutput() const { return readWholeFile(root_ / "debug" / "debugger.log"); }

@@ -14,6 +14,9 @@
 #define FILE_READ_DATA 0x0001
 #define FILE_WRITE_DATA 0x0002
 #define FILE_APPEND_DATA 0x0004
+#define FILE_ADD_FILE 0x0002
+#define FILE_ADD_SUBDIRECTORY 0x0004
+#define FILE_DELETE_CHILD 0x0040
 #define FILE_READ_ATTRIBUTES 0x0080
 #define FILE_WRITE_ATTRIBUTES 0x0100
 #define FILE_SHARE_READ 0x00000001
@@ -33,6 +36,9 @@
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+// The reparse tag of a link, in WIN32_FIND_DATAW::dwReserved0 of a reparse point.
+#define IO_REPARSE_TAG_MOUNT_POINT 0xA0000003u
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
@@ -57,6 +63,12 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+// The full path of an open file or folder (opened with FILE_FLAG_BACKUP_SEMANTICS), every link
+// on the way resolved, as "\\?\C:\..."; only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS. The
+// length without the terminator, or the size needed with it when the buffer is too small.
+#define FILE_NAME_NORMALIZED 0x0
+#define VOLUME_NAME_DOS 0x0
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD flags);
 
 // Deletion fails for a folder (ERROR_ACCESS_DENIED), a read-only file (ERROR_ACCESS_DENIED),
 // a file that is open without delete sharing (ERROR_SHARING_VIOLATION) and the image of a

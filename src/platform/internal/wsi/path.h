@@ -52,6 +52,11 @@ struct DrivePath {
     std::string parent() const;  // the folder that holds it ("." at the top)
     bool isRoot() const { return relative == "."; }
 };
+// Whether Windows can have the name as one entry of a folder: not empty, at most 255 units, no
+// separator, wildcard, "<>|\":" or control character, no trailing dot or blank and no device
+// name. A host name that fails it is never listed: joined to its folder it would name another
+// entry, or none.
+bool isWindowsName(std::u16string_view name);
 // Empty (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
 

@@ -104,6 +104,14 @@ public:
     bool exists(const std::u16string& windowsPath) const;
     std::string readFile(const std::u16string& windowsPath) const;
     void writeFile(const std::u16string& windowsPath, const std::string& content) const;
+    // A link of the machine, which the stand-in shows as a Windows link (a junction for an
+    // absolute target, a symbolic link for a relative one): the host link at the Windows path
+    // (its folder made first) holding the target as given. driveTarget gives the absolute
+    // target for a path of drive C:; a host path outside the machine leads nowhere inside it.
+    void link(const std::u16string& windowsPath, const std::string& target) const;
+    static std::string driveTarget(const std::u16string& windowsPath);
+    // Whether a link itself (not what it leads to) is at the path.
+    bool linkExists(const std::u16string& windowsPath) const;
     // Everything written to the debugger output.
     std::string debugOutput() const;
     // A registry value or key as stored in the hive files (no redirection applied).
