@@ -11,7 +11,7 @@ Q7ProductInfo* buildServiceBase(const Entry&, const Input& in) {
 }
 
 constexpr std::array services = {
-    written(Q7ProductInfo::TYPE_SERVICE, 30000, &buildServiceBase),
+    Entry{Q7ProductInfo::TYPE_SERVICE, 30000, Shape::Service, {}, 0, &buildServiceBase},
     service<Q7ProductInfo_Zelbo_FederationService>(30001),
     service<Q7ProductInfo_Zelbo_FederationFailoverService>(30002),
     service<Q7ProductInfo_Zelbo_AdminService>(30011),
