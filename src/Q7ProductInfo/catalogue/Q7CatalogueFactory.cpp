@@ -12,7 +12,8 @@ namespace Morv::catalogue {
 #define Q7_CATALOGUE_FILES(X) \
     X(categoryEntries)        \
     X(serviceEntries)         \
-    X(onvifCameraEntries)
+    X(onvifCameraEntries)     \
+    X(family461000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -327,12 +327,12 @@ constexpr Entry alias(uint32_t code, Entry of) {
     Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name)     \
         : Q7ClonesAs<Name, Family>(Code, oem, name)
 
-// Recorders with a last flag: (OEM, name, flag); the family takes no flag.
+// Recorders with a last flag: (OEM, name, flag); the family takes the flag too.
 #define Q7_RECORDER_MODEL_FLAG(Name, Code, Family)                                                          \
     Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, const Q7String& name, bool flag))                    \
     Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                  \
                      [[maybe_unused]] bool flag)                                                             \
-        : Q7ClonesAs<Name, Family>(Code, oem, name)
+        : Q7ClonesAs<Name, Family>(Code, oem, name, flag)
 
 // Recorders with a firmware type: (OEM, firmware type, name).
 #define Q7_RECORDER_MODEL_FW(Name, Code, Family)                                                         \

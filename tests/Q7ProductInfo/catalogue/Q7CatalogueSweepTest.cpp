@@ -157,6 +157,9 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         EXPECT_EQ(classNameOf(*made), row.className);
         EXPECT_EQ(made->type, row.type);
         expectFixedArguments(row, *entry, *made);
+        // Writing keeps the relations between columns that the writers maintain (every bit of
+        // the authorities in allAuthorities), as a copy does.
+        const Bytes stored = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *made); });
         const Columns columns = dumpColumns(*made);
 
         const std::unique_ptr<Q7Object> clone(made->clone());
@@ -165,7 +168,6 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
 
         // Reading applies the categories' load rules once; after that both stored forms agree
         // and loading again changes nothing.
-        const Bytes stored = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *made); });
         std::unique_ptr<Q7ProductInfo> back;
         readArchive(stored, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
         ASSERT_TRUE(back);
