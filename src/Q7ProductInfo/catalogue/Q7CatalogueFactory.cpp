@@ -13,7 +13,8 @@ namespace Morv::catalogue {
     X(categoryEntries)        \
     X(serviceEntries)         \
     X(onvifCameraEntries)     \
-    X(family461000Entries)
+    X(family461000Entries)    \
+    X(parkingSeriesEntries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -351,13 +351,14 @@ constexpr Entry alias(uint32_t code, Entry of) {
 
 // ---- Post-load fix-ups ----
 
-// Inside a family class: both readers run Base's, then the family's routine.
+// Inside a family class: both readers run Base's, then the family's routine, called with the
+// object (a named member of the family, or a fix-up body several families share).
 #define Q7_CAPS_FIXUP(Base, Routine)                \
     void unarchiveCaps(Q7Archive& archive) override { \
         Base::unarchiveCaps(archive);                 \
-        Routine();                                    \
+        Routine(*this);                               \
     }                                                 \
     void readCaps(Q7Stream& stream) override {        \
         Base::readCaps(stream);                       \
-        Routine();                                    \
+        Routine(*this);                               \
     }

@@ -166,8 +166,8 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         EXPECT_EQ(classNameOf(*clone), cloneClassOf(row.className, *made));
         EXPECT_TRUE(sameColumns(dumpColumns(static_cast<const Q7ProductInfo&>(*clone)), columns));
 
-        // Reading applies the categories' load rules once; after that both stored forms agree
-        // and loading again changes nothing.
+        // Reading applies the load rules once (the archive's among them); the loaded object then
+        // goes through the stream and a second archive load unchanged.
         std::unique_ptr<Q7ProductInfo> back;
         readArchive(stored, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
         ASSERT_TRUE(back);
@@ -176,7 +176,7 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         const Bytes again = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *back); });
         const Columns loaded = dumpColumns(*back);
         const std::unique_ptr<Q7ProductInfo> streamed(entry->build(*entry, catalogue::Input(0, 0, Q7String())));
-        readStream(streamBytes(*made), *streamed);
+        readStream(streamBytes(*back), *streamed);
         streamBytes(*streamed);
         EXPECT_EQ(differingColumns(dumpColumns(*streamed), loaded), std::set<std::string>{}) << "stream and archive";
         readArchive(again, [&](Q7Archive& a) { a.readObject(1, *back); });
