@@ -14,7 +14,8 @@ namespace Morv::catalogue {
     X(serviceEntries)         \
     X(onvifCameraEntries)     \
     X(family461000Entries)    \
-    X(parkingSeriesEntries)
+    X(parkingSeriesEntries)   \
+    X(family2130000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -77,6 +78,14 @@ void replace(Set& set, std::initializer_list<typename Set::value_type> values) {
 template <typename List>
 void append(List& list, std::initializer_list<typename List::value_type> values) {
     list.insert(list.end(), values);
+}
+
+// A matrix row: one value per column, keep for a column that leaves the field as it is.
+constexpr int64_t keep = INT64_MIN;
+template <typename Field>
+void set(Field& field, size_t column, std::initializer_list<int64_t> row) {
+    const int64_t value = column < row.size() ? row.begin()[column] : keep;
+    if (value != keep) field = static_cast<Field>(value);
 }
 
 // Codecs by id, volHeader false.
