@@ -134,6 +134,8 @@ TEST(Q7CatalogueFactoryTest, ConstructorValuesComeBeforeTheStoredOnes) {
     EXPECT_EQ(vesnar2->modelLine, (std::vector<uint32_t>{30000, 30021, 32021, 32221}));
     const auto line = Q7ProductInfo::createService({32021}, 0, name);
     EXPECT_EQ(line->modelLine, (std::vector<uint32_t>{30000, 30021, 32021}));
+    EXPECT_EQ(Q7ProductInfo::createService({31051}, 0, name)->modelLine,
+              (std::vector<uint32_t>{30000, 30001, 31051}));
     EXPECT_EQ(Q7ProductInfo::createService({30091}, 0, name)->modelLine, (std::vector<uint32_t>{30000, 30041}));
     EXPECT_EQ(Q7ProductInfo::createService({30000}, 0, name)->modelLine, std::vector<uint32_t>{30000});
     // Every walking factory gives null for an empty line.
