@@ -181,6 +181,32 @@ void rewrite(const Q7Object& record, uint8_t which) {
     recordOf(which)->read(flat);
 }
 
+// A product the factories built: archived and streamed, then read back into its clone.
+void storeProduct(const Q7ProductInfo& made) {
+    Q7MemoryStream binary;
+    growable(binary);
+    {
+        Q7Archive archive;
+        archive.open(binary, true);
+        archive.writeObject(1, made);
+    }
+    Q7MemoryStream flat;
+    growable(flat);
+    made.write(flat);
+    const std::unique_ptr<Q7Object> copy(made.clone());
+    try {
+        binary.seek(0);
+        Q7Archive archive;
+        archive.open(binary, false);
+        archive.readObject(1, *copy);
+        flat.seek(0);
+        copy->read(flat);
+    } catch (const Q7Exception&) {
+        // What a built product stored must read back.
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -207,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             record->unarchive(*archive);
             if (which == 0) {
                 archive->pathFromRoot({});
-                Q7ProductInfo::createFromArchive(*archive, 1);
+                // The factories build the class of the stored type and model line; what they
+                // built must store and read back through its own readers.
+                if (const auto made = Q7ProductInfo::createFromArchive(*archive, 1)) storeProduct(*made);
             }
         }
         read = true;

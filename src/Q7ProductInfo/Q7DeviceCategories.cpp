@@ -23,6 +23,11 @@ Q7ProductInfo_VideoEncoder::Q7ProductInfo_VideoEncoder(uint32_t vendor, uint32_t
     applyPasswordPolicy();
 }
 
+Q7ProductInfo_VideoEncoder::Q7ProductInfo_VideoEncoder(uint32_t vendor, uint32_t model, uint32_t oem,
+                                                       uint16_t firmwareType, const Q7String& name,
+                                                       const CameraDescriptor&)
+    : Q7ProductInfo_VideoEncoder(vendor, model, oem, firmwareType, name) {}
+
 Q7ProductInfo_VideoEncoder::~Q7ProductInfo_VideoEncoder() = default;
 
 void Q7ProductInfo_VideoEncoder::archiveCaps(Q7Archive& archive) const {

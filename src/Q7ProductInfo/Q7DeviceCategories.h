@@ -15,8 +15,8 @@ public:
     Q7ProductInfo_Gateway& operator=(const Q7ProductInfo_Gateway& other) = default;
 
     Q7Object* clone() const override { return new Q7ProductInfo_Gateway(*this); }
-    // Gateway families answer by OEM code and firmware type.
-    virtual bool oemFirmwareFlag() const { return false; }
+    // Whether the gateway takes video analytics; families answer by OEM code and firmware type.
+    virtual bool hasVaSupport() const { return false; }
 };
 
 class Q7ProductInfo_VideoEncoder : public Q7ProductInfo_VideoServer {
@@ -26,6 +26,9 @@ public:
     // Ends with applyPasswordPolicy.
     Q7ProductInfo_VideoEncoder(uint32_t vendor, uint32_t model, uint32_t oem, uint16_t firmwareType,
                                const Q7String& name);
+    // The constructor the camera-shaped factory entries call; the descriptor is not read.
+    Q7ProductInfo_VideoEncoder(uint32_t vendor, uint32_t model, uint32_t oem, uint16_t firmwareType,
+                               const Q7String& name, const CameraDescriptor& descriptor);
     Q7ProductInfo_VideoEncoder(const Q7ProductInfo_VideoEncoder& other) = default;
     Q7ProductInfo_VideoEncoder& operator=(const Q7ProductInfo_VideoEncoder& other) = default;
     ~Q7ProductInfo_VideoEncoder() override;

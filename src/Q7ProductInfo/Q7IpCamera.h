@@ -37,6 +37,7 @@ public:
     };
 
     // The descriptor's bytes as the camera reads them.
+    static uint8_t descriptorIpMode(const CameraDescriptor& d) { return d[0]; }
     static uint8_t descriptorKind(const CameraDescriptor& d) { return d[1]; }
     static uint8_t descriptorAlarmInput(const CameraDescriptor& d) { return d[3]; }
     static uint8_t descriptorAutoIris(const CameraDescriptor& d) { return d[4]; }

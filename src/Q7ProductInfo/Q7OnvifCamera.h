@@ -350,11 +350,17 @@ public:
     }
 };
 
-using Q7ProductInfo_Model1031001 = Q7ProductInfo_OnvifPartnerVariant<1031001>;
-using Q7ProductInfo_Model1031002 = Q7ProductInfo_OnvifPartnerVariant<1031002>;
+class Q7ProductInfo_Model1031001 final : public Q7ProductInfo_OnvifPartnerVariant<1031001> {
+public:
+    using Q7ProductInfo_OnvifPartnerVariant::Q7ProductInfo_OnvifPartnerVariant;
+};
+class Q7ProductInfo_Model1031002 final : public Q7ProductInfo_OnvifPartnerVariant<1031002> {
+public:
+    using Q7ProductInfo_OnvifPartnerVariant::Q7ProductInfo_OnvifPartnerVariant;
+};
 
 // Other makers' cameras the suite treats as ONVIF cameras: the ONVIF camera with the maker's
-// vendor, product and OEM codes. Each clones into its own class.
+// vendor, product and OEM codes. Each named class below clones into itself.
 template <uint32_t Vendor, uint32_t Model, uint32_t Oem>
 class Q7ProductInfo_OnvifCompatibleCamera : public Q7ProductInfo_ONVIF_NVT {
 public:
@@ -364,19 +370,17 @@ public:
 
     explicit Q7ProductInfo_OnvifCompatibleCamera(const Q7String& name)
         : Q7ProductInfo_ONVIF_NVT(name, Vendor, Model, Oem) {}
-
-    Q7Object* clone() const override { return new Q7ProductInfo_OnvifCompatibleCamera(*this); }
 };
 
-using Q7ProductInfo_Model1300001 = Q7ProductInfo_OnvifCompatibleCamera<13, 1300001, 0>;
-using Q7ProductInfo_360VISION_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<14, 1600001, 0>;
-using Q7ProductInfo_COHU_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<15, 1700001, 0>;
-using Q7ProductInfo_Model1800001 = Q7ProductInfo_OnvifCompatibleCamera<16, 1800001, 0>;
-using Q7ProductInfo_REDVISION_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<19, 1610001, 0>;
-using Q7ProductInfo_FLIR_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<20, 1920001, 0>;
-using Q7ProductInfo_MORVCOMPATIBLE_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<21, 2000001, 410>;
-using Q7ProductInfo_ArecontVision_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<22, 1930001, 0>;
-using Q7ProductInfo_MORVLite_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<23, 1970001, 1030>;
-using Q7ProductInfo_Esca_CAMERA = Q7ProductInfo_OnvifCompatibleCamera<24, 1940001, 0>;
+Q7_CLONING_CLASS(Q7ProductInfo_Model1300001, Q7ProductInfo_OnvifCompatibleCamera<13, 1300001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_360VISION_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<14, 1600001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_COHU_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<15, 1700001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_Model1800001, Q7ProductInfo_OnvifCompatibleCamera<16, 1800001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_REDVISION_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<19, 1610001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_FLIR_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<20, 1920001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_MORVCOMPATIBLE_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<21, 2000001, 410>);
+Q7_CLONING_CLASS(Q7ProductInfo_ArecontVision_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<22, 1930001, 0>);
+Q7_CLONING_CLASS(Q7ProductInfo_MORVLite_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<23, 1970001, 1030>);
+Q7_CLONING_CLASS(Q7ProductInfo_Esca_CAMERA, Q7ProductInfo_OnvifCompatibleCamera<24, 1940001, 0>);
 
 }  // namespace Morv

@@ -73,7 +73,8 @@ public:
     virtual void readCaps(Q7Stream& stream);
 
     // Rebuilds the product information stored under key in the current group as the class its
-    // stored type names; null when there is no such item. The caller owns the result.
+    // stored type and model line name; null when there is no such item. The caller owns the
+    // result. Defined by the catalogue library (Q7Catalogue).
     static std::unique_ptr<Q7ProductInfo> createFromArchive(Q7Archive& archive, uint8_t key);
 
     // The OEM compatibility rule: codes outside the restricted set work with each other; a
@@ -87,6 +88,35 @@ public:
 
     // 0, 2, 0, 0, flag: no camera family sets an installer mode from it.
     static CameraDescriptor makeCameraDescriptor(uint8_t autoIrisFlag) { return {0, 2, 0, 0, autoIrisFlag}; }
+
+    // The factories of the stored product types. Each walks modelLine from its last code to its
+    // first and builds the class of the first code it knows; null when it knows none. They are
+    // defined by the catalogue library (Q7Catalogue), which holds the classes they build.
+    static std::unique_ptr<Q7ProductInfo> createVideoServer(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                            uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createVideoDecoder(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                             uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createKeyboard(const std::vector<uint32_t>& modelLine, uint32_t oem,
+                                                         const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createKvx(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                    uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createAccessControl(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                              uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createSwitch(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                       uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createMobileStreamer(uint32_t vendor,
+                                                               const std::vector<uint32_t>& modelLine, uint32_t oem,
+                                                               const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createVaDevice(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                         uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createAlarmDevice(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                            uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createLampDevice(uint32_t vendor, const std::vector<uint32_t>& modelLine,
+                                                           uint32_t oem, const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createService(const std::vector<uint32_t>& modelLine, uint32_t oem,
+                                                        const Q7String& name);
+    static std::unique_ptr<Q7ProductInfo> createProgram(const std::vector<uint32_t>& modelLine, uint32_t oem,
+                                                        const Q7String& name);
 
     // The component factories: a component of the type's class; modelLine is not looked at.
     static std::unique_ptr<Q7ProductInfo> createCamera(const std::vector<uint32_t>& modelLine);
@@ -128,26 +158,38 @@ public:
     };
 };
 
+// The clone of a class that clones into itself: a copy of the whole object under Self's class.
+// Base is the class Self derives from; its constructors are Self's.
+template <typename Self, typename Base>
+class Q7ClonesAs : public Base {
+public:
+    using Base::Base;
+
+    Q7Object* clone() const override { return new Self(static_cast<const Self&>(*this)); }
+};
+
+// A class with its exact name that clones into itself and has the constructors of its base.
+#define Q7_CLONING_CLASS(Name, ...)                                   \
+    class Name : public ::Morv::Q7ClonesAs<Name, __VA_ARGS__> {       \
+    public:                                                           \
+        using ::Morv::Q7ClonesAs<Name, __VA_ARGS__>::Q7ClonesAs;      \
+    }
+
 // A component of a device: a plain identity with its own product type and class, and nothing
-// after the identity items. It clones into its own class.
+// after the identity items.
 template <uint32_t ComponentType>
 class Q7ProductInfoComponent : public Q7ProductInfo {
 public:
     static constexpr uint32_t productType = ComponentType;
 
     Q7ProductInfoComponent() : Q7ProductInfo(ComponentType, 0, 0, 0, Q7String()) {}
-    Q7ProductInfoComponent(const Q7ProductInfoComponent& other) = default;
-    Q7ProductInfoComponent& operator=(const Q7ProductInfoComponent& other) = default;
-    ~Q7ProductInfoComponent() override = default;
-
-    Q7Object* clone() const override { return new Q7ProductInfoComponent(*this); }
 };
 
-using Q7ProductInfo_Camera = Q7ProductInfoComponent<Q7ProductInfo::TYPE_CAMERA>;
-using Q7ProductInfo_AudioIn = Q7ProductInfoComponent<Q7ProductInfo::TYPE_AUDIO_IN>;
-using Q7ProductInfo_AudioOut = Q7ProductInfoComponent<Q7ProductInfo::TYPE_AUDIO_OUT>;
-using Q7ProductInfo_AlarmIn = Q7ProductInfoComponent<Q7ProductInfo::TYPE_ALARM_IN>;
-using Q7ProductInfo_AlarmOut = Q7ProductInfoComponent<Q7ProductInfo::TYPE_ALARM_OUT>;
-using Q7ProductInfo_TextIn = Q7ProductInfoComponent<Q7ProductInfo::TYPE_TEXT_IN>;
+Q7_CLONING_CLASS(Q7ProductInfo_Camera, Q7ProductInfoComponent<Q7ProductInfo::TYPE_CAMERA>);
+Q7_CLONING_CLASS(Q7ProductInfo_AudioIn, Q7ProductInfoComponent<Q7ProductInfo::TYPE_AUDIO_IN>);
+Q7_CLONING_CLASS(Q7ProductInfo_AudioOut, Q7ProductInfoComponent<Q7ProductInfo::TYPE_AUDIO_OUT>);
+Q7_CLONING_CLASS(Q7ProductInfo_AlarmIn, Q7ProductInfoComponent<Q7ProductInfo::TYPE_ALARM_IN>);
+Q7_CLONING_CLASS(Q7ProductInfo_AlarmOut, Q7ProductInfoComponent<Q7ProductInfo::TYPE_ALARM_OUT>);
+Q7_CLONING_CLASS(Q7ProductInfo_TextIn, Q7ProductInfoComponent<Q7ProductInfo::TYPE_TEXT_IN>);
 
 }  // namespace Morv

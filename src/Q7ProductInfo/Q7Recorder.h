@@ -123,8 +123,8 @@ public:
     Q7Object* clone() const override { return new Q7ProductInfo_NVR(*this); }
     // Network recorders keep the stored check protocol.
     void adjustCapsAfterLoad() override {}
-    // Recorder families answer by OEM code and firmware type.
-    virtual bool oemFirmwareFlag() const { return false; }
+    // Whether the recorder takes video analytics; families answer by OEM code and firmware type.
+    virtual bool hasVaSupport() const { return false; }
 };
 
 }  // namespace Morv

@@ -22,7 +22,7 @@ void setEditionValues(Q7ZelboMonitoringLayout& info, uint32_t lineCode);
 void setEditionValues(Q7ZelboRecordingLayout& info, uint32_t lineCode);
 inline void setEditionValues(Q7ZelboClientSupportLayout&, uint32_t) {}
 
-// The class of one service in one edition line.
+// One service in one edition line; its named class below clones into itself.
 template <typename Service, uint32_t LineCode>
 class Q7ServiceEditionLine : public Service {
 public:
@@ -39,11 +39,10 @@ public:
     }
     Q7ServiceEditionLine(const Q7ServiceEditionLine& other) = default;
     Q7ServiceEditionLine& operator=(const Q7ServiceEditionLine& other) = default;
-
-    Q7Object* clone() const override { return new Q7ServiceEditionLine(*this); }
 };
 
-// One edition of a line: the line's model built with the edition's code.
+// One edition of a line: the line's model built with the edition's code; its named class
+// below clones into itself.
 template <typename Line, uint32_t EditionCode>
 class Q7ServiceEdition : public Line {
 public:
@@ -52,47 +51,45 @@ public:
     Q7ServiceEdition(uint32_t oem, const Q7String& name) : Line(EditionCode, oem, name) {}
     Q7ServiceEdition(const Q7ServiceEdition& other) = default;
     Q7ServiceEdition& operator=(const Q7ServiceEdition& other) = default;
-
-    Q7Object* clone() const override { return new Q7ServiceEdition(*this); }
 };
 
-using Q7ProductInfo_Dolmir_AdminService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_AdminService, 31011>;
-using Q7ProductInfo_Dolmir_RecordingService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_RecordingService, 31021>;
-using Q7ProductInfo_Dolmir_MonitoringService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_MonitoringService, 31031>;
-using Q7ProductInfo_Dolmir_StreamingService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_StreamingService, 31041>;
-using Q7ProductInfo_Dolmir_FederationService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_FederationService, 31051>;
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir_AdminService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_AdminService, 31011>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir_RecordingService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_RecordingService, 31021>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir_MonitoringService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_MonitoringService, 31031>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir_StreamingService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_StreamingService, 31041>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir_FederationService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_FederationService, 31051>);
 
-using Q7ProductInfo_Vesnar_AdminService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_AdminService, 32011>;
-using Q7ProductInfo_Vesnar_RecordingService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_RecordingService, 32021>;
-using Q7ProductInfo_Vesnar_MonitoringService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_MonitoringService, 32031>;
-using Q7ProductInfo_Vesnar_StreamingService = Q7ServiceEditionLine<Q7ProductInfo_Zelbo_StreamingService, 32041>;
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar_AdminService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_AdminService, 32011>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar_RecordingService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_RecordingService, 32021>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar_MonitoringService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_MonitoringService, 32031>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar_StreamingService, Q7ServiceEditionLine<Q7ProductInfo_Zelbo_StreamingService, 32041>);
 
-using Q7ProductInfo_Dolmir1_AdminService = Q7ServiceEdition<Q7ProductInfo_Dolmir_AdminService, 31111>;
-using Q7ProductInfo_Dolmir1_RecordingService = Q7ServiceEdition<Q7ProductInfo_Dolmir_RecordingService, 31121>;
-using Q7ProductInfo_Dolmir1_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Dolmir_MonitoringService, 31131>;
-using Q7ProductInfo_Dolmir1_StreamingService = Q7ServiceEdition<Q7ProductInfo_Dolmir_StreamingService, 31141>;
-using Q7ProductInfo_Dolmir1_FederationService = Q7ServiceEdition<Q7ProductInfo_Dolmir_FederationService, 31151>;
-using Q7ProductInfo_Dolmir2_AdminService = Q7ServiceEdition<Q7ProductInfo_Dolmir_AdminService, 31211>;
-using Q7ProductInfo_Dolmir2_RecordingService = Q7ServiceEdition<Q7ProductInfo_Dolmir_RecordingService, 31221>;
-using Q7ProductInfo_Dolmir2_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Dolmir_MonitoringService, 31231>;
-using Q7ProductInfo_Dolmir2_StreamingService = Q7ServiceEdition<Q7ProductInfo_Dolmir_StreamingService, 31241>;
-using Q7ProductInfo_Dolmir2_FederationService = Q7ServiceEdition<Q7ProductInfo_Dolmir_FederationService, 31251>;
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir1_AdminService, Q7ServiceEdition<Q7ProductInfo_Dolmir_AdminService, 31111>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir1_RecordingService, Q7ServiceEdition<Q7ProductInfo_Dolmir_RecordingService, 31121>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir1_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Dolmir_MonitoringService, 31131>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir1_StreamingService, Q7ServiceEdition<Q7ProductInfo_Dolmir_StreamingService, 31141>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir1_FederationService, Q7ServiceEdition<Q7ProductInfo_Dolmir_FederationService, 31151>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir2_AdminService, Q7ServiceEdition<Q7ProductInfo_Dolmir_AdminService, 31211>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir2_RecordingService, Q7ServiceEdition<Q7ProductInfo_Dolmir_RecordingService, 31221>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir2_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Dolmir_MonitoringService, 31231>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir2_StreamingService, Q7ServiceEdition<Q7ProductInfo_Dolmir_StreamingService, 31241>);
+Q7_CLONING_CLASS(Q7ProductInfo_Dolmir2_FederationService, Q7ServiceEdition<Q7ProductInfo_Dolmir_FederationService, 31251>);
 
-using Q7ProductInfo_Vesnar1_AdminService = Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32111>;
-using Q7ProductInfo_Vesnar1_RecordingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32121>;
-using Q7ProductInfo_Vesnar1_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32131>;
-using Q7ProductInfo_Vesnar1_StreamingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32141>;
-using Q7ProductInfo_Vesnar2_AdminService = Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32211>;
-using Q7ProductInfo_Vesnar2_RecordingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32221>;
-using Q7ProductInfo_Vesnar2_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32231>;
-using Q7ProductInfo_Vesnar2_StreamingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32241>;
-using Q7ProductInfo_Vesnar3_AdminService = Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32311>;
-using Q7ProductInfo_Vesnar3_RecordingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32321>;
-using Q7ProductInfo_Vesnar3_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32331>;
-using Q7ProductInfo_Vesnar3_StreamingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32341>;
-using Q7ProductInfo_Vesnar4_AdminService = Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32411>;
-using Q7ProductInfo_Vesnar4_RecordingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32421>;
-using Q7ProductInfo_Vesnar4_MonitoringService = Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32431>;
-using Q7ProductInfo_Vesnar4_StreamingService = Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32441>;
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar1_AdminService, Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32111>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar1_RecordingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32121>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar1_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32131>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar1_StreamingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32141>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar2_AdminService, Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32211>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar2_RecordingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32221>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar2_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32231>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar2_StreamingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32241>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar3_AdminService, Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32311>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar3_RecordingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32321>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar3_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32331>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar3_StreamingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32341>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar4_AdminService, Q7ServiceEdition<Q7ProductInfo_Vesnar_AdminService, 32411>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar4_RecordingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_RecordingService, 32421>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar4_MonitoringService, Q7ServiceEdition<Q7ProductInfo_Vesnar_MonitoringService, 32431>);
+Q7_CLONING_CLASS(Q7ProductInfo_Vesnar4_StreamingService, Q7ServiceEdition<Q7ProductInfo_Vesnar_StreamingService, 32441>);
 
 }  // namespace Morv

@@ -156,7 +156,7 @@ constexpr bool hasEditionLines(uint32_t serviceCode) {
 }
 
 // One service class: the base with the service's code, the layout's records and the service's
-// values. It clones into its own class, copying every record.
+// values. Its named class below clones into itself, copying every record.
 template <uint32_t ServiceCode, typename Layout>
 class Q7ZelboServiceClass : public Layout {
 public:
@@ -174,31 +174,29 @@ public:
     }
     Q7ZelboServiceClass(const Q7ZelboServiceClass& other) = default;
     Q7ZelboServiceClass& operator=(const Q7ZelboServiceClass& other) = default;
-
-    Q7Object* clone() const override { return new Q7ZelboServiceClass(*this); }
 };
 
-using Q7ProductInfo_Zelbo_FederationService = Q7ZelboServiceClass<30001, Q7ZelboAdministrationLayout>;
-using Q7ProductInfo_Zelbo_FederationFailoverService = Q7ZelboServiceClass<30002, Q7ZelboAdministrationLayout>;
-using Q7ProductInfo_Zelbo_AdminService = Q7ZelboServiceClass<30011, Q7ZelboAdministrationLayout>;
-using Q7ProductInfo_Zelbo_AdminFailoverService = Q7ZelboServiceClass<30012, Q7ZelboAdministrationLayout>;
-using Q7ProductInfo_Zelbo_RecordingService = Q7ZelboServiceClass<30021, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_RecordingFailoverService = Q7ZelboServiceClass<30022, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_RecordingRedundantService = Q7ZelboServiceClass<30023, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_RecordingServiceBasic = Q7ZelboServiceClass<30024, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_MonitoringService = Q7ZelboServiceClass<30031, Q7ZelboMonitoringLayout>;
-using Q7ProductInfo_Zelbo_MonitoringFailoverService = Q7ZelboServiceClass<30032, Q7ZelboMonitoringLayout>;
-using Q7ProductInfo_Zelbo_MonitoringFederationService = Q7ZelboServiceClass<30033, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_StreamingService = Q7ZelboServiceClass<30041, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_StreamingFailoverService = Q7ZelboServiceClass<30042, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_BackupService = Q7ZelboServiceClass<30051, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_VideoWallService = Q7ZelboServiceClass<30061, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_VideoWallFailoverService = Q7ZelboServiceClass<30062, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_AnalyticsService = Q7ZelboServiceClass<30071, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_WebService = Q7ZelboServiceClass<30081, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_MobileCameraService = Q7ZelboServiceClass<30092, Q7ZelboClientSupportLayout>;
-using Q7ProductInfo_Zelbo_MediaService = Q7ZelboServiceClass<30101, Q7ZelboRecordingLayout>;
-using Q7ProductInfo_Zelbo_PersonMatchService = Q7ZelboServiceClass<30102, Q7ZelboClientSupportLayout>;
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_FederationService, Q7ZelboServiceClass<30001, Q7ZelboAdministrationLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_FederationFailoverService, Q7ZelboServiceClass<30002, Q7ZelboAdministrationLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_AdminService, Q7ZelboServiceClass<30011, Q7ZelboAdministrationLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_AdminFailoverService, Q7ZelboServiceClass<30012, Q7ZelboAdministrationLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_RecordingService, Q7ZelboServiceClass<30021, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_RecordingFailoverService, Q7ZelboServiceClass<30022, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_RecordingRedundantService, Q7ZelboServiceClass<30023, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_RecordingServiceBasic, Q7ZelboServiceClass<30024, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_MonitoringService, Q7ZelboServiceClass<30031, Q7ZelboMonitoringLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_MonitoringFailoverService, Q7ZelboServiceClass<30032, Q7ZelboMonitoringLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_MonitoringFederationService, Q7ZelboServiceClass<30033, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_StreamingService, Q7ZelboServiceClass<30041, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_StreamingFailoverService, Q7ZelboServiceClass<30042, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_BackupService, Q7ZelboServiceClass<30051, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_VideoWallService, Q7ZelboServiceClass<30061, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_VideoWallFailoverService, Q7ZelboServiceClass<30062, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_AnalyticsService, Q7ZelboServiceClass<30071, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_WebService, Q7ZelboServiceClass<30081, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_MobileCameraService, Q7ZelboServiceClass<30092, Q7ZelboClientSupportLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_MediaService, Q7ZelboServiceClass<30101, Q7ZelboRecordingLayout>);
+Q7_CLONING_CLASS(Q7ProductInfo_Zelbo_PersonMatchService, Q7ZelboServiceClass<30102, Q7ZelboClientSupportLayout>);
 
 // The process-wide constant product informations of the administration and federation
 // services and their failover services, with OEM code 0 and an empty name. They are built

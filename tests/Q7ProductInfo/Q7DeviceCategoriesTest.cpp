@@ -20,7 +20,7 @@ TEST(DeviceCategoriesTest, ModelLinesAndClones) {
     const Gateway g(1, 3100, 0, 2, u"g");
     EXPECT_EQ(g.modelLine, (std::vector<uint32_t>{3100, 3100}));
     EXPECT_EQ(g.firmwareType, 2);
-    EXPECT_FALSE(g.oemFirmwareFlag());
+    EXPECT_FALSE(g.hasVaSupport());
     const Encoder e(1, 5000, 0, 1, u"e");
     EXPECT_EQ(e.modelLine, (std::vector<uint32_t>{5000, 5000}));
     EXPECT_EQ(e.type, 2u);

@@ -388,38 +388,6 @@ TEST(Q7ProductInfoTest, SubclassItemsFollowTheIdentityLevelByLevel) {
     EXPECT_EQ(typeid(*clone), typeid(Q7ProductInfo));
 }
 
-TEST(Q7ProductInfoTest, StoredRecordsAreRebuiltAsTheirTypesClass) {
-    struct Case {
-        uint32_t type;
-        const std::type_info& expected;
-    };
-    const Case cases[] = {
-        {100000, typeid(Q7ProductInfo_Camera)},  {100001, typeid(Q7ProductInfo_AudioIn)},
-        {100002, typeid(Q7ProductInfo_AudioOut)}, {100003, typeid(Q7ProductInfo_AlarmIn)},
-        {100004, typeid(Q7ProductInfo_AlarmOut)}, {100005, typeid(Q7ProductInfo_TextIn)},
-        {100006, typeid(Q7ProductInfo)},          {2, typeid(Q7ProductInfo)},
-        {0, typeid(Q7ProductInfo)},               {99, typeid(Q7ProductInfo)},
-    };
-    for (const auto& c : cases) {
-        Q7ProductInfo stored = fullInfo();
-        stored.type = c.type;
-        if (c.type == 100003) stored.modelLine.clear();
-        for (bool xml : {false, true}) {
-            std::unique_ptr<Q7ProductInfo> made;
-            // The setup file's layout: the product information at key 1 of the root.
-            const auto read = [&](Q7Archive& a) {
-                made = Q7ProductInfo::createFromArchive(a, 1);
-                EXPECT_EQ(Q7ProductInfo::createFromArchive(a, 2), nullptr);
-            };
-            if (xml) readXml(writeXml([&](Q7XmlArchive& a) { a.writeObject(1, stored, u"productInfo"); }), read);
-            else readArchive(archiveBytes([&](Q7Archive& a) { a.writeObject(1, stored); }), read);
-            ASSERT_TRUE(made) << c.type;
-            EXPECT_EQ(typeid(*made), c.expected) << c.type;
-            EXPECT_TRUE(sameInfo(*made, stored)) << c.type << (xml ? " xml" : " binary");
-        }
-    }
-}
-
 TEST(Q7ProductInfoTest, ComponentsAreIdentitiesOfTheirOwnClass) {
     Q7ProductInfo_AlarmOut alarmOut;
     EXPECT_EQ(alarmOut.type, 100004u);

@@ -63,7 +63,7 @@ TEST(RecorderTest, ModelLinesAndHybridFlag) {
     EXPECT_TRUE(n.basicInfo.hybrid);
     EXPECT_EQ(n.firmwareType, 4);
     EXPECT_EQ(n.type, 2u);
-    EXPECT_FALSE(n.oemFirmwareFlag());
+    EXPECT_FALSE(n.hasVaSupport());
     EXPECT_FALSE(Dvr(1, 1000, 0, u"").basicInfo.hybrid);
     EXPECT_EQ(h.clientSupportCaps.vaMetadataObjectPackVersion, 1);
 }

@@ -1,0 +1,60 @@
+// The catalogue's test kit: the column dump of any product by archive names, products built
+// from a factory entry with any arguments, the case-table runner and difference rows.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Q7ProductInfo/catalogue/Q7CatalogueFactory.h"
+
+namespace Morv::testing {
+
+// Every field of the product, read through the records' field tables, under its column name
+// ("remoteAccessCaps.authorities", "deviceCaps.networkDeviceInfo.alarmInCount"). Sets print
+// as {a, b}; keyed encoder records as encodingPerformanceCapsMap[key].field.
+using Columns = std::map<std::string, std::string>;
+Columns dumpColumns(const Q7ProductInfo& product);
+
+// The columns whose values differ, and those only one side has.
+std::set<std::string> differingColumns(const Columns& a, const Columns& b);
+
+// The arguments a product is built with: the factory's unless a value is given.
+struct BuildArguments {
+    uint32_t type = Q7ProductInfo::TYPE_VIDEO_SERVER;
+    uint32_t code = 0;
+    uint32_t oem = 0;
+    uint16_t firmwareType = 0;
+    std::optional<CameraDescriptor> descriptor;
+    std::optional<bool> flag;
+};
+// Null when no entry knows the code.
+std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& arguments);
+
+// The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
+std::string classNameOf(const Q7Object& object);
+
+// One failure of a case table: where, and what.
+struct CaseFailure {
+    std::string where;
+    std::string what;
+};
+
+// Runs a case table; each line is one of
+//   code oem fw descriptor flag | column op value      (op: = has lacks)
+//   diff code oem fw descriptor flag | code oem fw descriptor flag | column...
+// where fw, descriptor (five bytes joined by commas) and flag may be "-" for the factory's
+// value, and a "diff" row lists every column that must differ and no other. "#" starts a
+// comment.
+std::vector<CaseFailure> runCaseTable(const std::string& path);
+
+// The text lines of a file without comments and blank lines, with their line numbers.
+std::vector<std::pair<int, std::string>> dataLines(const std::string& path);
+
+// A path below the catalogue tests' data folder.
+std::string testDataPath(const std::string& relative);
+
+}  // namespace Morv::testing

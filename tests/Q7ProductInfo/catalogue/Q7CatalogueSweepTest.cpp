@@ -1,0 +1,206 @@
+// Every code of the code table: the factory builds its exact class with the table's fixed
+// arguments, the clone follows the clone rules and equals the original, both stored forms come
+// back equal, and a second load changes nothing. Codes not built yet are listed in
+// pending-codes.txt, a list that only shrinks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CatalogueTestKit.h"
+#include "RecordTestSupport.h"
+
+namespace Morv {
+namespace {
+
+using namespace Morv::testing;
+
+struct CodeRow {
+    int line;
+    uint32_t type;
+    std::string code;
+    std::string className;
+    std::string shape;
+    std::map<std::string, std::string> fixed;
+    std::string aliasOf;
+};
+
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) out.push_back(field);
+    while (out.size() < 7) out.emplace_back();
+    return out;
+}
+
+std::vector<CodeRow> codeTable() {
+    std::vector<CodeRow> rows;
+    std::ifstream in(testDataPath("data/product-codes.tsv"));
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        if (++number == 1) continue;
+        const auto f = tabFields(line);
+        CodeRow row{number, static_cast<uint32_t>(std::stoul(f[0])), f[1], f[2], f[3], {}, f[5]};
+        std::istringstream fixed(f[4]);
+        for (std::string pair; std::getline(fixed, pair, ';');)
+            if (const auto eq = pair.find('='); eq != std::string::npos) row.fixed[pair.substr(0, eq)] = pair.substr(eq + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::set<std::pair<uint32_t, uint32_t>> pendingCodes() {
+    std::set<std::pair<uint32_t, uint32_t>> pending;
+    for (const auto& [number, line] : dataLines(testDataPath("pending-codes.txt"))) {
+        std::istringstream in(line);
+        uint32_t type = 0, code = 0;
+        in >> type >> code;
+        pending.insert({type, code});
+    }
+    return pending;
+}
+
+const char* shapeName(catalogue::Shape shape) {
+    using S = catalogue::Shape;
+    switch (shape) {
+    case S::Category: return "category";
+    case S::CategoryFw: return "category_fw";
+    case S::CategoryCamera: return "category_camera";
+    case S::OemName: return "oem_name";
+    case S::OemNameFlag: return "oem_name_flag";
+    case S::OemNameOptions: return "oem_name_options";
+    case S::OemFwName: return "oem_fw_name";
+    case S::OemFwNameFlag: return "oem_fw_name_flag";
+    case S::OemFwNameDescriptor: return "oem_fw_name_ipmode";
+    case S::Camera: return "camera";
+    case S::CameraResolutions: return "camera_resolutions";
+    case S::Name: return "name";
+    case S::Onvif: return "onvif";
+    case S::Service: return "service";
+    case S::Written: return "written";
+    }
+    return "?";
+}
+
+// The class a clone has: its own, but for the classes with no clone of their own.
+std::string cloneClassOf(const std::string& className, const Q7ProductInfo& product) {
+    static const std::map<std::string, std::string> inherited = {
+        {"Q7ProductInfo_Model1031001", "Q7ProductInfo_ONVIF_NVT"},
+        {"Q7ProductInfo_Model1031002", "Q7ProductInfo_ONVIF_NVT"},
+        {"Q7ProductInfo_AccessControl", "Q7ProductInfo"},
+    };
+    if (const auto it = inherited.find(className); it != inherited.end()) return it->second;
+    // A family clones into its category.
+    if (className.starts_with("Q7ProductInfo_Family")) {
+        if (dynamic_cast<const Q7ProductInfo_NVR*>(&product)) return "Q7ProductInfo_NVR";
+        if (dynamic_cast<const Q7ProductInfo_HybridDVR*>(&product)) return "Q7ProductInfo_HybridDVR";
+        if (dynamic_cast<const Q7ProductInfo_DVR*>(&product)) return "Q7ProductInfo_DVR";
+        if (dynamic_cast<const Q7ProductInfo_IpCamera*>(&product)) return "Q7ProductInfo_IpCamera";
+    }
+    return className;
+}
+
+// The columns of the smaller dump have the same values in the larger.
+::testing::AssertionResult sameColumns(const Columns& part, const Columns& whole) {
+    for (const auto& [k, v] : part) {
+        const auto it = whole.find(k);
+        if (it == whole.end() || it->second != v)
+            return ::testing::AssertionFailure() << k << ": " << v << " vs " << (it == whole.end() ? "none" : it->second);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void expectFixedArguments(const CodeRow& row, const catalogue::Entry& entry, const Q7ProductInfo& made) {
+    for (const auto& [key, value] : row.fixed) {
+        const uint32_t n = key == "options" ? 0 : static_cast<uint32_t>(std::stoul(value));
+        if (key == "flag") EXPECT_EQ(entry.fixed.flag, n != 0) << row.line;
+        else if (key == "autoIris") EXPECT_EQ(entry.fixed.autoIris, n) << row.line;
+        else if (key == "vendor") EXPECT_EQ(made.vendor, n) << row.line;
+        else if (key == "oem") EXPECT_EQ(made.oem, n) << row.line;
+        else if (key == "type") EXPECT_EQ(made.type, n) << row.line;
+        else if (key == "options") {
+            std::string listed;
+            for (uint8_t i = 0; i < entry.fixed.optionCount; ++i)
+                listed += (i ? "," : "") + std::to_string(entry.fixed.options[i]);
+            EXPECT_EQ(listed, value) << row.line;
+        } else ADD_FAILURE() << "line " << row.line << ": no check for the fixed argument " << key;
+    }
+}
+
+TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
+    const auto rows = codeTable();
+    ASSERT_GT(rows.size(), 1000u);
+    const auto pending = pendingCodes();
+    std::set<std::pair<uint32_t, uint32_t>> listed;
+    int built = 0;
+    for (const auto& row : rows) {
+        if (row.code == "*") continue;  // the components, below
+        const uint32_t code = static_cast<uint32_t>(std::stoul(row.code));
+        listed.insert({row.type, code});
+        const catalogue::Entry* entry = catalogue::findEntry(row.type, code);
+        const bool isPending = pending.contains({row.type, code});
+        if (!entry) {
+            EXPECT_TRUE(isPending) << "line " << row.line << ": " << row.className << " is not built and not pending";
+            continue;
+        }
+        EXPECT_FALSE(isPending) << "line " << row.line << ": " << code << " is built; take it off the pending list";
+        ++built;
+        SCOPED_TRACE("line " + std::to_string(row.line) + " " + row.className);
+        EXPECT_EQ(shapeName(entry->shape), row.shape);
+        EXPECT_EQ(entry->aliasOf == 0 ? std::string() : std::to_string(entry->aliasOf), row.aliasOf);
+
+        const Q7String name(u"sweep");
+        const std::unique_ptr<Q7ProductInfo> made(entry->build(*entry, catalogue::Input(1, 0, name)));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(classNameOf(*made), row.className);
+        EXPECT_EQ(made->type, row.type);
+        expectFixedArguments(row, *entry, *made);
+        // Writing keeps the relations between columns that the writers maintain (every bit of
+        // the authorities in allAuthorities), as a copy does.
+        const Bytes stored = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *made); });
+        const Columns columns = dumpColumns(*made);
+
+        const std::unique_ptr<Q7Object> clone(made->clone());
+        EXPECT_EQ(classNameOf(*clone), cloneClassOf(row.className, *made));
+        EXPECT_TRUE(sameColumns(dumpColumns(static_cast<const Q7ProductInfo&>(*clone)), columns));
+
+        // Reading applies the load rules once (the archive's among them); the loaded object then
+        // goes through the stream and a second archive load unchanged.
+        std::unique_ptr<Q7ProductInfo> back;
+        readArchive(stored, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(classNameOf(*back), row.className);
+        // Writing brings the mirrors of a record up to date (a camera's MAT version).
+        const Bytes again = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *back); });
+        const Columns loaded = dumpColumns(*back);
+        const std::unique_ptr<Q7ProductInfo> streamed(entry->build(*entry, catalogue::Input(0, 0, Q7String())));
+        readStream(streamBytes(*back), *streamed);
+        streamBytes(*streamed);
+        EXPECT_EQ(differingColumns(dumpColumns(*streamed), loaded), std::set<std::string>{}) << "stream and archive";
+        readArchive(again, [&](Q7Archive& a) { a.readObject(1, *back); });
+        EXPECT_EQ(differingColumns(dumpColumns(*back), loaded), std::set<std::string>{}) << "a second load";
+    }
+    EXPECT_GT(built, 0);
+    // Every pending code is in the table, and every entry is.
+    for (const auto& p : pending) EXPECT_TRUE(listed.contains(p)) << p.first << " " << p.second << " is pending but unknown";
+    for (const auto& e : catalogue::entries())
+        EXPECT_TRUE(listed.contains({e.type, e.code})) << e.type << " " << e.code << " is built but not in the table";
+}
+
+TEST(Q7CatalogueSweepTest, ComponentsOfTheTableAreBuiltWhateverTheirLine) {
+    for (const auto& row : codeTable()) {
+        if (row.code != "*") continue;
+        const Q7ProductInfo plain(row.type, 0, 0, 0, Q7String());
+        const Bytes stored = archiveBytes([&](Q7Archive& a) { a.writeObject(1, plain); });
+        std::unique_ptr<Q7ProductInfo> back;
+        readArchive(stored, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(classNameOf(*back), row.className);
+        EXPECT_EQ(classNameOf(*std::unique_ptr<Q7Object>(back->clone())), row.className);
+    }
+}
+
+}  // namespace
+}  // namespace Morv
