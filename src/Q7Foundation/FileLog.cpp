@@ -176,6 +176,12 @@ void FileLog::Bytes::append(const char* bytes, size_t count) {
     m_size += count;
 }
 
+void FileLog::Bytes::dropFront(size_t count) {
+    count = std::min(count, m_size);
+    std::memmove(m_data, m_data + count, m_size - count);
+    m_size -= count;
+}
+
 void FileLog::Bytes::release() {
     std::free(m_data);
     m_data = nullptr;
@@ -278,8 +284,14 @@ void FileLog::queueLine(const Q7String& text) {
     const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queueBytes.append(line, length);
-        count = ++m_queueLines;
+        m_queueLengths.push_back(length);
+        try {
+            m_queueBytes.append(line, length);
+        } catch (...) {
+            m_queueLengths.pop_back();
+            throw;
+        }
+        count = m_queueLengths.size();
         queueEnd = m_queueBytes.data() + m_queueBytes.size();
     }
     prepareToWrite(queueEnd);
@@ -328,14 +340,93 @@ void FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
     // The batch's buffer, emptied, becomes the queue's: its memory serves again.
     m_batchBytes.clear();
+    m_batchLengths.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
         m_batchBytes.swap(m_queueBytes);
-        m_queueLines = 0;
+        m_batchLengths.swap(m_queueLengths);
     }
-    if (!m_batchBytes.empty()) writeLines(std::string_view(m_batchBytes.data(), m_batchBytes.size()));
+    // Lines the disk refused before go first.
+    if (m_unwrittenLengths.empty()) {
+        m_unwrittenBytes.swap(m_batchBytes);
+        m_unwrittenLengths.swap(m_batchLengths);
+    } else {
+        m_unwrittenBytes.append(m_batchBytes.data(), m_batchBytes.size());
+        m_unwrittenLengths.insert(m_unwrittenLengths.end(), m_batchLengths.begin(), m_batchLengths.end());
+    }
+    if (!m_unwrittenLengths.empty()) {
+        const std::string notice = lostLinesNotice();
+        const Appended appended = writeLines(notice, std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()),
+                                             m_unwrittenLengths);
+        if (!appended.fileOpen) {
+            // No file to be had: the lines are lost, and the next batch tries again.
+            m_lostLines += m_unwrittenLengths.size();
+            m_unwrittenBytes.clear();
+            m_unwrittenLengths.clear();
+        } else {
+            if (appended.headWritten) m_unreportedLost = 0;
+            size_t bytes = 0;
+            for (size_t i = 0; i < appended.lines; ++i) bytes += m_unwrittenLengths[i];
+            m_unwrittenBytes.dropFront(bytes);
+            m_unwrittenLengths.erase(m_unwrittenLengths.begin(),
+                                     m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(appended.lines));
+        }
+        keepUnwrittenWithinLimit();
+    }
     // A burst's worth of memory is not kept for ever.
-    if (m_batchBytes.capacity() > (1u << 22)) m_batchBytes.release();
+    for (Bytes* bytes : {&m_batchBytes, &m_unwrittenBytes})
+        if (bytes->empty() && bytes->capacity() > (1u << 22)) bytes->release();
+    for (std::vector<size_t>* lengths : {&m_batchLengths, &m_unwrittenLengths})
+        if (lengths->empty() && lengths->capacity() > (1u << 16)) std::vector<size_t>().swap(*lengths);
+}
+
+namespace {
+
+// The stamp of a line in the file's form, without its brackets.
+std::string_view stampOf(const char* line, size_t length) {
+    const std::string_view text(line, length);
+    const size_t close = text.find(']');
+    if (text.empty() || text[0] != '[' || close == std::string_view::npos) return {};
+    return text.substr(1, close - 1);
+}
+
+}  // namespace
+
+// Drops the oldest of the lines the disk refused, beyond the limit; they are counted, with
+// the stamps of the first and the last, for the notice.
+void FileLog::keepUnwrittenWithinLimit() {
+    const size_t limit = m_unwrittenLimit.load();
+    size_t bytes = m_unwrittenBytes.size();
+    size_t dropped = 0;
+    size_t droppedBytes = 0;
+    while (bytes > limit && dropped < m_unwrittenLengths.size()) {
+        const size_t length = m_unwrittenLengths[dropped];
+        const std::string_view stamp = stampOf(m_unwrittenBytes.data() + droppedBytes, length);
+        if (m_unreportedLost == 0 && dropped == 0) m_firstLostStamp.assign(stamp);
+        m_lastLostStamp.assign(stamp);
+        bytes -= length;
+        droppedBytes += length;
+        ++dropped;
+    }
+    if (dropped == 0) return;
+    m_unwrittenBytes.dropFront(droppedBytes);
+    m_unwrittenLengths.erase(m_unwrittenLengths.begin(), m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(dropped));
+    m_unreportedLost += dropped;
+    m_lostLines += dropped;
+}
+
+// The line that goes before the next lines the disk takes when lines were dropped; empty when
+// none were.
+std::string FileLog::lostLinesNotice() const {
+    if (m_unreportedLost == 0) return {};
+    const Q7String text = withFormat(u"%llu lines lost between %s and %s: the disk did not take them",
+                                     static_cast<unsigned long long>(m_unreportedLost), m_firstLostStamp.c_str(),
+                                     m_lastLostStamp.c_str());
+    std::string line(kStampRoom + textRoom(text.length()), '\0');
+    size_t length = stampNow(line.data());
+    length += writeTextBytes(text.str().data(), text.str().size(), line.data() + length);
+    line.resize(length);
+    return line;
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -369,8 +460,10 @@ void FileLog::removeOldLogFilesWhenDue() {
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
-void FileLog::writeLines(std::string_view batch) {
+FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view lines,
+                                      const std::vector<size_t>& lengths) {
     Q7ScopedLock writing(&m_writeLock);
+    Appended appended;
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
     // still open the new day's file.
@@ -382,27 +475,49 @@ void FileLog::writeLines(std::string_view batch) {
         m_currentDate = date;
     }
     if (m_file < 0) {
-        // The batch is lost; the next one tries to open the file again.
+        // The next batch tries to open the file again.
         m_currentDate = -1;
-        return;
+        return appended;
     }
+    appended.fileOpen = true;
     removeOldLogFilesWhenDue();
-    // The break a cut last line needs goes in the same append.
-    std::string withBreak;
-    if (*m_pendingBreak != '\0') withBreak.append(m_pendingBreak).append(batch);
-    const std::string_view bytes = withBreak.empty() ? batch : std::string_view(withBreak);
+    // The break a cut last line needs and the head go in the same append.
+    const size_t breakLength = std::strlen(m_pendingBreak);
+    std::string joined;
+    if (breakLength != 0 || !head.empty()) joined.append(m_pendingBreak).append(head).append(lines);
+    const std::string_view bytes = joined.empty() ? lines : std::string_view(joined);
     // One append for the whole batch. When the disk takes only part of it, the part is cut
-    // back to its last whole line and the rest of the batch is dropped.
+    // back to its last whole line; the lines after it were not written.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
     if (_write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) >= 0) {
         m_pendingBreak = "";
-    } else if (start >= 0) {
-        const int64_t end = _lseeki64(m_file, 0, SEEK_END);
-        const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
-        const size_t lineEnd = taken == 0 ? std::string_view::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
-        const size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-        if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
+        appended.headWritten = true;
+        appended.lines = lengths.size();
+        return appended;
     }
+    if (start < 0) return appended;
+    const int64_t end = _lseeki64(m_file, 0, SEEK_END);
+    const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
+    // The line ends the file may be cut back to: after the break, after the head, after each line.
+    size_t keep = 0;
+    if (breakLength != 0 && breakLength <= taken) keep = breakLength;
+    if (breakLength + head.size() <= taken) {
+        keep = breakLength + head.size();
+        appended.headWritten = true;
+        for (const size_t length : lengths) {
+            if (keep + length > taken) break;
+            keep += length;
+            ++appended.lines;
+        }
+    }
+    if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0) {
+        if (keep > 0) m_pendingBreak = "";
+    } else if (taken > 0) {
+        // The cut piece stays: the next line must start a line of its own.
+        const char last = bytes[std::min(taken, bytes.size()) - 1];
+        m_pendingBreak = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+    }
+    return appended;
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

@@ -641,6 +641,74 @@ TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
         EXPECT_EQ(texts[n], "line " + std::to_string(n - first) + " of the second batch");
 }
 
+// The same limit, raised again later: the lines the disk refuses wait, the oldest dropped
+// beyond the bound of what waits; once the disk takes lines again, a notice of how many were
+// lost and when they were queued comes first, then the lines that waited, in order. The
+// owner learns the same count from the log.
+TEST_F(FileLogTest, OnAFullDiskRefusedLinesWaitAndTheLostOnesAreReportedWhenSpaceComesBack) {
+    const std::u16string path = logFile("C:\\Logs", "full", today());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        alarm(30);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{5000, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        TestLog log;
+        log.setUnwrittenLimit(2000);
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) _exit(11);
+        for (int n = 0; n < 100; ++n) log.printf(u"line %d of the first batch, long enough to reach the limit", n);
+        if (!log.settle()) _exit(12);
+        for (int n = 0; n < 5; ++n) log.printf(u"line %d of the second batch", n);
+        if (!log.settle()) _exit(12);
+        const uint64_t lostWhileFull = log.lostLines();
+        limit.rlim_cur = RLIM_INFINITY;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(13);
+        log.printf(u"after the disk has room again");
+        log.stop();
+        const uint64_t counts[2] = {lostWhileFull, log.lostLines()};
+        _exit(::write(report[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts) ? 0 : 14);
+    }
+    ::close(report[1]);
+    uint64_t counts[2] = {};
+    const ssize_t got = ::read(report[0], counts, sizeof counts);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof counts));
+
+    std::vector<std::string> queued;
+    for (int n = 0; n < 100; ++n) queued.push_back("line " + std::to_string(n) + " of the first batch, long enough to reach the limit");
+    for (int n = 0; n < 5; ++n) queued.push_back("line " + std::to_string(n) + " of the second batch");
+    queued.push_back("after the disk has room again");
+    const std::string content = machine->readFile(path);
+    const std::vector<std::string> texts = linesOf(content);
+    // What the limit let through: whole lines, in order.
+    size_t written = 0;
+    while (written < texts.size() && texts[written] == queued[written]) ++written;
+    ASSERT_GT(written, 0u) << content.substr(0, 400);
+    ASSERT_LT(written, texts.size());
+    EXPECT_LE(content.find(texts[written]), 5000u);
+    static const std::regex notice(R"((\d+) lines lost between (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) and )"
+                                   R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}): the disk did not take them)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(texts[written], match, notice)) << texts[written];
+    const uint64_t lost = std::stoull(match[1]);
+    EXPECT_LE(std::string(match[2]), std::string(match[3]));
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_LE(counts[0], lost);
+    EXPECT_EQ(counts[1], lost);
+    // The oldest lines were the ones dropped: every line after them followed.
+    ASSERT_LT(written + lost, queued.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(written) + 1, texts.end()),
+              std::vector<std::string>(queued.begin() + static_cast<std::ptrdiff_t>(written + lost), queued.end()));
+}
+
 // The process ends on a fatal error before the writer's next turn: the queued lines are
 // written all the same.
 TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
