@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <excpt.h>
+
 #include <io.h>
 
 #include <algorithm>
@@ -37,11 +39,17 @@ void FileLog::Writer::didTerminate() {
 
 namespace {
 
-// The logs that run, for the drain on the fatal path.
+// The logs that run, for the drain on the fatal paths; a fault's filter reads the slots
+// without the lock when it cannot have it. Logs beyond the slots are not drained there.
 struct RunningLogs {
     Q7RecursiveLock lock;
-    std::vector<FileLog*> logs;
+    std::atomic<FileLog*> logs[32] = {};
 };
+
+// What a cut last line of a file needs before the next line.
+const char* breakAfter(char last) {
+    return last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+}
 
 RunningLogs& runningLogs() {
     static RunningLogs* running = new RunningLogs;  // used until the process ends
@@ -221,9 +229,14 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
         m_keepCount = -1;
         return false;
     }
+    prepareForFaults();
     {
         Q7ScopedLock guard(&runningLogs().lock);
-        runningLogs().logs.push_back(this);
+        for (std::atomic<FileLog*>& slot : runningLogs().logs) {
+            if (slot.load() != nullptr) continue;
+            slot.store(this);
+            break;
+        }
     }
     m_started.store(true);
     return true;
@@ -234,7 +247,8 @@ void FileLog::stop() {
     m_started.store(false);
     {
         Q7ScopedLock guard(&runningLogs().lock);
-        std::erase(runningLogs().logs, this);
+        for (std::atomic<FileLog*>& slot : runningLogs().logs)
+            if (slot.load() == this) slot.store(nullptr);
     }
     m_queueCondition.signal();
     // The writer says when it has written a batch; it gets about a second to empty the queue.
@@ -263,7 +277,95 @@ void FileLog::stop() {
 void FileLog::drainAllBeforeFatalExit() {
     RunningLogs& running = runningLogs();
     Q7ScopedLock guard(&running.lock);
-    for (FileLog* log : running.logs) log->takeAndWriteQueue();
+    for (std::atomic<FileLog*>& slot : running.logs)
+        if (FileLog* log = slot.load()) log->takeAndWriteQueue();
+}
+
+namespace {
+
+// Takes the lock when it comes free within about a fifth of a second: a fault's filter must
+// not wait for ever on a thread that may never let go.
+bool lockAfterFault(Q7RecursiveLock& lock) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (lock.tryLock()) return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+void FileLog::drainAllAfterFault() {
+    RunningLogs& running = runningLogs();
+    const bool locked = lockAfterFault(running.lock);
+    for (std::atomic<FileLog*>& slot : running.logs)
+        if (FileLog* log = slot.load()) log->writeQueueAfterFault();
+    if (locked) running.lock.unlock();
+}
+
+// Names the day's file for a fault's filter and opens its folder for it; the break its last
+// line needs is read now, as the file cannot be read there.
+void FileLog::prepareForFaults() {
+    m_faultTargetReady.store(false);
+    if (!wsi::prepareFaultFolder(m_folder.c_str())) return;
+    const Q7Time now;
+    const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix,
+                                     now.year(), now.month(), now.day());
+    FaultTarget& target = m_faultTarget;
+    if (name.length() >= std::size(target.name)) return;
+    std::copy(name.str().begin(), name.str().end(), target.name);
+    target.name[name.length()] = 0;
+    target.lineBreak = "";
+    int fd = -1;
+    if (_wsopen_s(&fd, name.c_str(), _O_RDONLY, _SH_DENYNO, _S_IREAD) == 0) {
+        char last = '\n';
+        if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1) target.lineBreak = breakAfter(last);
+        _close(fd);
+    }
+    m_faultTargetReady.store(true);
+}
+
+void FileLog::writeQueueAfterFault() {
+    // With the writer's lock the open day's file and the lines the disk refused may be used;
+    // without it only the queue, through the file opened by name.
+    const bool writing = lockAfterFault(m_writeLock);
+    int fd = writing ? m_file : -1;
+    const char* lineBreak = writing ? m_pendingBreak : "";
+    HANDLE named = INVALID_HANDLE_VALUE;
+    if (fd < 0) {
+        if (m_faultTargetReady.load()) {
+            named = CreateFileW(m_faultTarget.name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            lineBreak = m_faultTarget.lineBreak;
+        }
+    }
+    const auto put = [&](const char* bytes, size_t count) {
+        if (count == 0) return;
+        if (fd >= 0) {
+            _write(fd, bytes, static_cast<unsigned int>(count));
+        } else {
+            DWORD written = 0;
+            WriteFile(named, bytes, static_cast<DWORD>(count), &written, nullptr);
+        }
+    };
+    if (fd >= 0 || named != INVALID_HANDLE_VALUE) {
+        put(lineBreak, std::strlen(lineBreak));
+        if (writing) {
+            char notice[noticeRoom];
+            put(notice, lostLinesNotice(notice));
+            put(m_unwrittenBytes.data(), m_unwrittenBytes.size());
+            m_unwrittenBytes.clear();
+            m_unwrittenLengths.clear();
+        }
+        if (lockAfterFault(m_queueLock)) {
+            put(m_queueBytes.data(), m_queueBytes.size());
+            m_queueBytes.clear();
+            m_queueLengths.clear();
+            m_queueLock.unlock();
+        }
+    }
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    if (writing) m_writeLock.unlock();
 }
 
 // The line is put in the file's form before the lock: the writer only appends bytes, and the
@@ -355,8 +457,9 @@ void FileLog::takeAndWriteQueue() {
         m_unwrittenLengths.insert(m_unwrittenLengths.end(), m_batchLengths.begin(), m_batchLengths.end());
     }
     if (!m_unwrittenLengths.empty()) {
-        const std::string notice = lostLinesNotice();
-        const Appended appended = writeLines(notice, std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()),
+        char notice[noticeRoom];
+        const Appended appended = writeLines(std::string_view(notice, lostLinesNotice(notice)),
+                                             std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()),
                                              m_unwrittenLengths);
         if (!appended.fileOpen) {
             // No file to be had: the lines are lost, and the next batch tries again.
@@ -399,11 +502,16 @@ void FileLog::keepUnwrittenWithinLimit() {
     size_t bytes = m_unwrittenBytes.size();
     size_t dropped = 0;
     size_t droppedBytes = 0;
+    const auto keepStamp = [](char* out, std::string_view stamp) {
+        const size_t length = std::min(stamp.size(), stampUnits - 1);
+        std::copy_n(stamp.data(), length, out);
+        out[length] = 0;
+    };
     while (bytes > limit && dropped < m_unwrittenLengths.size()) {
         const size_t length = m_unwrittenLengths[dropped];
         const std::string_view stamp = stampOf(m_unwrittenBytes.data() + droppedBytes, length);
-        if (m_unreportedLost == 0 && dropped == 0) m_firstLostStamp.assign(stamp);
-        m_lastLostStamp.assign(stamp);
+        if (m_unreportedLost == 0 && dropped == 0) keepStamp(m_firstLostStamp, stamp);
+        keepStamp(m_lastLostStamp, stamp);
         bytes -= length;
         droppedBytes += length;
         ++dropped;
@@ -415,18 +523,33 @@ void FileLog::keepUnwrittenWithinLimit() {
     m_lostLines += dropped;
 }
 
-// The line that goes before the next lines the disk takes when lines were dropped; empty when
-// none were.
-std::string FileLog::lostLinesNotice() const {
-    if (m_unreportedLost == 0) return {};
-    const Q7String text = withFormat(u"%llu lines lost between %s and %s: the disk did not take them",
-                                     static_cast<unsigned long long>(m_unreportedLost), m_firstLostStamp.c_str(),
-                                     m_lastLostStamp.c_str());
-    std::string line(kStampRoom + textRoom(text.length()), '\0');
-    size_t length = stampNow(line.data());
-    length += writeTextBytes(text.str().data(), text.str().size(), line.data() + length);
-    line.resize(length);
-    return line;
+// "[last]N lines lost between first and last: the disk did not take them", stamped with the
+// last lost line's time, so that the stamps in the file still rise: the lines after it were
+// queued later. Built in place, as a fault's filter builds it too.
+size_t FileLog::lostLinesNotice(char* out) const {
+    if (m_unreportedLost == 0) return 0;
+    char* at = out;
+    const auto add = [&at](const char* text) {
+        while (*text != 0) *at++ = *text++;
+    };
+    char digits[24];
+    char* digit = digits + sizeof digits;
+    *--digit = 0;
+    uint64_t count = m_unreportedLost;
+    do {
+        *--digit = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    add("[");
+    add(m_lastLostStamp);
+    add("]");
+    add(digit);
+    add(" lines lost between ");
+    add(m_firstLostStamp);
+    add(" and ");
+    add(m_lastLostStamp);
+    add(": the disk did not take them\r\n");
+    return static_cast<size_t>(at - out);
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -439,8 +562,7 @@ void FileLog::openDayFile(const Q7String& name) {
     // A run killed while it wrote may have left the last line cut short.
     m_pendingBreak = "";
     char last = '\n';
-    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1 && last != '\n')
-        m_pendingBreak = last == '\r' ? "\n" : "\r\n";
+    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1) m_pendingBreak = breakAfter(last);
 }
 
 void FileLog::closeDayFile() {
@@ -514,8 +636,7 @@ FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view li
         if (keep > 0) m_pendingBreak = "";
     } else if (taken > 0) {
         // The cut piece stays: the next line must start a line of its own.
-        const char last = bytes[std::min(taken, bytes.size()) - 1];
-        m_pendingBreak = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+        m_pendingBreak = breakAfter(bytes[std::min(taken, bytes.size()) - 1]);
     }
     return appended;
 }

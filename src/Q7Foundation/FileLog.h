@@ -61,6 +61,12 @@ public:
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.
     static void drainAllBeforeFatalExit();
+    // The same from a fault's filter, after its dump: the faulting thread may hold any lock,
+    // the allocator's among them. No memory is taken, a lock is waited for a moment only
+    // (what it guards stays unwritten when it does not come free), and the bytes go to the
+    // open day's file or, when none is open, to the day's file opened by the name prepared
+    // when the log started.
+    static void drainAllAfterFault();
     bool isStarted() const { return m_started.load(); }
 
     // How many lines the log took and will never write: the oldest of those the disk refused,
@@ -110,7 +116,11 @@ private:
     void queueLine(const Q7String& text);
     void takeAndWriteQueue();
     void keepUnwrittenWithinLimit();
-    std::string lostLinesNotice() const;
+    // Writes the line that tells of lost lines to out (noticeRoom bytes) and returns its
+    // length; 0 when none is due.
+    size_t lostLinesNotice(char* out) const;
+    void prepareForFaults();
+    void writeQueueAfterFault();
     void openDayFile(const Q7String& name);
     void closeDayFile();
     void removeOldLogFilesWhenDue();
@@ -161,8 +171,19 @@ private:
     // The lines dropped since the last notice of lost lines, and the stamps (without their
     // brackets) of the first and the last of them.
     uint64_t m_unreportedLost = 0;
-    std::string m_firstLostStamp;
-    std::string m_lastLostStamp;
+    static constexpr size_t stampUnits = 200;
+    char m_firstLostStamp[stampUnits] = {};
+    char m_lastLostStamp[stampUnits] = {};
+    static constexpr size_t noticeRoom = 2 * stampUnits + 100;
+    // The day's file for a fault's filter when none is open, named when the log starts (before
+    // the fault path can see the log), with the break its cut last line needs; ready once the
+    // folder is prepared for the filter.
+    struct FaultTarget {
+        char16_t name[1024] = {};
+        const char* lineBreak = "";
+    };
+    FaultTarget m_faultTarget;
+    std::atomic<bool> m_faultTargetReady{false};
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
     std::atomic<bool> m_started{false};

@@ -26,6 +26,7 @@
 #include "Q7Foundation/Q7Invocation.h"
 #include "Q7Foundation/Q7ThreadManager.h"
 #include "Q7Foundation/Q7Time.h"
+#include "DumpFiles.h"
 #include "Q7ThreadTestSupport.h"
 #include "wsi/testkit.h"
 
@@ -709,8 +710,26 @@ TEST_F(FileLogTest, OnAFullDiskRefusedLinesWaitAndTheLostOnesAreReportedWhenSpac
               std::vector<std::string>(queued.begin() + static_cast<std::ptrdiff_t>(written + lost), queued.end()));
 }
 
-// The process ends on a fatal error before the writer's next turn: the queued lines are
-// written all the same.
+namespace {
+
+// A step that faults on a null pointer (checked by no sanitizer: the fault itself is meant).
+struct AFaultWritesTheQueuedLinesAfterItsDump : Q7Object {
+    __attribute__((no_sanitize("undefined"))) void fault() {
+        int* volatile nothing = nullptr;
+        *nothing = 1;
+    }
+};
+
+void faultInAGuardedStep() {
+    AFaultWritesTheQueuedLinesAfterItsDump faulting;
+    faulting.invokeSafely(&AFaultWritesTheQueuedLinesAfterItsDump::fault);
+}
+
+}  // namespace
+
+// The process ends on a fatal error before the writer's next turn, five lines queued 200 ms
+// earlier: the lines are written all the same, for a fault after its crash dump, to the day's
+// file already open or opened for them; a line an earlier run left cut stays apart.
 TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     struct Failing : Q7Object {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
@@ -718,30 +737,49 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     const struct Case {
         const char* name;
         void (*fail)();
+        int signal;
+        bool batchFirst;
     } cases[] = {
-        {"exception", [] {
+        {"exception",
+         [] {
              Failing failing;
              failing.invokeSafely(&Failing::step);
-         }},
-        {"assertion", [] { q7AssertionHandler(Q7String(u"false"), Q7String(), Q7String(u"f"), Q7String(u"f.cpp"), 1); }},
+         },
+         SIGABRT, false},
+        {"assertion", [] { q7AssertionHandler(Q7String(u"false"), Q7String(), Q7String(u"f"), Q7String(u"f.cpp"), 1); },
+         SIGABRT, false},
+        {"fault", faultInAGuardedStep, SIGSEGV, false},
+        {"fault after a batch", faultInAGuardedStep, SIGSEGV, true},
     };
+    const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
+    testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
+        machine->writeFile(logFile("C:\\Logs", c.name, today()), "[2020-01-01 00:00:00.000]cut sh");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(30);
-            FileLog log;
+            TestLog log;
             if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
-            for (int n = 1; n <= 3; ++n) log.printf(u"line %d", n);
+            if (c.batchFirst) {
+                log.print(Q7String(u"line 0"));
+                if (!log.settle()) _exit(4);
+            }
+            for (int n = 1; n <= 5; ++n) log.printf(u"line %d", n);
+            // Less than the writer's second between turns.
+            Sleep(200);
             c.fail();
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
-        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
-        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))),
-                  (std::vector<std::string>{"line 1", "line 2", "line 3"}))
-            << c.name;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        std::vector<std::string> expected{"cut sh", "line 0", "line 1", "line 2", "line 3", "line 4", "line 5"};
+        if (!c.batchFirst) expected.erase(expected.begin() + 1);
+        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))), expected) << c.name;
+        // A fault's dump was written, before the lines.
+        EXPECT_EQ(testing_dumps::dumpFiles(dumpTag).size(), c.signal == SIGSEGV ? 1u : 0u) << c.name;
+        testing_dumps::removeDumpFiles(dumpTag);
     }
 }

@@ -248,12 +248,23 @@ int64_t monotonicNow() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// A file a fault filter writes: a name of its own until it is closed.
+// Folders prepared for appending from a fault's filter, each published whole and never
+// changed afterwards; a folder prepared again gets a new record.
+struct FaultFolder {
+    int folder = -1;
+    char16_t windowsFolder[1024] = {};
+    size_t windowsFolderLength = 0;
+};
+constexpr size_t kFaultFolders = 8;
+std::atomic<FaultFolder*> faultFolders[kFaultFolders];
+
+// A file a fault filter writes: a name of its own until it is closed, unless it is appended to.
 struct FaultFile {
     std::atomic<bool> used{false};
     int fd = -1;
     int folder = -1;
     bool wrote = false;
+    bool append = false;
     char name[256] = {};
     char temporary[264] = {};
 };
@@ -383,16 +394,109 @@ const char* faultProgramPath() {
     return folder != nullptr ? folder->programUtf8 : "";
 }
 
-HANDLE faultCreateFile(LPCWSTR fileName) {
-    const ProgramFolder* folder = programFolder.load();
-    if (folder == nullptr || folder->folder < 0 || fileName == nullptr) return nullptr;
-    for (size_t i = 0; i < folder->windowsFolderLength; ++i)
-        if (fileName[i] == 0 || upperAscii(fileName[i]) != upperAscii(folder->windowsFolder[i])) return nullptr;
-    const char16_t* leaf = fileName + folder->windowsFolderLength;
+}  // namespace wsi
+
+namespace {
+
+// The name of a file directly in the folder, behind the folder's path and a backslash; null
+// for a file elsewhere.
+const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fileName) {
+    for (size_t i = 0; i < length; ++i)
+        if (fileName[i] == 0 || upperAscii(fileName[i]) != upperAscii(windowsFolder[i])) return nullptr;
+    const char16_t* leaf = fileName + length;
     if (*leaf != u'\\') return nullptr;
     ++leaf;
     for (const char16_t* unit = leaf; *unit != 0; ++unit)
         if (*unit == u'\\' || *unit == u'/') return nullptr;
+    return leaf;
+}
+
+// A file appended to, in the program's folder or a prepared one: opened under its own name.
+HANDLE faultAppendFile(LPCWSTR fileName) {
+    int folder = -1;
+    const char16_t* leaf = nullptr;
+    if (const ProgramFolder* program = programFolder.load(); program != nullptr && program->folder >= 0) {
+        leaf = leafIn(program->windowsFolder, program->windowsFolderLength, fileName);
+        folder = program->folder;
+    }
+    for (size_t i = 0; leaf == nullptr && i < kFaultFolders; ++i) {
+        const FaultFolder* prepared = faultFolders[i].load();
+        if (prepared == nullptr) continue;
+        leaf = leafIn(prepared->windowsFolder, prepared->windowsFolderLength, fileName);
+        folder = prepared->folder;
+    }
+    if (leaf == nullptr) return nullptr;
+    for (size_t slot = 0; slot < 4; ++slot) {
+        FaultFile& file = faultFiles[slot];
+        bool expected = false;
+        if (!file.used.compare_exchange_strong(expected, true)) continue;
+        file.fd = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name)
+                      ? ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
+                      : -1;
+        if (file.fd < 0) {
+            file.used.store(false);
+            return INVALID_HANDLE_VALUE;
+        }
+        file.folder = folder;
+        file.wrote = false;
+        file.append = true;
+        return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+namespace wsi {
+
+bool prepareFaultFolder(const char16_t* folder) {
+    static std::mutex preparing;
+    static bool hooked = false;
+    std::lock_guard<std::mutex> guard(preparing);
+    if (!hooked) {
+        hooked = true;
+        // The folders belong to the machine: another machine's are not written to.
+        wsi::onMachineReload([] {
+            for (std::atomic<FaultFolder*>& slot : faultFolders) slot.store(nullptr);
+        });
+    }
+    std::u16string_view path = folder != nullptr ? std::u16string_view(folder) : std::u16string_view();
+    while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
+    if (path.empty() || path.size() >= 1024) return false;
+    const auto drive = wsi::drivePath(path);
+    if (!drive) return false;
+    const int fd = wsi::openBelow(*drive, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto* prepared = new FaultFolder;  // lives as long as the process: a fault may read it
+    prepared->folder = fd;
+    std::copy(path.begin(), path.end(), prepared->windowsFolder);
+    prepared->windowsFolderLength = path.size();
+    // The folder's earlier record gives way, else a free slot, else the first.
+    size_t chosen = kFaultFolders;
+    for (size_t i = 0; i < kFaultFolders && chosen == kFaultFolders; ++i) {
+        const FaultFolder* old = faultFolders[i].load();
+        if (old != nullptr && old->windowsFolderLength == path.size() &&
+            std::equal(path.begin(), path.end(), old->windowsFolder,
+                       [](char16_t a, char16_t b) { return upperAscii(a) == upperAscii(b); }))
+            chosen = i;
+    }
+    for (size_t i = 0; i < kFaultFolders && chosen == kFaultFolders; ++i)
+        if (faultFolders[i].load() == nullptr) chosen = i;
+    if (chosen == kFaultFolders) chosen = 0;
+    faultFolders[chosen].store(prepared);
+    return true;
+}
+
+}  // namespace wsi
+
+namespace {
+
+// A file created afresh in the program's folder.
+HANDLE createFaultFile(LPCWSTR fileName) {
+    const ProgramFolder* folder = programFolder.load();
+    if (folder == nullptr || folder->folder < 0 || fileName == nullptr) return nullptr;
+    const char16_t* leaf = leafIn(folder->windowsFolder, folder->windowsFolderLength, fileName);
+    if (leaf == nullptr) return nullptr;
     for (size_t slot = 0; slot < 4; ++slot) {
         FaultFile& file = faultFiles[slot];
         bool expected = false;
@@ -415,9 +519,20 @@ HANDLE faultCreateFile(LPCWSTR fileName) {
         }
         file.folder = folder->folder;
         file.wrote = false;
+        file.append = false;
         return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
     }
     return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+namespace wsi {
+
+HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition) {
+    if (fileName == nullptr) return nullptr;
+    if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS) return faultAppendFile(fileName);
+    return createFaultFile(fileName);
 }
 
 bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
@@ -448,8 +563,13 @@ BOOL faultCloseFile(HANDLE handle) {
     FaultFile* file = faultFileOf(handle);
     if (file == nullptr) return FALSE;
     ::close(file->fd);
-    if (file->wrote) ::renameat(file->folder, file->temporary, file->folder, file->name);
-    else ::unlinkat(file->folder, file->temporary, 0);
+    if (file->append) {
+        // Appended to under its own name: nothing to rename.
+    } else if (file->wrote) {
+        ::renameat(file->folder, file->temporary, file->folder, file->name);
+    } else {
+        ::unlinkat(file->folder, file->temporary, 0);
+    }
     file->fd = -1;
     file->used.store(false);
     return TRUE;
