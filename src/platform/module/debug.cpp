@@ -457,12 +457,21 @@ bool prepareFaultFolder(const char16_t* folder) {
         hooked = true;
         // The folders belong to the machine: another machine's are not written to.
         wsi::onMachineReload([] {
-            for (std::atomic<FaultFolder*>& slot : faultFolders) slot.store(nullptr);
+            for (std::atomic<FaultFolder*>& slot : faultFolders)
+                if (FaultFolder* old = slot.exchange(nullptr)) ::close(old->folder);
         });
     }
     std::u16string_view path = folder != nullptr ? std::u16string_view(folder) : std::u16string_view();
     while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
     if (path.empty() || path.size() >= 1024) return false;
+    // A folder prepared already on this machine stays as it is.
+    for (const std::atomic<FaultFolder*>& slot : faultFolders) {
+        const FaultFolder* old = slot.load();
+        if (old != nullptr && old->windowsFolderLength == path.size() &&
+            std::equal(path.begin(), path.end(), old->windowsFolder,
+                       [](char16_t a, char16_t b) { return upperAscii(a) == upperAscii(b); }))
+            return true;
+    }
     const auto drive = wsi::drivePath(path);
     if (!drive) return false;
     const int fd = wsi::openBelow(*drive, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -471,19 +480,14 @@ bool prepareFaultFolder(const char16_t* folder) {
     prepared->folder = fd;
     std::copy(path.begin(), path.end(), prepared->windowsFolder);
     prepared->windowsFolderLength = path.size();
-    // The folder's earlier record gives way, else a free slot, else the first.
-    size_t chosen = kFaultFolders;
-    for (size_t i = 0; i < kFaultFolders && chosen == kFaultFolders; ++i) {
-        const FaultFolder* old = faultFolders[i].load();
-        if (old != nullptr && old->windowsFolderLength == path.size() &&
-            std::equal(path.begin(), path.end(), old->windowsFolder,
-                       [](char16_t a, char16_t b) { return upperAscii(a) == upperAscii(b); }))
-            chosen = i;
+    // A free slot, else the first, whose folder gives way.
+    size_t chosen = 0;
+    for (size_t i = 0; i < kFaultFolders; ++i) {
+        if (faultFolders[i].load() != nullptr) continue;
+        chosen = i;
+        break;
     }
-    for (size_t i = 0; i < kFaultFolders && chosen == kFaultFolders; ++i)
-        if (faultFolders[i].load() == nullptr) chosen = i;
-    if (chosen == kFaultFolders) chosen = 0;
-    faultFolders[chosen].store(prepared);
+    if (FaultFolder* old = faultFolders[chosen].exchange(prepared)) ::close(old->folder);
     return true;
 }
 
