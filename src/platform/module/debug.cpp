@@ -411,7 +411,42 @@ const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fil
     return leaf;
 }
 
-// A file appended to, in the program's folder or a prepared one: opened under its own name.
+// Takes a free file slot for a file in the folder: appended to under its own name, or created
+// afresh under a name of its own until it is closed.
+HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
+    for (size_t slot = 0; slot < 4; ++slot) {
+        FaultFile& file = faultFiles[slot];
+        bool expected = false;
+        if (!file.used.compare_exchange_strong(expected, true)) continue;
+        bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name);
+        if (ok && append) {
+            file.fd = ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            ok = file.fd >= 0;
+        } else if (ok) {
+            size_t length = 0;
+            while (file.name[length] != 0) ++length;
+            static const char suffix[] = ".part";
+            ok = length + sizeof suffix <= sizeof file.temporary;
+            if (ok) {
+                std::memcpy(file.temporary, file.name, length);
+                std::memcpy(file.temporary + length, suffix, sizeof suffix);
+                file.fd = ::openat(folder, file.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+                ok = file.fd >= 0;
+            }
+        }
+        if (!ok) {
+            file.used.store(false);
+            return INVALID_HANDLE_VALUE;
+        }
+        file.folder = folder;
+        file.wrote = false;
+        file.append = append;
+        return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// A file appended to, in the program's folder or a prepared one.
 HANDLE faultAppendFile(LPCWSTR fileName) {
     int folder = -1;
     const char16_t* leaf = nullptr;
@@ -425,24 +460,7 @@ HANDLE faultAppendFile(LPCWSTR fileName) {
         leaf = leafIn(prepared->windowsFolder, prepared->windowsFolderLength, fileName);
         folder = prepared->folder;
     }
-    if (leaf == nullptr) return nullptr;
-    for (size_t slot = 0; slot < 4; ++slot) {
-        FaultFile& file = faultFiles[slot];
-        bool expected = false;
-        if (!file.used.compare_exchange_strong(expected, true)) continue;
-        file.fd = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name)
-                      ? ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
-                      : -1;
-        if (file.fd < 0) {
-            file.used.store(false);
-            return INVALID_HANDLE_VALUE;
-        }
-        file.folder = folder;
-        file.wrote = false;
-        file.append = true;
-        return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
-    }
-    return INVALID_HANDLE_VALUE;
+    return leaf != nullptr ? openFaultFile(folder, leaf, true) : nullptr;
 }
 
 }  // namespace
@@ -498,35 +516,9 @@ namespace {
 // A file created afresh in the program's folder.
 HANDLE createFaultFile(LPCWSTR fileName) {
     const ProgramFolder* folder = programFolder.load();
-    if (folder == nullptr || folder->folder < 0 || fileName == nullptr) return nullptr;
+    if (folder == nullptr || folder->folder < 0) return nullptr;
     const char16_t* leaf = leafIn(folder->windowsFolder, folder->windowsFolderLength, fileName);
-    if (leaf == nullptr) return nullptr;
-    for (size_t slot = 0; slot < 4; ++slot) {
-        FaultFile& file = faultFiles[slot];
-        bool expected = false;
-        if (!file.used.compare_exchange_strong(expected, true)) continue;
-        const size_t nameCapacity = sizeof file.name;
-        bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, nameCapacity);
-        size_t length = 0;
-        while (ok && file.name[length] != 0) ++length;
-        static const char suffix[] = ".part";
-        ok = ok && length + sizeof suffix <= sizeof file.temporary;
-        if (ok) {
-            std::memcpy(file.temporary, file.name, length);
-            std::memcpy(file.temporary + length, suffix, sizeof suffix);
-            file.fd = ::openat(folder->folder, file.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-            ok = file.fd >= 0;
-        }
-        if (!ok) {
-            file.used.store(false);
-            return INVALID_HANDLE_VALUE;
-        }
-        file.folder = folder->folder;
-        file.wrote = false;
-        file.append = false;
-        return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
-    }
-    return INVALID_HANDLE_VALUE;
+    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false) : nullptr;
 }
 
 }  // namespace
