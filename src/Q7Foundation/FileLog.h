@@ -174,7 +174,8 @@ private:
     static constexpr size_t stampUnits = 200;
     char m_firstLostStamp[stampUnits] = {};
     char m_lastLostStamp[stampUnits] = {};
-    static constexpr size_t noticeRoom = 2 * stampUnits + 100;
+    // Three stamps, a count and the words.
+    static constexpr size_t noticeRoom = 3 * stampUnits + 100;
     // The day's file for a fault's filter when none is open, named when the log starts (before
     // the fault path can see the log), with the break its cut last line needs; ready once the
     // folder is prepared for the filter.
