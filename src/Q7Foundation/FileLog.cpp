@@ -173,6 +173,7 @@ FileLog::Bytes::~Bytes() {
 }
 
 void FileLog::Bytes::append(const char* bytes, size_t count) {
+    if (count == 0) return;
     if (m_capacity - m_size < count) {
         const size_t capacity = std::max({m_size + count, 2 * m_capacity, size_t{4096}});
         void* grown = std::realloc(m_data, capacity);

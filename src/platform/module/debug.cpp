@@ -251,12 +251,21 @@ int64_t monotonicNow() {
 // Folders prepared for appending from a fault's filter, each published whole and never
 // changed afterwards; a folder prepared again gets a new record.
 struct FaultFolder {
+    const FaultFolder* retired = nullptr;  // the record given up before this one
     int folder = -1;
     char16_t windowsFolder[1024] = {};
     size_t windowsFolderLength = 0;
 };
 constexpr size_t kFaultFolders = 8;
 std::atomic<FaultFolder*> faultFolders[kFaultFolders];
+// Records given up, kept for a fault that may still be reading them.
+const FaultFolder* retiredFaultFolders = nullptr;
+
+void retireFaultFolder(FaultFolder* old) {
+    ::close(old->folder);
+    old->retired = retiredFaultFolders;
+    retiredFaultFolders = old;
+}
 
 // A file a fault filter writes: a name of its own until it is closed, unless it is appended to.
 struct FaultFile {
@@ -468,15 +477,17 @@ HANDLE faultAppendFile(LPCWSTR fileName) {
 namespace wsi {
 
 bool prepareFaultFolder(const char16_t* folder) {
-    static std::mutex preparing;
+    // Recursive: finding the folder may load the machine, which runs the reload hook.
+    static std::recursive_mutex preparing;
     static bool hooked = false;
-    std::lock_guard<std::mutex> guard(preparing);
+    std::lock_guard<std::recursive_mutex> guard(preparing);
     if (!hooked) {
         hooked = true;
         // The folders belong to the machine: another machine's are not written to.
         wsi::onMachineReload([] {
+            std::lock_guard<std::recursive_mutex> guard(preparing);
             for (std::atomic<FaultFolder*>& slot : faultFolders)
-                if (FaultFolder* old = slot.exchange(nullptr)) ::close(old->folder);
+                if (FaultFolder* old = slot.exchange(nullptr)) retireFaultFolder(old);
         });
     }
     std::u16string_view path = folder != nullptr ? std::u16string_view(folder) : std::u16string_view();
@@ -505,7 +516,7 @@ bool prepareFaultFolder(const char16_t* folder) {
         chosen = i;
         break;
     }
-    if (FaultFolder* old = faultFolders[chosen].exchange(prepared)) ::close(old->folder);
+    if (FaultFolder* old = faultFolders[chosen].exchange(prepared)) retireFaultFolder(old);
     return true;
 }
 
