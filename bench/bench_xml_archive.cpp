@@ -357,6 +357,48 @@ void BM_XmlParseMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlParseMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------
+// One element with many attributes: the document element "xml", which takes any attribute,
+// with names the writer's form (lower-case ASCII) and one with names that need lowering.
+// The time per attribute stays the same from a thousand to a hundred thousand.
+
+std::string manyAttributesText(int64_t count, bool upperCase) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<xml";
+    for (int64_t i = 0; i < count; ++i) {
+        text += upperCase ? " A" : " a";
+        text += std::to_string(i);
+        text += "=\"v\"";
+    }
+    text += "></xml>\n";
+    return text;
+}
+
+void readManyAttributes(benchmark::State& state, bool upperCase) {
+    const int64_t count = state.range(0);
+    const std::string text = manyAttributesText(count, upperCase);
+    Q7MemoryStream stream;
+    initReading(stream, text);
+    for (auto _ : state) {
+        stream.seek(0);
+        Q7XmlArchive archive;
+        archive.open(stream, false);
+        benchmark::DoNotOptimize(archive.root().name());
+    }
+    state.counters["perAttribute"] = benchmark::Counter(static_cast<double>(count),
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+void BM_XmlManyAttributes(benchmark::State& state) {
+    readManyAttributes(state, false);
+}
+BENCHMARK(BM_XmlManyAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_XmlManyUpperCaseAttributes(benchmark::State& state) {
+    readManyAttributes(state, true);
+}
+BENCHMARK(BM_XmlManyUpperCaseAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

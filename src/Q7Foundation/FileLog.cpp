@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <excpt.h>
+
 #include <io.h>
 
 #include <algorithm>
@@ -37,11 +39,17 @@ void FileLog::Writer::didTerminate() {
 
 namespace {
 
-// The logs that run, for the drain on the fatal path.
+// The logs that run, for the drain on the fatal paths; a fault's filter reads the slots
+// without the lock when it cannot have it. Logs beyond the slots are not drained there.
 struct RunningLogs {
     Q7RecursiveLock lock;
-    std::vector<FileLog*> logs;
+    std::atomic<FileLog*> logs[32] = {};
 };
+
+// What a cut last line of a file needs before the next line.
+const char* breakAfter(char last) {
+    return last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+}
 
 RunningLogs& runningLogs() {
     static RunningLogs* running = new RunningLogs;  // used until the process ends
@@ -165,6 +173,7 @@ FileLog::Bytes::~Bytes() {
 }
 
 void FileLog::Bytes::append(const char* bytes, size_t count) {
+    if (count == 0) return;
     if (m_capacity - m_size < count) {
         const size_t capacity = std::max({m_size + count, 2 * m_capacity, size_t{4096}});
         void* grown = std::realloc(m_data, capacity);
@@ -174,6 +183,12 @@ void FileLog::Bytes::append(const char* bytes, size_t count) {
     }
     std::memcpy(m_data + m_size, bytes, count);
     m_size += count;
+}
+
+void FileLog::Bytes::dropFront(size_t count) {
+    count = std::min(count, m_size);
+    std::memmove(m_data, m_data + count, m_size - count);
+    m_size -= count;
 }
 
 void FileLog::Bytes::release() {
@@ -215,9 +230,14 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
         m_keepCount = -1;
         return false;
     }
+    prepareForFaults();
     {
         Q7ScopedLock guard(&runningLogs().lock);
-        runningLogs().logs.push_back(this);
+        for (std::atomic<FileLog*>& slot : runningLogs().logs) {
+            if (slot.load() != nullptr) continue;
+            slot.store(this);
+            break;
+        }
     }
     m_started.store(true);
     return true;
@@ -228,7 +248,8 @@ void FileLog::stop() {
     m_started.store(false);
     {
         Q7ScopedLock guard(&runningLogs().lock);
-        std::erase(runningLogs().logs, this);
+        for (std::atomic<FileLog*>& slot : runningLogs().logs)
+            if (slot.load() == this) slot.store(nullptr);
     }
     m_queueCondition.signal();
     // The writer says when it has written a batch; it gets about a second to empty the queue.
@@ -257,7 +278,95 @@ void FileLog::stop() {
 void FileLog::drainAllBeforeFatalExit() {
     RunningLogs& running = runningLogs();
     Q7ScopedLock guard(&running.lock);
-    for (FileLog* log : running.logs) log->takeAndWriteQueue();
+    for (std::atomic<FileLog*>& slot : running.logs)
+        if (FileLog* log = slot.load()) log->takeAndWriteQueue();
+}
+
+namespace {
+
+// Takes the lock when it comes free within about a fifth of a second: a fault's filter must
+// not wait for ever on a thread that may never let go.
+bool lockAfterFault(Q7RecursiveLock& lock) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (lock.tryLock()) return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+void FileLog::drainAllAfterFault() {
+    RunningLogs& running = runningLogs();
+    const bool locked = lockAfterFault(running.lock);
+    for (std::atomic<FileLog*>& slot : running.logs)
+        if (FileLog* log = slot.load()) log->writeQueueAfterFault();
+    if (locked) running.lock.unlock();
+}
+
+// Names the day's file for a fault's filter and opens its folder for it; the break its last
+// line needs is read now, as the file cannot be read there.
+void FileLog::prepareForFaults() {
+    m_faultTargetReady.store(false);
+    if (!wsi::prepareFaultFolder(m_folder.c_str())) return;
+    const Q7Time now;
+    const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix,
+                                     now.year(), now.month(), now.day());
+    FaultTarget& target = m_faultTarget;
+    if (name.length() >= std::size(target.name)) return;
+    std::copy(name.str().begin(), name.str().end(), target.name);
+    target.name[name.length()] = 0;
+    target.lineBreak = "";
+    int fd = -1;
+    if (_wsopen_s(&fd, name.c_str(), _O_RDONLY, _SH_DENYNO, _S_IREAD) == 0) {
+        char last = '\n';
+        if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1) target.lineBreak = breakAfter(last);
+        _close(fd);
+    }
+    m_faultTargetReady.store(true);
+}
+
+void FileLog::writeQueueAfterFault() {
+    // With the writer's lock the open day's file and the lines the disk refused may be used;
+    // without it only the queue, through the file opened by name.
+    const bool writing = lockAfterFault(m_writeLock);
+    int fd = writing ? m_file : -1;
+    const char* lineBreak = writing ? m_pendingBreak : "";
+    HANDLE named = INVALID_HANDLE_VALUE;
+    if (fd < 0) {
+        if (m_faultTargetReady.load()) {
+            named = CreateFileW(m_faultTarget.name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            lineBreak = m_faultTarget.lineBreak;
+        }
+    }
+    const auto put = [&](const char* bytes, size_t count) {
+        if (count == 0) return;
+        if (fd >= 0) {
+            _write(fd, bytes, static_cast<unsigned int>(count));
+        } else {
+            DWORD written = 0;
+            WriteFile(named, bytes, static_cast<DWORD>(count), &written, nullptr);
+        }
+    };
+    if (fd >= 0 || named != INVALID_HANDLE_VALUE) {
+        put(lineBreak, std::strlen(lineBreak));
+        if (writing) {
+            char notice[noticeRoom];
+            put(notice, lostLinesNotice(notice));
+            put(m_unwrittenBytes.data(), m_unwrittenBytes.size());
+            m_unwrittenBytes.clear();
+            m_unwrittenLengths.clear();
+        }
+        if (lockAfterFault(m_queueLock)) {
+            put(m_queueBytes.data(), m_queueBytes.size());
+            m_queueBytes.clear();
+            m_queueLengths.clear();
+            m_queueLock.unlock();
+        }
+    }
+    if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+    if (writing) m_writeLock.unlock();
 }
 
 // The line is put in the file's form before the lock: the writer only appends bytes, and the
@@ -278,8 +387,14 @@ void FileLog::queueLine(const Q7String& text) {
     const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_queueBytes.append(line, length);
-        count = ++m_queueLines;
+        m_queueLengths.push_back(length);
+        try {
+            m_queueBytes.append(line, length);
+        } catch (...) {
+            m_queueLengths.pop_back();
+            throw;
+        }
+        count = m_queueLengths.size();
         queueEnd = m_queueBytes.data() + m_queueBytes.size();
     }
     prepareToWrite(queueEnd);
@@ -328,14 +443,114 @@ void FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
     // The batch's buffer, emptied, becomes the queue's: its memory serves again.
     m_batchBytes.clear();
+    m_batchLengths.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
         m_batchBytes.swap(m_queueBytes);
-        m_queueLines = 0;
+        m_batchLengths.swap(m_queueLengths);
     }
-    if (!m_batchBytes.empty()) writeLines(std::string_view(m_batchBytes.data(), m_batchBytes.size()));
+    // Lines the disk refused before go first.
+    if (m_unwrittenLengths.empty()) {
+        m_unwrittenBytes.swap(m_batchBytes);
+        m_unwrittenLengths.swap(m_batchLengths);
+    } else {
+        m_unwrittenBytes.append(m_batchBytes.data(), m_batchBytes.size());
+        m_unwrittenLengths.insert(m_unwrittenLengths.end(), m_batchLengths.begin(), m_batchLengths.end());
+    }
+    if (!m_unwrittenLengths.empty()) {
+        char notice[noticeRoom];
+        const Appended appended = writeLines(std::string_view(notice, lostLinesNotice(notice)),
+                                             std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()),
+                                             m_unwrittenLengths);
+        if (!appended.fileOpen) {
+            // No file to be had: the lines are lost, and the next batch tries again.
+            m_lostLines += m_unwrittenLengths.size();
+            m_unwrittenBytes.clear();
+            m_unwrittenLengths.clear();
+        } else {
+            if (appended.headWritten) m_unreportedLost = 0;
+            size_t bytes = 0;
+            for (size_t i = 0; i < appended.lines; ++i) bytes += m_unwrittenLengths[i];
+            m_unwrittenBytes.dropFront(bytes);
+            m_unwrittenLengths.erase(m_unwrittenLengths.begin(),
+                                     m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(appended.lines));
+        }
+        keepUnwrittenWithinLimit();
+    }
     // A burst's worth of memory is not kept for ever.
-    if (m_batchBytes.capacity() > (1u << 22)) m_batchBytes.release();
+    for (Bytes* bytes : {&m_batchBytes, &m_unwrittenBytes})
+        if (bytes->empty() && bytes->capacity() > (1u << 22)) bytes->release();
+    for (std::vector<size_t>* lengths : {&m_batchLengths, &m_unwrittenLengths})
+        if (lengths->empty() && lengths->capacity() > (1u << 16)) std::vector<size_t>().swap(*lengths);
+}
+
+namespace {
+
+// The stamp of a line in the file's form, without its brackets.
+std::string_view stampOf(const char* line, size_t length) {
+    const std::string_view text(line, length);
+    const size_t close = text.find(']');
+    if (text.empty() || text[0] != '[' || close == std::string_view::npos) return {};
+    return text.substr(1, close - 1);
+}
+
+}  // namespace
+
+// Drops the oldest of the lines the disk refused, beyond the limit; they are counted, with
+// the stamps of the first and the last, for the notice.
+void FileLog::keepUnwrittenWithinLimit() {
+    const size_t limit = m_unwrittenLimit.load();
+    size_t bytes = m_unwrittenBytes.size();
+    size_t dropped = 0;
+    size_t droppedBytes = 0;
+    const auto keepStamp = [](char* out, std::string_view stamp) {
+        const size_t length = std::min(stamp.size(), stampUnits - 1);
+        std::copy_n(stamp.data(), length, out);
+        out[length] = 0;
+    };
+    while (bytes > limit && dropped < m_unwrittenLengths.size()) {
+        const size_t length = m_unwrittenLengths[dropped];
+        const std::string_view stamp = stampOf(m_unwrittenBytes.data() + droppedBytes, length);
+        if (m_unreportedLost == 0 && dropped == 0) keepStamp(m_firstLostStamp, stamp);
+        keepStamp(m_lastLostStamp, stamp);
+        bytes -= length;
+        droppedBytes += length;
+        ++dropped;
+    }
+    if (dropped == 0) return;
+    m_unwrittenBytes.dropFront(droppedBytes);
+    m_unwrittenLengths.erase(m_unwrittenLengths.begin(), m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(dropped));
+    m_unreportedLost += dropped;
+    m_lostLines += dropped;
+}
+
+// "[last]N lines lost between first and last: the disk did not take them", stamped with the
+// last lost line's time, so that the stamps in the file still rise: the lines after it were
+// queued later. Built in place, as a fault's filter builds it too.
+size_t FileLog::lostLinesNotice(char* out) const {
+    if (m_unreportedLost == 0) return 0;
+    char* at = out;
+    const auto add = [&at](const char* text) {
+        while (*text != 0) *at++ = *text++;
+    };
+    char digits[24];
+    char* digit = digits + sizeof digits;
+    *--digit = 0;
+    uint64_t count = m_unreportedLost;
+    do {
+        *--digit = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    add("[");
+    add(m_lastLostStamp);
+    add("]");
+    add(digit);
+    add(" lines lost between ");
+    add(m_firstLostStamp);
+    add(" and ");
+    add(m_lastLostStamp);
+    add(": the disk did not take them\r\n");
+    return static_cast<size_t>(at - out);
 }
 
 void FileLog::openDayFile(const Q7String& name) {
@@ -348,8 +563,7 @@ void FileLog::openDayFile(const Q7String& name) {
     // A run killed while it wrote may have left the last line cut short.
     m_pendingBreak = "";
     char last = '\n';
-    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1 && last != '\n')
-        m_pendingBreak = last == '\r' ? "\n" : "\r\n";
+    if (_lseeki64(fd, -1, SEEK_END) >= 0 && _read(fd, &last, 1) == 1) m_pendingBreak = breakAfter(last);
 }
 
 void FileLog::closeDayFile() {
@@ -369,8 +583,10 @@ void FileLog::removeOldLogFilesWhenDue() {
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
-void FileLog::writeLines(std::string_view batch) {
+FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view lines,
+                                      const std::vector<size_t>& lengths) {
     Q7ScopedLock writing(&m_writeLock);
+    Appended appended;
     const Q7Time now;
     // The whole date, not only the day of the month: a log that stays quiet for a month must
     // still open the new day's file.
@@ -382,27 +598,48 @@ void FileLog::writeLines(std::string_view batch) {
         m_currentDate = date;
     }
     if (m_file < 0) {
-        // The batch is lost; the next one tries to open the file again.
+        // The next batch tries to open the file again.
         m_currentDate = -1;
-        return;
+        return appended;
     }
+    appended.fileOpen = true;
     removeOldLogFilesWhenDue();
-    // The break a cut last line needs goes in the same append.
-    std::string withBreak;
-    if (*m_pendingBreak != '\0') withBreak.append(m_pendingBreak).append(batch);
-    const std::string_view bytes = withBreak.empty() ? batch : std::string_view(withBreak);
+    // The break a cut last line needs and the head go in the same append.
+    const size_t breakLength = std::strlen(m_pendingBreak);
+    std::string joined;
+    if (breakLength != 0 || !head.empty()) joined.append(m_pendingBreak).append(head).append(lines);
+    const std::string_view bytes = joined.empty() ? lines : std::string_view(joined);
     // One append for the whole batch. When the disk takes only part of it, the part is cut
-    // back to its last whole line and the rest of the batch is dropped.
+    // back to its last whole line; the lines after it were not written.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
     if (_write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) >= 0) {
         m_pendingBreak = "";
-    } else if (start >= 0) {
-        const int64_t end = _lseeki64(m_file, 0, SEEK_END);
-        const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
-        const size_t lineEnd = taken == 0 ? std::string_view::npos : bytes.rfind('\n', std::min(taken, bytes.size()) - 1);
-        const size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-        if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0 && keep > 0) m_pendingBreak = "";
+        appended.headWritten = true;
+        appended.lines = lengths.size();
+        return appended;
     }
+    if (start < 0) return appended;
+    const int64_t end = _lseeki64(m_file, 0, SEEK_END);
+    const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
+    // The line ends the file may be cut back to: after the break, after the head, after each line.
+    size_t keep = 0;
+    if (breakLength != 0 && breakLength <= taken) keep = breakLength;
+    if (breakLength + head.size() <= taken) {
+        keep = breakLength + head.size();
+        appended.headWritten = true;
+        for (const size_t length : lengths) {
+            if (keep + length > taken) break;
+            keep += length;
+            ++appended.lines;
+        }
+    }
+    if (_chsize_s(m_file, start + static_cast<int64_t>(keep)) == 0) {
+        if (keep > 0) m_pendingBreak = "";
+    } else if (taken > 0) {
+        // The cut piece stays: the next line must start a line of its own.
+        m_pendingBreak = breakAfter(bytes[std::min(taken, bytes.size()) - 1]);
+    }
+    return appended;
 }
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {

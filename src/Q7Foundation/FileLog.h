@@ -3,8 +3,10 @@
 // a second, and removes the oldest files of the same log beyond a number to keep.
 //
 // Each batch reaches the file in one append, so a kill can cut at most the batch's last line;
-// a file found cut short gets a line break before the next line, and the lines of a batch that
-// the disk refuses are dropped whole, never half.
+// a file found cut short gets a line break before the next line. What the disk refuses of a
+// batch is cut back to the batch's last whole line, and the lines it refused stay queued for
+// the next turn, up to a bound beyond which the oldest are dropped; the next line the disk
+// takes is then one saying how many were lost and when they were queued.
 //
 // The writer thread is a member, not the log itself: it calls only the log's own non-virtual
 // functions, and the log's destructor stops it before any member goes. A subclass of the log
@@ -59,7 +61,21 @@ public:
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.
     static void drainAllBeforeFatalExit();
+    // The same from a fault's filter, after its dump: the faulting thread may hold any lock,
+    // the allocator's among them. No memory is taken, a lock is waited for a moment only
+    // (what it guards stays unwritten when it does not come free), and the bytes go to the
+    // open day's file or, when none is open, to the day's file opened by the name prepared
+    // when the log started.
+    static void drainAllAfterFault();
     bool isStarted() const { return m_started.load(); }
+
+    // How many lines the log took and will never write: the oldest of those the disk refused,
+    // beyond the bound of what is kept, and those of batches for which the day's file could
+    // not be opened.
+    uint64_t lostLines() const { return m_lostLines.load(); }
+    // The bytes of lines the disk refused that are kept for the next turns; the oldest lines
+    // beyond it are dropped. Four MiB unless set.
+    void setUnwrittenLimit(size_t bytes) { m_unwrittenLimit.store(bytes); }
 
     // Queue one line "[local time]text"; while the log is stopped they drop the text and
     // return false.
@@ -80,9 +96,18 @@ public:
 protected:
     // One turn of the writer: waits up to a second for a wake-up, then writes the queue.
     void writeQueued();
-    // Appends a batch, lines one after another in the file's own form, to the day's file,
-    // opening the file of a new day first.
-    void writeLines(std::string_view batch);
+    // What became of a batch: whether a file could be had for it, whether its first line
+    // (the notice of lost lines, when one goes first) is in the file, and how many of its
+    // other lines followed.
+    struct Appended {
+        bool fileOpen = false;
+        bool headWritten = false;
+        size_t lines = 0;
+    };
+    // Appends a batch, a line head (may be empty) and lines one after another in the file's
+    // own form (their lengths in order), to the day's file, opening the file of a new day
+    // first. When the disk takes only part of it, the part is cut back to its last whole line.
+    Appended writeLines(std::string_view head, std::string_view lines, const std::vector<size_t>& lengths);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -90,6 +115,12 @@ protected:
 private:
     void queueLine(const Q7String& text);
     void takeAndWriteQueue();
+    void keepUnwrittenWithinLimit();
+    // Writes the line that tells of lost lines to out (noticeRoom bytes) and returns its
+    // length; 0 when none is due.
+    size_t lostLinesNotice(char* out) const;
+    void prepareForFaults();
+    void writeQueueAfterFault();
     void openDayFile(const Q7String& name);
     void closeDayFile();
     void removeOldLogFilesWhenDue();
@@ -113,6 +144,8 @@ private:
         ~Bytes();
         void append(const char* bytes, size_t count);
         void clear() { m_size = 0; }
+        // Drops the first count bytes.
+        void dropFront(size_t count);
         // Gives the memory back.
         void release();
         void swap(Bytes& other) noexcept;
@@ -128,6 +161,30 @@ private:
     };
     // The batch being written; its emptied memory serves as the next queue.
     Bytes m_batchBytes;
+    std::vector<size_t> m_batchLengths;
+    // Lines taken from the queue that the disk has not taken yet, oldest first, with their
+    // lengths; the writer's alone.
+    Bytes m_unwrittenBytes;
+    std::vector<size_t> m_unwrittenLengths;
+    std::atomic<size_t> m_unwrittenLimit{size_t{4} << 20};
+    std::atomic<uint64_t> m_lostLines{0};
+    // The lines dropped since the last notice of lost lines, and the stamps (without their
+    // brackets) of the first and the last of them.
+    uint64_t m_unreportedLost = 0;
+    static constexpr size_t stampUnits = 200;
+    char m_firstLostStamp[stampUnits] = {};
+    char m_lastLostStamp[stampUnits] = {};
+    // Three stamps, a count and the words.
+    static constexpr size_t noticeRoom = 3 * stampUnits + 100;
+    // The day's file for a fault's filter when none is open, named when the log starts (before
+    // the fault path can see the log), with the break its cut last line needs; ready once the
+    // folder is prepared for the filter.
+    struct FaultTarget {
+        char16_t name[1024] = {};
+        const char* lineBreak = "";
+    };
+    FaultTarget m_faultTarget;
+    std::atomic<bool> m_faultTargetReady{false};
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
     std::atomic<bool> m_started{false};
@@ -136,9 +193,9 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    // The queued lines, one after another in the form the file takes them, and their number.
+    // The queued lines, one after another in the form the file takes them, and their lengths.
     Bytes m_queueBytes;
-    size_t m_queueLines = 0;
+    std::vector<size_t> m_queueLengths;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.

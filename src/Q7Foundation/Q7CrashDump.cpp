@@ -169,6 +169,10 @@ bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name
     return writeDump(exceptionPointers, name.str().data(), name.str().size(), false);
 }
 
+void writeLogsAfterFault(_EXCEPTION_POINTERS* exceptionPointers) {
+    if (isFault(exceptionPointers)) FileLog::drainAllAfterFault();
+}
+
 void abortAfterFatalError() {
     try {
         FileLog::drainAllBeforeFatalExit();

@@ -19,6 +19,12 @@ class Q7String;
 // Writes one dump; at most four per thread when exception information is given.
 bool writeCrashDump(_EXCEPTION_POINTERS* exceptionPointers, const Q7String& name);
 
+// After a fault's dump, from its filter: the logs' queued lines are written, with writes that
+// neither allocate nor wait on a lock the faulting thread may hold, as the fault ends the
+// process without another turn for the writers. Nothing for a C++ exception, whose lines are
+// written as the process ends.
+void writeLogsAfterFault(_EXCEPTION_POINTERS* exceptionPointers);
+
 // Ends the process after a fatal error, its dump already written: the logs' queued lines are
 // written first, then the C run time aborts.
 [[noreturn]] void abortAfterFatalError();

@@ -71,6 +71,10 @@ void Q7RecursiveLock::unlock() {
     m_mutex.unlock();
 }
 
+bool Q7RecursiveLock::tryLock() {
+    return m_mutex.try_lock();
+}
+
 Q7ScopedLock::Q7ScopedLock(Q7MutexLockable* lockable) : m_mutexLockable(lockable) {
     m_mutexLockable->lock();
 }

@@ -84,6 +84,8 @@ public:
 
     void lock() override;
     void unlock() override;
+    // Locks when that needs no wait; true when it did.
+    bool tryLock();
 
 private:
     std::recursive_mutex m_mutex;

@@ -55,10 +55,12 @@ Q7String dynamicClassName(const Q7Object& object) {
 void callGuardedWithCrashDump(Q7Object* object, Q7Object::Method method, const Q7String& name) {
     prepareCrashDumps();
     // The filter writes the dump before any handler runs and never takes the exception, so a
-    // thrown exception goes on to the handlers of invokeSafely and a fault ends the process.
+    // thrown exception goes on to the handlers of invokeSafely and a fault ends the process,
+    // the logs' queued lines written after its dump.
     wsi::guardedCall([object, method] { (object->*method)(); },
                      [&name](EXCEPTION_POINTERS* pointers) {
                          writeCrashDumpNamed(pointers, name.c_str());
+                         writeLogsAfterFault(pointers);
                          return EXCEPTION_CONTINUE_SEARCH;
                      });
 }

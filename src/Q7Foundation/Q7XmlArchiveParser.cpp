@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -494,6 +494,7 @@ private:
         if (m_p == name) syntaxError("expected element name");
         const std::string_view tagName(name, static_cast<size_t>(m_p - name));
         skipSpace();
+        m_plain = {};
         m_attributes.clear();
         while (isAttributeNameChar(*m_p)) {
             const char* attributeName = m_p++;
@@ -509,7 +510,7 @@ private:
             const char* end = expand([quote](char c) { return c == quote || c == 0; });
             if (*m_p != quote) syntaxError("expected ' or \"");
             ++m_p;
-            m_attributes.push_back({nameText, std::string_view(value, static_cast<size_t>(end - value))});
+            takeAttribute(nameText, std::string_view(value, static_cast<size_t>(end - value)));
             skipSpace();
         }
         bool empty = false;
@@ -597,74 +598,92 @@ private:
         m_failed = true;
     }
 
+    // The attribute names the archive knows, in the order of their names.
+    enum Known { DataSize, Encoding, Key, Type, Version, knownCount };
+
+    // What a start tag's attributes come to: a later attribute of a name replaces an earlier
+    // one, and the attributes take effect in the order of their names, an unknown one ending
+    // the element (unless it is named "xml"). Only the last value of each known name and the
+    // first unknown name in that order decide it, so they are gathered as the attributes are
+    // read, in time and room that do not grow with their number.
+    template <typename Text>
+    struct TagAttributes {
+        std::optional<std::string_view> values[knownCount];
+        std::optional<Text> firstUnknown;
+
+        void add(int known, Text&& name, std::string_view value) {
+            if (known >= 0) values[known] = value;
+            else if (!firstUnknown || name < *firstUnknown) firstUnknown = std::move(name);
+        }
+    };
+
+    static constexpr std::string_view plainNames[knownCount] = {"datasize", "encoding", "key", "type", "version"};
+
+    template <typename Text, size_t count>
+    static int knownIndex(const Text (&names)[count], const Text& name) {
+        const auto known = std::find(std::begin(names), std::end(names), name);
+        return known != std::end(names) ? static_cast<int>(known - std::begin(names)) : -1;
+    }
+
+    // Names in lower-case ASCII, which is what the writer makes, are already what lowering in
+    // any locale gives and are gathered at once; from the first name in another form on, the
+    // rest wait for the lowering.
+    void takeAttribute(std::string_view name, std::string_view value) {
+        bool plain = m_attributes.empty();
+        for (const char c : name) plain = plain && static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+        if (plain) m_plain.add(knownIndex(plainNames, name), std::string_view(name), value);
+        else m_attributes.push_back({name, value});
+    }
+
     // The element's name and attributes; false (with the archive's failure recorded) when
     // the archive cannot take them.
     bool begin(Q7TreedArchiveElement& element, bool isRoot, std::string_view tagName) {
         element.setName(decodeUtf8(tagName.data(), tagName.size()));
         try {
-            return plainAttributes() ? beginPlain(element, isRoot) : beginGeneral(element, isRoot);
+            return m_attributes.empty() ? beginPlain(element, isRoot) : beginGeneral(element, isRoot);
         } catch (...) {
             defer(std::current_exception());
             return false;
         }
     }
 
-    // Attribute names in lower-case ASCII, which is what the writer makes: they are already
-    // what lowering in any locale gives.
-    bool plainAttributes() const {
-        for (const Attribute& attribute : m_attributes)
-            for (const char c : attribute.name)
-                if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
-        return true;
+    // Applies the data size and the key in the order of the names, up to the first unknown.
+    template <typename Text, typename Convert>
+    bool applyAttributes(Q7TreedArchiveElement& element, const TagAttributes<Text>& attributes,
+                         const Text (&names)[knownCount], Convert convert) {
+        const bool anyName = element.name() == xmlKeywordXml;
+        for (int known = 0; known < knownCount; ++known) {
+            if (!anyName && attributes.firstUnknown && *attributes.firstUnknown < names[known]) break;
+            if (!attributes.values[known]) continue;
+            if (known == DataSize) element.setDataSize(convert(*attributes.values[known], &Q7String::toUint32));
+            if (known == Key) element.setKey(convert(*attributes.values[known], &Q7String::toUint8));
+        }
+        return anyName || !attributes.firstUnknown || fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
     }
 
-    // As beginGeneral, on the bytes: a later attribute of the same name replaces an earlier
-    // one, and the attributes are taken in the order of their names.
+    // As beginGeneral, on the bytes.
     bool beginPlain(Q7TreedArchiveElement& element, bool isRoot) {
-        std::vector<Attribute>& unique = m_unique;
-        unique.clear();
-        for (const Attribute& attribute : m_attributes) {
-            auto same = std::find_if(unique.begin(), unique.end(),
-                                     [&](const Attribute& seen) { return seen.name == attribute.name; });
-            if (same != unique.end()) same->value = attribute.value;
-            else unique.push_back(attribute);
-        }
-        const Attribute* type = nullptr;
-        bool hasKey = false;
-        for (const Attribute& attribute : unique) {
-            if (attribute.name == "type") type = &attribute;
-            if (attribute.name == "key") hasKey = true;
-        }
-        if (!isRoot && !hasKey) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
-        if (!isRoot && !type) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
-        const TypeWord* word = type ? typeWordOf(type->value) : nullptr;
+        const TagAttributes<std::string_view>& attributes = m_plain;
+        if (!isRoot && !attributes.values[Key]) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
+        if (!isRoot && !attributes.values[Type]) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
+        const TypeWord* word = attributes.values[Type] ? typeWordOf(*attributes.values[Type]) : nullptr;
         if (!applyType(element, word, isRoot)) return false;
-        std::sort(unique.begin(), unique.end(),
-                  [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
-        for (const Attribute& attribute : unique) {
-            if (attribute.name == "datasize") {
-                element.setDataSize(integerOf<uint32_t>(attribute.value, &Q7String::toUint32));
-            } else if (attribute.name == "key") {
-                element.setKey(keyOf(attribute.value));
-            } else if (attribute.name != "version" && attribute.name != "type" && attribute.name != "encoding" &&
-                       element.name() != xmlKeywordXml) {
-                return fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
-            }
-        }
-        return true;
+        return applyAttributes(element, attributes, plainNames, [](std::string_view value, auto convert) {
+            using T = decltype((Q7String().*convert)());
+            return integerOf<T>(value, convert);
+        });
     }
 
-    static uint8_t keyOf(std::string_view text) {
-        uint8_t key;
-        if (plainInteger(text, key)) return key;
-        return decodeUtf8(text.data(), text.size()).toUint8();
-    }
-
-    // Names in other forms are lowered as the conversion locale does.
+    // Names in other forms are lowered as the conversion locale does; those gathered before
+    // the first of them are lowered already.
     bool beginGeneral(Q7TreedArchiveElement& element, bool isRoot) {
-        std::map<Q7String, Q7String> attributes;
-        bool hasKey = false;
-        bool hasType = false;
+        static const Q7String names[knownCount] = {xmlKeywordDataSize, xmlKeywordEncoding, xmlKeywordKey, xmlKeywordType,
+                                                   xmlKeywordVersion};
+        TagAttributes<Q7String> attributes;
+        std::copy(std::begin(m_plain.values), std::end(m_plain.values), std::begin(attributes.values));
+        if (const auto& unknown = m_plain.firstUnknown) attributes.firstUnknown = decodeUtf8(unknown->data(), unknown->size());
+        bool hasKey = !isRoot && m_plain.values[Key];
+        bool hasType = !isRoot && m_plain.values[Type];
         for (const Attribute& attribute : m_attributes) {
             Q7String name = decodeUtf8(attribute.name.data(), attribute.name.size());
             lowerName(name);
@@ -672,24 +691,17 @@ private:
                 hasKey = hasKey || sameIgnoringCase(name, xmlKeywordKey);
                 hasType = hasType || sameIgnoringCase(name, xmlKeywordType);
             }
-            attributes[name] = decodeUtf8(attribute.value.data(), attribute.value.size());
+            const int known = knownIndex(names, name);
+            attributes.add(known, std::move(name), attribute.value);
         }
         if (!isRoot && !hasKey) return fail(u"ParserResult::PARSE_FAILED_NO_KEY_ATTRIBUTE");
         if (!isRoot && !hasType) return fail(u"ParserResult::PARSE_FAILED_NO_TYPE_ATTRIBUTE");
-        const auto typeAttribute = attributes.find(xmlKeywordType);
-        const Q7String typeText = typeAttribute != attributes.end() ? typeAttribute->second : Q7String();
+        const std::optional<std::string_view>& type = attributes.values[Type];
+        const Q7String typeText = type ? decodeUtf8(type->data(), type->size()) : Q7String();
         if (!applyType(element, typeWordOf(typeText), isRoot)) return false;
-        for (const auto& [name, value] : attributes) {
-            if (name == xmlKeywordDataSize) {
-                element.setDataSize(value.toUint32());
-            } else if (name == xmlKeywordKey) {
-                element.setKey(value.toUint8());
-            } else if (name != xmlKeywordVersion && name != xmlKeywordType && name != xmlKeywordEncoding &&
-                       element.name() != xmlKeywordXml) {
-                return fail(u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
-            }
-        }
-        return true;
+        return applyAttributes(element, attributes, names, [](std::string_view value, auto convert) {
+            return (decodeUtf8(value.data(), value.size()).*convert)();
+        });
     }
 
     bool applyType(Q7TreedArchiveElement& element, const TypeWord* word, bool isRoot) {
@@ -750,8 +762,10 @@ private:
     Q7TreedArchiveElement& m_root;
     char* m_p = nullptr;
     std::vector<Open> m_open;
+    // The attributes of the start tag being read: those gathered while every name is plain,
+    // then the rest, from the first name in another form on.
+    TagAttributes<std::string_view> m_plain;
     std::vector<Attribute> m_attributes;
-    std::vector<Attribute> m_unique;
     bool m_failed = false;
     bool m_noDelegate = false;
     bool m_documentSeen = false;

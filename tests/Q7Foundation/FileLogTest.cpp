@@ -26,6 +26,7 @@
 #include "Q7Foundation/Q7Invocation.h"
 #include "Q7Foundation/Q7ThreadManager.h"
 #include "Q7Foundation/Q7Time.h"
+#include "DumpFiles.h"
 #include "Q7ThreadTestSupport.h"
 #include "wsi/testkit.h"
 
@@ -641,8 +642,94 @@ TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
         EXPECT_EQ(texts[n], "line " + std::to_string(n - first) + " of the second batch");
 }
 
-// The process ends on a fatal error before the writer's next turn: the queued lines are
-// written all the same.
+// The same limit, raised again later: the lines the disk refuses wait, the oldest dropped
+// beyond the bound of what waits; once the disk takes lines again, a notice of how many were
+// lost and when they were queued comes first, then the lines that waited, in order. The
+// owner learns the same count from the log.
+TEST_F(FileLogTest, OnAFullDiskRefusedLinesWaitAndTheLostOnesAreReportedWhenSpaceComesBack) {
+    const std::u16string path = logFile("C:\\Logs", "full", today());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        alarm(30);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{5000, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        TestLog log;
+        log.setUnwrittenLimit(2000);
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) _exit(11);
+        for (int n = 0; n < 100; ++n) log.printf(u"line %d of the first batch, long enough to reach the limit", n);
+        if (!log.settle()) _exit(12);
+        for (int n = 0; n < 5; ++n) log.printf(u"line %d of the second batch", n);
+        if (!log.settle()) _exit(12);
+        const uint64_t lostWhileFull = log.lostLines();
+        limit.rlim_cur = RLIM_INFINITY;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(13);
+        log.printf(u"after the disk has room again");
+        log.stop();
+        const uint64_t counts[2] = {lostWhileFull, log.lostLines()};
+        _exit(::write(report[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts) ? 0 : 14);
+    }
+    ::close(report[1]);
+    uint64_t counts[2] = {};
+    const ssize_t got = ::read(report[0], counts, sizeof counts);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof counts));
+
+    std::vector<std::string> queued;
+    for (int n = 0; n < 100; ++n) queued.push_back("line " + std::to_string(n) + " of the first batch, long enough to reach the limit");
+    for (int n = 0; n < 5; ++n) queued.push_back("line " + std::to_string(n) + " of the second batch");
+    queued.push_back("after the disk has room again");
+    const std::string content = machine->readFile(path);
+    const std::vector<std::string> texts = linesOf(content);
+    // What the limit let through: whole lines, in order.
+    size_t written = 0;
+    while (written < texts.size() && texts[written] == queued[written]) ++written;
+    ASSERT_GT(written, 0u) << content.substr(0, 400);
+    ASSERT_LT(written, texts.size());
+    EXPECT_LE(content.find(texts[written]), 5000u);
+    static const std::regex notice(R"((\d+) lines lost between (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) and )"
+                                   R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}): the disk did not take them)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(texts[written], match, notice)) << texts[written];
+    const uint64_t lost = std::stoull(match[1]);
+    EXPECT_LE(std::string(match[2]), std::string(match[3]));
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_LE(counts[0], lost);
+    EXPECT_EQ(counts[1], lost);
+    // The oldest lines were the ones dropped: every line after them followed.
+    ASSERT_LT(written + lost, queued.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(written) + 1, texts.end()),
+              std::vector<std::string>(queued.begin() + static_cast<std::ptrdiff_t>(written + lost), queued.end()));
+}
+
+namespace {
+
+// A step that faults on a null pointer (checked by no sanitizer: the fault itself is meant).
+struct AFaultWritesTheQueuedLinesAfterItsDump : Q7Object {
+    __attribute__((no_sanitize("undefined"))) void fault() {
+        int* volatile nothing = nullptr;
+        *nothing = 1;
+    }
+};
+
+void faultInAGuardedStep() {
+    AFaultWritesTheQueuedLinesAfterItsDump faulting;
+    faulting.invokeSafely(&AFaultWritesTheQueuedLinesAfterItsDump::fault);
+}
+
+}  // namespace
+
+// The process ends on a fatal error before the writer's next turn, five lines queued 200 ms
+// earlier: the lines are written all the same, for a fault after its crash dump, to the day's
+// file already open or opened for them; a line an earlier run left cut stays apart.
 TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     struct Failing : Q7Object {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
@@ -650,30 +737,49 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     const struct Case {
         const char* name;
         void (*fail)();
+        int signal;
+        bool batchFirst;
     } cases[] = {
-        {"exception", [] {
+        {"exception",
+         [] {
              Failing failing;
              failing.invokeSafely(&Failing::step);
-         }},
-        {"assertion", [] { q7AssertionHandler(Q7String(u"false"), Q7String(), Q7String(u"f"), Q7String(u"f.cpp"), 1); }},
+         },
+         SIGABRT, false},
+        {"assertion", [] { q7AssertionHandler(Q7String(u"false"), Q7String(), Q7String(u"f"), Q7String(u"f.cpp"), 1); },
+         SIGABRT, false},
+        {"fault", faultInAGuardedStep, SIGSEGV, false},
+        {"fault after a batch", faultInAGuardedStep, SIGSEGV, true},
     };
+    const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
+    testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
+        machine->writeFile(logFile("C:\\Logs", c.name, today()), "[2020-01-01 00:00:00.000]cut sh");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(30);
-            FileLog log;
+            TestLog log;
             if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
-            for (int n = 1; n <= 3; ++n) log.printf(u"line %d", n);
+            if (c.batchFirst) {
+                log.print(Q7String(u"line 0"));
+                if (!log.settle()) _exit(4);
+            }
+            for (int n = 1; n <= 5; ++n) log.printf(u"line %d", n);
+            // Less than the writer's second between turns.
+            Sleep(200);
             c.fail();
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
-        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
-        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))),
-                  (std::vector<std::string>{"line 1", "line 2", "line 3"}))
-            << c.name;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        std::vector<std::string> expected{"cut sh", "line 0", "line 1", "line 2", "line 3", "line 4", "line 5"};
+        if (!c.batchFirst) expected.erase(expected.begin() + 1);
+        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))), expected) << c.name;
+        // A fault's dump was written, before the lines.
+        EXPECT_EQ(testing_dumps::dumpFiles(dumpTag).size(), c.signal == SIGSEGV ? 1u : 0u) << c.name;
+        testing_dumps::removeDumpFiles(dumpTag);
     }
 }

@@ -150,6 +150,53 @@ TEST(Q7XmlArchiveReaderTest, ArrayReadsStayWithinTheCountCallersSizeBy) {
     EXPECT_EQ(values[1], -1);
 }
 
+// A later spelling of an attribute replaces an earlier one, in the writer's lower case and in
+// any other, and each element keeps its own.
+TEST(Q7XmlArchiveReaderTest, TheLastSpellingOfAnAttributeCounts) {
+    XmlReader reader(document(element("A", "type=\"string\" key=\"1\" type=\"int32\"", "7") +
+                              element("B", "KEY=\"2\" type=\"int32\" Key=\"3\"", "8") +
+                              element("C", "key=\"4\" Type=\"int32\" key=\"5\" TYPE=\"uint8\"", "9") +
+                              element("D", "type=\"binary\" key=\"6\" datasize=\"9\" datasize=\"2\"", "AQI=")));
+    const auto& children = reader.archive.root().children();
+    ASSERT_EQ(children.size(), 4u);
+    const struct Expected {
+        uint8_t key;
+        uint8_t type;
+    } expected[] = {{1, Type::INT32}, {3, Type::INT32}, {5, Type::UINT8}, {6, Type::BINARY}};
+    for (size_t i = 0; i < children.size(); ++i) {
+        EXPECT_EQ(children[i]->key(), expected[i].key) << i;
+        EXPECT_EQ(children[i]->type(), expected[i].type) << i;
+    }
+    int32_t value = 0;
+    EXPECT_TRUE(reader.archive.read(1, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(reader.archive.readDataSize(6), 2u);
+}
+
+// A hundred thousand attributes on one element read as a few do: an element named "xml"
+// takes them, its last "key" counts; on any other element they are refused.
+TEST(Q7XmlArchiveReaderTest, AnElementWithAHundredThousandAttributesIsRead) {
+    const auto many = [](const char* first) {
+        std::string attributes;
+        for (int i = 0; i < 100000; ++i)
+            attributes += std::string(" ") + first + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return attributes;
+    };
+    for (const char* first : {"a", "A"}) {
+        SCOPED_TRACE(first);
+        XmlReader reader(document(element("xml", "key=\"1\" type=\"int32\"" + many(first) + " key=\"2\"", "42") +
+                                  element("B", "key=\"3\" type=\"int32\"", "43")));
+        int32_t value = 0;
+        EXPECT_FALSE(reader.archive.read(1, value));
+        EXPECT_TRUE(reader.archive.read(2, value));
+        EXPECT_EQ(value, 42);
+        EXPECT_TRUE(reader.archive.read(3, value));
+        EXPECT_EQ(value, 43);
+        expectOpenFailure(document(element("A", "key=\"1\" type=\"int32\"" + many(first), "42")), 8,
+                          u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE");
+    }
+}
+
 struct RejectCase {
     const char* what;
     std::string text;
@@ -178,6 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
                    u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE"},
         RejectCase{"unknown attribute on the document element", declaration + "<root id=\"1\"></root>", 8,
                    u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE"},
+        RejectCase{"unknown attribute given twice", document(element("A", "id=\"1\" key=\"1\" type=\"int32\" id=\"2\"", "1")),
+                   8, u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE"},
+        // Attributes take effect in the order of their names: an unknown name before "key"
+        // ends the element before the key is converted, one after it only after.
+        RejectCase{"unknown attribute before a bad key", document(element("A", "type=\"int32\" key=\"x\" a=\"1\"", "1")), 8,
+                   u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE"},
+        RejectCase{"unknown attribute after a bad key", document(element("A", "z=\"1\" type=\"int32\" key=\"x\"", "1")), 0,
+                   u"Q7XmlArchiveParser::parse"},
+        RejectCase{"unknown spelled attribute before a bad key",
+                   document(element("A", "Type=\"int32\" key=\"x\" A=\"1\"", "1")), 8,
+                   u"ParserResult::PARSE_FAIL_INVALID_ATTRIBUTE"},
+        RejectCase{"a good key given again as a bad one", document(element("A", "key=\"1\" type=\"int32\" KEY=\"x\"", "1")),
+                   0, u"Q7XmlArchiveParser::parse"},
         RejectCase{"bool spelled out", document(element("A", "key=\"1\" type=\"bool\"", "true")), 8,
                    u"ParserResult::PARSE_FAIL_INVALID_TAG_DATATYPE"},
         RejectCase{"uint8 not a number", document(element("A", "key=\"1\" type=\"uint8\"", "x")), 8,

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "dbghelp.h"
@@ -119,6 +120,34 @@ TEST(Debug, AFaultInAGuardedCallIsAStructuredException) {
                                       return EXCEPTION_EXECUTE_HANDLER;
                                   }));
     EXPECT_EQ(code, 0xE0000001u);
+}
+
+// A folder prepared beforehand takes appends from a fault's filter: to a file that exists,
+// behind its bytes, and to a new one, the folder named in any case.
+TEST(Debug, AFaultsFilterAppendsToFilesInAPreparedFolder) {
+    auto machine = MachineBuilder().folder(u"C:\\Logs").file(u"C:\\Logs\\a.txt", "old\n").build();
+    EXPECT_FALSE(wsi::prepareFaultFolder(u"C:\\Missing"));
+    ASSERT_TRUE(wsi::prepareFaultFolder(u"C:\\Logs\\"));
+    const auto append = [](const char16_t* name, const char* text) {
+        HANDLE file = CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        const bool wrote = file != INVALID_HANDLE_VALUE && WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+        return CloseHandle(file) && wrote;
+    };
+    bool appended = false;
+    EXPECT_FALSE(wsi::guardedCall(
+        [] {
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+        },
+        [&](EXCEPTION_POINTERS*) {
+            appended = append(u"C:\\Logs\\a.txt", "new\n") && append(u"c:\\logs\\b.txt", "made\n");
+            return EXCEPTION_EXECUTE_HANDLER;
+        }));
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\a.txt"), "old\nnew\n");
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\b.txt"), "made\n");
 }
 
 TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {

@@ -133,7 +133,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     (void)security;
     (void)templateFile;
     if (wsi::inFaultFilter())
-        if (HANDLE handle = wsi::faultCreateFile(fileName)) return handle;
+        if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition)) return handle;
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     struct stat st {};

@@ -22,4 +22,10 @@ namespace wsi {
 bool guardedCall(const std::function<void()>& body, const std::function<int(EXCEPTION_POINTERS*)>& filter,
                  const std::function<void()>& handler = {});
 
+// Opens a folder beforehand so that a fault's filter may append to a file in it: there,
+// CreateFileW of a file in the folder with FILE_APPEND_DATA and OPEN_ALWAYS (the file created
+// when missing), WriteFile and CloseHandle neither allocate nor lock. False when the folder
+// cannot be opened. On Windows these calls need no preparation.
+bool prepareFaultFolder(const char16_t* folder);
+
 }  // namespace wsi

@@ -248,12 +248,32 @@ int64_t monotonicNow() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// A file a fault filter writes: a name of its own until it is closed.
+// Folders prepared for appending from a fault's filter, each published whole and never
+// changed afterwards; a folder prepared again gets a new record.
+struct FaultFolder {
+    const FaultFolder* retired = nullptr;  // the record given up before this one
+    int folder = -1;
+    char16_t windowsFolder[1024] = {};
+    size_t windowsFolderLength = 0;
+};
+constexpr size_t kFaultFolders = 8;
+std::atomic<FaultFolder*> faultFolders[kFaultFolders];
+// Records given up, kept for a fault that may still be reading them.
+const FaultFolder* retiredFaultFolders = nullptr;
+
+void retireFaultFolder(FaultFolder* old) {
+    ::close(old->folder);
+    old->retired = retiredFaultFolders;
+    retiredFaultFolders = old;
+}
+
+// A file a fault filter writes: a name of its own until it is closed, unless it is appended to.
 struct FaultFile {
     std::atomic<bool> used{false};
     int fd = -1;
     int folder = -1;
     bool wrote = false;
+    bool append = false;
     char name[256] = {};
     char temporary[264] = {};
 };
@@ -383,41 +403,143 @@ const char* faultProgramPath() {
     return folder != nullptr ? folder->programUtf8 : "";
 }
 
-HANDLE faultCreateFile(LPCWSTR fileName) {
-    const ProgramFolder* folder = programFolder.load();
-    if (folder == nullptr || folder->folder < 0 || fileName == nullptr) return nullptr;
-    for (size_t i = 0; i < folder->windowsFolderLength; ++i)
-        if (fileName[i] == 0 || upperAscii(fileName[i]) != upperAscii(folder->windowsFolder[i])) return nullptr;
-    const char16_t* leaf = fileName + folder->windowsFolderLength;
+}  // namespace wsi
+
+namespace {
+
+// The name of a file directly in the folder, behind the folder's path and a backslash; null
+// for a file elsewhere.
+const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fileName) {
+    for (size_t i = 0; i < length; ++i)
+        if (fileName[i] == 0 || upperAscii(fileName[i]) != upperAscii(windowsFolder[i])) return nullptr;
+    const char16_t* leaf = fileName + length;
     if (*leaf != u'\\') return nullptr;
     ++leaf;
     for (const char16_t* unit = leaf; *unit != 0; ++unit)
         if (*unit == u'\\' || *unit == u'/') return nullptr;
+    return leaf;
+}
+
+// Takes a free file slot for a file in the folder: appended to under its own name, or created
+// afresh under a name of its own until it is closed.
+HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
     for (size_t slot = 0; slot < 4; ++slot) {
         FaultFile& file = faultFiles[slot];
         bool expected = false;
         if (!file.used.compare_exchange_strong(expected, true)) continue;
-        const size_t nameCapacity = sizeof file.name;
-        bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, nameCapacity);
-        size_t length = 0;
-        while (ok && file.name[length] != 0) ++length;
-        static const char suffix[] = ".part";
-        ok = ok && length + sizeof suffix <= sizeof file.temporary;
-        if (ok) {
-            std::memcpy(file.temporary, file.name, length);
-            std::memcpy(file.temporary + length, suffix, sizeof suffix);
-            file.fd = ::openat(folder->folder, file.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name);
+        if (ok && append) {
+            file.fd = ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
             ok = file.fd >= 0;
+        } else if (ok) {
+            size_t length = 0;
+            while (file.name[length] != 0) ++length;
+            static const char suffix[] = ".part";
+            ok = length + sizeof suffix <= sizeof file.temporary;
+            if (ok) {
+                std::memcpy(file.temporary, file.name, length);
+                std::memcpy(file.temporary + length, suffix, sizeof suffix);
+                file.fd = ::openat(folder, file.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+                ok = file.fd >= 0;
+            }
         }
         if (!ok) {
             file.used.store(false);
             return INVALID_HANDLE_VALUE;
         }
-        file.folder = folder->folder;
+        file.folder = folder;
         file.wrote = false;
+        file.append = append;
         return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// A file appended to, in the program's folder or a prepared one.
+HANDLE faultAppendFile(LPCWSTR fileName) {
+    int folder = -1;
+    const char16_t* leaf = nullptr;
+    if (const ProgramFolder* program = programFolder.load(); program != nullptr && program->folder >= 0) {
+        leaf = leafIn(program->windowsFolder, program->windowsFolderLength, fileName);
+        folder = program->folder;
+    }
+    for (size_t i = 0; leaf == nullptr && i < kFaultFolders; ++i) {
+        const FaultFolder* prepared = faultFolders[i].load();
+        if (prepared == nullptr) continue;
+        leaf = leafIn(prepared->windowsFolder, prepared->windowsFolderLength, fileName);
+        folder = prepared->folder;
+    }
+    return leaf != nullptr ? openFaultFile(folder, leaf, true) : nullptr;
+}
+
+}  // namespace
+
+namespace wsi {
+
+bool prepareFaultFolder(const char16_t* folder) {
+    // Recursive: finding the folder may load the machine, which runs the reload hook.
+    static std::recursive_mutex preparing;
+    static bool hooked = false;
+    std::lock_guard<std::recursive_mutex> guard(preparing);
+    if (!hooked) {
+        hooked = true;
+        // The folders belong to the machine: another machine's are not written to.
+        wsi::onMachineReload([] {
+            std::lock_guard<std::recursive_mutex> guard(preparing);
+            for (std::atomic<FaultFolder*>& slot : faultFolders)
+                if (FaultFolder* old = slot.exchange(nullptr)) retireFaultFolder(old);
+        });
+    }
+    std::u16string_view path = folder != nullptr ? std::u16string_view(folder) : std::u16string_view();
+    while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
+    if (path.empty() || path.size() >= 1024) return false;
+    // A folder prepared already on this machine stays as it is.
+    for (const std::atomic<FaultFolder*>& slot : faultFolders) {
+        const FaultFolder* old = slot.load();
+        if (old != nullptr && old->windowsFolderLength == path.size() &&
+            std::equal(path.begin(), path.end(), old->windowsFolder,
+                       [](char16_t a, char16_t b) { return upperAscii(a) == upperAscii(b); }))
+            return true;
+    }
+    const auto drive = wsi::drivePath(path);
+    if (!drive) return false;
+    const int fd = wsi::openBelow(*drive, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto* prepared = new FaultFolder;  // lives as long as the process: a fault may read it
+    prepared->folder = fd;
+    std::copy(path.begin(), path.end(), prepared->windowsFolder);
+    prepared->windowsFolderLength = path.size();
+    // A free slot, else the first, whose folder gives way.
+    size_t chosen = 0;
+    for (size_t i = 0; i < kFaultFolders; ++i) {
+        if (faultFolders[i].load() != nullptr) continue;
+        chosen = i;
+        break;
+    }
+    if (FaultFolder* old = faultFolders[chosen].exchange(prepared)) retireFaultFolder(old);
+    return true;
+}
+
+}  // namespace wsi
+
+namespace {
+
+// A file created afresh in the program's folder.
+HANDLE createFaultFile(LPCWSTR fileName) {
+    const ProgramFolder* folder = programFolder.load();
+    if (folder == nullptr || folder->folder < 0) return nullptr;
+    const char16_t* leaf = leafIn(folder->windowsFolder, folder->windowsFolderLength, fileName);
+    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false) : nullptr;
+}
+
+}  // namespace
+
+namespace wsi {
+
+HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition) {
+    if (fileName == nullptr) return nullptr;
+    if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS) return faultAppendFile(fileName);
+    return createFaultFile(fileName);
 }
 
 bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
@@ -448,8 +570,13 @@ BOOL faultCloseFile(HANDLE handle) {
     FaultFile* file = faultFileOf(handle);
     if (file == nullptr) return FALSE;
     ::close(file->fd);
-    if (file->wrote) ::renameat(file->folder, file->temporary, file->folder, file->name);
-    else ::unlinkat(file->folder, file->temporary, 0);
+    if (file->append) {
+        // Appended to under its own name: nothing to rename.
+    } else if (file->wrote) {
+        ::renameat(file->folder, file->temporary, file->folder, file->name);
+    } else {
+        ::unlinkat(file->folder, file->temporary, 0);
+    }
     file->fd = -1;
     file->used.store(false);
     return TRUE;

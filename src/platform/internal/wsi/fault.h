@@ -19,8 +19,10 @@ void prepareFaultForms();
 // CreateFileW of a file in the program's folder (where dumps go), created afresh. Its bytes
 // go to a file of another name first; closing it gives it its own name when something was
 // written, and removes it otherwise, so that an empty file never appears under the name.
+// With FILE_APPEND_DATA and OPEN_ALWAYS, in the program's folder or one prepared with
+// prepareFaultFolder, the file itself is opened for appending, created when missing.
 // Null for a file elsewhere, which takes the ordinary way.
-HANDLE faultCreateFile(LPCWSTR fileName);
+HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition);
 bool isFaultFile(HANDLE handle);
 BOOL faultWriteFile(HANDLE handle, const void* buffer, DWORD size, LPDWORD written);
 BOOL faultCloseFile(HANDLE handle);
