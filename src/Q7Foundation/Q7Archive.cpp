@@ -181,7 +181,7 @@ void Q7Archive::readStream(void* data, uint32_t count) const {
             return;
         }
     }
-    m_stream->readBytes(data, count);
+    m_stream->readExactly(data, count);
 }
 
 void Q7Archive::writeStream(const void* data, uint32_t count) {
@@ -733,7 +733,7 @@ void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
                 readStream(bytes, count);
                 for (uint32_t i = 0; i < count; ++i) bytes[i] = bytes[i] != 0;
             } else if constexpr (sizeof(T) == 1) {
-                m_stream->readBytes(elements, count);
+                m_stream->readExactly(elements, count);
             } else if constexpr (std::is_same_v<T, float>) {
                 m_stream->readFloat32Array(elements, count);
             } else if constexpr (std::is_same_v<T, double>) {

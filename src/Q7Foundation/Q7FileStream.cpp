@@ -1,7 +1,5 @@
 #include "Q7Foundation/Q7FileStream.h"
 
-#include <algorithm>
-
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
 
@@ -13,10 +11,6 @@ const char16_t* const initFunction = u"Morv::Q7FileStream::init";
 const char16_t* const sourceFile = u"Q7Foundation\\Q7FileStream";
 constexpr int32_t nullFileLine = 14;
 constexpr int32_t closedFileLine = 15;
-
-int32_t asInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 }  // namespace
 
@@ -79,12 +73,9 @@ uint32_t Q7FileStream::readBytes(void* buffer, uint32_t count) {
         if (n == 0) break;
         done += static_cast<uint32_t>(n);
     }
-    if (done != count) {
-        // Past the end: what the values would hold is unknown, so nothing counts as read.
-        m_file->seek(start, Q7File::FromBeginning);
-        throw Q7RangeException(u"FileStream", {0, asInt32(start + done - 1), asInt32(start + count)});
-    }
-    return count;
+    // At the end of the file the count says how much there was: a block reader takes its last
+    // short block, the typed reads (readExactly) refuse it.
+    return done;
 }
 
 uint32_t Q7FileStream::writeBytes(const void* data, uint32_t count) {

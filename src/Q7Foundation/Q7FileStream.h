@@ -1,11 +1,12 @@
 // The typed stream over an open Q7File, so that archives and records go to files exactly as
 // to memory. The stream does not own the file: the caller keeps it open while it is attached.
 //
-// A transfer that moves fewer bytes than asked is a failure, as it is for the memory stream:
-// reading past the end of the file (also of a file that shrank meanwhile) throws
-// Q7RangeException "FileStream" and leaves the position where it was; a read or write the
-// platform refuses (a read-only file, a full disk) throws Q7Exception naming the operation.
-// Callers that want the platform's plain counts use the Q7File itself.
+// readBytes hands over what the file holds: a read that reaches the end of the file returns
+// the shorter count, 0 at the end itself, so that files can be copied and checksummed in blocks.
+// The typed reads (values, arrays, texts) refuse a short read: they throw Q7RangeException
+// "FileStream" and leave the position where it was. A read or write the platform refuses (a
+// read-only file, a full disk) throws Q7Exception naming the operation; so does a write the
+// platform cuts short.
 #pragma once
 
 #include "Q7Foundation/Q7File.h"
@@ -32,6 +33,7 @@ public:
     uint32_t position() const override;
     // The position is taken as a signed 32-bit value: 2^31 and beyond cannot be reached.
     void seek(uint32_t position) override;
+    // The bytes read: fewer than count at the end of the file.
     uint32_t readBytes(void* buffer, uint32_t count) override;
     uint32_t writeBytes(const void* data, uint32_t count) override;
     // count one-byte writes.

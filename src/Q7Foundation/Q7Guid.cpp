@@ -168,7 +168,7 @@ void GUIDWrapper::read(Q7Stream& stream) {
     m_guid.Data1 = static_cast<uint32_t>(stream.readInt32());
     m_guid.Data2 = static_cast<uint16_t>(stream.readInt16());
     m_guid.Data3 = static_cast<uint16_t>(stream.readInt16());
-    stream.readBytes(m_guid.Data4, 8);
+    stream.readExactly(m_guid.Data4, 8);
     m_hashValue = static_cast<uint32_t>(stream.readInt32());
     if (m_hashValue == 0) m_hashValue = hashOf(m_guid);
 }
@@ -242,7 +242,7 @@ bool readPresentFlag(Q7Archive& archive, uint8_t& flag) {
         return true;
     }
     if (!archive.findItem(128, Q7Archive::Type::BOOL, 1)) return false;
-    archive.stream()->readBytes(&flag, 1);
+    archive.stream()->readExactly(&flag, 1);
     return true;
 }
 
@@ -347,7 +347,7 @@ void Q7Uuid::write(Q7Stream& stream) const {
 }
 
 void Q7Uuid::read(Q7Stream& stream) {
-    stream.readBytes(m_bytes.data(), 16);
+    stream.readExactly(m_bytes.data(), 16);
 }
 
 uint32_t Q7Uuid::hash() const {

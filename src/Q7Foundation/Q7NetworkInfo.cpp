@@ -257,7 +257,7 @@ void Q7NetworkInfo::read(Q7Stream& stream) {
     for (Uri& uri : uris) uri.read(stream);
     record::readFields(stream, *this, indexAndEncryption);
     std::vector<uint8_t> separators(record::readStreamCount(stream, 1, streamListWhere));
-    if (!separators.empty()) stream.readBytes(separators.data(), static_cast<uint32_t>(separators.size()));
+    if (!separators.empty()) stream.readExactly(separators.data(), static_cast<uint32_t>(separators.size()));
     record::readFields(stream, *this, security);
     appendGroups(uris, separators);
 }

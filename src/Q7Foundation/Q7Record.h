@@ -6,7 +6,9 @@
 // A row names the member, its key and its item name, and the type it is stored as when that
 // differs from the member's own type. A record whose forms are just its table derives from
 // RecordOf, which gives it archive, unarchive, write, read and comparison; a subclass adds its
-// own level after its base's, in the same group:
+// own level after its base's, in the same group. A record whose stream form takes its fields
+// in another order than its archive form adds a second table, streamFields, which write and
+// read walk instead:
 //     class Point : public record::RecordOf<Point, Shape> {
 //         ...
 //         static constexpr auto fields = std::tuple{
@@ -17,7 +19,8 @@
 // Members are scalars (one item of the stored type; in the stream, the stored width), fixed
 // arrays of scalars (an array item; in the stream, the elements without a count) or objects
 // (an object item; in the stream, the object's own form). An absent item leaves its member as
-// it is.
+// it is; the rule rows of Q7RecordRules.h say otherwise where a record needs it (a given
+// value, zero or empty).
 #pragma once
 
 #include <algorithm>
@@ -167,10 +170,12 @@ void readField(Q7Stream& stream, O& object, const Field<C, M, S>& f) {
     }
 }
 
-// Floats compare by their bits, so a stored NaN still equals its copy.
+// Floats compare by their bits, so a stored NaN still equals its copy. A member record with
+// an equality slot of its own is compared by it, as its owner's Part compares it.
 template <typename T>
 bool sameValue(const T& a, const T& b) {
     if constexpr (std::is_floating_point_v<T>) return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else if constexpr (requires { a.equals(b); }) return a.equals(b);
     else return a == b;
 }
 
@@ -216,6 +221,13 @@ bool equalFields(const O& a, const O& b, const Table& table) {
 
 // ---- Records whose forms are their table ----
 
+// The table the stream form walks: streamFields where a record has one, else its fields.
+template <typename Derived>
+constexpr const auto& streamTableOf() {
+    if constexpr (requires { Derived::streamFields; }) return Derived::streamFields;
+    else return Derived::fields;
+}
+
 // Each level writes its base's fields first, then its own.
 template <typename Derived, typename Base = Q7Object>
 class RecordOf : public Base {
@@ -232,11 +244,11 @@ public:
     }
     void write(Q7Stream& stream) const override {
         Base::write(stream);
-        writeFields(stream, derived(), Derived::fields);
+        writeFields(stream, derived(), streamTableOf<Derived>());
     }
     void read(Q7Stream& stream) override {
         Base::read(stream);
-        readFields(stream, derived(), Derived::fields);
+        readFields(stream, derived(), streamTableOf<Derived>());
     }
 
     // The fields of every level.
@@ -251,27 +263,6 @@ private:
     const Derived& derived() const { return static_cast<const Derived&>(*this); }
     Derived& derived() { return static_cast<Derived&>(*this); }
 };
-
-// ---- Rows with a value for an absent item ----
-
-// A row whose member takes a given value when its item is absent on reading.
-template <typename Class, typename Member, typename Stored>
-struct FieldOr : Field<Class, Member, Stored> {
-    Member absent;
-};
-
-template <typename Stored = void, typename Class, typename Member>
-constexpr auto fieldOr(Member Class::*member, uint8_t key, const char16_t* name, Member absent) {
-    using S = std::conditional_t<std::is_void_v<Stored>, Member, Stored>;
-    return FieldOr<Class, Member, S>{{member, key, name}, absent};
-}
-
-template <typename O, typename C, typename M, typename S>
-bool unarchiveField(Q7Archive& archive, O& object, const FieldOr<C, M, S>& f) {
-    if (unarchiveField(archive, object, static_cast<const Field<C, M, S>&>(f))) return true;
-    static_cast<C&>(object).*f.member = f.absent;
-    return false;
-}
 
 // ---- Part of a table, chosen by key ----
 

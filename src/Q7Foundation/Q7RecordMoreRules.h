@@ -1,6 +1,8 @@
 // More row kinds for the field-table engine of Q7Record.h and Q7RecordRules.h, for records that
-// hold lists of objects and maps, that count a list with one byte in the stream, that read
-// their newer members only while the stream still has data, or that survive a damaged item.
+// hold lists of objects and maps, keep rows in a group of their own, store a member through
+// another object, hold a shared object made by type, count a list with one byte in the
+// stream, read their newer members only while the stream still has data, or survive a damaged
+// item.
 // They sit in the same tables as rule rows and are walked by the same table functions:
 //
 //     static constexpr auto fields = std::tuple{
@@ -9,10 +11,11 @@
 //         record::countByte(record::row(&Caps::algorithms, 14, u"algorithms").whenNotEmpty()),
 //         record::whileData(record::row(&Caps::newer, 15, u"newer"), Absent::Keep),
 //         record::guarded(record::row(&Caps::type, 2, u"type").keepWhenAbsent()),
+//         record::group(3, record::row(&Caps::inner, 1, u"inner")),
 //     };
 //
-// An element of an object list is a Q7Object with operator== and a static streamSize, the
-// least number of bytes its stream form takes.
+// An element of an object list is a Q7Object with an equality (operator== or an equals slot)
+// and a static streamSize, the least number of bytes its stream form takes.
 #pragma once
 
 #include <algorithm>
@@ -39,7 +42,7 @@ struct ObjectListTraits<std::vector<T, A>> : std::true_type {
 
 // The list layout of the archive (count at key 1, elements at keys 2 to n+1, in sub-groups
 // above 254) and, in the stream, a uint32 count and the elements. A set keeps the first of
-// equal elements; a vector keeps the stored order.
+// equal elements; a vector keeps the stored order. Lists of any stored length are read.
 template <typename Class, typename Member>
 struct ObjectListRow {
     Member Class::*member;
@@ -49,10 +52,25 @@ struct ObjectListRow {
     // A vector read from an archive keeps its leading elements and reads the stored ones over
     // them, so that an item missing from a stored element keeps what the element held.
     bool inPlace = false;
+    // Lists longer than 64,770 elements are written on a third level of groups; without it
+    // such a list is refused, as the two-level form cannot hold it.
+    bool threeLevels = false;
+    // An absent list is the archive's exception rather than an empty list.
+    bool needed = false;
 
     constexpr ObjectListRow whenNotEmpty() const {
         ObjectListRow r = *this;
         r.written = Written::WhenNotEmpty;
+        return r;
+    }
+    constexpr ObjectListRow anyLength() const {
+        ObjectListRow r = *this;
+        r.threeLevels = true;
+        return r;
+    }
+    constexpr ObjectListRow required() const {
+        ObjectListRow r = *this;
+        r.needed = true;
         return r;
     }
     constexpr ObjectListRow readInPlace() const {
@@ -72,11 +90,14 @@ template <typename O, typename C, typename M>
 void archiveField(Q7Archive& archive, const O& object, const ObjectListRow<C, M>& r) {
     const M& list = static_cast<const C&>(object).*r.member;
     if (r.written == Written::WhenNotEmpty && list.empty()) return;
-    archive.writeObjectRange(r.key, list.begin(), list.end(), r.name);
+    if (r.threeLevels && list.size() > archive_lists::twoLevelLimit)
+        archive.writeObjects(r.key, list.begin(), list.end(), static_cast<uint32_t>(list.size()));
+    else
+        archive.writeObjectRange(r.key, list.begin(), list.end(), r.name);
 }
 
-// An absent list is emptied. The count is refused as damage before anything is allocated
-// when the archive could not hold that many elements.
+// An absent list is emptied (or, required, is the archive's exception). The count is refused
+// as damage before anything is allocated when the archive could not hold that many elements.
 template <typename O, typename C, typename M>
 bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r) {
     M& list = static_cast<C&>(object).*r.member;
@@ -92,8 +113,10 @@ bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r)
         }
     }
     list.clear();
-    if (!archive.itemInfo(r.key)) return false;
-    if (readListCount(archive, r.key, r.name) == 0) return true;
+    if (!r.needed && !archive.itemInfo(r.key)) return false;
+    // A tree read from text counts a three-level list only by its count item, which
+    // readVector finds: a count of 0 here is no empty list there.
+    readListCount(archive, r.key, r.name);
     std::vector<typename ObjectListTraits<M>::Element> elements;
     archive.readVector(r.key, elements);
     if constexpr (std::is_same_v<M, decltype(elements)>) list = std::move(elements);
@@ -127,9 +150,13 @@ void readField(Q7Stream& stream, O& object, const ObjectListRow<C, M>& r) {
     }
 }
 
+// Element by element, each as sameValue compares it.
 template <typename O, typename C, typename M>
 bool equalField(const O& a, const O& b, const ObjectListRow<C, M>& r) {
-    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+    const M& x = static_cast<const C&>(a).*r.member;
+    const M& y = static_cast<const C&>(b).*r.member;
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const auto& p, const auto& q) { return sameValue(p, q); });
 }
 
 // ---- Maps ----
@@ -211,6 +238,162 @@ void readField(Q7Stream& stream, O& object, const MapRow<C, M, SK, SV>& r) {
 template <typename O, typename C, typename M, typename SK, typename SV>
 bool equalField(const O& a, const O& b, const MapRow<C, M, SK, SV>& r) {
     return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+}
+
+// ---- Groups ----
+
+// Rows kept in a group of their own under a key: the group is entered and the table walked
+// inside it; in the stream the table's fields follow on without a mark. Writing enters the
+// group there is (or creates it), or, appended, always creates a new one; reading requires the
+// group (the archive's exception when it is absent).
+template <typename Table>
+struct GroupRow {
+    uint8_t key;
+    Table table;
+    bool appended = false;
+
+    constexpr GroupRow appendedAlways() const {
+        GroupRow r = *this;
+        r.appended = true;
+        return r;
+    }
+};
+
+template <typename... Rows>
+constexpr auto group(uint8_t key, Rows... rows) {
+    return GroupRow<std::tuple<Rows...>>{key, std::tuple<Rows...>{rows...}};
+}
+
+template <typename O, typename T>
+void archiveField(Q7Archive& archive, const O& object, const GroupRow<T>& r) {
+    if (r.appended || !archive.itemInfo(r.key)) archive.createGroup(r.key);
+    archive.pathInto(r.key);
+    archiveFields(archive, object, r.table);
+    archive.pathOut();
+}
+template <typename O, typename T>
+bool unarchiveField(Q7Archive& archive, O& object, const GroupRow<T>& r) {
+    archive.pathInto(r.key);
+    unarchiveFields(archive, object, r.table);
+    archive.pathOut();
+    return true;
+}
+template <typename O, typename T>
+void writeField(Q7Stream& stream, const O& object, const GroupRow<T>& r) {
+    writeFields(stream, object, r.table);
+}
+template <typename O, typename T>
+void readField(Q7Stream& stream, O& object, const GroupRow<T>& r) {
+    readFields(stream, object, r.table);
+}
+template <typename O, typename T>
+bool equalField(const O& a, const O& b, const GroupRow<T>& r) {
+    return equalFields(a, b, r.table);
+}
+
+// ---- Members stored through another object ----
+
+// A member whose stored form is that of an object of class P, made from the member for
+// writing (P::assignFrom) and giving the member back after reading (P::assignTo); an absent
+// item gives the member what an empty P gives. Written only when the member is not empty
+// when the row says so.
+template <typename P, typename Class, typename Member>
+struct ConvertedRow {
+    Member Class::*member;
+    uint8_t key;
+    const char16_t* name;
+    Written written = Written::Always;
+
+    constexpr ConvertedRow whenNotEmpty() const {
+        ConvertedRow r = *this;
+        r.written = Written::WhenNotEmpty;
+        return r;
+    }
+};
+
+template <typename P, typename Class, typename Member>
+constexpr auto storedAs(Member Class::*member, uint8_t key, const char16_t* name) {
+    return ConvertedRow<P, Class, Member>{member, key, name};
+}
+
+template <typename O, typename P, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const ConvertedRow<P, C, M>& r) {
+    const M& value = static_cast<const C&>(object).*r.member;
+    if (r.written == Written::WhenNotEmpty && value.empty()) return;
+    P stored;
+    stored.assignFrom(value);
+    archive.writeObject(r.key, stored, r.name);
+}
+template <typename O, typename P, typename C, typename M>
+bool unarchiveField(Q7Archive& archive, O& object, const ConvertedRow<P, C, M>& r) {
+    P stored;
+    const bool present = archive.readObject(r.key, stored, r.name);
+    stored.assignTo(static_cast<C&>(object).*r.member);
+    return present;
+}
+template <typename O, typename P, typename C, typename M>
+void writeField(Q7Stream& stream, const O& object, const ConvertedRow<P, C, M>& r) {
+    P stored;
+    stored.assignFrom(static_cast<const C&>(object).*r.member);
+    stored.write(stream);
+}
+template <typename O, typename P, typename C, typename M>
+void readField(Q7Stream& stream, O& object, const ConvertedRow<P, C, M>& r) {
+    P stored;
+    stored.read(stream);
+    stored.assignTo(static_cast<C&>(object).*r.member);
+}
+template <typename O, typename P, typename C, typename M>
+bool equalField(const O& a, const O& b, const ConvertedRow<P, C, M>& r) {
+    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+}
+
+// ---- Shared objects made by what they hold ----
+
+// A shared pointer to an object whose class the stored form decides, through the static
+// functions of Kinds: fromArchive (archive, key) and fromStream (stream) make and read the
+// object, equal compares two pointers. Archived only when present (an absent item empties the
+// pointer); in the stream a presence byte, then the object.
+template <typename Kinds, typename Class, typename Member>
+struct HeldRow {
+    Member Class::*member;
+    uint8_t key;
+    const char16_t* name;
+};
+
+template <typename Kinds, typename Class, typename Member>
+constexpr auto held(Member Class::*member, uint8_t key, const char16_t* name) {
+    return HeldRow<Kinds, Class, Member>{member, key, name};
+}
+
+template <typename O, typename K, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const HeldRow<K, C, M>& r) {
+    const M& value = static_cast<const C&>(object).*r.member;
+    if (value) archive.writeObject(r.key, *value, r.name);
+}
+template <typename O, typename K, typename C, typename M>
+bool unarchiveField(Q7Archive& archive, O& object, const HeldRow<K, C, M>& r) {
+    M& value = static_cast<C&>(object).*r.member;
+    const bool present = archive.itemInfo(r.key);
+    if (present) value = K::fromArchive(archive, r.key);
+    else value.reset();
+    return present;
+}
+template <typename O, typename K, typename C, typename M>
+void writeField(Q7Stream& stream, const O& object, const HeldRow<K, C, M>& r) {
+    const M& value = static_cast<const C&>(object).*r.member;
+    writeScalar<bool>(stream, value != nullptr);
+    if (value) value->write(stream);
+}
+template <typename O, typename K, typename C, typename M>
+void readField(Q7Stream& stream, O& object, const HeldRow<K, C, M>& r) {
+    M& value = static_cast<C&>(object).*r.member;
+    if (readScalar<uint8_t>(stream) != 0) value = K::fromStream(stream);
+    else value.reset();
+}
+template <typename O, typename K, typename C, typename M>
+bool equalField(const O& a, const O& b, const HeldRow<K, C, M>& r) {
+    return K::equal(static_cast<const C&>(a).*r.member, static_cast<const C&>(b).*r.member);
 }
 
 // ---- Wrappers around a row that change its stream form or its failure handling ----

@@ -6,6 +6,7 @@
 //     static constexpr auto fields = std::tuple{
 //         record::row(&Caps::version, 128, u"version").keepWhenAbsent().writtenAs(1).notStreamed(),
 //         record::row(&Caps::count, 1, u"count").absentAs(1),
+//         record::row(&Caps::time, 4, u"time").whenNotEmpty(),
 //         record::row(&Caps::codes, 2, u"codes").whenNotEmpty(),
 //         record::row(&Caps::index, 3, u"index").omittedWhen(-1),
 //     };
@@ -15,9 +16,13 @@
 // packed elements at key 2) and, in the stream, a uint32 count followed by the elements. A
 // set is emptied before it is read, and equal stored elements collapse into one.
 //
-// Unlike a plain field row, an absent item sets its member to zero (false, empty) unless the
-// row says otherwise. What a row cannot say stays a named hook beside the table; unarchiveRows
-// tells such a hook which items were there.
+// An object that can be without a value (a text, a time, a GUID) is written, with
+// whenNotEmpty, only when it has one, and is reset to none when its item is absent.
+//
+// Unlike a plain field row, an absent item sets its member to zero (false, empty, no value)
+// unless the row says otherwise: absentAs gives it a value, keepWhenAbsent leaves it. What a
+// row cannot say stays a named hook beside the table; unarchiveRows tells such a hook which
+// items were there.
 #pragma once
 
 #include <bitset>
@@ -160,6 +165,16 @@ void readList(Q7Stream& stream, List& list) {
 
 // ---- One rule row ----
 
+// Whether an object written only when not empty has something to write: a value that can be
+// without one says so by hasValue (a time that is not valid, the null GUID), others by
+// isEmpty; the rest always have.
+template <typename M>
+bool hasContent(const M& value) {
+    if constexpr (requires { hasValue(value); }) return hasValue(value);
+    else if constexpr (requires { value.isEmpty(); }) return !value.isEmpty();
+    else return true;
+}
+
 template <typename O, typename C, typename M, typename S>
 void archiveField(Q7Archive& archive, const O& object, const Row<C, M, S>& r) {
     const M& value = static_cast<const C&>(object).*r.member;
@@ -172,8 +187,7 @@ void archiveField(Q7Archive& archive, const O& object, const Row<C, M, S>& r) {
                          r.name);
     } else {
         static_assert(std::is_base_of_v<Q7Object, M>, "a row is a scalar, a list of scalars or an object");
-        if constexpr (requires { value.isEmpty(); })
-            if (r.written == Written::WhenNotEmpty && value.isEmpty()) return;
+        if (r.written == Written::WhenNotEmpty && !hasContent(value)) return;
         archive.writeObject(r.key, value, r.name);
     }
 }
@@ -181,7 +195,9 @@ void archiveField(Q7Archive& archive, const O& object, const Row<C, M, S>& r) {
 template <typename M>
 void applyAbsent(M& value, Absent absent, int64_t fallback) {
     if (absent == Absent::Keep) return;
-    if constexpr (ListTraits<M>::value || !Q7Archive::isScalar<M>) {
+    if constexpr (requires { resetValue(value); }) {
+        resetValue(value);
+    } else if constexpr (ListTraits<M>::value || !Q7Archive::isScalar<M>) {
         value = M{};
     } else {
         value = absent == Absent::Value ? static_cast<M>(fallback) : M{};
@@ -230,7 +246,7 @@ template <typename O, typename C, typename M, typename S>
 bool equalField(const O& a, const O& b, const Row<C, M, S>& r) {
     const M& x = static_cast<const C&>(a).*r.member;
     const M& y = static_cast<const C&>(b).*r.member;
-    if constexpr (ListTraits<M>::value || !Q7Archive::isScalar<M>) return x == y;
+    if constexpr (ListTraits<M>::value) return x == y;
     else return sameValue(x, y);
 }
 

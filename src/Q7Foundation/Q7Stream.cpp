@@ -38,10 +38,22 @@ void Q7Stream::swap(Q7Stream& other) {
     std::swap(m_swap, other.m_swap);
 }
 
+void Q7Stream::readExactly(void* buffer, uint32_t count) {
+    const uint32_t start = position();
+    const uint32_t done = readBytes(buffer, count);
+    if (done == count) return;
+    // Only a file stream hands over fewer bytes than asked: the memory stream refuses the read
+    // itself.
+    seek(start);
+    const auto at = [](uint64_t value) { return static_cast<int32_t>(std::min<uint64_t>(value, INT32_MAX)); };
+    throw Q7RangeException(u"FileStream",
+                           {0, at(static_cast<uint64_t>(start) + done) - 1, at(static_cast<uint64_t>(start) + count)});
+}
+
 template <typename T>
 T Q7Stream::readValue() {
     T value;
-    readBytes(&value, sizeof(T));
+    readExactly(&value, sizeof(T));
     if (m_swap) reverseBytes(value);
     return value;
 }
@@ -54,7 +66,7 @@ void Q7Stream::writeValue(T value) {
 
 template <typename T>
 void Q7Stream::readArray(T* values, uint32_t count) {
-    readBytes(values, static_cast<uint32_t>(count * sizeof(T)));
+    readExactly(values, static_cast<uint32_t>(count * sizeof(T)));
     if (m_swap)
         for (uint32_t i = 0; i < count; ++i) reverseBytes(values[i]);
 }
@@ -244,7 +256,7 @@ void Q7MemoryStream::write(Q7Stream& stream) const {
 void Q7MemoryStream::read(Q7Stream& stream) {
     const uint32_t n = static_cast<uint32_t>(stream.readInt32());
     roomFromPosition(n);
-    if (n != 0) stream.readBytes(m_data, n);
+    if (n != 0) stream.readExactly(m_data, n);
     m_position = 0;
     m_length = n;
 }

@@ -28,6 +28,11 @@ public:
     virtual void fill(uint8_t byte, uint32_t count) = 0;
     virtual void reset() = 0;
 
+    // The typed reads' transfer: exactly count bytes or a range failure, the position back
+    // where it was. readBytes itself may hand over fewer bytes (a file stream at the file's
+    // end says so only in its count); values cannot be made of part of their bytes.
+    void readExactly(void* buffer, uint32_t count);
+
     uint8_t byteOrder() const { return m_byteOrder; }
     bool swapsBytes() const { return m_swap; }
     void swap(Q7Stream& other);

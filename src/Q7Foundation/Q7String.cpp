@@ -306,7 +306,7 @@ void Q7String::read(Q7Stream& stream) {
         heapBuffer.resize(count);
         buffer = heapBuffer.data();
     }
-    stream.readBytes(buffer, count);
+    stream.readExactly(buffer, count);
     decode(buffer, count, *utf8Locale);
 }
 

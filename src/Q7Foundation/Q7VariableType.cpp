@@ -91,7 +91,7 @@ void VariableType::read(Q7Stream& stream) {
     if (n > left)
         throw Q7RangeException(u"MemoryStream", {0, static_cast<int32_t>(left), static_cast<int32_t>(n)});
     auto bytes = std::make_shared<std::vector<uint8_t>>(n);
-    stream.readBytes(bytes->data(), n);
+    stream.readExactly(bytes->data(), n);
     m_size = n;
     m_bytes = std::move(bytes);
 }

@@ -64,7 +64,7 @@ void writeByteVector(const std::vector<uint8_t>& vector, Q7Stream& stream) {
 void readByteVector(std::vector<uint8_t>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 1);
     vector.assign(n, 0);
-    if (n != 0) stream.readBytes(vector.data(), n);
+    if (n != 0) stream.readExactly(vector.data(), n);
 }
 
 void writeUint32Vector(const std::vector<uint32_t>& vector, Q7Stream& stream) {
@@ -92,7 +92,7 @@ void readBitVector(std::vector<bool>& vector, Q7Stream& stream) {
     vector.assign(n, false);
     if (n == 0) return;
     FlagBytes bytes(n, 0);
-    stream.readBytes(bytes.data(), n);
+    stream.readExactly(bytes.data(), n);
     pack(bytes, vector);
 }
 

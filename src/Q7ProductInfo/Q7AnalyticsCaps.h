@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Q7ProductInfo/Q7CodecCaps.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv::Q7ProductInfoCaps {
 

@@ -1,9 +1,21 @@
-// Definitions of the operations of capability records whose forms are their field tables.
+// The operations of capability records whose forms are their field tables: their declarations
+// (in the class) and their definitions (in the library's sources).
 #pragma once
 
 #include "Q7Foundation/Q7RecordMoreRules.h"
 
-// The records whose forms are their tables alone.
+// Declared in the class: copies, the four forms and equality over the table.
+#define Q7_CAPS_OPERATIONS(Class)                         \
+    Class(const Class& other) = default;                  \
+    Class& operator=(const Class& other) = default;       \
+    ~Class() override;                                    \
+    void archive(Q7Archive& archive) const override;      \
+    void unarchive(Q7Archive& archive) override;          \
+    void write(Q7Stream& stream) const override;          \
+    void read(Q7Stream& stream) override;                 \
+    bool operator==(const Class& other) const { return record::equalFields(*this, other, fields); }
+
+// Defined in the sources. The records whose forms are their tables alone.
 #define Q7_TABLE_STREAM(Class)                                                                      \
     void Class::write(Q7Stream& stream) const { record::writeFields(stream, *this, fields); }      \
     void Class::read(Q7Stream& stream) { record::readFields(stream, *this, fields); }

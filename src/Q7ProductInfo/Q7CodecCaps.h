@@ -7,18 +7,9 @@
 #include <tuple>
 
 #include "Q7Foundation/Q7RecordMoreRules.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv::Q7ProductInfoCaps {
-
-#define Q7_CAPS_OPERATIONS(Class)                         \
-    Class(const Class& other) = default;                  \
-    Class& operator=(const Class& other) = default;       \
-    ~Class() override;                                    \
-    void archive(Q7Archive& archive) const override;      \
-    void unarchive(Q7Archive& archive) override;          \
-    void write(Q7Stream& stream) const override;          \
-    void read(Q7Stream& stream) override;                 \
-    bool operator==(const Class& other) const { return record::equalFields(*this, other, fields); }
 
 class EncodingPerformanceCaps : public Q7Object {
 public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Q7ProductInfo/Q7VideoServer.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv {
 

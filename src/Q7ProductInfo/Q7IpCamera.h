@@ -7,6 +7,7 @@
 
 #include "Q7ProductInfo/Q7EncodingCompatibility.h"
 #include "Q7ProductInfo/Q7VideoServer.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Q7ProductInfo/Q7IpCamera.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Q7ProductInfo/Q7VideoServer.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv {
 

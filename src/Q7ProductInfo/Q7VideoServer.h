@@ -12,6 +12,7 @@
 #include "Q7ProductInfo/Q7ProductInfo.h"
 #include "Q7ProductInfo/Q7ProductInfoCaps.h"
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
+#include "Q7ProductInfo/Q7CapsForms.h"
 
 namespace Morv {
 

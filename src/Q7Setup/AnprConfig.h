@@ -46,7 +46,7 @@ public:
         record::field(&AnprConfigStrobe::Mode, 4, u"Mode"),
         record::field(&AnprConfigStrobe::OnDelayTime, 2, u"OnDelayTime"),
         record::field(&AnprConfigStrobe::OffDelayTime, 3, u"OffDelayTime"),
-        record::fieldOr(&AnprConfigStrobe::OnDwellTime, 5, u"OnDwellTime", -1.0f),
+        record::row(&AnprConfigStrobe::OnDwellTime, 5, u"OnDwellTime").absentAs(-1),
     };
 };
 

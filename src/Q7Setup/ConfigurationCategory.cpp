@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "Q7Foundation/Q7Record.h"
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Setup/RecordStorage.h"
 
 namespace Morv {
@@ -28,10 +28,10 @@ constexpr PrunedSubCategories prunedSubCategories[] = {
 
 constexpr auto extraInfoFields = std::tuple{
     record::field(&ConfigurationCategory::ExtraInfo::SupportVarLenValidValue, 2, u"SupportVarLenValidValue"),
-    record::fieldOr(&ConfigurationCategory::ExtraInfo::ValidValueIndex, 3, u"ValidValueIndex", int8_t{-1}),
-    record::fieldOr(&ConfigurationCategory::ExtraInfo::RequestStreamValidValueSet, 4, u"RequestStreamValidValueSet", false),
-    record::fieldOr(&ConfigurationCategory::ExtraInfo::SupportIPv6, 5, u"SupportIPv6", false),
-    record::fieldOr(&ConfigurationCategory::ExtraInfo::IgnoreCategoriesOfImporting, 6, u"IgnoreCategoriesOfImporting", false),
+    record::row(&ConfigurationCategory::ExtraInfo::ValidValueIndex, 3, u"ValidValueIndex").absentAs(-1),
+    record::row(&ConfigurationCategory::ExtraInfo::RequestStreamValidValueSet, 4, u"RequestStreamValidValueSet").absentAs(false),
+    record::row(&ConfigurationCategory::ExtraInfo::SupportIPv6, 5, u"SupportIPv6").absentAs(false),
+    record::row(&ConfigurationCategory::ExtraInfo::IgnoreCategoriesOfImporting, 6, u"IgnoreCategoriesOfImporting").absentAs(false),
 };
 
 constexpr uint8_t prunedKey = 1;

@@ -54,11 +54,11 @@ public:
             record::field(&Common::Resolution, 7, u"Resolution"),
             record::field(&Common::TransferSpeedIps, 8, u"TransferSpeedIps"),
             record::field(&Common::RemoteVideoChannel, 9, u"RemoteVideoChannel"),
-            record::fieldOr(&Common::UseMorvServer, 10, u"UseMorvServer", true),
-            record::fieldOr(&Common::Snmp, 11, u"Snmp", uint8_t{255}),
-            record::fieldOr(&Common::InvalidLoginLockType, 12, u"InvalidLoginLockType", uint8_t{0}),
-            record::fieldOr(&Common::InvalidLoginLockCount, 13, u"InvalidLoginLockCount", int32_t{0}),
-            record::fieldOr(&Common::InvalidLoginLockTick, 14, u"InvalidLoginLockTick", uint32_t{0}),
+            record::row(&Common::UseMorvServer, 10, u"UseMorvServer").absentAs(true),
+            record::row(&Common::Snmp, 11, u"Snmp").absentAs(255),
+            record::row(&Common::InvalidLoginLockType, 12, u"InvalidLoginLockType").absentAs(0),
+            record::row(&Common::InvalidLoginLockCount, 13, u"InvalidLoginLockCount").absentAs(0),
+            record::row(&Common::InvalidLoginLockTick, 14, u"InvalidLoginLockTick").absentAs(0),
         };
     };
 
@@ -163,7 +163,7 @@ public:
 
             // Written first, before the address's older form.
             static constexpr auto headFields = std::tuple{
-                record::fieldOr(&NetworkInterface::IpVersion, 16, u"IpVersion", uint8_t{0}),
+                record::row(&NetworkInterface::IpVersion, 16, u"IpVersion").absentAs(0),
                 record::field(&NetworkInterface::Ipv4Address, 17, u"Ipv4Address"),
             };
             // Written after it, in this order.
@@ -178,7 +178,7 @@ public:
                 setup::clearedList(&NetworkInterface::Ipv4Aliases, 15, u"Ipv4Aliases"),
                 setup::clearedList(&NetworkInterface::Ipv6Aliases, 19, u"Ipv6Aliases"),
                 setup::list(&NetworkInterface::SearchDomains, 20, u"SearchDomains"),
-                record::fieldOr(&NetworkInterface::IpAllocOverride, 21, u"IpAllocOverride", uint8_t{255}),
+                record::row(&NetworkInterface::IpAllocOverride, 21, u"IpAllocOverride").absentAs(255),
             };
         };
 
@@ -230,7 +230,7 @@ public:
         static constexpr auto fields = std::tuple{
             record::field(&Pelvane::Use, 1, u"Use"),
             record::field(&Pelvane::Https, 3, u"Https"),
-            record::fieldOr(&Pelvane::DigestAlgorithm, 4, u"DigestAlgorithm", uint8_t{0}),
+            record::row(&Pelvane::DigestAlgorithm, 4, u"DigestAlgorithm").absentAs(0),
         };
     };
 
@@ -402,7 +402,7 @@ public:
         };
         static constexpr auto tailFields = std::tuple{
             record::field(&KoreLink::Use, 5, u"Use"),
-            record::fieldOr(&KoreLink::OccupancyStealType, 6, u"OccupancyStealType", uint8_t{1}),
+            record::row(&KoreLink::OccupancyStealType, 6, u"OccupancyStealType").absentAs(1),
         };
     };
 

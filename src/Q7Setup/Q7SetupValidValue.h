@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Q7Foundation/Q7Record.h"
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7String.h"
 
@@ -100,8 +100,8 @@ public:
         record::field(&Q7SetupValidValue::MaxSize, 7, u"MaxSize"),
         record::field(&Q7SetupValidValue::ArrayMinCount, 11, u"ArrayMinCount"),
         record::field(&Q7SetupValidValue::ArrayMaxCount, 12, u"ArrayMaxCount"),
-        record::fieldOr(&Q7SetupValidValue::ReferenceIndex, 13, u"ReferenceIndex", int32_t{-1}),
-        record::fieldOr(&Q7SetupValidValue::DependentKey, 21, u"DependentKey", uint8_t{0}),
+        record::row(&Q7SetupValidValue::ReferenceIndex, 13, u"ReferenceIndex").absentAs(-1),
+        record::row(&Q7SetupValidValue::DependentKey, 21, u"DependentKey").absentAs(0),
     };
 };
 

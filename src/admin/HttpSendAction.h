@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7String.h"
 #include "admin/PasswordString.h"
 
@@ -10,9 +12,9 @@ namespace Morv {
 
 class HttpSendAction {
 public:
-    class HttpSendTarget : public Q7Object {
+    class HttpSendTarget : public record::RecordOf<HttpSendTarget> {
     public:
-        HttpSendTarget();
+        HttpSendTarget() = default;
         HttpSendTarget(const HttpSendTarget& other) = default;
         HttpSendTarget(HttpSendTarget&& other) = default;
         HttpSendTarget& operator=(const HttpSendTarget& other) = default;
@@ -21,19 +23,28 @@ public:
 
         // The password as stored: kind, cipher text and salt.
         Q7Object* clone() const override;
-        void archive(Q7Archive& archive) const override;
         // An older archive's plain-text password (key 4) is enciphered afresh and wins over key 6.
         void unarchive(Q7Archive& archive) override;
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
 
-        Q7String address;
+        Q7String address{u"127.0.0.1"};
         uint16_t port = 80;
         Q7String userName;
         PasswordString password;
 
         // Least size of the stream form: the four texts' counts, the port and the kind.
         static constexpr uint32_t streamSize = 2 + 2 + 2 + 1 + 2 + 2;
+
+        // Archive and stream alike; absent items keep their fields.
+        static constexpr auto fields = std::tuple{
+            record::field(&HttpSendTarget::address, 1, u""),
+            record::field(&HttpSendTarget::userName, 3, u""),
+            record::field(&HttpSendTarget::port, 5, u""),
+            record::passwordText(&HttpSendTarget::password, 6).readByHook(),
+        };
+
+    private:
+        // Key 4 of older archives, else key 6.
+        void readPassword(Q7Archive& archive);
     };
 };
 

@@ -1,21 +1,12 @@
 #include "admin/IAMSetting.h"
 
 #include "admin/HeldRecord.h"
-#include "admin/PairVector.h"
 
 namespace Morv {
 
 using IAM = AdminExtraSetup::IAMSetting;
-using gr1::mpl::container_ar::SmallKeyObjectPairs;
 
 namespace {
-
-constexpr uint8_t selectedKindKey = 1;
-constexpr uint8_t settingsKey = 2;
-
-constexpr uint8_t kindKey = 1;
-constexpr uint8_t singleSignOnGroupKey = 2;
-constexpr uint8_t entraIdGroupKey = 3;
 
 using ProviderKind = HeldKind<IAM::BaseIAMSettingInterface>;
 
@@ -47,50 +38,6 @@ bool IAM::LDAP::isValid() const {
 
 // ---- Single sign-on ----
 
-void IAM::SingleSignOn::archive(Q7Archive& archive) const {
-    archive.write<uint8_t>(kindKey, storedKind, u"");
-    if (!archive.itemInfo(singleSignOnGroupKey)) archive.createGroup(singleSignOnGroupKey);
-}
-
-void IAM::SingleSignOn::unarchive(Q7Archive& archive) {
-    archive.read<uint8_t>(kindKey, storedKind, u"");
-    archive.pathInto(singleSignOnGroupKey);
-    archive.pathOut();
-}
-
-void IAM::SingleSignOn::write(Q7Stream& stream) const {
-    record::writeScalar<uint8_t>(stream, storedKind);
-}
-
-void IAM::SingleSignOn::read(Q7Stream& stream) {
-    storedKind = record::readScalar<uint8_t>(stream);
-}
-
-void IAM::EntraID::archive(Q7Archive& archive) const {
-    SingleSignOn::archive(archive);
-    if (!archive.itemInfo(entraIdGroupKey)) archive.createGroup(entraIdGroupKey);
-    archive.pathInto(entraIdGroupKey);
-    record::archiveFields(archive, *this, fields);
-    archive.pathOut();
-}
-
-void IAM::EntraID::unarchive(Q7Archive& archive) {
-    SingleSignOn::unarchive(archive);
-    archive.pathInto(entraIdGroupKey);
-    record::unarchiveFields(archive, *this, fields);
-    archive.pathOut();
-}
-
-void IAM::EntraID::write(Q7Stream& stream) const {
-    SingleSignOn::write(stream);
-    record::writeFields(stream, *this, fields);
-}
-
-void IAM::EntraID::read(Q7Stream& stream) {
-    SingleSignOn::read(stream);
-    record::readFields(stream, *this, fields);
-}
-
 bool IAM::EntraID::isValid() const {
     return storedKind != noneKind && !identifier1.isEmpty() && !identifier2.isEmpty();
 }
@@ -103,35 +50,6 @@ bool IAM::EntraID::equalsEntraID(const EntraID& other) const {
 
 Q7Object* IAM::clone() const {
     return new IAMSetting(*this);
-}
-
-void IAM::archive(Q7Archive& archive) const {
-    archive.write<uint8_t>(selectedKindKey, selectedKind, u"");
-    if (settings.empty()) return;
-    SmallKeyObjectPairs pairs;
-    pairs.assignFrom(settings);
-    archive.writeObject(settingsKey, pairs, u"");
-}
-
-void IAM::unarchive(Q7Archive& archive) {
-    archive.read<uint8_t>(selectedKindKey, selectedKind, u"");
-    SmallKeyObjectPairs pairs;
-    archive.readObject(settingsKey, pairs, u"");
-    pairs.assignTo(settings);
-}
-
-void IAM::write(Q7Stream& stream) const {
-    record::writeScalar<uint8_t>(stream, selectedKind);
-    SmallKeyObjectPairs pairs;
-    pairs.assignFrom(settings);
-    pairs.write(stream);
-}
-
-void IAM::read(Q7Stream& stream) {
-    selectedKind = record::readScalar<uint8_t>(stream);
-    SmallKeyObjectPairs pairs;
-    pairs.read(stream);
-    pairs.assignTo(settings);
 }
 
 bool IAM::equals(const IAMSetting& other) const {

@@ -15,12 +15,13 @@
 #include "Q7Foundation/Q7VariableType.h"
 #include "admin/AdminExtraSetup.h"
 #include "admin/LoginInfoExtraElement.h"
+#include "admin/PairVector.h"
 #include "admin/PasswordString.h"
 #include "admin/SettingsRecord.h"
 
 namespace Morv {
 
-class AdminExtraSetup::IAMSetting : public Q7Object {
+class AdminExtraSetup::IAMSetting : public record::RecordOf<AdminExtraSetup::IAMSetting> {
 public:
     enum Kind : uint8_t {
         noneKind = 0,
@@ -97,7 +98,7 @@ public:
         // The list only when it is not empty; reading keeps the leading settings and reads
         // the stored ones over them.
         static constexpr auto fields = std::tuple{
-            record::objects(&LDAP::settings, 1, u"").whenNotEmpty().readInPlace(),
+            record::objects(&LDAP::settings, 1, u"").whenNotEmpty().anyLength().readInPlace(),
         };
     };
 
@@ -116,19 +117,12 @@ public:
         static constexpr auto fields = std::tuple{record::field(&ActiveDirectory::value3, 3, u"")};
     };
 
-    class SingleSignOn : public BaseIAMSettingInterface {
+    class SingleSignOn : public record::RecordOf<SingleSignOn, BaseIAMSettingInterface> {
     public:
         SingleSignOn() = default;
         SingleSignOn(const SingleSignOn& other) = default;
         SingleSignOn& operator=(const SingleSignOn& other) = default;
         ~SingleSignOn() override;
-
-        // The kind at key 1, then the single-sign-on level's group 2, empty; reading raises the
-        // archive's exception when the group is absent, after the kind was read.
-        void archive(Q7Archive& archive) const override;
-        void unarchive(Q7Archive& archive) override;
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
 
         uint8_t kind() const override { return storedKind; }
         bool isValid() const override { return storedKind != noneKind; }
@@ -138,23 +132,25 @@ public:
         // The provider kind the record stands for.
         uint8_t storedKind = noneKind;
 
+        // The kind at key 1, then the single-sign-on level's group 2, empty; reading raises the
+        // archive's exception when the group is absent, after the kind was read.
+        static constexpr auto fields = std::tuple{
+            record::field(&SingleSignOn::storedKind, 1, u""),
+            record::group(2),
+        };
+
     protected:
         explicit SingleSignOn(uint8_t kind) : storedKind(kind) {}
     };
 
-    class EntraID : public SingleSignOn {
+    class EntraID : public record::RecordOf<EntraID, SingleSignOn> {
     public:
-        EntraID() : SingleSignOn(entraIdKind) {}
+        EntraID() : RecordOf(entraIdKind) {}
         EntraID(const EntraID& other) = default;
         EntraID& operator=(const EntraID& other) = default;
         ~EntraID() override;
 
         Q7Object* clone() const override { return new EntraID(*this); }
-        // The identifiers in group 3, after the single-sign-on items; reading requires it.
-        void archive(Q7Archive& archive) const override;
-        void unarchive(Q7Archive& archive) override;
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
 
         // A kind and both identifiers.
         bool isValid() const override;
@@ -164,9 +160,9 @@ public:
         Q7String identifier1;
         Q7String identifier2;
 
+        // The identifiers in group 3, after the single-sign-on items; reading requires it.
         static constexpr auto fields = std::tuple{
-            record::field(&EntraID::identifier1, 1, u""),
-            record::field(&EntraID::identifier2, 2, u""),
+            record::group(3, record::field(&EntraID::identifier1, 1, u""), record::field(&EntraID::identifier2, 2, u"")),
         };
     };
 
@@ -179,11 +175,6 @@ public:
     ~IAMSetting() override;
 
     Q7Object* clone() const override;
-    // The selected kind, and the settings only when there are any.
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
 
     // The selected kind and the stored bytes of every kind.
     virtual bool equals(const IAMSetting& other) const;
@@ -203,6 +194,13 @@ public:
 
     uint8_t selectedKind = noneKind;
     std::map<uint8_t, VariableType> settings;
+
+    // The selected kind, and the settings only when there are any, as pairs of kind and value;
+    // absent settings read as none.
+    static constexpr auto fields = std::tuple{
+        record::field(&IAMSetting::selectedKind, 1, u""),
+        record::storedAs<gr1::mpl::container_ar::SmallKeyObjectPairs>(&IAMSetting::settings, 2, u"").whenNotEmpty(),
+    };
 };
 
 }  // namespace Morv

@@ -7,8 +7,6 @@ namespace Morv {
 namespace {
 
 constexpr uint8_t typeKey = 1;
-constexpr uint8_t macGroupKey = 2;
-constexpr uint8_t macListKey = 1;
 // Older ISS elements: value19 as a switch, before key 19 existed.
 constexpr uint8_t olderValue19Key = 18;
 
@@ -39,34 +37,6 @@ LoginInfoExtraElement::~LoginInfoExtraElement() = default;
 
 Q7Object* LoginInfoExtraElement::clone() const {
     return new LoginInfoExtraElement(*this);
-}
-
-void LoginInfoExtraElement::archive(Q7Archive& archive) const {
-    archive.write<int32_t>(typeKey, type, u"");
-    if (!archive.itemInfo(macGroupKey)) archive.createGroup(macGroupKey);
-    archive.pathInto(macGroupKey);
-    if (!macAddresses.empty()) archive.writeObjectRange(macListKey, macAddresses.begin(), macAddresses.end(), u"");
-    archive.pathOut();
-}
-
-void LoginInfoExtraElement::unarchive(Q7Archive& archive) {
-    archive.read<int32_t>(typeKey, type, u"");
-    // Required.
-    archive.pathInto(macGroupKey);
-    macAddresses.clear();
-    if (archive.itemInfo(macListKey)) {
-        record::readListCount(archive, macListKey);
-        archive.readVector(macListKey, macAddresses);
-    }
-    archive.pathOut();
-}
-
-void LoginInfoExtraElement::write(Q7Stream& stream) const {
-    record::writeFields(stream, *this, streamFields);
-}
-
-void LoginInfoExtraElement::read(Q7Stream& stream) {
-    record::readFields(stream, *this, streamFields);
 }
 
 bool LoginInfoExtraElement::equals(const LoginInfoExtraElement& other) const {
@@ -123,6 +93,18 @@ LoginElementPtr readLoginInfoExtraElement(Q7Stream& stream) {
     stream.seek(start);
     element->read(stream);
     return element;
+}
+
+LoginElementPtr LoginElementKinds::fromArchive(Q7Archive& archive, uint8_t key) {
+    return readLoginInfoExtraElement(archive, key);
+}
+
+LoginElementPtr LoginElementKinds::fromStream(Q7Stream& stream) {
+    return readLoginInfoExtraElement(stream);
+}
+
+bool LoginElementKinds::equal(const LoginElementPtr& a, const LoginElementPtr& b) {
+    return equalLoginElements(a, b);
 }
 
 bool equalLoginElements(const LoginElementPtr& a, const LoginElementPtr& b) {

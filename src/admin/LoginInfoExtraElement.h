@@ -39,7 +39,7 @@ public:
     static constexpr auto fields = std::tuple{record::row(&MacAddress::bytes, 1, u"").whenNotEmpty()};
 };
 
-class LoginInfoExtraElement : public Q7Object {
+class LoginInfoExtraElement : public record::RecordOf<LoginInfoExtraElement> {
 public:
     enum Type : int32_t { genericType = -1, issType = 0, ruvekType = 1 };
 
@@ -49,11 +49,6 @@ public:
     ~LoginInfoExtraElement() override;
 
     Q7Object* clone() const override;
-    // The type at key 1 and the MAC list in group 2 (group 2 must be there when reading).
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
 
     // By type only.
     virtual bool equals(const LoginInfoExtraElement& other) const;
@@ -62,9 +57,11 @@ public:
     int32_t type = genericType;
     std::vector<MacAddress> macAddresses;
 
-    static constexpr auto streamFields = std::tuple{
+    // The type at key 1 and the MAC list, only when there are addresses, under key 1 of group
+    // 2, which reading requires; an absent type keeps the field and an absent list empties it.
+    static constexpr auto fields = std::tuple{
         record::field(&LoginInfoExtraElement::type, 1, u""),
-        record::objects(&LoginInfoExtraElement::macAddresses, 1, u""),
+        record::group(2, record::objects(&LoginInfoExtraElement::macAddresses, 1, u"").whenNotEmpty().anyLength()),
     };
 
 protected:
@@ -187,6 +184,13 @@ public:
 };
 
 using LoginElementPtr = std::shared_ptr<LoginInfoExtraElement>;
+
+// How a record's table holds a login element: made by the type it stores.
+struct LoginElementKinds {
+    static LoginElementPtr fromArchive(Q7Archive& archive, uint8_t key);
+    static LoginElementPtr fromStream(Q7Stream& stream);
+    static bool equal(const LoginElementPtr& a, const LoginElementPtr& b);
+};
 
 // Type 0 an ISS element, 1 a Ruvek element, any other a generic element of type -1.
 LoginElementPtr createLoginInfoExtraElement(int32_t type);

@@ -120,39 +120,51 @@ bool readPasswordField(Q7Archive& archive, uint8_t key, PasswordString& password
 
 namespace record {
 
-// A row of a field table for a text that holds a password: archived by the storing rule
-// above, an absent item keeping the text; in the stream and in comparisons a plain text.
-template <typename Class>
-struct PasswordTextRow {
-    Q7String Class::*member;
+// A row of a field table for a password held as a text or as a PasswordString: archived by
+// the storing rule above; an absent item keeps the member. In the stream it is the member's
+// own form, and it compares by the member's equality. A row read by a hook beside the table
+// (an older item that takes precedence) is only written by the table.
+template <typename Class, typename Member>
+struct PasswordRow {
+    Member Class::*member;
     uint8_t key;
     const char16_t* name;
+    bool unarchived = true;
+
+    constexpr PasswordRow readByHook() const {
+        PasswordRow r = *this;
+        r.unarchived = false;
+        return r;
+    }
 };
 
-template <typename Class>
-constexpr auto passwordText(Q7String Class::*member, uint8_t key) {
-    return PasswordTextRow<Class>{member, key, u""};
+template <typename Class, typename Member>
+constexpr auto passwordText(Member Class::*member, uint8_t key) {
+    static_assert(std::is_same_v<Member, Q7String> || std::is_same_v<Member, PasswordString>,
+                  "a password is a text or a PasswordString");
+    return PasswordRow<Class, Member>{member, key, u""};
 }
 
-template <typename O, typename C>
-void archiveField(Q7Archive& archive, const O& object, const PasswordTextRow<C>& r) {
+template <typename O, typename C, typename M>
+void archiveField(Q7Archive& archive, const O& object, const PasswordRow<C, M>& r) {
     writePasswordField(archive, r.key, static_cast<const C&>(object).*r.member);
 }
-template <typename O, typename C>
-bool unarchiveField(Q7Archive& archive, O& object, const PasswordTextRow<C>& r) {
+template <typename O, typename C, typename M>
+bool unarchiveField(Q7Archive& archive, O& object, const PasswordRow<C, M>& r) {
+    if (!r.unarchived) return archive.itemInfo(r.key);
     return readPasswordField(archive, r.key, static_cast<C&>(object).*r.member);
 }
-template <typename O, typename C>
-void writeField(Q7Stream& stream, const O& object, const PasswordTextRow<C>& r) {
+template <typename O, typename C, typename M>
+void writeField(Q7Stream& stream, const O& object, const PasswordRow<C, M>& r) {
     (static_cast<const C&>(object).*r.member).write(stream);
 }
-template <typename O, typename C>
-void readField(Q7Stream& stream, O& object, const PasswordTextRow<C>& r) {
+template <typename O, typename C, typename M>
+void readField(Q7Stream& stream, O& object, const PasswordRow<C, M>& r) {
     (static_cast<C&>(object).*r.member).read(stream);
 }
-template <typename O, typename C>
-bool equalField(const O& a, const O& b, const PasswordTextRow<C>& r) {
-    return static_cast<const C&>(a).*r.member == static_cast<const C&>(b).*r.member;
+template <typename O, typename C, typename M>
+bool equalField(const O& a, const O& b, const PasswordRow<C, M>& r) {
+    return sameValue(static_cast<const C&>(a).*r.member, static_cast<const C&>(b).*r.member);
 }
 
 }  // namespace record

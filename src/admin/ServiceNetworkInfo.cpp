@@ -6,15 +6,6 @@ namespace Morv {
 
 namespace {
 
-constexpr uint8_t versionKey = 1;
-constexpr uint8_t text2Key = 2;
-constexpr uint8_t text3Key = 3;
-constexpr uint8_t itemsKey = 4;
-constexpr uint8_t nameServiceAddressKey = 5;
-constexpr uint8_t nameServicePortKey = 6;
-constexpr uint8_t value7Key = 7;
-constexpr uint8_t loginElementKey = 10;
-
 constexpr uint8_t portsKey = 4;
 
 using Item = ServiceNetworkInfo::NetworkInfoItem;
@@ -75,59 +66,14 @@ bool Item::less(const NetworkInfoItem& other) const {
 
 ServiceNetworkInfo::~ServiceNetworkInfo() = default;
 
-void ServiceNetworkInfo::archive(Q7Archive& archive) const {
-    archive.writeObject(versionKey, version, u"");
-    writePasswordField(archive, text2Key, text2);
-    writePasswordField(archive, text3Key, text3);
-    archive.writeObjectRange(itemsKey, items.begin(), items.end(), u"");
-    archive.writeObject(nameServiceAddressKey, nameServiceAddress, u"");
-    archive.write<uint16_t>(nameServicePortKey, nameServicePort, u"");
-    archive.write<bool>(value7Key, value7, u"");
-    if (loginElement) archive.writeObject(loginElementKey, *loginElement, u"");
-}
-
 void ServiceNetworkInfo::unarchive(Q7Archive& archive) {
-    archive.readObject(versionKey, version, u"");
-    readPasswordField(archive, text2Key, text2);
-    readPasswordField(archive, text3Key, text3);
-    // Required: a missing list is the archive's exception. The count is refused as damage
-    // before anything is made for it when the archive cannot hold that many items.
-    record::readListCount(archive, itemsKey);
-    items.clear();
-    archive.readVector(itemsKey, items);
+    RecordOf::unarchive(archive);
     if (version.value == olderKindsVersion) renumberOlderKinds();
-    archive.readObject(nameServiceAddressKey, nameServiceAddress, u"");
-    archive.read<uint16_t>(nameServicePortKey, nameServicePort, u"");
-    archive.read<bool>(value7Key, value7, u"");
-    if (archive.itemInfo(loginElementKey)) loginElement = readLoginInfoExtraElement(archive, loginElementKey);
-    else loginElement.reset();
-}
-
-void ServiceNetworkInfo::write(Q7Stream& stream) const {
-    version.write(stream);
-    text2.write(stream);
-    text3.write(stream);
-    nameServiceAddress.write(stream);
-    record::writeScalar<uint16_t>(stream, nameServicePort);
-    record::writeScalar<uint32_t>(stream, static_cast<uint32_t>(items.size()));
-    for (const Item& item : items) item.write(stream);
-    record::writeScalar<bool>(stream, value7);
-    record::writeScalar<bool>(stream, loginElement != nullptr);
-    if (loginElement) loginElement->write(stream);
 }
 
 void ServiceNetworkInfo::read(Q7Stream& stream) {
-    version.read(stream);
-    text2.read(stream);
-    text3.read(stream);
-    nameServiceAddress.read(stream);
-    nameServicePort = record::readScalar<uint16_t>(stream);
-    items.resize(record::readStreamCount(stream, Item::streamSize, u"MemoryStream"));
-    for (Item& item : items) item.read(stream);
+    RecordOf::read(stream);
     if (version.value == olderKindsVersion) renumberOlderKinds();
-    value7 = record::readScalar<bool>(stream);
-    if (record::readScalar<uint8_t>(stream) != 0) loginElement = readLoginInfoExtraElement(stream);
-    else loginElement.reset();
 }
 
 void ServiceNetworkInfo::renumberOlderKinds() {
@@ -151,15 +97,6 @@ Q7String ServiceNetworkInfo::toString() const {
     text.format(u"[namvo:%@]", &nameServiceAddress);
     for (const Item& item : items) text.appendFormat(u"[%@]", &item);
     return text;
-}
-
-bool ServiceNetworkInfo::equals(const ServiceNetworkInfo& other) const {
-    if (version.value != other.version.value || text2 != other.text2 || text3 != other.text3) return false;
-    if (items.size() != other.items.size()) return false;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!items[i].equals(other.items[i])) return false;
-    return nameServiceAddress == other.nameServiceAddress && nameServicePort == other.nameServicePort &&
-           value7 == other.value7 && equalLoginElements(loginElement, other.loginElement);
 }
 
 bool ServiceNetworkInfo::less(const ServiceNetworkInfo& other) const {

@@ -15,7 +15,7 @@
 
 namespace Morv {
 
-class ServiceNetworkInfo : public Q7Object {
+class ServiceNetworkInfo : public record::RecordOf<ServiceNetworkInfo> {
 public:
     // Records of this version numbered the item kinds differently.
     static constexpr uint32_t olderKindsVersion = 256;
@@ -65,17 +65,14 @@ public:
     ServiceNetworkInfo& operator=(const ServiceNetworkInfo& other) = default;
     ~ServiceNetworkInfo() override;
 
-    // The items are required when reading (the archive's exception otherwise); the login
-    // element only when present. text2 and text3 are passwords.
-    void archive(Q7Archive& archive) const override;
+    // The table, then the renumbering of an older record's item kinds.
     void unarchive(Q7Archive& archive) override;
-    // Another order than the archive's.
-    void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
     // "[namvo:address]" and "[item]" for each item; never a password.
     Q7String toString() const override;
 
-    virtual bool equals(const ServiceNetworkInfo& other) const;
+    // The table's fields in order, the login elements by their own comparison.
+    virtual bool equals(const ServiceNetworkInfo& other) const { return sameFields(other); }
     virtual bool notEquals(const ServiceNetworkInfo& other) const { return !equals(other); }
     // The first field that differs, in the order of equals.
     virtual bool less(const ServiceNetworkInfo& other) const;
@@ -88,6 +85,25 @@ public:
     uint16_t nameServicePort = 10088;
     bool value7 = false;
     LoginElementPtr loginElement;
+
+    // text2 and text3 are passwords. The items are written even when there are none and are
+    // required when reading (the archive's exception otherwise); the login element only when
+    // present, an absent one emptying the pointer. Other absent items keep their fields.
+    static constexpr auto fields = std::tuple{
+        record::field(&ServiceNetworkInfo::version, 1, u""),
+        record::passwordText(&ServiceNetworkInfo::text2, 2),
+        record::passwordText(&ServiceNetworkInfo::text3, 3),
+        record::objects(&ServiceNetworkInfo::items, 4, u"").required().anyLength(),
+        record::field(&ServiceNetworkInfo::nameServiceAddress, 5, u""),
+        record::field(&ServiceNetworkInfo::nameServicePort, 6, u""),
+        record::field(&ServiceNetworkInfo::value7, 7, u""),
+        record::held<LoginElementKinds>(&ServiceNetworkInfo::loginElement, 10, u""),
+    };
+    // The stream keeps the name-service address and port before the items.
+    static constexpr auto streamFields = std::tuple{
+        std::get<0>(fields), std::get<1>(fields), std::get<2>(fields), std::get<4>(fields),
+        std::get<5>(fields), std::get<3>(fields), std::get<6>(fields), std::get<7>(fields),
+    };
 
 private:
     // Kinds 1, 2 and 7 of the older numbering are 1, 2 and 3; the others have no match.

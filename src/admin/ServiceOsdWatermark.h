@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "Q7Foundation/Q7Record.h"
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7String.h"
 #include "ui/gr1/tstring.h"
 
@@ -45,7 +45,7 @@ public:
     };
 };
 
-class ServiceOsdWatermark : public Q7Object {
+class ServiceOsdWatermark : public record::RecordOf<ServiceOsdWatermark> {
 public:
     ServiceOsdWatermark() = default;
     ServiceOsdWatermark(const ServiceOsdWatermark& other) = default;
@@ -53,20 +53,25 @@ public:
     ~ServiceOsdWatermark() override;
 
     Q7Object* clone() const override;
-    // The switches only when on and the text only when not empty; reading takes their absence
-    // as off and empty.
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
 
-    virtual bool equals(const ServiceOsdWatermark& other) const;
+    // The table; the watermark by its own equality.
+    virtual bool equals(const ServiceOsdWatermark& other) const { return sameFields(other); }
 
     bool option1 = false;
     bool option2 = false;
     bool option3 = false;
     Q7String text;
     DulvOsdWatermark watermark;
+
+    // The switches only when on and the text only when not empty; reading takes their absence
+    // as off and empty. An absent watermark keeps its values.
+    static constexpr auto fields = std::tuple{
+        record::row(&ServiceOsdWatermark::option1, 1, u"").omittedWhen(false),
+        record::row(&ServiceOsdWatermark::option2, 2, u"").omittedWhen(false),
+        record::row(&ServiceOsdWatermark::option3, 3, u"").omittedWhen(false),
+        record::row(&ServiceOsdWatermark::text, 16, u"").whenNotEmpty(),
+        record::row(&ServiceOsdWatermark::watermark, 17, u"").keepWhenAbsent(),
+    };
 };
 
 }  // namespace Morv

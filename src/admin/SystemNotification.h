@@ -92,7 +92,7 @@ public:
 
         static constexpr auto fields = std::tuple{
             record::field(&AlarmOutNotification::value1, 1, u""),
-            record::objects(&AlarmOutNotification::guids, 2, u"").whenNotEmpty(),
+            record::objects(&AlarmOutNotification::guids, 2, u"").whenNotEmpty().anyLength(),
             record::field(&AlarmOutNotification::value3, 3, u""),
         };
     };
@@ -102,7 +102,7 @@ public:
         std::vector<Q7String> recipients;
 
         static constexpr auto fields = std::tuple{
-            record::objects(&EmailNotification::recipients, 4, u"").whenNotEmpty().readInPlace(),
+            record::objects(&EmailNotification::recipients, 4, u"").whenNotEmpty().anyLength().readInPlace(),
         };
     };
 
@@ -116,7 +116,7 @@ public:
         Q7String text6;
 
         static constexpr auto fields = std::tuple{
-            record::objects(&HttpNotification::targets, 1, u"").whenNotEmpty().readInPlace(),
+            record::objects(&HttpNotification::targets, 1, u"").whenNotEmpty().anyLength().readInPlace(),
             record::field(&HttpNotification::text2, 2, u""),
             record::field(&HttpNotification::value4, 4, u""),
             record::field(&HttpNotification::value5, 5, u""),
@@ -133,8 +133,8 @@ public:
         uint32_t duration = 0;
 
         static constexpr auto fields = std::tuple{
-            record::objects(&PopupMessageNotification::guids1, 1, u"").whenNotEmpty(),
-            record::objects(&PopupMessageNotification::guids2, 2, u"").whenNotEmpty(),
+            record::objects(&PopupMessageNotification::guids1, 1, u"").whenNotEmpty().anyLength(),
+            record::objects(&PopupMessageNotification::guids2, 2, u"").whenNotEmpty().anyLength(),
             record::field(&PopupMessageNotification::message, 3, u""),
             record::field(&PopupMessageNotification::duration, 4, u""),
         };
@@ -147,8 +147,8 @@ public:
         Q7String message;
 
         static constexpr auto fields = std::tuple{
-            record::objects(&PushMessageNotification::guids1, 1, u"").whenNotEmpty(),
-            record::objects(&PushMessageNotification::guids2, 2, u"").whenNotEmpty(),
+            record::objects(&PushMessageNotification::guids1, 1, u"").whenNotEmpty().anyLength(),
+            record::objects(&PushMessageNotification::guids2, 2, u"").whenNotEmpty().anyLength(),
             record::field(&PushMessageNotification::message, 3, u""),
         };
     };

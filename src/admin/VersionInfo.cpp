@@ -14,24 +14,16 @@ const Q7String fiveDigitLine(u"QWR");
 
 VersionInfo::~VersionInfo() = default;
 
-void VersionInfo::archive(Q7Archive& archive) const {
-    record::archiveFields(archive, *this, fields);
-}
-
-void VersionInfo::unarchive(Q7Archive& archive) {
-    record::unarchiveFields(archive, *this, fields);
-}
-
 void VersionInfo::write(Q7Stream& stream) const {
     try {
-        record::writeFields(stream, *this, fields);
+        RecordOf::write(stream);
     } catch (const Q7Exception&) {
     }
 }
 
 void VersionInfo::read(Q7Stream& stream) {
     try {
-        record::readFields(stream, *this, fields);
+        RecordOf::read(stream);
     } catch (const Q7Exception&) {
     }
 }
@@ -50,24 +42,8 @@ Q7Object* VersionChecker::VersionString::clone() const {
     return new VersionString(*this);
 }
 
-void VersionChecker::VersionString::archive(Q7Archive& archive) const {
-    record::archiveFields(archive, *this, archiveFields);
-}
-
-void VersionChecker::VersionString::unarchive(Q7Archive& archive) {
-    record::unarchiveFields(archive, *this, archiveFields);
-}
-
-void VersionChecker::VersionString::write(Q7Stream& stream) const {
-    record::writeFields(stream, *this, streamFields);
-}
-
-void VersionChecker::VersionString::read(Q7Stream& stream) {
-    record::readFields(stream, *this, streamFields);
-}
-
 bool VersionChecker::VersionString::equals(const VersionString& other) const {
-    return record::equalFields(*this, other, archiveFields);
+    return sameFields(other);
 }
 
 bool VersionChecker::VersionString::differs(const VersionString& other) const {
@@ -102,22 +78,6 @@ VersionChecker::~VersionChecker() = default;
 
 Q7Object* VersionChecker::clone() const {
     return new VersionChecker(*this);
-}
-
-void VersionChecker::archive(Q7Archive& archive) const {
-    record::archiveFields(archive, *this, fields);
-}
-
-void VersionChecker::unarchive(Q7Archive& archive) {
-    record::unarchiveFields(archive, *this, fields);
-}
-
-void VersionChecker::write(Q7Stream& stream) const {
-    record::writeFields(stream, *this, fields);
-}
-
-void VersionChecker::read(Q7Stream& stream) {
-    record::readFields(stream, *this, fields);
 }
 
 Q7String VersionChecker::toString() const {

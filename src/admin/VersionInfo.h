@@ -10,15 +10,13 @@
 
 namespace Morv {
 
-class VersionInfo : public Q7Object {
+class VersionInfo : public record::RecordOf<VersionInfo> {
 public:
     VersionInfo() = default;
     VersionInfo(const VersionInfo& other) = default;
     VersionInfo& operator=(const VersionInfo& other) = default;
     ~VersionInfo() override;
 
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
     // A stream that fails part way ends the operation quietly; fields already read keep their
     // new values.
     void write(Q7Stream& stream) const override;
@@ -39,11 +37,11 @@ public:
     };
 };
 
-class VersionChecker : public Q7Object {
+class VersionChecker : public record::RecordOf<VersionChecker> {
 public:
     // A version text taken apart: "<name> <line><digits><revision> <build>", for example
     // "Server ABC2004R 117".
-    class VersionString : public Q7Object {
+    class VersionString : public record::RecordOf<VersionString> {
     public:
         VersionString() = default;
         explicit VersionString(const Q7String& text);
@@ -52,12 +50,8 @@ public:
         ~VersionString() override;
 
         Q7Object* clone() const override;
-        void archive(Q7Archive& archive) const override;
-        void unarchive(Q7Archive& archive) override;
-        // The archive keeps hasExtra before build; the stream keeps it last.
-        void write(Q7Stream& stream) const override;
-        void read(Q7Stream& stream) override;
 
+        // The archive's fields.
         virtual bool equals(const VersionString& other) const;
         virtual bool differs(const VersionString& other) const;
 
@@ -70,7 +64,8 @@ public:
         Q7String build;
         bool hasExtra = false;
 
-        static constexpr auto archiveFields = std::tuple{
+        // The archive keeps hasExtra before build; the stream keeps it last.
+        static constexpr auto fields = std::tuple{
             record::field(&VersionString::productLine, 1, u""),
             record::field(&VersionString::versionDigits, 2, u""),
             record::field(&VersionString::revision, 3, u""),
@@ -78,11 +73,7 @@ public:
             record::field(&VersionString::build, 5, u""),
         };
         static constexpr auto streamFields = std::tuple{
-            record::field(&VersionString::productLine, 1, u""),
-            record::field(&VersionString::versionDigits, 2, u""),
-            record::field(&VersionString::revision, 3, u""),
-            record::field(&VersionString::build, 5, u""),
-            record::field(&VersionString::hasExtra, 4, u""),
+            std::get<0>(fields), std::get<1>(fields), std::get<2>(fields), std::get<4>(fields), std::get<3>(fields),
         };
     };
 
@@ -93,10 +84,6 @@ public:
     ~VersionChecker() override;
 
     Q7Object* clone() const override;
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
     // The version record's text form.
     Q7String toString() const override;
 

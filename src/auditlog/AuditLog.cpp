@@ -21,24 +21,6 @@ AuditLog::~AuditLog() = default;
 
 Q7Object* AuditLog::clone() const { return new AuditLog(*this); }
 
-void AuditLog::archive(Q7Archive& archive) const {
-    if (!typePath.empty()) archive.writeArray(1, typePath.data(), static_cast<uint32_t>(typePath.size()));
-    archive.write<uint32_t>(2, code);
-    archive.write<uint16_t>(3, revision);
-    archive.write<int64_t>(4, recordNumber);
-    archive.createGroup(5);
-    archive.pathInto(5);
-    if (primaryGuid != MORVGUID::nullGuid()) archive.writeObject(1, primaryGuid);
-    if (userGuid != MORVGUID::nullGuid()) archive.writeObject(2, userGuid);
-    if (time.isValid()) archive.writeObject(3, time);
-    if (secondTime.isValid()) archive.writeObject(4, secondTime);
-    const std::pair<uint8_t, const Q7String*> texts[] = {
-        {5, &comment}, {6, &note}, {7, &userName}, {8, &userAddress}, {200, &detail}};
-    for (const auto& [key, text] : texts)
-        if (!text->isEmpty()) archive.writeObject(key, *text);
-    archive.pathOut();
-}
-
 std::vector<uint32_t> AuditLog::storedPath(Q7Archive& archive) {
     std::vector<uint32_t> path;
     if (!archive.itemInfo(1)) return path;
@@ -46,52 +28,6 @@ std::vector<uint32_t> AuditLog::storedPath(Q7Archive& archive) {
     path.resize(archive.readArrayCount(1));
     if (!path.empty()) archive.readArray(1, path.data(), 0, static_cast<uint32_t>(path.size()));
     return path;
-}
-
-void AuditLog::unarchive(Q7Archive& archive) {
-    typePath = storedPath(archive);
-    archive.read(2, code);
-    archive.read(3, revision);
-    archive.read(4, recordNumber);
-    archive.pathInto(5);
-    if (!archive.readObject(1, primaryGuid)) primaryGuid = MORVGUID::nullGuid();
-    if (!archive.readObject(2, userGuid)) userGuid = MORVGUID::nullGuid();
-    if (!archive.readObject(3, time)) time.setInvalid();
-    if (!archive.readObject(4, secondTime)) secondTime.setInvalid();
-    const std::pair<uint8_t, Q7String*> texts[] = {
-        {5, &comment}, {6, &note}, {7, &userName}, {8, &userAddress}, {200, &detail}};
-    for (const auto& [key, text] : texts)
-        if (!archive.readObject(key, *text)) *text = Q7String();
-    archive.pathOut();
-}
-
-void AuditLog::write(Q7Stream& stream) const {
-    stream.writeInt32(static_cast<int32_t>(typePath.size()));
-    for (uint32_t element : typePath) stream.writeInt32(static_cast<int32_t>(element));
-    stream.writeInt32(static_cast<int32_t>(code));
-    stream.writeInt16(static_cast<int16_t>(revision));
-    stream.writeInt64(recordNumber);
-    primaryGuid.write(stream);
-    userGuid.write(stream);
-    time.write(stream);
-    secondTime.write(stream);
-    for (const Q7String* text : {&comment, &note, &userName, &userAddress, &detail}) text->write(stream);
-}
-
-void AuditLog::read(Q7Stream& stream) {
-    // A count the rest of the stream cannot hold is damage: refused before anything is sized.
-    const uint32_t count = record::readStreamCount(stream, 4, u"AuditLog::read");
-    std::vector<uint32_t> path(count);
-    for (uint32_t& element : path) element = static_cast<uint32_t>(stream.readInt32());
-    typePath = std::move(path);
-    code = static_cast<uint32_t>(stream.readInt32());
-    revision = static_cast<uint16_t>(stream.readInt16());
-    recordNumber = stream.readInt64();
-    primaryGuid.read(stream);
-    userGuid.read(stream);
-    time.read(stream);
-    secondTime.read(stream);
-    for (Q7String* text : {&comment, &note, &userName, &userAddress, &detail}) text->read(stream);
 }
 
 // ---- Texts ----

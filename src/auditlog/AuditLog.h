@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveOptional.h"
 #include "Q7Foundation/Q7Guid.h"
-#include "Q7Foundation/Q7Record.h"
+#include "Q7Foundation/Q7RecordMoreRules.h"
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7Time.h"
 #include "ui/gr1/shared_ptr_container_archive.h"
 
 namespace Morv {
 
-class AuditLog : public Q7Object, public gr1::enable_std_shared_ptr_container_archive<AuditLog> {
+class AuditLog : public record::RecordOf<AuditLog>, public gr1::enable_std_shared_ptr_container_archive<AuditLog> {
 public:
     // The record's own level; every class below adds one and keeps its items in group 5 + depth.
     static constexpr int depth = 0;
@@ -30,10 +31,6 @@ public:
     ~AuditLog() override;
 
     Q7Object* clone() const override;
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
 
     virtual Q7String categoryText() const;
     virtual Q7String typeText() const;
@@ -115,6 +112,27 @@ protected:
     Q7String userName;
     Q7String userAddress;
     Q7String detail;
+
+public:
+    // The type path only when there is one; the values that can be without one (GUIDs, times,
+    // texts) in group 5, each only when it has one, and none when its item is absent. The
+    // group is always a new one. The stream holds every field in this order.
+    static constexpr auto fields = std::tuple{
+        record::row(&AuditLog::typePath, 1, u"").whenNotEmpty(),
+        record::field(&AuditLog::code, 2, u""),
+        record::field(&AuditLog::revision, 3, u""),
+        record::field(&AuditLog::recordNumber, 4, u""),
+        record::group(5, record::row(&AuditLog::primaryGuid, 1, u"").whenNotEmpty(),
+                      record::row(&AuditLog::userGuid, 2, u"").whenNotEmpty(),
+                      record::row(&AuditLog::time, 3, u"").whenNotEmpty(),
+                      record::row(&AuditLog::secondTime, 4, u"").whenNotEmpty(),
+                      record::row(&AuditLog::comment, 5, u"").whenNotEmpty(),
+                      record::row(&AuditLog::note, 6, u"").whenNotEmpty(),
+                      record::row(&AuditLog::userName, 7, u"").whenNotEmpty(),
+                      record::row(&AuditLog::userAddress, 8, u"").whenNotEmpty(),
+                      record::row(&AuditLog::detail, 200, u"").whenNotEmpty())
+            .appendedAlways(),
+    };
 };
 
 // One class level below AuditLog: the constructor appends the class code to the path, and the

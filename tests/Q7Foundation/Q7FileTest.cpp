@@ -181,6 +181,36 @@ TEST_F(Q7FileStreamTest, ReadPastTheEndThrowsAndKeepsThePosition) {
     EXPECT_EQ(stream.readBytes(buffer, 0), 0u);
 }
 
+// A reader that copies or checksums a file in blocks gets its last short block and then 0;
+// the typed reads of the same stream still refuse what is not all there.
+TEST_F(Q7FileStreamTest, BlockReadsCountTheShortLastBlock) {
+    const std::string content = "thirteen byte";
+    ASSERT_EQ(content.size(), 13u);
+    stream.writeBytes(content.data(), 13);
+    stream.seek(0);
+    std::string back;
+    std::vector<uint32_t> counts;
+    char block[8];
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t n = stream.readBytes(block, sizeof block);
+        counts.push_back(n);
+        back.append(block, n);
+    }
+    EXPECT_EQ(counts, (std::vector<uint32_t>{8, 5, 0}));
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(stream.position(), 13u);
+
+    stream.seek(11);
+    const auto range = expectRange([&] { stream.readInt32(); }, u"FileStream");
+    EXPECT_EQ(range.maximum, 12);
+    EXPECT_EQ(range.value, 15);
+    EXPECT_EQ(stream.position(), 11u);
+    uint8_t bytes[4] = {};
+    expectRange([&] { stream.readExactly(bytes, 4); }, u"FileStream");
+    EXPECT_EQ(stream.readBytes(bytes, 4), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 2), "te");
+}
+
 TEST_F(Q7FileStreamTest, AFileThatShrinksUnderTheStreamIsNoSilentShortRead) {
     std::vector<uint32_t> words(100, 0xCAFEF00Du);
     writeUint32Vector(words, stream);

@@ -193,7 +193,7 @@ void tstring_<char16_t>::read(Morv::Q7Stream& stream) {
         heapBuffer.resize(count);
         buffer = heapBuffer.data();
     }
-    stream.readBytes(buffer, count);
+    stream.readExactly(buffer, count);
     m_text = to_wide(std::string(buffer, count), *Morv::utf8Locale);
 }
 
