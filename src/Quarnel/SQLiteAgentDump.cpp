@@ -5,7 +5,9 @@
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -195,15 +197,15 @@ private:
             if (next == end) break;
             const char* const at = next;
             sqlite3_stmt* statement = nullptr;
-            int rc = sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &statement, &next);
+            // A statement longer than the engine takes fails as incomplete, never wraps.
+            const size_t left = std::min<size_t>(static_cast<size_t>(end - at), INT_MAX);
+            int rc = sqlite3_prepare_v2(db, at, static_cast<int>(left), &statement, &next);
             if (rc == SQLITE_OK && statement == nullptr) break;  // only blanks or comments left
+            ++m_statements;
             if (rc == SQLITE_OK) {
-                ++m_statements;
                 while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
                 }
                 if (rc == SQLITE_DONE) rc = SQLITE_OK;
-            } else {
-                ++m_statements;
             }
             if (rc != SQLITE_OK) {
                 // A syntax message quotes the statement near the fault: the code's own text instead.
@@ -324,7 +326,7 @@ bool SQLiteAgent::backupDatabase(const Q7String& targetPath) {
     if (pathExists(targetPath) || connection == nullptr) return false;
     Q7ScopedLock lock(&agentLock);
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(targetPath.encode(*utf8Locale).c_str(), &target,
+    int rc = sqlite3_open_v2(utf8(targetPath).c_str(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", connection, "main");

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "wsi/testkit.h"
@@ -321,6 +322,45 @@ TEST_F(SQLiteAgentTest, LeftoverDumpWithoutBackupRebuildsTheFileBeforeTheOpen) {
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
     EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
     agent->shutdown();
+}
+
+// What a recovery stopped at each later stage leaves is finished at the next start: stopped
+// while rebuilding, the database is rebuilt again from the dump; stopped between moving the
+// damaged file aside and moving the rebuilt one in, the rebuilt file is moved in.
+TEST_F(SQLiteAgentTest, ARecoveryStoppedAtAnyStageIsFinishedAtTheNextStart) {
+    struct Stage {
+        const char* name;
+        bool databaseThere;
+    };
+    for (const Stage& stage : {Stage{"rebuilding", true}, Stage{"between the moves", false}}) {
+        SCOPED_TRACE(stage.name);
+        for (const char16_t* file : {u"C:\\data\\store.db", u"C:\\data\\store.db.recovered.bak",
+                                     u"C:\\data\\store.db.rebuild"})
+            deleteFile(Q7String(file));
+        {
+            auto agent = start();
+            fillRows(*agent, 10);
+            ASSERT_TRUE(agent->dump(Q7String(u"C:\\data\\store.db.temp0.dbm")));
+            agent->shutdown();
+        }
+        const std::string whole = machine->readFile(u"C:\\data\\store.db");
+        if (stage.databaseThere) {
+            // The damaged file is still in place; a part of the rebuild lies beside it.
+            machine->writeFile(u"C:\\data\\store.db", whole.substr(0, 1024));
+            machine->writeFile(u"C:\\data\\store.db.rebuild", whole.substr(0, 2048));
+        } else {
+            machine->writeFile(u"C:\\data\\store.db.recovered.bak", whole.substr(0, 1024));
+            machine->writeFile(u"C:\\data\\store.db.rebuild", whole);
+            deleteFile(Q7String(u"C:\\data\\store.db"));
+        }
+        auto agent = start();
+        EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+        EXPECT_TRUE(agent->checkIntegrity());
+        agent->shutdown();
+        EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+        EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
+        EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    }
 }
 
 TEST_F(SQLiteAgentTest, APageWrittenWithAnotherKeyIsRecoveredAroundIt) {
