@@ -103,23 +103,6 @@ bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
 
 }  // namespace
 
-// Encrypted files of this system use the first page layout of the codec: AES-256-CBC over
-// 1,024-byte pages with a random IV in each page's last 16 bytes, the key derived with 4,000
-// PBKDF2-HMAC-SHA1 iterations from the passphrase and the file's salt, and no page MAC. Set as
-// the process's defaults, so that ATTACH ... KEY opens files the same way.
-void SQLiteAgent::useFileLayout() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
-            sqlite3_exec(db,
-                         "PRAGMA cipher_default_use_hmac = OFF; PRAGMA cipher_default_kdf_iter = 4000; "
-                         "PRAGMA cipher_default_page_size = 1024;",
-                         nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    });
-}
-
 std::string SQLiteAgent::makeDefaultKey() {
     std::lock_guard<std::mutex> guard(defaultKeyLock());
     return defaultKeySetting();
@@ -292,6 +275,23 @@ void SQLiteAgent::configureWAL(const DBConnectionSettings& settings) {
     }
     writeLastError(1, Q7String(u"configureWAL: PRAGMA journal_mode=WAL failed. actual mode=") + Q7String(mode.c_str()),
                    Query(), lastErrorFile);
+}
+
+// Encrypted files of this system use the first page layout of the codec: AES-256-CBC over
+// 1,024-byte pages with a random IV in each page's last 16 bytes, the key derived with 4,000
+// PBKDF2-HMAC-SHA1 iterations from the passphrase and the file's salt, and no page MAC. Set as
+// the process's defaults, so that ATTACH ... KEY opens files the same way.
+void SQLiteAgent::useFileLayout() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
+            sqlite3_exec(db,
+                         "PRAGMA cipher_default_use_hmac = OFF; PRAGMA cipher_default_kdf_iter = 4000; "
+                         "PRAGMA cipher_default_page_size = 1024;",
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
 }
 
 Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
