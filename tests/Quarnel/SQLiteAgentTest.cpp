@@ -413,17 +413,17 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     const size_t page = 4096 * ((file.size() / 4096) / 2);
     for (size_t i = 0; i < 4096; ++i) file[page + i] = '\x33';
     machine->writeFile(u"C:\\data\\store.db", file);
-    const std::string backup = machine->hostPath(u"C:\\data\\store.db.recovered.bak");
+    const std::string dump = machine->hostPath(u"C:\\data\\store.db.temp0.dbm");
 
     settings.forceCheck = true;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         alarm(30);
-        // Killed as soon as the damaged file has been moved aside, while the rebuild runs.
-        std::thread([backup] {
+        // Killed as soon as the whole dump has its name, before the rebuild replaces anything.
+        std::thread([dump] {
             struct stat info;
-            while (::stat(backup.c_str(), &info) != 0) {
+            while (::stat(dump.c_str(), &info) != 0) {
             }
             raise(SIGKILL);
         }).detach();
@@ -436,7 +436,7 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
 
     settings.forceCheck = false;
     auto agent = start();
@@ -446,6 +446,7 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     EXPECT_GT(std::stoi(rows[0]), 5000);
     EXPECT_LT(std::stoi(rows[0]), 6000);
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
     agent->shutdown();
 }
 
