@@ -31,6 +31,8 @@ public:
     virtual bool executeNextQuery();
     // Items waiting to run.
     uint32_t pendingCount() const { return m_itemCount.load(); }
+    // Drops every waiting item without any callback.
+    void dropPending();
 
 protected:
     void loopOnce() override;
@@ -48,7 +50,6 @@ private:
         QueryCallback* callback = nullptr;
     };
 
-    void dropPending();
     void dropStale();
 
     Q7Mutex m_queueLock;

@@ -98,13 +98,16 @@ void DBManager::finalize() {
         executer.stop();
         executer.join();
     }
-    // Queries still queued were promised to their callers: they run here, while their agents
-    // are still there, rather than vanish without an outcome.
-    while (executer.pendingCount() > 0 && executer.executeNextQuery()) {
-    }
+    // Queries still queued are dropped without callbacks: running them here would hold the
+    // shutdown for as long as they take, on agents that may no longer be connected.
+    executer.dropPending();
     for (DBAgent* agent : agents) {
         if (agent == nullptr) continue;
-        agent->shutdown();
+        // One agent that fails to close leaves the others to be closed and every one freed.
+        try {
+            agent->shutdown();
+        } catch (...) {
+        }
         delete agent;
     }
     agents.clear();

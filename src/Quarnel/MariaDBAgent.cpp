@@ -7,6 +7,7 @@
 
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/QueryMaker.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -17,10 +18,6 @@ constexpr uint32_t noSuchTable = 1146;
 constexpr int32_t maxAttempts = 5;
 
 enum ColumnType : int32_t { LongColumn = 3, LongLongColumn = 8, StringColumn = 254, BlobColumn = 252 };
-
-std::string utf8(const Q7String& text) {
-    return text.encode(*utf8Locale);
-}
 
 int32_t columnTypeOf(int32_t valueKind) {
     switch (valueKind) {

@@ -15,6 +15,7 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -22,23 +23,6 @@ namespace {
 
 const char* const probeSql = "SELECT count(*) FROM sqlite_master;";
 constexpr int notADatabase = 26;
-
-// Encrypted files of this system use the first page layout of the codec: AES-256-CBC over
-// 1,024-byte pages with a random IV in each page's last 16 bytes, the key derived with 4,000
-// PBKDF2-HMAC-SHA1 iterations from the passphrase and the file's salt, and no page MAC. Set as
-// the process's defaults, so that ATTACH ... KEY opens files the same way.
-void useFileLayout() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
-            sqlite3_exec(db,
-                         "PRAGMA cipher_default_use_hmac = OFF; PRAGMA cipher_default_kdf_iter = 4000; "
-                         "PRAGMA cipher_default_page_size = 1024;",
-                         nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    });
-}
 
 std::mutex& defaultKeyLock() {
     static std::mutex lock;
@@ -49,10 +33,6 @@ std::mutex& defaultKeyLock() {
 std::string& defaultKeySetting() {
     static std::string key("MvQ7r#Kn52!pLzX");
     return key;
-}
-
-std::string utf8(const Q7String& text) {
-    return text.encode(*utf8Locale);
 }
 
 void closeConnection(sqlite3*& db) {
@@ -297,6 +277,23 @@ void SQLiteAgent::configureWAL(const DBConnectionSettings& settings) {
                    Query(), lastErrorFile);
 }
 
+// Encrypted files of this system use the first page layout of the codec: AES-256-CBC over
+// 1,024-byte pages with a random IV in each page's last 16 bytes, the key derived with 4,000
+// PBKDF2-HMAC-SHA1 iterations from the passphrase and the file's salt, and no page MAC. Set as
+// the process's defaults, so that ATTACH ... KEY opens files the same way.
+void SQLiteAgent::useFileLayout() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
+            sqlite3_exec(db,
+                         "PRAGMA cipher_default_use_hmac = OFF; PRAGMA cipher_default_kdf_iter = 4000; "
+                         "PRAGMA cipher_default_page_size = 1024;",
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+}
+
 Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
     if (database.find(Q7String(u".db")) == Q7String::npos) return Q7String();
     Q7String path = database;
@@ -305,7 +302,6 @@ Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
 }
 
 bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode) {
-    Q7ScopedLock lock(&agentLock);
     const Q7String target = conversionPath(settings.database, mode);
     if (target.isEmpty()) return false;
     std::string key;
@@ -341,6 +337,8 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     }
     deleteFile(target);
     sqlite3* copy = nullptr;
+    // The copy is a new file: settings that open the database without creating it must still
+    // let the conversion create its copy.
     if (sqlite3_open_v2(utf8(target).c_str(), &copy, settings.openFlags | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         closeConnection(copy);
         closeConnection(source);
@@ -375,9 +373,7 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
         for (const DBRecord& record : tables.records) {
             const Q7String name = record.stringAt(0);
             // Names straight from the schema, quoted so that any name stays one name.
-            Q7String quoted(u"\"");
-            quoted.append(Q7String(name).replace(Q7String(u"\""), Q7String(u"\"\""), true));
-            quoted.append(u"\"");
+            const Q7String quoted = sqlName(name, u'"');
             if (mode == 1)
                 copyAll.append(Q7String(u"INSERT INTO encrypt_db.") + quoted + u" SELECT * FROM " + quoted + u";");
             else
@@ -404,27 +400,77 @@ Q7String SQLiteAgent::partialDumpPath(const Q7String& dumpPath) {
     return dumpPath + u".part";
 }
 
-bool SQLiteAgent::finishInterruptedRecovery(bool* restoredFromBackup) {
+Q7String SQLiteAgent::rebuildPath(const Q7String& database) {
+    return database + u".rebuild";
+}
+
+namespace {
+
+Q7String backupPath(const Q7String& database) {
+    return database + u".recovered.bak";
+}
+
+// Whether the key (none when empty) reads the file's first page: any answer but "not a
+// database" means it does, even when later pages are damaged.
+bool keyReadsFile(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    bool reads = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        reads = (key.empty() || applyKey(db, key) == SQLITE_OK) && probe(db) != notADatabase;
+    closeConnection(db);
+    return reads;
+}
+
+}  // namespace
+
+std::string SQLiteAgent::recoveryKey(const DBConnectionSettings& settings) {
+    if (!settings.encrypted) return std::string();
+    useFileLayout();
+    const std::string path = utf8(settings.database);
+    if (keyReadsFile(path, std::string())) return std::string();
+    std::string primary;
+    std::vector<std::string> fallbacks;
+    selectKeys(settings, &primary, &fallbacks);
+    if (keyReadsFile(path, primary)) return primary;
+    for (const std::string& key : fallbacks)
+        if (keyReadsFile(path, key)) return key;
+    // Unreadable with any key: the settings ask for an encrypted file, so the rebuilt one is.
+    return primary;
+}
+
+bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup) {
     const Q7String dumpPath = makeDumpPath(databasePath);
+    const Q7String rebuilt = rebuildPath(databasePath);
     deleteFile(partialDumpPath(dumpPath));
-    if (!pathExists(dumpPath)) return true;
+    if (!pathExists(dumpPath)) {
+        deleteFile(rebuilt);
+        return true;
+    }
     deleteFile(databasePath + u"-journal");
-    const Q7String backup = databasePath + u".recovered.bak";
+    // Stopped between moving the damaged file aside and moving the whole rebuilt file in.
+    if (!pathExists(databasePath) && pathExists(rebuilt)) {
+        const bool moved = moveFile(databasePath, rebuilt, true);
+        deleteFile(dumpPath);
+        return moved;
+    }
+    // Stopped while rebuilding: the database is still the damaged file.
+    deleteFile(rebuilt);
+    const Q7String backup = backupPath(databasePath);
     if (pathExists(backup)) {
         deleteFile(dumpPath);
         copyFile(databasePath, backup, true);
         *restoredFromBackup = true;
         return true;
     }
-    if (!recoverMalformedDBImpl(databasePath, dumpPath)) return false;
+    const bool recovered = recoverMalformedDBImpl(databasePath, dumpPath, recoveryKey(settings));
     deleteFile(dumpPath);
-    return true;
+    return recovered;
 }
 
 bool SQLiteAgent::initialize(DBConnectionSettings& settings) {
     bool restoredFromBackup = false;
     try {
-        if (!finishInterruptedRecovery(&restoredFromBackup)) return false;
+        if (!finishInterruptedRecovery(settings, &restoredFromBackup)) return false;
         if (!openDB(settings)) return false;
     } catch (...) {
         recoverMalformedDB(settings);
@@ -513,21 +559,27 @@ bool SQLiteAgent::unregisterCheckMarker() {
 
 bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     const Q7String dumpPath = makeDumpPath(settings.database);
+    const Q7String partial = partialDumpPath(dumpPath);
+    // The dump holds the rows in clear: it never outlives the recovery, whatever way it ends.
+    struct DumpRemover {
+        const Q7String& dump;
+        const Q7String& partial;
+        ~DumpRemover() {
+            deleteFile(partial);
+            deleteFile(dump);
+        }
+    } remover{dumpPath, partial};
     deleteFile(dumpPath);
     // The dump takes its name only once it is whole: a start-up that finds it rebuilds the
     // database from it, which a dump cut short by a crash would empty of rows.
-    const Q7String partial = partialDumpPath(dumpPath);
     deleteFile(partial);
-    if (!dump(partial)) {
-        deleteFile(partial);
-        return false;
-    }
-    if (!moveFile(dumpPath, partial, true)) {
-        deleteFile(partial);
-        return false;
-    }
+    if (!dump(partial)) return false;
+    // A backup of an earlier recovery goes now: a start-up that finds the dump beside a backup
+    // takes the backup for this recovery's damaged file.
+    deleteFile(backupPath(settings.database));
+    if (!moveFile(dumpPath, partial, true)) return false;
     disconnect();
-    if (!recoverMalformedDBImpl(settings.database, dumpPath)) return false;
+    if (!recoverMalformedDBImpl(settings.database, dumpPath, recoveryKey(settings))) return false;
     deleteFile(dumpPath);
     try {
         return openDBImpl(settings);
@@ -537,16 +589,31 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     }
 }
 
-bool SQLiteAgent::recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath) {
-    if (!moveFile(database + u".recovered.bak", database, true)) {
+bool SQLiteAgent::recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath, const std::string& key) {
+    const Q7String rebuilt = rebuildPath(database);
+    deleteFile(rebuilt);
+    if (!restoreEncrypted(dumpPath, rebuilt, key)) {
+        deleteFile(rebuilt);
+        deleteFile(dumpPath);
+        writeLastError(1, Q7String(u"recoverMalformedDBImpl deletefile FAIL:") + dumpPath, Query(), lastErrorFile);
+        return false;
+    }
+    const Q7String backup = backupPath(database);
+    if (!moveFile(backup, database, true)) {
+        deleteFile(rebuilt);
         deleteFile(dumpPath);
         writeLastError(1, Q7String(u"recoverMalformedDBImpl movefile FAIL:") + dumpPath, Query(), lastErrorFile);
         return false;
     }
-    if (restore(dumpPath, database)) return true;
-    deleteFile(dumpPath);
-    writeLastError(1, Q7String(u"recoverMalformedDBImpl deletefile FAIL:") + dumpPath, Query(), lastErrorFile);
-    return false;
+    if (!moveFile(database, rebuilt, true)) {
+        // The damaged file goes back where it was.
+        moveFile(database, backup, true);
+        deleteFile(rebuilt);
+        deleteFile(dumpPath);
+        writeLastError(1, Q7String(u"recoverMalformedDBImpl movefile FAIL:") + dumpPath, Query(), lastErrorFile);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Morv

@@ -31,7 +31,11 @@ public:
     bool dump(const Q7String& outputPath) override;
     bool exportDatabase(DBConnectionSettings& target) override;
     bool backupDatabase(const Q7String& targetPath) override;
+    // False when any statement of the dump failed: a partial copy is no copy.
     bool restore(const Q7String& dumpPath, const Q7String& newDatabasePath) override;
+    // The same into a new file encrypted with the key from its first page on (plain when the
+    // key is empty).
+    bool restoreEncrypted(const Q7String& dumpPath, const Q7String& newDatabasePath, const std::string& key);
     bool executeDirectQuery(const Query& query) override;
     bool executeDirectStringResultQuery(const Query& query, StringResultSet* result) override;
     bool executeDirectTypeResultQuery(const Query& query, DBResultSet* result) override;
@@ -77,6 +81,8 @@ public:
     static bool writeTargetTable(const Query& query, Q7String* table);
 
     // Opening, keys and encryption.
+    // The page layout of this system's encrypted files, set once as the process's default.
+    static void useFileLayout();
     bool openDB(DBConnectionSettings& settings);
     bool openDBImpl(DBConnectionSettings& settings);
     static void selectKeys(const DBConnectionSettings& settings, std::string* primary, std::vector<std::string>* fallbacks);
@@ -97,10 +103,18 @@ public:
     bool registerCheckMarker();
     bool unregisterCheckMarker();
     bool recoverMalformedDB(DBConnectionSettings& settings);
-    bool recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath);
+    // Rebuilds the database from the dump beside it and puts the rebuilt file in its place;
+    // the damaged file is kept as the backup. On any failure the database file stays as it
+    // was. The rebuilt file is encrypted with the key (plain when it is empty).
+    bool recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath, const std::string& key);
     static Q7String makeDumpPath(const Q7String& database);
     // Where the recovery writes its dump until the dump is complete.
     static Q7String partialDumpPath(const Q7String& dumpPath);
+    // Where the recovery rebuilds the database before the rebuilt file replaces it.
+    static Q7String rebuildPath(const Q7String& database);
+    // The key the database file is encrypted with, as far as its first page tells: empty for a
+    // plain file, the primary key when no key of the settings opens it but they ask for one.
+    static std::string recoveryKey(const DBConnectionSettings& settings);
 
     sqlite3* connection = nullptr;
     int32_t trimCountdown = 0;
@@ -112,9 +126,20 @@ public:
 private:
     sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code);
     bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim);
-    bool finishInterruptedRecovery(bool* restoredFromBackup);
+    bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     void feedRestoreQueue(FILE* file, RestoreThread& thread);
+
+    // What the retry loop does besides asking the error observer.
+    struct RetryRules {
+        bool busyWaits;      // busy or locked: wait up to 200 ms in the engine and try again
+        bool trimsWhenFull;  // full: trim the oldest rows of the statement's table and try again
+        bool interruptEnds;  // interrupted: fail at once, without the observer
+    };
+    // Runs the attempt (the engine code; its message into the text) until it succeeds, the
+    // rules or the observer end it; true on success or when the observer passes over.
+    template <typename Attempt>
+    bool runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt);
 
     // The engine's text of the last failed open, kept after the connection is closed.
     Q7String m_openError;

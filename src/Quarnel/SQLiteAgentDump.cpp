@@ -1,13 +1,20 @@
 // The SQLite agent's copies: the dump as SQL text, the page-by-page backup, the encrypted export
 // and the restore of a dump, replayed on its own thread.
+#include <aclapi.h>
+#include <sddl.h>
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Quarnel/SQLiteAgent.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -26,20 +33,6 @@ struct DumpState {
 
 void put(DumpState& state, const char* text) {
     std::fputs(text, state.file);
-}
-
-// The text quoted with the quote character, that character doubled inside.
-void appendText(std::string& output, const char* text, char quote) {
-    if (quote == 0) {
-        output.append(text);
-        return;
-    }
-    output.push_back(quote);
-    for (const char* c = text; *c; ++c) {
-        output.push_back(*c);
-        if (*c == quote) output.push_back(quote);
-    }
-    output.push_back(quote);
 }
 
 int runTableDumpQuery(DumpState& state, const std::string& select, const char* firstRow) {
@@ -103,30 +96,25 @@ int dumpSchemaRow(void* context, int columns, char** values, char**) {
     }
     if (std::strcmp(type, "table") != 0) return 0;
 
-    std::string info("PRAGMA table_info(");
-    appendText(info, table, '"');
-    info.append(");");
+    const std::string quotedTable = quotedSql(std::string(table), '"');
+    const std::string info = "PRAGMA table_info(" + quotedTable + ");";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare(state.db, info.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) return 1;
-    std::string quotedTable;
-    appendText(quotedTable, table, '"');
-    std::string select("SELECT 'INSERT INTO ' || ");
-    appendText(select, quotedTable.c_str(), '\'');
-    select.append(" || ' VALUES(' || ");
+    std::string select = "SELECT 'INSERT INTO ' || " + quotedSql(quotedTable, '\'') + " || ' VALUES(' || ";
     int count = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        if (count > 0) select.append(") || ',' || ");
-        // Line ends inside a text value leave the quoted literal as char() terms: the text-mode
-        // file would otherwise turn a stored LF into CR LF.
-        select.append("replace(replace(quote(");
+        if (count > 0) select.append(" || ',' || ");
+        // A text goes out as its stored bytes in hex, cast back to text: quote() would cut it
+        // at a NUL, and line ends written as char() terms nest one expression per line end,
+        // past the engine's depth limit. Every other value is exact through quote().
         const char* column = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        appendText(select, column ? column : "", '"');
-        select.append("),char(13),'''||char(13)||'''),char(10),'''||char(10)||'''");
+        const std::string name = quotedSql(std::string(column ? column : ""), '"');
+        select.append("CASE typeof(" + name + ") WHEN 'text' THEN 'CAST(X''' || hex(" + name +
+                      ") || ''' AS TEXT)' ELSE quote(" + name + ") END");
         ++count;
     }
     if (sqlite3_finalize(statement) != SQLITE_OK || count == 0) return 1;
-    select.append(") ");
-    select.append("|| ')' FROM  ");
+    select.append(" || ')' FROM  ");
     select.append(quotedTable);
     int rc = runTableDumpQuery(state, select, firstRow);
     if (rc == SQLITE_CORRUPT) rc = runTableDumpQuery(state, select + " ORDER BY rowid DESC", nullptr);
@@ -144,13 +132,19 @@ int runSchemaDumpQuery(DumpState& state, const std::string& query) {
 
 class SQLiteAgent::RestoreThread : public Q7Looper {
 public:
+    // A run of whole statements and where it starts in the dump.
+    struct Chunk {
+        std::string text;
+        int64_t offset = 0;
+    };
+
     RestoreThread(SQLiteAgent* agent) : Q7Looper(Q7String(u"RestoreThread")), m_agent(agent) {}
     ~RestoreThread() override {
         if (opened && db) sqlite3_close(db);
     }
 
     // Waits while the queue is full, so that the dump is never held in memory whole.
-    void enqueue(std::shared_ptr<std::string> chunk) {
+    void enqueue(std::shared_ptr<Chunk> chunk) {
         for (;;) {
             {
                 Q7ScopedLock lock(&m_lock);
@@ -163,6 +157,10 @@ public:
         }
     }
 
+    // Set at the first statement that fails: the rest of the dump is not run.
+    bool failed() const { return m_failed.load(); }
+    void abandon() { m_failed = true; }
+
     sqlite3* db = nullptr;
     bool opened = false;
 
@@ -170,7 +168,7 @@ protected:
     void requestStop() override { m_stopWhenEmpty = true; }
 
     void loopOnce() override {
-        std::deque<std::shared_ptr<std::string>> work;
+        std::deque<std::shared_ptr<Chunk>> work;
         {
             Q7ScopedLock lock(&m_lock);
             if (m_queue.empty()) {
@@ -182,20 +180,105 @@ protected:
             }
             work.swap(m_queue);
         }
-        for (const auto& chunk : work) {
-            if (chunk->empty()) continue;
-            if (sqlite3_exec(db, chunk->c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                m_agent->writeLastError(1, Q7String(u"restore: line error."), Query(Q7String(chunk->c_str())),
-                                        m_agent->restoreErrorFile);
-        }
+        for (const auto& chunk : work)
+            if (!m_failed) replay(*chunk);
     }
 
 private:
+    // Statement by statement, so that a failure names the statement; the entry holds its
+    // number, its place in the dump and the engine's message, never the statement, whose
+    // values may be those of an encrypted database.
+    void replay(const Chunk& chunk) {
+        const char* const begin = chunk.text.data();
+        const char* const end = begin + chunk.text.size();
+        const char* next = begin;
+        while (next < end) {
+            while (next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')) ++next;
+            if (next == end) break;
+            const char* const at = next;
+            sqlite3_stmt* statement = nullptr;
+            // A statement longer than the engine takes fails as incomplete, never wraps.
+            const size_t left = std::min<size_t>(static_cast<size_t>(end - at), INT_MAX);
+            int rc = sqlite3_prepare_v2(db, at, static_cast<int>(left), &statement, &next);
+            if (rc == SQLITE_OK && statement == nullptr) break;  // only blanks or comments left
+            ++m_statements;
+            if (rc == SQLITE_OK) {
+                while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                }
+                if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            }
+            if (rc != SQLITE_OK) {
+                // A syntax message quotes the statement near the fault: the code's own text instead.
+                const char* engine = sqlite3_errmsg(db);
+                if (std::strncmp(engine, "near \"", 6) == 0) engine = sqlite3_errstr(rc);
+                m_agent->writeLastError(
+                    rc,
+                    withFormat(u"restore: line error. statement %lld at byte %lld: ",
+                               static_cast<long long>(m_statements),
+                               static_cast<long long>(chunk.offset + (at - begin))) +
+                        Q7String(engine),
+                    Query(), m_agent->restoreErrorFile);
+            }
+            sqlite3_finalize(statement);
+            if (rc != SQLITE_OK) {
+                m_failed = true;
+                return;
+            }
+        }
+    }
+
     SQLiteAgent* m_agent;
     Q7RecursiveLock m_lock;
-    std::deque<std::shared_ptr<std::string>> m_queue;
+    std::deque<std::shared_ptr<Chunk>> m_queue;
     std::atomic<bool> m_stopWhenEmpty{false};
+    std::atomic<bool> m_failed{false};
+    int64_t m_statements = 0;
 };
+
+namespace {
+
+// A self-relative descriptor whose list, protected from inheritance, grants the file's owner
+// alone full control; empty when it cannot be built.
+std::vector<uint8_t> ownerOnlyDescriptor() {
+    std::vector<uint8_t> descriptor;
+    PSID owner = nullptr;
+    if (!ConvertStringSidToSidW(u"S-1-3-4", &owner)) return descriptor;
+    EXPLICIT_ACCESS_W entry = {};
+    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessMode = SET_ACCESS;
+    entry.grfInheritance = NO_INHERITANCE;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(owner);
+    PACL acl = nullptr;
+    if (SetEntriesInAclW(1, &entry, nullptr, &acl) == ERROR_SUCCESS && acl != nullptr) {
+        SECURITY_DESCRIPTOR_RELATIVE header = {};
+        header.Revision = 1;
+        header.Control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
+        header.Dacl = sizeof header;
+        descriptor.resize(sizeof header + acl->AclSize);
+        std::memcpy(descriptor.data(), &header, sizeof header);
+        std::memcpy(descriptor.data() + sizeof header, acl, acl->AclSize);
+    }
+    LocalFree(acl);
+    LocalFree(owner);
+    return descriptor;
+}
+
+// A new file, refused when the path exists, that only its owner may read: the dump of an
+// encrypted database holds its rows in clear.
+FILE* createPrivateFile(const Q7String& path) {
+    std::vector<uint8_t> descriptor = ownerOnlyDescriptor();
+    if (descriptor.empty()) return nullptr;
+    SECURITY_ATTRIBUTES attributes = {sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    CloseHandle(handle);
+    // Opened again as a text stream: the empty file keeps its owner-only access.
+    return _wfopen(path.c_str(), u"w");
+}
+
+}  // namespace
 
 bool SQLiteAgent::dump(const Q7String& outputPath) {
     if (pathExists(outputPath) || connection == nullptr) return false;
@@ -203,13 +286,24 @@ bool SQLiteAgent::dump(const Q7String& outputPath) {
     if (sqlite3_exec(connection, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     DumpState state;
     state.db = connection;
-    state.file = _wfopen(outputPath.c_str(), u"w");
+    state.file = createPrivateFile(outputPath);
     if (state.file == nullptr) {
         sqlite3_exec(connection, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
         return false;
     }
     std::setvbuf(state.file, nullptr, _IOFBF, 4096);
     put(state, "PRAGMA foreign_keys=OFF;\n");
+    // Texts are written as their stored bytes: a file of another text encoding is rebuilt in
+    // that encoding, so that the bytes mean the same texts again.
+    std::string encoding;
+    sqlite3_exec(
+        connection, "PRAGMA main.encoding",
+        [](void* context, int count, char** values, char**) {
+            if (count > 0 && values[0]) *static_cast<std::string*>(context) = values[0];
+            return 0;
+        },
+        &encoding, nullptr);
+    if (!encoding.empty() && encoding != "UTF-8") put(state, ("PRAGMA encoding='" + encoding + "';\n").c_str());
     put(state, "BEGIN TRANSACTION;\n");
     runSchemaDumpQuery(state,
                        "SELECT name, type, sql FROM sqlite_master WHERE sql NOT NULL AND type=='table' AND "
@@ -232,7 +326,7 @@ bool SQLiteAgent::backupDatabase(const Q7String& targetPath) {
     if (pathExists(targetPath) || connection == nullptr) return false;
     Q7ScopedLock lock(&agentLock);
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(targetPath.encode(*utf8Locale).c_str(), &target,
+    int rc = sqlite3_open_v2(utf8(targetPath).c_str(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", connection, "main");
@@ -258,49 +352,66 @@ bool SQLiteAgent::exportDatabase(DBConnectionSettings& target) {
 void SQLiteAgent::feedRestoreQueue(FILE* file, RestoreThread& thread) {
     std::vector<char> block(restoreChunkSize);
     std::vector<char> line(lineStep);
-    for (;;) {
-        auto chunk = std::make_shared<std::string>();
+    int64_t offset = 0;
+    while (!thread.failed()) {
+        auto chunk = std::make_shared<RestoreThread::Chunk>();
+        std::string& text = chunk->text;
+        chunk->offset = offset;
         const size_t read = std::fread(block.data(), 1, block.size(), file);
-        chunk->assign(block.data(), read);
+        text.assign(block.data(), read);
         // A chunk ends after a line that closes a complete statement: a ";" at a line end
-        // inside a quoted value does not end it.
+        // inside a quoted value does not end it. A line of any length is read whole.
         while (!std::feof(file)) {
-            const size_t size = chunk->size();
-            const bool atLineEnd = size >= 2 && ((*chunk)[size - 1] == '\n' &&
-                                                 ((*chunk)[size - 2] == ';' ||
-                                                  (size >= 3 && (*chunk)[size - 2] == '\r' && (*chunk)[size - 3] == ';')));
-            if (atLineEnd && sqlite3_complete(chunk->c_str())) break;
+            const size_t size = text.size();
+            const bool atLineEnd =
+                size >= 2 && (text[size - 1] == '\n' &&
+                              (text[size - 2] == ';' || (size >= 3 && text[size - 2] == '\r' && text[size - 3] == ';')));
+            if (atLineEnd && sqlite3_complete(text.c_str())) break;
             if (std::fgets(line.data(), static_cast<int>(line.size()), file) == nullptr) break;
-            chunk->append(line.data());
+            text.append(line.data());
         }
-        if (chunk->empty() || (*chunk)[0] == '\0') return;
+        if (text.empty() || text[0] == '\0') return;
+        offset += static_cast<int64_t>(text.size());
         thread.enqueue(chunk);
         if (std::feof(file)) return;
     }
 }
 
 bool SQLiteAgent::restore(const Q7String& dumpPath, const Q7String& newDatabasePath) {
+    return restoreEncrypted(dumpPath, newDatabasePath, std::string());
+}
+
+bool SQLiteAgent::restoreEncrypted(const Q7String& dumpPath, const Q7String& newDatabasePath, const std::string& key) {
     Q7ScopedLock lock(&agentLock);
     if (pathExists(newDatabasePath)) return false;
-    auto thread = std::make_unique<RestoreThread>(this);
-    if (sqlite3_open(newDatabasePath.encode(*utf8Locale).c_str(), &thread->db) != SQLITE_OK) {
-        sqlite3_close(thread->db);
-        thread->db = nullptr;
-        return false;
+    useFileLayout();
+    bool done = false;
+    {
+        auto thread = std::make_unique<RestoreThread>(this);
+        const int rc = sqlite3_open_v2(utf8(newDatabasePath).c_str(), &thread->db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        thread->opened = true;
+        // The key comes before the first statement: no page of the new file is ever plain.
+        const bool keyed =
+            rc == SQLITE_OK &&
+            (key.empty() || sqlite3_key(thread->db, key.data(), static_cast<int>(key.size())) == SQLITE_OK);
+        FILE* file = keyed ? _wfopen(dumpPath.c_str(), u"rb") : nullptr;
+        if (file != nullptr && thread->run(false)) {
+            std::setvbuf(file, nullptr, _IOFBF, 4096);
+            try {
+                feedRestoreQueue(file, *thread);
+            } catch (...) {
+                thread->abandon();
+            }
+            thread->stop();
+            thread->join();
+            done = !thread->failed() && std::ferror(file) == 0;
+        }
+        if (file != nullptr) std::fclose(file);
     }
-    thread->opened = true;
-    FILE* file = _wfopen(dumpPath.c_str(), u"rb");
-    if (file == nullptr) return false;
-    std::setvbuf(file, nullptr, _IOFBF, 4096);
-    if (!thread->run(false)) {
-        std::fclose(file);
-        return false;
-    }
-    feedRestoreQueue(file, *thread);
-    std::fclose(file);
-    thread->stop();
-    thread->join();
-    return true;
+    // A partial copy is removed: it would pass for the whole database.
+    if (!done) deleteFile(newDatabasePath);
+    return done;
 }
 
 }  // namespace Morv

@@ -13,6 +13,7 @@
 #include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/SQLiteAgent.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -30,8 +31,12 @@ void diagnostic(const char* lead, const char* text) {
     std::fflush(stdout);
 }
 
-std::string utf8(const Q7String& text) {
-    return text.encode(*utf8Locale);
+// The engine's text of a failed call: its own error text when it gave one (freed here), else
+// the connection's.
+Q7String takeMessage(sqlite3* db, char* error) {
+    const Q7String message(error ? error : sqlite3_errmsg(db));
+    sqlite3_free(error);
+    return message;
 }
 
 void rollback(sqlite3* db) {
@@ -85,6 +90,23 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
     if (verdict == DBCheckObserver::Absorb) return 1;
     if (verdict == DBCheckObserver::Retry) return 2;
     return 3;
+}
+
+template <typename Attempt>
+bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt) {
+    for (;;) {
+        Q7String message;
+        const int rc = attempt(message);
+        if (rc == SQLITE_OK) return true;
+        if (rules.busyWaits && isBusy(rc)) {
+            sqlite3_busy_timeout(db, busyWaitMs);
+            continue;
+        }
+        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
+        if (rules.trimsWhenFull && rc == SQLITE_FULL && freeSpaceOnFull(rc, query)) continue;
+        const int32_t outcome = handleError(rc, message, query);
+        if (outcome != 2) return outcome == 1;
+    }
 }
 
 sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int32_t* code) {
@@ -194,22 +216,15 @@ bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const 
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
     const std::string text = query.text.encode(locale);
-    for (;;) {
+    return runRetrying(db, query, {true, true, false}, [&](Q7String& message) {
         char* error = nullptr;
         const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
-        if (rc == SQLITE_OK) return true;
-        rollback(db);
-        const Q7String message(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        if (isBusy(rc)) {
-            sqlite3_busy_timeout(db, busyWaitMs);
-            continue;
+        if (rc != SQLITE_OK) {
+            rollback(db);
+            message = takeMessage(db, error);
         }
-        if (rc == SQLITE_FULL && freeSpaceOnFull(rc, query)) continue;
-        const int32_t outcome = handleError(rc, message, query);
-        if (outcome == 2) continue;
-        return outcome == 1;
-    }
+        return rc;
+    });
 }
 
 bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result) {
@@ -218,20 +233,12 @@ bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& q
     if (result == nullptr) result = &scratch;
     result->rows.reserve(result->rows.size() + 10000);
     const std::string text = utf8(query.text);
-    for (;;) {
+    return runRetrying(db, query, {true, false, false}, [&](Q7String& message) {
         char* error = nullptr;
         const int rc = sqlite3_exec(db, text.c_str(), &stringRowCallback, result, &error);
-        if (rc == SQLITE_OK) return true;
-        const Q7String message(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        if (isBusy(rc)) {
-            sqlite3_busy_timeout(db, busyWaitMs);
-            continue;
-        }
-        const int32_t outcome = handleError(rc, message, query);
-        if (outcome == 2) continue;
-        return outcome == 1;
-    }
+        if (rc != SQLITE_OK) message = takeMessage(db, error);
+        return rc;
+    });
 }
 
 bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& query, ResultTable* result) {
@@ -239,7 +246,7 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
     ResultTable scratch;
     if (result == nullptr) result = &scratch;
     const std::string text = utf8(query.text);
-    for (;;) {
+    return runRetrying(db, query, {false, false, false}, [&](Q7String& message) {
         char* error = nullptr;
         int rows = 0;
         int columns = 0;
@@ -248,15 +255,12 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
         result->columnCount = columns;
         if (rc == SQLITE_OK) {
             if (result == &scratch) sqlite3_free_table(scratch.table);
-            return true;
+        } else {
+            diagnostic("sqlite error get table : ", error);
+            message = takeMessage(db, error);
         }
-        diagnostic("sqlite error get table : ", error);
-        const Q7String message(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        const int32_t outcome = handleError(rc, message, query);
-        if (outcome == 2) continue;
-        return outcome == 1;
-    }
+        return rc;
+    });
 }
 
 DBRecord recordOfRow(sqlite3_stmt* statement) {
@@ -361,7 +365,7 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
         return false;
     }
     const std::string text = utf8(query.text);
-    for (;;) {
+    return runRetrying(db, query, {true, false, true}, [&](Q7String& message) {
         int rc = SQLITE_OK;
         const char* rest = text.c_str();
         while (rc == SQLITE_OK && rest && *rest) {
@@ -393,18 +397,12 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
             rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
         }
         if (code) *code = rc;
-        if (rc == SQLITE_OK) return true;
-        const Q7String message(sqlite3_errmsg(db));
-        diagnostic("sqlite error : ", sqlite3_errmsg(db));
-        if (isBusy(rc)) {
-            sqlite3_busy_timeout(db, busyWaitMs);
-            continue;
+        if (rc != SQLITE_OK) {
+            message = Q7String(sqlite3_errmsg(db));
+            diagnostic("sqlite error : ", sqlite3_errmsg(db));
         }
-        if (rc == SQLITE_INTERRUPT) return false;
-        const int32_t outcome = handleError(rc, message, query);
-        if (outcome == 2) continue;
-        return outcome == 1;
-    }
+        return rc;
+    });
 }
 
 bool SQLiteAgent::executeDirectQuery(const Query& query) {

@@ -46,15 +46,13 @@ Q7String sqlLiteralBody(const Q7String& text, bool backslashEscapes) {
     return Q7String(std::move(body));
 }
 
+std::string utf8(const Q7String& text) {
+    return text.encode(*utf8Locale);
+}
+
 Q7String sqlName(const Q7String& name, char16_t quote) {
     if (isPlainSqlName(name)) return name;
-    std::u16string quoted(1, quote);
-    for (const char16_t c : name.str()) {
-        quoted += c;
-        if (c == quote) quoted += c;
-    }
-    quoted += quote;
-    return Q7String(std::move(quoted));
+    return Q7String(quotedSql(name.str(), quote));
 }
 
 Q7String substituteObjectDirective(const Q7String& format, const Q7String& argument) {

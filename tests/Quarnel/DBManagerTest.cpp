@@ -338,8 +338,9 @@ TEST_F(DBManagerTest, AQueuedQueryWithoutAnAgentIsAProgrammingError) {
     EXPECT_TRUE(outcomes.snapshot().empty());
 }
 
-// Queries accepted before finalize all run and report, whether the executer got to them or not.
-TEST_F(DBManagerTest, FinalizeLosesNoQueuedQuery) {
+// Shutdown waits for no queued query: one that has begun ends with its outcome, the rest are
+// dropped without any callback, so every outcome matches a row on disk.
+TEST_F(DBManagerTest, FinalizeDropsTheQueriesStillQueued) {
     for (bool executer : {false, true}) {
         SCOPED_TRACE(executer);
         manager = std::make_unique<PlainManager>();
@@ -353,9 +354,26 @@ TEST_F(DBManagerTest, FinalizeLosesNoQueuedQuery) {
             ASSERT_TRUE(manager->executeCallbackQuery(0, Query(insert), &outcomes));
         }
         manager->finalize();
-        EXPECT_EQ(outcomes.snapshot(), std::vector<std::string>(count, "ok:0"));
-        EXPECT_EQ(rowsOnDisk(u"C:\\data\\first.db", "SELECT count(*) FROM T;"), (std::vector<std::string>{"60"}));
+        const auto ended = outcomes.snapshot();
+        EXPECT_EQ(ended, std::vector<std::string>(ended.size(), "ok:0"));
+        if (!executer) {
+            EXPECT_TRUE(ended.empty());
+        }
+        EXPECT_EQ(rowsOnDisk(u"C:\\data\\first.db", "SELECT count(*) FROM T;"),
+                  (std::vector<std::string>{std::to_string(ended.size())}));
     }
+}
+
+// An open that throws and a recovery that cannot dump leave the agent unconnected; a query
+// queued for it must not run (its failure would throw) when the manager goes.
+TEST_F(DBManagerTest, AQueryQueuedOnAnUnconnectedAgentIsDroppedAtDestruction) {
+    settings[0].openFlags = 0;
+    ASSERT_TRUE(start(1, false));
+    EXPECT_EQ(manager->getPageCount(0), -1);
+    Outcomes outcomes;
+    EXPECT_TRUE(manager->executeCallbackQuery(0, Query(Q7String(u"SELECT 1;")), &outcomes));
+    manager.reset();
+    EXPECT_TRUE(outcomes.snapshot().empty());
 }
 
 }  // namespace

@@ -14,12 +14,11 @@
 #include "Q7Foundation/Q7Assert.h"
 #include "Quarnel/DBAgent.h"
 #include "Quarnel/SQLiteAgent.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv::testing {
 
-inline std::string utf8(const Q7String& text) {
-    return text.encode(*utf8Locale);
-}
+using Morv::utf8;
 
 // Runs a whole script on a connection; the engine's message when it refuses the text.
 inline std::string runScript(sqlite3* db, const Q7String& text) {

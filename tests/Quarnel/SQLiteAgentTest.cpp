@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "wsi/testkit.h"
@@ -232,7 +233,7 @@ TEST_F(SQLiteAgentTest, DumpAndRestoreKeepAwkwardNamesAndValues) {
     const std::string text = machine->readFile(u"C:\\work\\out.sql");
     EXPECT_EQ(text.rfind("PRAGMA foreign_keys=OFF;\r\nBEGIN TRANSACTION;\r\n", 0), 0u);
     EXPECT_NE(text.find("DELETE FROM sqlite_sequence;"), std::string::npos);
-    EXPECT_NE(text.find("INSERT INTO \"we\"\"ird'\" VALUES('it''s',2);"), std::string::npos);
+    EXPECT_NE(text.find("INSERT INTO \"we\"\"ird'\" VALUES(CAST(X'69742773' AS TEXT),2);"), std::string::npos);
     ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\out.sql"), Q7String(u"C:\\work\\copy.db")));
     EXPECT_FALSE(agent->restore(Q7String(u"C:\\work\\out.sql"), Q7String(u"C:\\work\\copy.db")));
     EXPECT_TRUE(agent->backupDatabase(Q7String(u"C:\\work\\backup.db")));
@@ -323,6 +324,45 @@ TEST_F(SQLiteAgentTest, LeftoverDumpWithoutBackupRebuildsTheFileBeforeTheOpen) {
     agent->shutdown();
 }
 
+// What a recovery stopped at each later stage leaves is finished at the next start: stopped
+// while rebuilding, the database is rebuilt again from the dump; stopped between moving the
+// damaged file aside and moving the rebuilt one in, the rebuilt file is moved in.
+TEST_F(SQLiteAgentTest, ARecoveryStoppedAtAnyStageIsFinishedAtTheNextStart) {
+    struct Stage {
+        const char* name;
+        bool databaseThere;
+    };
+    for (const Stage& stage : {Stage{"rebuilding", true}, Stage{"between the moves", false}}) {
+        SCOPED_TRACE(stage.name);
+        for (const char16_t* file : {u"C:\\data\\store.db", u"C:\\data\\store.db.recovered.bak",
+                                     u"C:\\data\\store.db.rebuild"})
+            deleteFile(Q7String(file));
+        {
+            auto agent = start();
+            fillRows(*agent, 10);
+            ASSERT_TRUE(agent->dump(Q7String(u"C:\\data\\store.db.temp0.dbm")));
+            agent->shutdown();
+        }
+        const std::string whole = machine->readFile(u"C:\\data\\store.db");
+        if (stage.databaseThere) {
+            // The damaged file is still in place; a part of the rebuild lies beside it.
+            machine->writeFile(u"C:\\data\\store.db", whole.substr(0, 1024));
+            machine->writeFile(u"C:\\data\\store.db.rebuild", whole.substr(0, 2048));
+        } else {
+            machine->writeFile(u"C:\\data\\store.db.recovered.bak", whole.substr(0, 1024));
+            machine->writeFile(u"C:\\data\\store.db.rebuild", whole);
+            deleteFile(Q7String(u"C:\\data\\store.db"));
+        }
+        auto agent = start();
+        EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+        EXPECT_TRUE(agent->checkIntegrity());
+        agent->shutdown();
+        EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+        EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
+        EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    }
+}
+
 TEST_F(SQLiteAgentTest, APageWrittenWithAnotherKeyIsRecoveredAroundIt) {
     settings.encrypted = true;
     settings.keys = {"right-key"};
@@ -373,17 +413,17 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     const size_t page = 4096 * ((file.size() / 4096) / 2);
     for (size_t i = 0; i < 4096; ++i) file[page + i] = '\x33';
     machine->writeFile(u"C:\\data\\store.db", file);
-    const std::string backup = machine->hostPath(u"C:\\data\\store.db.recovered.bak");
+    const std::string dump = machine->hostPath(u"C:\\data\\store.db.temp0.dbm");
 
     settings.forceCheck = true;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         alarm(30);
-        // Killed as soon as the damaged file has been moved aside, while the rebuild runs.
-        std::thread([backup] {
+        // Killed as soon as the whole dump has its name, before the rebuild replaces anything.
+        std::thread([dump] {
             struct stat info;
-            while (::stat(backup.c_str(), &info) != 0) {
+            while (::stat(dump.c_str(), &info) != 0) {
             }
             raise(SIGKILL);
         }).detach();
@@ -396,7 +436,7 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
 
     settings.forceCheck = false;
     auto agent = start();
@@ -406,18 +446,23 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     EXPECT_GT(std::stoi(rows[0]), 5000);
     EXPECT_LT(std::stoi(rows[0]), 6000);
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
     agent->shutdown();
 }
 
-TEST_F(SQLiteAgentTest, AFailingDumpStatementIsWrittenToTheRestoreErrorFile) {
+TEST_F(SQLiteAgentTest, AFailingDumpStatementFailsTheRestoreWithItsPlaceOnly) {
     machine->writeFile(u"C:\\work\\bad.sql",
-                       "CREATE TABLE A(X);\r\nINSERT INTO A VALUES(1);\r\nINSERT INTO NOPE VALUES(2);\r\n"
+                       "CREATE TABLE A(X);\r\nINSERT INTO A VALUES(1);\r\nINSERT INTO NOPE VALUES('row-data');\r\n"
                        "INSERT INTO A VALUES(3)");
     auto agent = start();
-    ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\bad.sql"), Q7String(u"C:\\work\\new.db")));
+    EXPECT_FALSE(agent->restore(Q7String(u"C:\\work\\bad.sql"), Q7String(u"C:\\work\\new.db")));
     const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
-    EXPECT_NE(log.find("msg:[restore: line error.]"), std::string::npos);
-    EXPECT_NE(log.find("INSERT INTO NOPE"), std::string::npos);
+    EXPECT_NE(log.find("msg:[restore: line error. statement 3 at byte 46: no such table: NOPE]"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("row-data"), std::string::npos);
+    EXPECT_EQ(log.find("INSERT"), std::string::npos);
+    // No partial copy is left to pass for the database.
+    EXPECT_FALSE(machine->exists(u"C:\\work\\new.db"));
     agent->shutdown();
 }
 
@@ -590,3 +635,175 @@ TEST_F(SQLiteAgentTest, EngineFileNamesAreWindowsPathsOfTheMachine) {
     struct stat info;
     EXPECT_NE(::stat(name.c_str(), &info), 0);
 }
+
+namespace {
+
+// The rows of a file as the sqlite3 shell reads them: one line per row with its type, its
+// length in bytes and its bytes in hex.
+std::string shellRows(const std::string& hostPath, const char* table) {
+    const std::string command = "sqlite3 -batch '" + hostPath + "' \"SELECT ID, typeof(V), length(CAST(V AS BLOB)), " +
+                                "hex(V) FROM " + table + " ORDER BY ID;\" 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The same through the agent, for encrypted files.
+std::vector<std::string> agentRows(SQLiteAgent& agent, const char16_t* table) {
+    StringResultSet result;
+    const Q7String sql = Q7String(u"SELECT ID || '|' || typeof(V) || '|' || length(CAST(V AS BLOB)) || '|' || "
+                                  u"hex(V) FROM ") + table + u" ORDER BY ID";
+    EXPECT_TRUE(agent.executeDirectStringResultQuery(Query(sql), &result));
+    std::vector<std::string> rows;
+    for (const auto& row : result.rows) rows.push_back(row.empty() ? std::string() : row[0]);
+    return rows;
+}
+
+// Values a dump must carry exactly: line ends past the engine's expression depth, NULs, CR LF
+// pairs, non-ASCII text, a 10 MB text, and the other kinds.
+void fillAwkwardValues(SQLiteAgent& agent) {
+    ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(u"CREATE TABLE W(ID INTEGER PRIMARY KEY, V);"))));
+    std::string lineEnds;
+    for (int i = 0; i < 5000; ++i) lineEnds += "line\n";
+    const std::string texts[] = {
+        lineEnds,
+        std::string("before\0after\0", 13),
+        "one\r\ntwo\r\n\r\nthree;\r\n",
+        "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 'quoted' \"double\"",
+        std::string(10 * 1024 * 1024, 'x') + "\n;\nend",
+        "",
+    };
+    int32_t id = 0;
+    for (const std::string& text : texts) {
+        Query insert(Q7String(u"INSERT INTO W VALUES(?, ?);"));
+        ++id;
+        insert.values.emplace_back(&id, 4, QueryValue::Int32);
+        insert.values.emplace_back(text.data(), static_cast<uint32_t>(text.size()), QueryValue::Text);
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insert)) << id;
+    }
+    Query others(Q7String(u"INSERT INTO W VALUES(?, ?);"));
+    const std::string blob("\0\n\r'x", 5);
+    const double real = 0.1;
+    const int64_t big = -(1LL << 62);
+    const int32_t ids[] = {++id, ++id, ++id};
+    others.values.emplace_back(&ids[0], 4, QueryValue::Int32);
+    others.values.emplace_back(blob.data(), static_cast<uint32_t>(blob.size()), QueryValue::Blob);
+    others.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+    others.values.emplace_back(&ids[1], 4, QueryValue::Int32);
+    others.values.emplace_back(&real, 8, QueryValue::Float64);
+    others.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+    others.values.emplace_back(&ids[2], 4, QueryValue::Int32);
+    others.values.emplace_back(&big, 8, QueryValue::Int64);
+    ASSERT_TRUE(agent.executeDirectBlobQuery(others));
+    ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(u"INSERT INTO W VALUES(100, NULL);"))));
+}
+
+}  // namespace
+
+TEST_F(SQLiteAgentTest, ARecoveryRebuildsEveryValueAsTheShellReadsTheOriginal) {
+    {
+        auto agent = start();
+        fillAwkwardValues(*agent);
+        // The dump itself is SQL the shell runs to the same rows, and only its owner reads it.
+        ASSERT_TRUE(agent->dump(Q7String(u"C:\\work\\w.sql")));
+        struct stat info;
+        ASSERT_EQ(::stat(machine->hostPath(u"C:\\work\\w.sql").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        agent->shutdown();
+    }
+    const std::string original = shellRows(machine->hostPath(u"C:\\data\\store.db"), "W");
+    ASSERT_EQ(std::count(original.begin(), original.end(), '\n'), 10) << original.substr(0, 200);
+    const std::string replayed = machine->hostPath(u"C:\\work\\replayed.db");
+    ASSERT_EQ(std::system(("sqlite3 -batch '" + replayed + "' '.read " + machine->hostPath(u"C:\\work\\w.sql") +
+                           "' >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_TRUE(shellRows(replayed, "W") == original);
+
+    settings.forceRecover = true;
+    auto agent = start();
+    EXPECT_TRUE(observer.recovered);
+    agent->shutdown();
+    EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.recovered.bak"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
+    // Compared as a whole: a mismatch of 20 MB of hex is no message to print.
+    EXPECT_TRUE(shellRows(machine->hostPath(u"C:\\data\\store.db"), "W") == original);
+}
+
+// Whatever the conversion mode, a recovered encrypted file is rebuilt encrypted with its key.
+class SQLiteEncryptedRecoveryTest : public SQLiteAgentTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(SQLiteEncryptedRecoveryTest, TheRebuiltFileIsEncryptedWithTheSameKeyAndTheSameRows) {
+    settings.encrypted = true;
+    settings.keys = {"primary-key", "fallback-key"};
+    settings.encryptionConversion = GetParam();
+    // Written with the fallback key, which the recovery must keep.
+    DBConnectionSettings writer = settings;
+    writer.keys = {"fallback-key"};
+    writer.encryptionConversion = 1;
+    std::vector<std::string> before;
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, writer, &maker, nullptr));
+        fillAwkwardValues(agent);
+        before = agentRows(agent, u"W");
+        agent.shutdown();
+    }
+    ASSERT_EQ(before.size(), 10u);
+    settings.forceRecover = true;
+    auto agent = start();
+    EXPECT_TRUE(observer.recovered);
+    EXPECT_TRUE(settings.encrypted);
+    EXPECT_TRUE(agentRows(*agent, u"W") == before);
+    agent->shutdown();
+    for (const char16_t* file : {u"C:\\data\\store.db", u"C:\\data\\store.db.recovered.bak"})
+        EXPECT_NE(machine->readFile(file).rfind("SQLite format 3", 0), 0u);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+
+    SQLiteAgent reader;
+    writer.forceRecover = false;
+    ASSERT_TRUE(reader.startup(0, writer, &maker, nullptr));
+    EXPECT_TRUE(agentRows(reader, u"W") == before);
+    reader.shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(ConversionModes, SQLiteEncryptedRecoveryTest, ::testing::Values(0, 1));
+
+// A dump that cannot be replayed whole fails the recovery: the database stays where and as it
+// was, nothing rebuilt is left, and the entry names the statement's place, not its values.
+class SQLiteFailedRecoveryTest : public SQLiteAgentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SQLiteFailedRecoveryTest, TheOriginalStaysAndTheEntryHoldsNoRowData) {
+    settings.encrypted = GetParam();
+    {
+        auto agent = start();
+        run(*agent, u"CREATE TABLE C(X INTEGER, SECRET TEXT);");
+        for (int i = 0; i < 10; ++i)
+            run(*agent, (Q7String(u"INSERT INTO C VALUES(") + withFormat(u"%d", i) + u", 'secret-row-text');").c_str());
+        // A check the stored rows break: the rebuild refuses them.
+        run(*agent, u"PRAGMA writable_schema=ON;");
+        run(*agent, u"UPDATE sqlite_master SET sql='CREATE TABLE C(X INTEGER CHECK(X<5), SECRET TEXT)' WHERE name='C';");
+        agent->shutdown();
+    }
+    const std::string original = machine->readFile(u"C:\\data\\store.db");
+    settings.forceRecover = true;
+    start(false);
+    EXPECT_EQ(observer.recoveries, 1);
+    EXPECT_FALSE(observer.recovered);
+    EXPECT_TRUE(machine->readFile(u"C:\\data\\store.db") == original);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+    const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
+    EXPECT_NE(log.find("msg:[restore: line error. statement 9 at byte "), std::string::npos) << log;
+    EXPECT_NE(log.find("CHECK constraint failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("736563726574"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, SQLiteFailedRecoveryTest, ::testing::Bool());

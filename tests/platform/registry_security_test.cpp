@@ -7,6 +7,7 @@
 
 #include "aclapi.h"
 #include "child_process.h"
+#include "security_descriptor.h"
 #include "sddl.h"
 #include "windows.h"
 #include "wsi/registry_store.h"
@@ -17,42 +18,6 @@ using wsi::testkit::MachineBuilder;
 namespace {
 
 constexpr const char16_t* kProtected = u"SOFTWARE\\MALVO\\Locked";
-
-struct Grant {
-    const char16_t* sid;
-    ACCESS_MODE mode;
-    DWORD rights;
-};
-
-// A self-relative descriptor with the given entries, inheritable by sub-keys.
-std::vector<BYTE> descriptor(std::initializer_list<Grant> grants, bool isProtected = true) {
-    std::vector<EXPLICIT_ACCESS_W> entries;
-    std::vector<PSID> sids;
-    for (const Grant& g : grants) {
-        PSID sid = nullptr;
-        EXPECT_TRUE(ConvertStringSidToSidW(g.sid, &sid));
-        sids.push_back(sid);
-        EXPLICIT_ACCESS_W e = {};
-        e.grfAccessPermissions = g.rights;
-        e.grfAccessMode = g.mode;
-        e.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-        e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        e.Trustee.ptstrName = static_cast<LPWSTR>(sid);
-        entries.push_back(e);
-    }
-    PACL acl = nullptr;
-    EXPECT_EQ(SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl), ERROR_SUCCESS);
-    SECURITY_DESCRIPTOR_RELATIVE header = {};
-    header.Revision = 1;
-    header.Control = SE_DACL_PRESENT | SE_SELF_RELATIVE | (isProtected ? SE_DACL_PROTECTED : 0);
-    header.Dacl = sizeof header;
-    std::vector<BYTE> out(sizeof header + acl->AclSize);
-    std::memcpy(out.data(), &header, sizeof header);
-    std::memcpy(out.data() + sizeof header, acl, acl->AclSize);
-    LocalFree(acl);
-    for (PSID sid : sids) LocalFree(sid);
-    return out;
-}
 
 std::vector<BYTE> administratorsOnly() {
     return descriptor({{u"S-1-5-18", SET_ACCESS, KEY_ALL_ACCESS}, {u"S-1-5-32-544", SET_ACCESS, KEY_ALL_ACCESS}});

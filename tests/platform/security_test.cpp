@@ -2,6 +2,7 @@
 // lists merged from explicit entries, protected and inherited entries, damaged records.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "aclapi.h"
 #include "sddl.h"
 #include "windows.h"
+#include "security_descriptor.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_security.h"
 
@@ -160,3 +162,45 @@ TEST_F(Security, MissingPathsBadArgumentsAndDamagedRecords) {
 }
 
 }  // namespace
+
+// A new file takes the list it is created with; one that keeps everybody but the owner side out
+// is its owner's alone on the host as well. An existing file keeps what it has.
+TEST_F(Security, ANewFileTakesItsListAndAnOwnerOnlyListMakesItPrivate) {
+    struct Case {
+        const char16_t* name;
+        bool withUsers;
+        bool isProtected;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {u"\\owner.txt", false, true, 0600},
+        {u"\\users.txt", true, true, 0644},
+        {u"\\inherits.txt", false, false, 0644},
+    };
+    const mode_t before = ::umask(022);
+    for (const Case& c : cases) {
+        std::vector<BYTE> descriptor =
+            c.withUsers ? ::descriptor({{u"S-1-3-4", SET_ACCESS, FILE_ALL_ACCESS}, {u"S-1-5-32-545", SET_ACCESS, GENERIC_READ}},
+                                       c.isProtected)
+                        : ::descriptor({{u"S-1-3-4", SET_ACCESS, FILE_ALL_ACCESS}}, c.isProtected);
+        SECURITY_ATTRIBUTES attributes = {sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
+        const std::u16string path = kFolder + c.name;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        struct stat info {};
+        ASSERT_EQ(::stat(machine_->hostPath(path).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << std::string(path.begin(), path.end());
+        const AclState state = acl(path);
+        EXPECT_EQ(state.isProtected, c.isProtected);
+        ASSERT_FALSE(state.entries.empty());
+        EXPECT_EQ(state.entries[0].sid, u"S-1-3-4");
+    }
+    // An existing file is opened as it is.
+    std::vector<BYTE> empty(sizeof(SECURITY_DESCRIPTOR_RELATIVE), 0);
+    SECURITY_ATTRIBUTES ignored = {sizeof(SECURITY_ATTRIBUTES), empty.data(), FALSE};
+    HANDLE file = CreateFileW((kFolder + u"\\a.txt").c_str(), GENERIC_READ, 0, &ignored, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    ::umask(before);
+}

@@ -19,6 +19,7 @@
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
+#include "wsi/security_store.h"
 
 namespace {
 
@@ -130,7 +131,6 @@ int changeMode(int fd, mode_t mode) {
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
-    (void)security;
     (void)templateFile;
     if (wsi::inFaultFilter())
         if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition)) return handle;
@@ -171,6 +171,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return INVALID_HANDLE_VALUE;
     }
     const bool folder = exists && S_ISDIR(st.st_mode);
+    // A new file takes the access list it is given; one that keeps out everybody but its owner
+    // side is created for its owner alone on the host too.
+    std::optional<wsi::DaclRecord> given;
+    if (!exists && !wsi::daclOfAttributes(security, given)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const mode_t mode = given && !wsi::sharedBeyondOwner(*given) ? 0600 : 0666;
     // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
     // truncation waits until the sharing check has passed.
     int fd = -1;
@@ -179,8 +187,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
         } else {
-            fd = wsi::openBelow(*path, flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), 0666);
-            if (fd < 0 && errno == EACCES && !wantsRead) fd = wsi::openBelow(*path, flags | O_WRONLY, 0666);
+            fd = wsi::openBelow(*path, flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), mode);
+            if (fd < 0 && errno == EACCES && !wantsRead) fd = wsi::openBelow(*path, flags | O_WRONLY, mode);
         }
         if (fd < 0) {
             const DWORD code = wsi::errorAt(errno, *path);
@@ -200,7 +208,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(code);
         return INVALID_HANDLE_VALUE;
     }
-    if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, 0444);
+    if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, mode & 0444);
+    if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
     HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf()));

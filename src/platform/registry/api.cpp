@@ -178,35 +178,6 @@ bool allowedByList(const wsi::reg::Key& key, REGSAM sam, REGSAM& access) {
     return wsi::grantedAccess(*key.dacl, specific, false, kKeyGenericMap) == specific;
 }
 
-// The access list a security descriptor carries (self-relative or absolute). None when it has
-// no list or a null one (everybody may do everything: the hive's rules alone); false when it
-// is malformed.
-bool listOf(const SECURITY_ATTRIBUTES* security, std::optional<wsi::DaclRecord>& out) {
-    out.reset();
-    if (security == nullptr || security->lpSecurityDescriptor == nullptr) return true;
-    const auto* bytes = static_cast<const BYTE*>(security->lpSecurityDescriptor);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    std::memcpy(&control, bytes + 2, sizeof control);
-    if (bytes[0] != 1) return false;
-    if ((control & SE_DACL_PRESENT) == 0) return true;
-    PACL acl = nullptr;
-    if ((control & SE_SELF_RELATIVE) != 0) {
-        DWORD offset = 0;
-        std::memcpy(&offset, bytes + offsetof(SECURITY_DESCRIPTOR_RELATIVE, Dacl), sizeof offset);
-        if (offset != 0) acl = reinterpret_cast<PACL>(const_cast<BYTE*>(bytes) + offset);
-    } else {
-        // Revision, padding, control, then the owner, group, audit and access list pointers.
-        std::memcpy(&acl, bytes + 4 + 3 * sizeof(void*), sizeof acl);
-    }
-    if (acl == nullptr) return true;
-    wsi::DaclRecord record;
-    if (!wsi::readAcl(acl, record.entries)) return false;
-    std::erase_if(record.entries, [](const wsi::AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
-    record.isProtected = (control & SE_DACL_PROTECTED) != 0;
-    out = std::move(record);
-    return true;
-}
-
 // The list a key without its own is shown with: what the hive's rules amount to (everything
 // for the system and the administrators, and for the user in the user's hive; reading for the
 // users in the machine's hive).
@@ -252,7 +223,7 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
         for (const auto& part : wsi::reg::splitPath(target.path))
             if (part.size() > 255) return ERROR_INVALID_PARAMETER;
         std::optional<wsi::DaclRecord> given;
-        if (!listOf(security, given)) return ERROR_INVALID_PARAMETER;
+        if (!wsi::daclOfAttributes(security, given)) return ERROR_INVALID_PARAMETER;
         const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
             // Made by another program meanwhile: opened as it stands.
             if (wsi::reg::Key* made = h.find(target.path)) {
@@ -500,7 +471,7 @@ LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRI
     if (LSTATUS rc = useKey(key, WRITE_DAC, true, k)) return rc;
     const SECURITY_ATTRIBUTES sa = {sizeof sa, descriptor, FALSE};
     std::optional<wsi::DaclRecord> given;
-    if (!listOf(&sa, given)) return ERROR_INVALID_PARAMETER;
+    if (!wsi::daclOfAttributes(&sa, given)) return ERROR_INVALID_PARAMETER;
     return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
         wsi::reg::Key* found = h.find(k.path);
         if (found == nullptr) return ERROR_KEY_DELETED;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 
@@ -142,6 +143,47 @@ std::u16string sidToText(const void* sid) {
         text += "-" + std::to_string(sub);
     }
     return toUtf16(text);
+}
+
+// The access list a security descriptor carries (self-relative or absolute). None when it has
+// no list or a null one (everybody may do everything: the hive's rules alone); false when it
+// is malformed.
+bool daclOfAttributes(const SECURITY_ATTRIBUTES* security, std::optional<DaclRecord>& out) {
+    out.reset();
+    if (security == nullptr || security->lpSecurityDescriptor == nullptr) return true;
+    const auto* bytes = static_cast<const BYTE*>(security->lpSecurityDescriptor);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    std::memcpy(&control, bytes + 2, sizeof control);
+    if (bytes[0] != 1) return false;
+    if ((control & SE_DACL_PRESENT) == 0) return true;
+    PACL acl = nullptr;
+    if ((control & SE_SELF_RELATIVE) != 0) {
+        DWORD offset = 0;
+        std::memcpy(&offset, bytes + offsetof(SECURITY_DESCRIPTOR_RELATIVE, Dacl), sizeof offset);
+        if (offset != 0) acl = reinterpret_cast<PACL>(const_cast<BYTE*>(bytes) + offset);
+    } else {
+        // Revision, padding, control, then the owner, group, audit and access list pointers.
+        std::memcpy(&acl, bytes + 4 + 3 * sizeof(void*), sizeof acl);
+    }
+    if (acl == nullptr) return true;
+    DaclRecord record;
+    if (!readAcl(acl, record.entries)) return false;
+    std::erase_if(record.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
+    record.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    out = std::move(record);
+    return true;
+}
+
+
+bool sharedBeyondOwner(const DaclRecord& dacl) {
+    if (!dacl.isProtected) return true;
+    for (const char16_t* broad : {u"S-1-1-0", u"S-1-5-11", u"S-1-5-32-545"}) {
+        std::string sid;
+        if (!sidFromText(broad, sid)) continue;
+        for (const AceRecord& ace : dacl.entries)
+            if (ace.allow && ace.sid == sid) return true;
+    }
+    return false;
 }
 
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {

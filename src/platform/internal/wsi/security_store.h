@@ -5,6 +5,7 @@
 // fails closed (ERROR_INVALID_SECURITY_DESCR), never as "no list".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ struct DaclRecord {
 // 0 or a Windows error; a file or folder without a record gets the default list.
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl);
 DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
+
+// The access list a security descriptor carries (self-relative or absolute). None when it has
+// no list or a null one; false when it is malformed.
+bool daclOfAttributes(const SECURITY_ATTRIBUTES* security, std::optional<DaclRecord>& out);
+// Whether a list lets anyone but the file's owner side in: it inherits, or it grants Everyone,
+// Authenticated Users or Users. A new host file whose list does not is created 0600.
+bool sharedBeyondOwner(const DaclRecord& dacl);
 
 // The record's text form (header line first) and back, for stores that keep records inside
 // their own files (the registry's hives).
