@@ -7,6 +7,7 @@
 
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/QueryMaker.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -36,7 +37,7 @@ int32_t columnTypeOf(int32_t valueKind) {
 }
 
 uint32_t placeholderCount(const Q7String& text) {
-    return text.count(u'?');
+    return sqlPlaceholderCount(text, true);
 }
 
 // A number of the field's text: an optional sign, then what from_chars reads for the type
@@ -55,6 +56,13 @@ Number parseNumber(const char* text, unsigned long length) {
 }
 
 }  // namespace
+
+bool MariaDBAgent::isUtf8CharacterSet(const Q7String& charset) {
+    if (charset.isEmpty()) return true;
+    for (const char16_t* name : {u"utf8", u"utf8mb3", u"utf8mb4"})
+        if (charset.equalsIgnoreCase(Q7String(name))) return true;
+    return false;
+}
 
 bool MariaDBAgent::isLostConnectionError(uint32_t code) {
     switch (code) {
@@ -89,6 +97,9 @@ bool MariaDBAgent::startup(int32_t newIndex, DBConnectionSettings& settings, Que
 bool MariaDBAgent::newConnectionHandle(const DBConnectionSettings& settings) {
     Q7ScopedLock lock(&agentLock);
     if (connection != nullptr) module.mysql_close(connection);
+    // Texts go to the server as UTF-8 and their literals are escaped for it: under any other
+    // character set a multi-byte character could swallow an escaping "\\" and end a literal.
+    if (!isUtf8CharacterSet(settings.charset)) return false;
     connection = module.mysql_init(nullptr);
     if (connection == nullptr) return false;
     const std::string charset = settings.charset.isEmpty() ? std::string("utf8") : utf8(settings.charset);
@@ -409,6 +420,12 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
     std::vector<MYSQL_BIND> binds(placeholders);
     for (uint32_t c = 0; c < placeholders; ++c) {
         MariaDBParameterColumn& column = (*list)[c];
+        // The client reads rows values of every column: a column that holds fewer (another
+        // statement's list, or values of another kind in some rows) is refused.
+        const size_t held = column.bufferType == LongColumn       ? column.intValues.size()
+                            : column.bufferType == LongLongColumn ? column.int64Values.size()
+                                                                  : column.dataPointers.size();
+        if (held != rows || column.lengths.size() != rows) return false;
         MYSQL_BIND& bind = binds[c];
         std::memset(&bind, 0, sizeof bind);
         bind.buffer_type = static_cast<enum_field_types>(column.bufferType);

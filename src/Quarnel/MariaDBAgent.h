@@ -31,6 +31,8 @@ class MariaDBAgent : public DBAgent {
 public:
     // Client codes of a lost or failed connection.
     static bool isLostConnectionError(uint32_t code);
+    // The character sets a connection may use: UTF-8 (empty means the default, "utf8").
+    static bool isUtf8CharacterSet(const Q7String& charset);
 
     MariaDBAgent();
     // Leaves the connection alone: the manager shuts every agent down first.

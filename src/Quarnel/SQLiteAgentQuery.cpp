@@ -10,9 +10,9 @@
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
-#include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/SQLiteAgent.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -590,29 +590,47 @@ bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
 }
 
 bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
-    Q7StringTokenizer tokens(query.text, u" ;(", true);
-    Q7String piece;
-    bool afterInsert = false;
-    bool afterInto = false;
-    bool afterUpdate = false;
-    while (tokens.nextToken(piece)) {
-        if (afterInto || afterUpdate) {
-            *table = piece;
-            return true;
-        }
-        if (afterInsert) {
-            if (piece.equalsIgnoreCase(Q7String(u"INTO"))) afterInto = true;
-            continue;
-        }
-        if (piece.equalsIgnoreCase(Q7String(u"INSERT")))
-            afterInsert = true;
-        else if (piece.equalsIgnoreCase(Q7String(u"UPDATE")))
-            afterUpdate = true;
+    // Only the statement's own leading keyword names the table: what a literal, a quoted name or
+    // a comment holds is never read as SQL, and a name that is not plain is refused.
+    const std::vector<SqlToken> tokens = sqlTokens(query.text.str(), false);
+    auto isWord = [&](size_t i, const char16_t* word) {
+        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+    };
+    auto isName = [&](size_t i) {
+        return i < tokens.size() && (tokens[i].kind == SqlToken::Word || tokens[i].kind == SqlToken::QuotedName);
+    };
+    size_t next = 0;
+    const bool insert = isWord(0, u"INSERT");
+    if (!insert && !isWord(0, u"UPDATE")) return false;
+    next = 1;
+    // "OR REPLACE", "OR IGNORE" and the other conflict clauses.
+    if (isWord(next, u"OR") && next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Word) next += 2;
+    if (insert) {
+        if (!isWord(next, u"INTO")) return false;
+        ++next;
     }
-    return false;
+    if (!isName(next)) return false;
+    std::u16string name(tokens[next].text);
+    if (next + 2 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u"." &&
+        isName(next + 2)) {
+        name += u'.';
+        name += tokens[next + 2].text;
+        next += 2;
+    }
+    // A second "." would make the first name a database's, not a schema's.
+    if (next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u".")
+        return false;
+    Q7String found(std::move(name));
+    if (!isPlainQualifiedSqlName(found)) return false;
+    *table = found;
+    return true;
 }
 
 bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
+    // Both names become part of the statement: only plain ones are taken.
+    if (!isPlainQualifiedSqlName(table) || (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
+        return false;
     Q7ScopedLock lock(&agentLock);
     Q7String sql;
     const Q7String count = withFormat(u"%d", rowsToDeleteWhenFull);
