@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -74,6 +75,8 @@ int firstColumnCallback(void* context, int count, char** values, char**) {
 }
 
 // Marker lines: the programs that have the database open.
+constexpr int64_t maxMarkerBytes = 64 * 1024;
+
 Q7RecursiveLock& checkMarkerLock() {
     static Q7RecursiveLock* lock = new Q7RecursiveLock;
     return *lock;
@@ -97,11 +100,12 @@ bool readMarkerLines(Q7File& file, const Q7String& path, bool create, std::set<s
     }
     try {
         if (!file.seek(0, Q7File::FromEnd)) return true;
-        const int64_t length = file.tell();
+        // The lines name a few programs; what lies beyond the cap is never a line of ours.
+        const int64_t length = std::min<int64_t>(file.tell(), maxMarkerBytes);
         if (length <= 0) return true;
-        std::u16string buffer(static_cast<size_t>(length), u'\0');
+        std::u16string buffer(static_cast<size_t>(length / 2), u'\0');
         file.seek(0, Q7File::FromBeginning);
-        file.readBytes(buffer.data(), static_cast<uint32_t>(length));
+        file.readBytes(buffer.data(), static_cast<uint32_t>(buffer.size() * sizeof(char16_t)));
         buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
         const Q7String text(buffer);
         Q7StringTokenizer tokens(text, u"\r\n", true);

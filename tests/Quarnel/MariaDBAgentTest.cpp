@@ -369,6 +369,35 @@ TEST_F(MariaDBAgentOnServerTest, BulkOperationsCommitOrRollBackAsOne) {
     agent->destroyParameterList(nullptr);
 }
 
+// The client reads as many values of every column as there are rows: a list that holds fewer
+// in some column never reaches it.
+TEST_F(MariaDBAgentOnServerTest, AListWithFewerValuesThanRowsInAColumnIsRefused) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE m (a VARCHAR(20), b INT)"))));
+    struct Case {
+        const char* why;
+        std::vector<QueryValue> prepared;  // for "INSERT INTO m VALUES (?, ?)"
+        std::vector<QueryValue> run;
+    };
+    const std::vector<Case> cases = {
+        {"kinds change within a column", {textValue("x"), int32Value(1), int32Value(2), int32Value(3)}, {}},
+        {"the list of a shorter statement",
+         {textValue("x"), int32Value(1)},
+         {textValue("x"), int32Value(1), textValue("y"), int32Value(2), textValue("z"), int32Value(3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Query prepared{Q7String(u"INSERT INTO m VALUES (?, ?)")};
+        prepared.values = c.prepared;
+        Query run = prepared;
+        if (!c.run.empty()) run.values = c.run;
+        DBParameterList list;
+        ASSERT_TRUE(agent->prepareParameterList(prepared, &list));
+        EXPECT_FALSE(agent->executeParamQuery(run, &list));
+    }
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM m"), (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
 TEST_F(MariaDBAgentOnServerTest, LargeBlobRoundTrip) {
     start();
     ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE big (id INT, data LONGBLOB)"))));
