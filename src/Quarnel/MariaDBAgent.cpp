@@ -163,8 +163,8 @@ bool MariaDBAgent::runQuery(const Query& query) {
             lastQuery = query;
             return true;
         }
-        module.printError(connection);
-        writeLastError();
+        module.printError(connection, query.text);
+        writeLastError(query);
         const uint32_t code = module.mysql_errno(connection);
         if (!handleError(code) || attempt >= maxAttempts) return false;
     }
@@ -192,8 +192,11 @@ bool MariaDBAgent::handleError(uint32_t code) {
     return false;
 }
 
-void MariaDBAgent::writeLastError() {
-    writeDBErrorLogCode(databasePath, getLastErrorCode(), getLastErrorMessage(), lastQuery, lastErrorFile);
+void MariaDBAgent::writeLastError(const Query& failed) {
+    // The entry names the last statement that succeeded; the message, which may quote the
+    // failed one, keeps none of that one's secrets.
+    writeDBErrorLogCode(databasePath, getLastErrorCode(), scrubbedMessage(getLastErrorMessage(), failed.text),
+                        lastQuery, lastErrorFile);
 }
 
 bool MariaDBAgent::executeDirectQuery(const Query& query) {
@@ -208,8 +211,8 @@ bool MariaDBAgent::executeDirectQuery(const Query& query) {
         if (result != nullptr) module.mysql_free_result(result);
     } while ((next = module.mysql_next_result(connection)) == 0);
     if (next > 0) {
-        module.printError(connection);
-        writeLastError();
+        module.printError(connection, query.text);
+        writeLastError(query);
         return false;
     }
     return true;
@@ -454,8 +457,8 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
                 return true;
             }
         }
-        module.printError(statement);
-        writeDBErrorLogCode(databasePath, getLastErrorCode(), getLastErrorMessage(), lastQuery, lastErrorFile);
+        module.printError(statement, query.text);
+        writeLastError(query);
         const uint32_t code = module.mysql_stmt_errno(statement);
         module.mysql_stmt_close(statement);
         if (!handleError(code) || attempt >= maxAttempts) return false;

@@ -78,7 +78,7 @@ public:
     bool runQuery(const Query& query);
     // True: try the statement again.
     bool handleError(uint32_t code);
-    void writeLastError();
+    void writeLastError(const Query& failed);
 
     MariaDBModule module;
     MYSQL* connection = nullptr;

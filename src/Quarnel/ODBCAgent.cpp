@@ -800,7 +800,7 @@ void ODBCAgent::reportError(int16_t handleType, void* handle, const Q7String& la
     message.back() = 0;
     lastSqlState = Q7String(reinterpret_cast<const char16_t*>(sqlState));
     lastErrorMessage = label;
-    lastErrorMessage.append(Q7String(reinterpret_cast<const char16_t*>(message.data())));
+    lastErrorMessage.append(scrubbedMessage(Q7String(reinterpret_cast<const char16_t*>(message.data())), query.text));
     lastErrorQuery = query;
     writeDBErrorLog(dataSourceName, lastSqlState, lastErrorMessage, lastErrorQuery, lastErrorFile);
 }

@@ -30,6 +30,12 @@ void diagnostic(const char* lead, const char* text) {
     std::fflush(stdout);
 }
 
+// An engine's message about a statement: its secrets never reach the output.
+void diagnostic(const char* lead, const char* text, const Query& query) {
+    const std::string scrubbed = scrubbedMessage(Q7String(text ? text : ""), query.text).encode(*utf8Locale);
+    diagnostic(lead, scrubbed.c_str());
+}
+
 std::string utf8(const Q7String& text) {
     return text.encode(*utf8Locale);
 }
@@ -95,7 +101,7 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
         rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (rc == SQLITE_OK) break;
         statement = nullptr;
-        diagnostic("sqlite error prepare : ", sqlite3_errmsg(db));
+        diagnostic("sqlite error prepare : ", sqlite3_errmsg(db), query);
         if (handleError(rc, Q7String(sqlite3_errmsg(db)), query) != 2) break;
         rollback(db);
     }
@@ -177,7 +183,7 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
             return true;
         } catch (...) {
             *code = sqlite3_extended_errcode(db);
-            diagnostic("sqlite error : ", sqlite3_errmsg(db));
+            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
             const Q7String message(sqlite3_errmsg(db));
             rollback(db);
             bool again;
@@ -250,7 +256,7 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
             if (result == &scratch) sqlite3_free_table(scratch.table);
             return true;
         }
-        diagnostic("sqlite error get table : ", error);
+        diagnostic("sqlite error get table : ", error, query);
         const Q7String message(error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
         const int32_t outcome = handleError(rc, message, query);
@@ -305,7 +311,7 @@ bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& que
             for (DBData* data : record.values) delete data;
     }
     if (sqlite3_extended_errcode(db) != SQLITE_DONE) {
-        diagnostic("sqlite error finalize : ", sqlite3_errmsg(db));
+        diagnostic("sqlite error finalize : ", sqlite3_errmsg(db), query);
         return false;
     }
     return true;
@@ -395,7 +401,7 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
         if (code) *code = rc;
         if (rc == SQLITE_OK) return true;
         const Q7String message(sqlite3_errmsg(db));
-        diagnostic("sqlite error : ", sqlite3_errmsg(db));
+        diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
         if (isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;

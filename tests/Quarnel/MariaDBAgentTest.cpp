@@ -301,6 +301,31 @@ TEST_F(MariaDBAgentOnServerTest, FailedStatementsArePrintedAndRecorded) {
     EXPECT_EQ(agent->state, DBAgent::Connected);
 }
 
+// The server quotes the text near a syntax error, a password there included: neither the
+// printed line nor the last-error entry holds it, for direct and prepared statements.
+TEST_F(MariaDBAgentOnServerTest, APasswordTheServerQuotesBackStaysHidden) {
+    start();
+    const std::string secret = "Maria-Secr3t";
+    for (const char16_t* text : {u"GRANT USAGE ON *.* TO nobody PASSWORD 'Maria-Secr3t'",
+                                 u"SELECT KEY 'Maria-Secr3t'"}) {
+        SCOPED_TRACE(Q7String(text).toStdString());
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(text))));
+        // The server did quote it.
+        EXPECT_NE(agent->getLastErrorMessage().toStdString().find(secret), std::string::npos);
+        const std::string direct = errorEntry();
+        EXPECT_FALSE(agent->executeDirectBlobQuery(Query(Q7String(text))));
+        const std::string prepared = errorEntry();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("Error(1064)"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("***"), std::string::npos) << printed;
+        for (const std::string& seen : {printed, direct, prepared}) {
+            EXPECT_NE(seen.find("1064"), std::string::npos) << seen;
+            EXPECT_EQ(seen.find(secret), std::string::npos) << seen;
+        }
+    }
+}
+
 TEST_F(MariaDBAgentOnServerTest, PreparedStatementsBindColumnsOfRows) {
     start();
     ASSERT_TRUE(agent->executeDirectQuery(
