@@ -12,6 +12,7 @@
 
 #include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
+#include "Quarnel/SecretMemory.h"
 
 namespace Morv {
 
@@ -141,7 +142,9 @@ ODBCAgent::ODBCAgent() {
     buildTypeTable();
 }
 
-ODBCAgent::~ODBCAgent() = default;
+ODBCAgent::~ODBCAgent() {
+    cleanse(password);
+}
 
 int16_t ODBCAgent::resultCType(int16_t sqlType) {
     const auto& table = typeTable().resultCType;
@@ -201,7 +204,9 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
         SQLFreeHandle(SQL_HANDLE_DBC, _connectHandle);
         _connectHandle = nullptr;
     }
-    const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), password.toStdString());
+    std::string secret = password.toStdString();
+    CleansedOnExit wiped(secret);
+    const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), secret);
     if (connected) state = Connected;
     return connected;
 }

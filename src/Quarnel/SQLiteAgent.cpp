@@ -2,6 +2,7 @@
 // start-up check with the check marker, and the recovery of a damaged file through a dump.
 #include "Quarnel/SQLiteAgent.h"
 
+#include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
@@ -16,6 +17,8 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
+#include "Quarnel/DatabaseSecrets.h"
+#include "Quarnel/SecretMemory.h"
 
 namespace Morv {
 
@@ -46,10 +49,10 @@ std::mutex& defaultKeyLock() {
     return lock;
 }
 
-// The key earlier releases built into the program; now a setting that keeps this default.
+// A passphrase this process was given instead of the installation's; empty when none.
 std::string& defaultKeySetting() {
-    static std::string key("MvQ7r#Kn52!pLzX");
-    return key;
+    static auto* key = new std::string;
+    return *key;
 }
 
 std::string utf8(const Q7String& text) {
@@ -128,27 +131,44 @@ bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
 }  // namespace
 
 std::string SQLiteAgent::makeDefaultKey() {
-    std::lock_guard<std::mutex> guard(defaultKeyLock());
-    return defaultKeySetting();
+    {
+        std::lock_guard<std::mutex> guard(defaultKeyLock());
+        if (!defaultKeySetting().empty()) return defaultKeySetting();
+    }
+    const std::shared_ptr<const DatabaseSecrets> secrets = databaseSecrets();
+    return secrets ? secrets->sqlitePassphrase : std::string();
 }
 
 void SQLiteAgent::setDefaultKey(const std::string& key) {
     std::lock_guard<std::mutex> guard(defaultKeyLock());
+    cleanse(defaultKeySetting());
     defaultKeySetting() = key;
 }
 
-void SQLiteAgent::selectKeys(const DBConnectionSettings& settings, std::string* primary,
+bool SQLiteAgent::selectKeys(const DBConnectionSettings& settings, std::string* primary,
                              std::vector<std::string>* fallbacks) {
-    primary->clear();
-    fallbacks->clear();
-    if (!settings.encrypted) return;
+    cleanse(*primary);
+    cleanse(*fallbacks);
+    if (!settings.encrypted) return true;
+    return selectEncryptedKeys(settings, primary, fallbacks);
+}
+
+bool SQLiteAgent::selectEncryptedKeys(const DBConnectionSettings& settings, std::string* primary,
+                                      std::vector<std::string>* fallbacks) {
+    cleanse(*primary);
+    cleanse(*fallbacks);
+    std::string installation = makeDefaultKey();
+    CleansedOnExit wiped(installation);
     if (settings.keys.empty()) {
-        *primary = makeDefaultKey();
-        return;
+        // Without any key an encrypted file would be opened, or made, in clear.
+        if (installation.empty()) return false;
+        *primary = installation;
+        return true;
     }
     *primary = settings.keys.front();
     fallbacks->assign(settings.keys.begin() + 1, settings.keys.end());
-    fallbacks->push_back(makeDefaultKey());
+    if (!installation.empty()) fallbacks->push_back(installation);
+    return true;
 }
 
 bool SQLiteAgent::openDB(DBConnectionSettings& settings) {
@@ -172,7 +192,12 @@ bool SQLiteAgent::openDBImpl(DBConnectionSettings& settings) {
     }
     std::string primary;
     std::vector<std::string> fallbacks;
-    selectKeys(settings, &primary, &fallbacks);
+    CleansedOnExit wiped(primary, fallbacks);
+    if (!selectKeys(settings, &primary, &fallbacks)) {
+        writeLastError(1, Q7String(u"openDBImpl FAIL: no key for the encrypted database"), Query(), lastErrorFile);
+        settings.keyResult = -2;
+        return false;
+    }
     bool keyPhase = false;
     for (;;) {
         closeConnection(connection);
@@ -314,10 +339,9 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     if (target.isEmpty()) return false;
     std::string key;
     std::vector<std::string> fallbacks;
+    CleansedOnExit wiped(key, fallbacks);
     // The keys of an encrypted file, whatever the record says of the file it found.
-    DBConnectionSettings keyed = settings;
-    keyed.encrypted = true;
-    selectKeys(keyed, &key, &fallbacks);
+    if (!selectEncryptedKeys(settings, &key, &fallbacks)) return false;
     sqlite3* source = nullptr;
     const std::string sourcePath = utf8(settings.database);
     if (sqlite3_open_v2(sourcePath.c_str(), &source, settings.openFlags, nullptr) != SQLITE_OK) {
@@ -369,6 +393,7 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
         attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
         attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
         executeBlobStatement(copier, attach, nullptr, false);
+        OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
 
         DBResultSet tables;
         executeDirectTypeResultQueryImpl(source,

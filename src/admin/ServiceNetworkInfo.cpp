@@ -1,4 +1,5 @@
 #include "admin/ServiceNetworkInfo.h"
+#include "Quarnel/SecretMemory.h"
 
 #include <algorithm>
 
@@ -73,7 +74,10 @@ bool Item::less(const NetworkInfoItem& other) const {
 
 // ---- The record ----
 
-ServiceNetworkInfo::~ServiceNetworkInfo() = default;
+ServiceNetworkInfo::~ServiceNetworkInfo() {
+    cleanse(text2);
+    cleanse(text3);
+}
 
 void ServiceNetworkInfo::archive(Q7Archive& archive) const {
     archive.writeObject(versionKey, version, u"");
