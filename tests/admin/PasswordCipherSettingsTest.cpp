@@ -4,6 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "Q7Foundation/Q7Stream.h"
+#include "Quarnel/DatabaseSecrets.h"
+#include "Quarnel/EncryptionArchive.h"
 #include "admin/PasswordCipherSettings.h"
 #include "admin/PasswordString.h"
 #include "wsi/testkit.h"
@@ -159,6 +162,40 @@ TEST(PasswordCipherSettings, AKeyOpenToOthersIsRefused) {
     PasswordString password;
     EXPECT_FALSE(password.set(Q7String(u"secret")));
     EXPECT_EQ(machine->regValue("HKLM", storedKey, u"PasswordIV")->data, "Iv0123456789abcd");
+}
+
+}  // namespace
+
+namespace {
+
+// The archive-blob key is the installation's own: a password that one machine stores in a blob
+// does not come back on another, which made its own key.
+TEST(PasswordCipherSettings, AnotherMachinesBlobKeepsItsPasswords) {
+    struct ForgetDatabaseSecrets {
+        ForgetDatabaseSecrets() { forgetDatabaseSecrets(); }
+        ~ForgetDatabaseSecrets() { forgetDatabaseSecrets(); }
+    } forget;
+    const Q7String secret(u"blob-Secr3t");
+    auto readBack = [&](Q7MemoryStream& stream) {
+        stream.seek(0);
+        EncryptionDBArchive archive;
+        archive.open(stream, false);
+        Q7String text;
+        EXPECT_TRUE(readPassword(archive, 6, text));
+        return text;
+    };
+    Q7MemoryStream stream;
+    stream.init(64, true, 0, false, 0);
+    {
+        auto machine = MachineBuilder().administrator(true).build();
+        EncryptionDBArchive archive;
+        archive.open(stream, true);
+        writePassword(archive, 6, secret);
+        EXPECT_EQ(readBack(stream), secret);
+    }
+    forgetDatabaseSecrets();
+    auto machine = MachineBuilder().administrator(true).build();
+    EXPECT_NE(readBack(stream), secret);
 }
 
 }  // namespace
