@@ -51,7 +51,9 @@ std::vector<SqlToken> sqlTokens(const std::u16string& text, bool backslashEscape
         const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
         if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v') {
             ++i;
-        } else if ((c == u'-' && next == u'-') || (backslashEscapes && c == u'#')) {
+        } else if ((c == u'-' && next == u'-' && (!backslashEscapes || i + 2 >= n || text[i + 2] <= u' ')) ||
+                   (backslashEscapes && c == u'#')) {
+            // MariaDB reads "--" as a comment only before a blank or a control character.
             while (i < n && text[i] != u'\n') ++i;
         } else if (c == u'/' && next == u'*') {
             const size_t end = text.find(u"*/", i + 2);

@@ -24,8 +24,9 @@ Q7String sqlLiteralBody(const Q7String& text, bool backslashEscapes);
 // inside.
 Q7String sqlName(const Q7String& name, char16_t quote);
 
-// One piece of a statement's text. Blanks and comments ("-- " and "/* */", and "#" with
-// backslashEscapes) lie between pieces and are never part of one.
+// One piece of a statement's text. Blanks and comments ("--" and "/* */"; with
+// backslashEscapes "#", and "--" only before a blank) lie between pieces and are never part of
+// one.
 struct SqlToken {
     enum Kind { Word, QuotedName, Literal, Symbol } kind;
     // Word: letters, digits, "_" and "$"; QuotedName: "..." (without backslashEscapes), `...` or

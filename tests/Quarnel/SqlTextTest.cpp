@@ -28,6 +28,8 @@ TEST(SqlText, PlaceholdersInsideLiteralsQuotedNamesAndCommentsAreNotCounted) {
         {u"INSERT INTO t VALUES ('it\\'s ?', ?)", true, 1},
         {u"INSERT INTO `odd?name` VALUES (?) -- really?\n", true, 1},
         {u"INSERT INTO t VALUES (?) # why?", true, 1},
+        {u"SELECT 1--?", true, 1},
+        {u"SELECT 1--?", false, 0},
         {u"INSERT INTO t /* ? ? */ VALUES (?)", true, 1},
         // SQLite: no backslash escapes, "..." is a name.
         {u"INSERT INTO t VALUES ('a\\', ?)", false, 1},
