@@ -265,10 +265,10 @@ void Q7MemoryStream::read(Q7Stream& stream) {
 
 namespace Morv {
 
-uint32_t stream_lists::readCount(Q7Stream& stream) {
+uint32_t stream_lists::readCount(Q7Stream& stream, uint32_t smallestElement) {
     const uint32_t n = static_cast<uint32_t>(stream.readInt32());
     const uint32_t left = stream.size() > stream.position() ? stream.size() - stream.position() : 0;
-    if (n > left)
+    if (n > left / std::max<uint32_t>(smallestElement, 1))
         throw Q7RangeException(u"Q7Stream::readObjects", {0, static_cast<int32_t>(left), static_cast<int32_t>(n)});
     return n;
 }

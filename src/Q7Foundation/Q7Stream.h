@@ -2,6 +2,7 @@
 // lays its items out in one. Typed values are little-endian.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -148,9 +149,23 @@ private:
 namespace Morv {
 
 namespace stream_lists {
-// Every element takes at least one byte, so a count beyond what is left is damage: it is
-// refused before anything is allocated for it.
-uint32_t readCount(Q7Stream& stream);
+// Every element takes at least smallestElement bytes (at least one), so a count beyond what is
+// left for that many is damage: it is refused before anything is allocated for it.
+uint32_t readCount(Q7Stream& stream, uint32_t smallestElement = 1);
+
+// The least an element of T takes in a stream: its streamSize where it declares one.
+template <typename T>
+constexpr uint32_t smallestStored() {
+    if constexpr (requires { T::streamSize; })
+        return T::streamSize > 0 ? T::streamSize : 1;
+    else
+        return 1;
+}
+
+// Elements are added as they are read, the room reserved ahead staying small: an element's
+// size in memory can be many times its smallest stored size, so the count alone must not size
+// the collection.
+constexpr uint32_t reserveAhead = 256;
 }  // namespace stream_lists
 
 template <typename Collection>
@@ -163,7 +178,7 @@ template <typename T, typename Compare>
 void Q7Stream::readObjects(Q7Stream* stream, std::set<T, Compare>& set) {
     set.clear();
     if (stream == nullptr) return;
-    const uint32_t n = stream_lists::readCount(*stream);
+    const uint32_t n = stream_lists::readCount(*stream, stream_lists::smallestStored<T>());
     for (uint32_t i = 0; i < n; ++i) {
         T element;
         element.read(*stream);
@@ -175,8 +190,12 @@ template <typename T>
 void Q7Stream::readObjects(Q7Stream* stream, std::vector<T>& vector) {
     vector.clear();
     if (stream == nullptr) return;
-    vector.resize(stream_lists::readCount(*stream));
-    for (T& element : vector) element.read(*stream);
+    const uint32_t n = stream_lists::readCount(*stream, stream_lists::smallestStored<T>());
+    vector.reserve(std::min(n, stream_lists::reserveAhead));
+    for (uint32_t i = 0; i < n; ++i) {
+        vector.emplace_back();
+        vector.back().read(*stream);
+    }
 }
 
 }  // namespace Morv

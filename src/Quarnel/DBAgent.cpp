@@ -1,6 +1,7 @@
 #include "Quarnel/DBAgent.h"
 
 #include "Q7Foundation/Q7Assert.h"
+#include "Quarnel/DBErrorLog.h"
 #include "Quarnel/SqlText.h"
 #include "Quarnel/TableMaker.h"
 
@@ -113,9 +114,13 @@ void DBAgent::shutdown() {
 
 int32_t DBAgent::reportError(int32_t code, const Q7String& message, const Query& query) {
     if (checkObserver == nullptr) return DBCheckObserver::Raise;
-    if (query.text.length() > maxReportedQueryLength)
-        return checkObserver->onError(code, message, Query(query.text.substring(0, maxReportedQueryLength)));
-    return checkObserver->onError(code, message, query);
+    // The observer sees the statement's text with its secrets hidden and never its bound values
+    // (a key travels as one).
+    const Q7String text = redactSecrets(query.text);
+    const Q7String told = scrubbedMessage(message, query.text);
+    if (text.length() > maxReportedQueryLength)
+        return checkObserver->onError(code, told, Query(text.substring(0, maxReportedQueryLength)));
+    return checkObserver->onError(code, told, Query(text));
 }
 
 }  // namespace Morv

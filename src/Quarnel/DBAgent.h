@@ -89,9 +89,9 @@ public:
     virtual Q7String getLastErrorMessage();
     virtual Query getLastErrorQuery();
 
-    // The observer's verdict on a failed statement, 1 without an observer. A statement longer
-    // than maxReportedQueryLength characters reaches the observer cut to that length, without
-    // its values.
+    // The observer's verdict on a failed statement, 1 without an observer. The statement reaches
+    // the observer without its values, its secrets hidden (see redactSecrets) in its text and in
+    // the message, and cut to maxReportedQueryLength characters.
     int32_t reportError(int32_t code, const Q7String& message, const Query& query);
 
     int32_t index = -1;

@@ -14,6 +14,10 @@ namespace Morv {
 
 struct DBConnectionSettings {
     DBConnectionSettings();
+    DBConnectionSettings(const DBConnectionSettings&) = default;
+    DBConnectionSettings& operator=(const DBConnectionSettings&) = default;
+    // Wipes the password and the keys.
+    ~DBConnectionSettings();
 
     // 0 SQLite, 2 ODBC, 3 MariaDB; any other value makes no agent.
     int32_t dbType = -1;

@@ -41,6 +41,9 @@ bool secretFollows(const std::vector<Token>& t, bool& wordsToo) {
     };
     // ATTACH ... KEY '...'
     if (word(1, u"KEY")) return true;
+    // PRAGMA [schema.]rekey '...': the engine refuses the form, and quotes the value back.
+    for (const char16_t* pragma : {u"REKEY", u"HEXKEY", u"HEXREKEY"})
+        if (word(1, pragma) && (word(2, u"PRAGMA") || (symbol(2, u".") && word(4, u"PRAGMA")))) return true;
     // PRAGMA [schema.]key = ... / PRAGMA key(...)
     if (symbol(1, u"=") || symbol(1, u"(")) {
         for (const char16_t* pragma : {u"KEY", u"REKEY", u"HEXKEY", u"HEXREKEY"}) {
@@ -53,6 +56,17 @@ bool secretFollows(const std::vector<Token>& t, bool& wordsToo) {
     }
     if (word(1, u"BY") && word(2, u"IDENTIFIED")) return true;
     return word(1, u"PASSWORD");
+}
+
+// The message with each secret (the longest first, so a literal goes whole before its body)
+// written as "***".
+Q7String scrubbed(const Q7String& message, std::vector<std::u16string>& secrets) {
+    Q7String text = message;
+    std::sort(secrets.begin(), secrets.end(),
+              [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+    for (const std::u16string& secret : secrets)
+        if (!secret.empty()) text.replace(Q7String(secret), Q7String(u"***"), true);
+    return text;
 }
 
 }  // namespace
@@ -119,6 +133,12 @@ Q7String redactSecrets(const Q7String& text) {
     return redactSecrets(text, nullptr);
 }
 
+Q7String scrubbedMessage(const Q7String& message, const Q7String& statement) {
+    std::vector<std::u16string> secrets;
+    redactSecrets(statement, &secrets);
+    return scrubbed(message, secrets);
+}
+
 void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q7String& message, const Query& query,
                      const Q7String& filePath) {
     FILE* file = _wfopen(filePath.c_str(), u"w");
@@ -131,11 +151,7 @@ void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q
     // An engine's message may quote the statement's secret back (a syntax error near it).
     std::vector<std::u16string> secrets;
     const std::string statement = redactSecrets(query.text, &secrets).toStdString();
-    Q7String scrubbed = message;
-    std::sort(secrets.begin(), secrets.end(),
-              [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
-    for (const std::u16string& secret : secrets) scrubbed.replace(Q7String(secret), Q7String(u"***"), true);
-    const std::string messageText = scrubbed.toStdString();
+    const std::string messageText = scrubbed(message, secrets).toStdString();
     std::fprintf(file, "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n",
                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                  path.c_str(), static_cast<unsigned>(GetCurrentThreadId()), codeText.c_str(), messageText.c_str(),

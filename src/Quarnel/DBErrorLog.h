@@ -29,4 +29,8 @@ void writeDBErrorLogCode(const Q7String& databasePath, int32_t code, const Q7Str
 Q7String redactSecrets(const Q7String& text);
 Q7String redactSecrets(const Q7String& text, std::vector<std::u16string>* secrets);
 
+// An engine's message about the statement with every secret of that statement (as
+// redactSecrets finds them) written as "***": engines quote the text near a syntax error.
+Q7String scrubbedMessage(const Q7String& message, const Q7String& statement);
+
 }  // namespace Morv

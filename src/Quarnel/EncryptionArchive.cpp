@@ -6,23 +6,22 @@
 
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Quarnel/DatabaseSecrets.h"
+#include "Quarnel/SecretMemory.h"
 
 namespace Morv {
 
 namespace {
-
-// The key was built into the program; it is a setting now, with that value as its default, so
-// that passwords already stored with it still read.
-const char16_t* const builtInKey = u"Vq3#Lm8@Zr5!Tk2$Hw7%Np4^Bx9&Jd6*";
 
 std::mutex& keyLock() {
     static std::mutex lock;
     return lock;
 }
 
+// A key this process was given instead of the installation's; empty when none.
 Q7String& keySetting() {
-    static Q7String key(builtInKey);
-    return key;
+    static auto* key = new Q7String;
+    return *key;
 }
 
 }  // namespace
@@ -36,19 +35,24 @@ EncryptionDBArchive::EncryptionDBArchive() = default;
 EncryptionDBArchive::~EncryptionDBArchive() = default;
 
 Q7String EncryptionDBArchive::encryptionKey() const {
-    std::lock_guard<std::mutex> guard(keyLock());
-    return keySetting();
+    {
+        std::lock_guard<std::mutex> guard(keyLock());
+        if (!keySetting().isEmpty()) return keySetting();
+    }
+    return defaultKey();
 }
 
 bool EncryptionDBArchive::setKey(const Q7String& key) {
-    if (key.length() != keyLength) return false;
+    if (!key.isEmpty() && key.length() != keyLength) return false;
     std::lock_guard<std::mutex> guard(keyLock());
+    cleanse(keySetting());
     keySetting() = key;
     return true;
 }
 
 Q7String EncryptionDBArchive::defaultKey() {
-    return Q7String(builtInKey);
+    const std::shared_ptr<const DatabaseSecrets> secrets = databaseSecrets();
+    return secrets ? secrets->archiveKey : Q7String();
 }
 
 bool readArchiveBlob(const void* bytes, uint32_t size, Q7Object& object) {

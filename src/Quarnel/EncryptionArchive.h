@@ -20,7 +20,8 @@ public:
 };
 
 // The database layer's archive. Its key is one process-wide setting of 32 characters whose
-// default is the key that stored passwords of earlier releases were enciphered with.
+// default is the installation's archive key (see DatabaseSecrets.h); without either the key is
+// empty and the per-kind key of the password cipher applies.
 class EncryptionDBArchive : public EncryptionArchive {
 public:
     static constexpr uint32_t keyLength = 32;
@@ -31,8 +32,9 @@ public:
     Q7String encryptionKey() const override;
 
     // The key every archive of this class carries from now on; false (and unchanged) for a
-    // key that is not 32 characters long.
+    // key that is not 32 characters long. An empty key gives the installation's back.
     static bool setKey(const Q7String& key);
+    // The installation's key; empty when it cannot be had.
     static Q7String defaultKey();
 };
 

@@ -7,6 +7,7 @@
 
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/QueryMaker.h"
+#include "Quarnel/SecretMemory.h"
 #include "Quarnel/SqlText.h"
 
 namespace Morv {
@@ -33,7 +34,7 @@ int32_t columnTypeOf(int32_t valueKind) {
 }
 
 uint32_t placeholderCount(const Q7String& text) {
-    return text.count(u'?');
+    return sqlPlaceholderCount(text, true);
 }
 
 // A number of the field's text: an optional sign, then what from_chars reads for the type
@@ -52,6 +53,13 @@ Number parseNumber(const char* text, unsigned long length) {
 }
 
 }  // namespace
+
+bool MariaDBAgent::isUtf8CharacterSet(const Q7String& charset) {
+    if (charset.isEmpty()) return true;
+    for (const char16_t* name : {u"utf8", u"utf8mb3", u"utf8mb4"})
+        if (charset.equalsIgnoreCase(Q7String(name))) return true;
+    return false;
+}
 
 bool MariaDBAgent::isLostConnectionError(uint32_t code) {
     switch (code) {
@@ -86,6 +94,9 @@ bool MariaDBAgent::startup(int32_t newIndex, DBConnectionSettings& settings, Que
 bool MariaDBAgent::newConnectionHandle(const DBConnectionSettings& settings) {
     Q7ScopedLock lock(&agentLock);
     if (connection != nullptr) module.mysql_close(connection);
+    // Texts go to the server as UTF-8 and their literals are escaped for it: under any other
+    // character set a multi-byte character could swallow an escaping "\\" and end a literal.
+    if (!isUtf8CharacterSet(settings.charset)) return false;
     connection = module.mysql_init(nullptr);
     if (connection == nullptr) return false;
     const std::string charset = settings.charset.isEmpty() ? std::string("utf8") : utf8(settings.charset);
@@ -104,7 +115,8 @@ bool MariaDBAgent::initialize(DBConnectionSettings& settings) {
     if (connection == nullptr) return false;
     const std::string host = utf8(settings.host);
     const std::string user = utf8(settings.user);
-    const std::string secret = utf8(settings.password);
+    std::string secret = utf8(settings.password);
+    CleansedOnExit wiped(secret);
     const std::string schema = utf8(settings.database);
     if (module.mysql_real_connect(connection, host.c_str(), user.c_str(), secret.c_str(),
                                   schema.empty() ? nullptr : schema.c_str(), static_cast<unsigned int>(settings.port),
@@ -149,8 +161,8 @@ bool MariaDBAgent::runQuery(const Query& query) {
             lastQuery = query;
             return true;
         }
-        module.printError(connection);
-        writeLastError();
+        module.printError(connection, query.text);
+        writeLastError(query);
         const uint32_t code = module.mysql_errno(connection);
         if (!handleError(code) || attempt >= maxAttempts) return false;
     }
@@ -178,8 +190,11 @@ bool MariaDBAgent::handleError(uint32_t code) {
     return false;
 }
 
-void MariaDBAgent::writeLastError() {
-    writeDBErrorLogCode(databasePath, getLastErrorCode(), getLastErrorMessage(), lastQuery, lastErrorFile);
+void MariaDBAgent::writeLastError(const Query& failed) {
+    // The entry names the last statement that succeeded; the message, which may quote the
+    // failed one, keeps none of that one's secrets.
+    writeDBErrorLogCode(databasePath, getLastErrorCode(), scrubbedMessage(getLastErrorMessage(), failed.text),
+                        lastQuery, lastErrorFile);
 }
 
 bool MariaDBAgent::executeDirectQuery(const Query& query) {
@@ -194,8 +209,8 @@ bool MariaDBAgent::executeDirectQuery(const Query& query) {
         if (result != nullptr) module.mysql_free_result(result);
     } while ((next = module.mysql_next_result(connection)) == 0);
     if (next > 0) {
-        module.printError(connection);
-        writeLastError();
+        module.printError(connection, query.text);
+        writeLastError(query);
         return false;
     }
     return true;
@@ -406,6 +421,12 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
     std::vector<MYSQL_BIND> binds(placeholders);
     for (uint32_t c = 0; c < placeholders; ++c) {
         MariaDBParameterColumn& column = (*list)[c];
+        // The client reads rows values of every column: a column that holds fewer (another
+        // statement's list, or values of another kind in some rows) is refused.
+        const size_t held = column.bufferType == LongColumn       ? column.intValues.size()
+                            : column.bufferType == LongLongColumn ? column.int64Values.size()
+                                                                  : column.dataPointers.size();
+        if (held != rows || column.lengths.size() != rows) return false;
         MYSQL_BIND& bind = binds[c];
         std::memset(&bind, 0, sizeof bind);
         bind.buffer_type = static_cast<enum_field_types>(column.bufferType);
@@ -434,8 +455,8 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
                 return true;
             }
         }
-        module.printError(statement);
-        writeDBErrorLogCode(databasePath, getLastErrorCode(), getLastErrorMessage(), lastQuery, lastErrorFile);
+        module.printError(statement, query.text);
+        writeLastError(query);
         const uint32_t code = module.mysql_stmt_errno(statement);
         module.mysql_stmt_close(statement);
         if (!handleError(code) || attempt >= maxAttempts) return false;

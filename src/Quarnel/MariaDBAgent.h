@@ -31,6 +31,8 @@ class MariaDBAgent : public DBAgent {
 public:
     // Client codes of a lost or failed connection.
     static bool isLostConnectionError(uint32_t code);
+    // The character sets a connection may use: UTF-8 (empty means the default, "utf8").
+    static bool isUtf8CharacterSet(const Q7String& charset);
 
     MariaDBAgent();
     // Leaves the connection alone: the manager shuts every agent down first.
@@ -76,7 +78,7 @@ public:
     bool runQuery(const Query& query);
     // True: try the statement again.
     bool handleError(uint32_t code);
-    void writeLastError();
+    void writeLastError(const Query& failed);
 
     MariaDBModule module;
     MYSQL* connection = nullptr;

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Quarnel/DBErrorLog.h"
 
 namespace Morv {
 
@@ -77,17 +79,24 @@ bool MariaDBModule::isUsable() const {
            mysql_stmt_sqlstate && mysql_store_result;
 }
 
-void MariaDBModule::printError(MYSQL* connection) {
-    if (mysql_errno == nullptr || mysql_sqlstate == nullptr || mysql_error == nullptr) return;
-    std::printf("Error(%u) [%s] \"%s\"\n", mysql_errno(connection), mysql_sqlstate(connection), mysql_error(connection));
+namespace {
+
+void printLine(unsigned int code, const char* state, const char* message, const Q7String& statement) {
+    const std::string text = scrubbedMessage(Q7String(message ? message : ""), statement).encode(*utf8Locale);
+    std::printf("Error(%u) [%s] \"%s\"\n", code, state ? state : "", text.c_str());
     std::fflush(stdout);
 }
 
-void MariaDBModule::printError(MYSQL_STMT* statement) {
+}  // namespace
+
+void MariaDBModule::printError(MYSQL* connection, const Q7String& statement) {
+    if (mysql_errno == nullptr || mysql_sqlstate == nullptr || mysql_error == nullptr) return;
+    printLine(mysql_errno(connection), mysql_sqlstate(connection), mysql_error(connection), statement);
+}
+
+void MariaDBModule::printError(MYSQL_STMT* statement, const Q7String& text) {
     if (mysql_stmt_errno == nullptr || mysql_stmt_sqlstate == nullptr || mysql_stmt_error == nullptr) return;
-    std::printf("Error(%u) [%s] \"%s\"\n", mysql_stmt_errno(statement), mysql_stmt_sqlstate(statement),
-                mysql_stmt_error(statement));
-    std::fflush(stdout);
+    printLine(mysql_stmt_errno(statement), mysql_stmt_sqlstate(statement), mysql_stmt_error(statement), text);
 }
 
 }  // namespace Morv

@@ -19,9 +19,10 @@ public:
     virtual ~MariaDBModule();
 
     void loadModule();
-    // "Error(%u) [%s] \"%s\"\n" with the error number, SQLSTATE and message, to the standard output.
-    void printError(MYSQL* connection);
-    void printError(MYSQL_STMT* statement);
+    // "Error(%u) [%s] \"%s\"\n" with the error number, SQLSTATE and message, to the standard output;
+    // the secrets of the failed statement are hidden in the message (see scrubbedMessage).
+    void printError(MYSQL* connection, const Q7String& statement = Q7String());
+    void printError(MYSQL_STMT* statement, const Q7String& text = Q7String());
 
     // True when the library is loaded and every entry the agent calls was found.
     bool isUsable() const;

@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
+#include "Quarnel/SecretMemory.h"
 
 namespace Morv {
 
@@ -139,7 +142,9 @@ ODBCAgent::ODBCAgent() {
     buildTypeTable();
 }
 
-ODBCAgent::~ODBCAgent() = default;
+ODBCAgent::~ODBCAgent() {
+    cleanse(password);
+}
 
 int16_t ODBCAgent::resultCType(int16_t sqlType) {
     const auto& table = typeTable().resultCType;
@@ -199,7 +204,9 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
         SQLFreeHandle(SQL_HANDLE_DBC, _connectHandle);
         _connectHandle = nullptr;
     }
-    const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), password.toStdString());
+    std::string secret = password.toStdString();
+    CleansedOnExit wiped(secret);
+    const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), secret);
     if (connected) state = Connected;
     return connected;
 }
@@ -782,19 +789,23 @@ void ODBCAgent::reportError(int16_t handleType, void* handle, const Q7String& la
     std::vector<SQLWCHAR> message(512, 0);
     SQLSMALLINT textLength = 0;
     SQLRETURN rc = SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message.data(), 512, &textLength);
-    // A message that did not fit is read again whole.
+    // A message that did not fit is read again whole, as far as the length's type reaches: a
+    // length of 32,767 has no room for its terminator, and the driver cuts the text.
     if (succeeded(rc) && textLength >= 512) {
-        message.assign(static_cast<size_t>(textLength) + 1, 0);
-        rc = SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message.data(), static_cast<SQLSMALLINT>(textLength + 1),
-                            &textLength);
+        const SQLSMALLINT room = static_cast<SQLSMALLINT>(std::min<int32_t>(int32_t{textLength} + 1, INT16_MAX));
+        message.assign(static_cast<size_t>(room), 0);
+        rc = SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message.data(), room, &textLength);
     }
     if (!succeeded(rc)) {
         sqlState[0] = 0;
         message[0] = 0;
     }
+    // Whatever the driver answered, the texts end inside their buffers.
+    sqlState[5] = 0;
+    message.back() = 0;
     lastSqlState = Q7String(reinterpret_cast<const char16_t*>(sqlState));
     lastErrorMessage = label;
-    lastErrorMessage.append(Q7String(reinterpret_cast<const char16_t*>(message.data())));
+    lastErrorMessage.append(scrubbedMessage(Q7String(reinterpret_cast<const char16_t*>(message.data())), query.text));
     lastErrorQuery = query;
     writeDBErrorLog(dataSourceName, lastSqlState, lastErrorMessage, lastErrorQuery, lastErrorFile);
 }

@@ -2,9 +2,11 @@
 // start-up check with the check marker, and the recovery of a damaged file through a dump.
 #include "Quarnel/SQLiteAgent.h"
 
+#include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
+#include "Quarnel/DatabaseSecrets.h"
+#include "Quarnel/SecretMemory.h"
 #include "Quarnel/SqlText.h"
 
 namespace Morv {
@@ -29,10 +33,10 @@ std::mutex& defaultKeyLock() {
     return lock;
 }
 
-// The key earlier releases built into the program; now a setting that keeps this default.
+// A passphrase this process was given instead of the installation's; empty when none.
 std::string& defaultKeySetting() {
-    static std::string key("MvQ7r#Kn52!pLzX");
-    return key;
+    static auto* key = new std::string;
+    return *key;
 }
 
 void closeConnection(sqlite3*& db) {
@@ -54,6 +58,8 @@ int firstColumnCallback(void* context, int count, char** values, char**) {
 }
 
 // Marker lines: the programs that have the database open.
+constexpr int64_t maxMarkerBytes = 64 * 1024;
+
 Q7RecursiveLock& checkMarkerLock() {
     static Q7RecursiveLock* lock = new Q7RecursiveLock;
     return *lock;
@@ -77,11 +83,12 @@ bool readMarkerLines(Q7File& file, const Q7String& path, bool create, std::set<s
     }
     try {
         if (!file.seek(0, Q7File::FromEnd)) return true;
-        const int64_t length = file.tell();
+        // The lines name a few programs; what lies beyond the cap is never a line of ours.
+        const int64_t length = std::min<int64_t>(file.tell(), maxMarkerBytes);
         if (length <= 0) return true;
-        std::u16string buffer(static_cast<size_t>(length), u'\0');
+        std::u16string buffer(static_cast<size_t>(length / 2), u'\0');
         file.seek(0, Q7File::FromBeginning);
-        file.readBytes(buffer.data(), static_cast<uint32_t>(length));
+        file.readBytes(buffer.data(), static_cast<uint32_t>(buffer.size() * sizeof(char16_t)));
         buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
         const Q7String text(buffer);
         Q7StringTokenizer tokens(text, u"\r\n", true);
@@ -104,27 +111,44 @@ bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
 }  // namespace
 
 std::string SQLiteAgent::makeDefaultKey() {
-    std::lock_guard<std::mutex> guard(defaultKeyLock());
-    return defaultKeySetting();
+    {
+        std::lock_guard<std::mutex> guard(defaultKeyLock());
+        if (!defaultKeySetting().empty()) return defaultKeySetting();
+    }
+    const std::shared_ptr<const DatabaseSecrets> secrets = databaseSecrets();
+    return secrets ? secrets->sqlitePassphrase : std::string();
 }
 
 void SQLiteAgent::setDefaultKey(const std::string& key) {
     std::lock_guard<std::mutex> guard(defaultKeyLock());
+    cleanse(defaultKeySetting());
     defaultKeySetting() = key;
 }
 
-void SQLiteAgent::selectKeys(const DBConnectionSettings& settings, std::string* primary,
+bool SQLiteAgent::selectKeys(const DBConnectionSettings& settings, std::string* primary,
                              std::vector<std::string>* fallbacks) {
-    primary->clear();
-    fallbacks->clear();
-    if (!settings.encrypted) return;
+    cleanse(*primary);
+    cleanse(*fallbacks);
+    if (!settings.encrypted) return true;
+    return selectEncryptedKeys(settings, primary, fallbacks);
+}
+
+bool SQLiteAgent::selectEncryptedKeys(const DBConnectionSettings& settings, std::string* primary,
+                                      std::vector<std::string>* fallbacks) {
+    cleanse(*primary);
+    cleanse(*fallbacks);
+    std::string installation = makeDefaultKey();
+    CleansedOnExit wiped(installation);
     if (settings.keys.empty()) {
-        *primary = makeDefaultKey();
-        return;
+        // Without any key an encrypted file would be opened, or made, in clear.
+        if (installation.empty()) return false;
+        *primary = installation;
+        return true;
     }
     *primary = settings.keys.front();
     fallbacks->assign(settings.keys.begin() + 1, settings.keys.end());
-    fallbacks->push_back(makeDefaultKey());
+    if (!installation.empty()) fallbacks->push_back(installation);
+    return true;
 }
 
 bool SQLiteAgent::openDB(DBConnectionSettings& settings) {
@@ -148,7 +172,12 @@ bool SQLiteAgent::openDBImpl(DBConnectionSettings& settings) {
     }
     std::string primary;
     std::vector<std::string> fallbacks;
-    selectKeys(settings, &primary, &fallbacks);
+    CleansedOnExit wiped(primary, fallbacks);
+    if (!selectKeys(settings, &primary, &fallbacks)) {
+        writeLastError(1, Q7String(u"openDBImpl FAIL: no key for the encrypted database"), Query(), lastErrorFile);
+        settings.keyResult = -2;
+        return false;
+    }
     bool keyPhase = false;
     for (;;) {
         closeConnection(connection);
@@ -306,10 +335,9 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     if (target.isEmpty()) return false;
     std::string key;
     std::vector<std::string> fallbacks;
+    CleansedOnExit wiped(key, fallbacks);
     // The keys of an encrypted file, whatever the record says of the file it found.
-    DBConnectionSettings keyed = settings;
-    keyed.encrypted = true;
-    selectKeys(keyed, &key, &fallbacks);
+    if (!selectEncryptedKeys(settings, &key, &fallbacks)) return false;
     sqlite3* source = nullptr;
     const std::string sourcePath = utf8(settings.database);
     if (sqlite3_open_v2(sourcePath.c_str(), &source, settings.openFlags, nullptr) != SQLITE_OK) {
@@ -363,6 +391,7 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
         attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
         attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
         executeBlobStatement(copier, attach, nullptr, false);
+        OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
 
         DBResultSet tables;
         executeDirectTypeResultQueryImpl(source,
@@ -423,19 +452,26 @@ bool keyReadsFile(const std::string& path, const std::string& key) {
 
 }  // namespace
 
-std::string SQLiteAgent::recoveryKey(const DBConnectionSettings& settings) {
-    if (!settings.encrypted) return std::string();
+bool SQLiteAgent::recoveryKey(const DBConnectionSettings& settings, std::string* key) {
+    cleanse(*key);
+    if (!settings.encrypted) return true;
     useFileLayout();
     const std::string path = utf8(settings.database);
-    if (keyReadsFile(path, std::string())) return std::string();
+    if (keyReadsFile(path, std::string())) return true;
     std::string primary;
     std::vector<std::string> fallbacks;
-    selectKeys(settings, &primary, &fallbacks);
-    if (keyReadsFile(path, primary)) return primary;
-    for (const std::string& key : fallbacks)
-        if (keyReadsFile(path, key)) return key;
+    CleansedOnExit wiped(primary, fallbacks);
+    // Without any key the rebuilt file would be written in clear.
+    if (!selectKeys(settings, &primary, &fallbacks)) return false;
+    *key = primary;
+    if (keyReadsFile(path, primary)) return true;
+    for (const std::string& fallback : fallbacks) {
+        if (!keyReadsFile(path, fallback)) continue;
+        *key = fallback;
+        return true;
+    }
     // Unreadable with any key: the settings ask for an encrypted file, so the rebuilt one is.
-    return primary;
+    return true;
 }
 
 bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup) {
@@ -462,7 +498,10 @@ bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings
         *restoredFromBackup = true;
         return true;
     }
-    const bool recovered = recoverMalformedDBImpl(databasePath, dumpPath, recoveryKey(settings));
+    std::string key;
+    CleansedOnExit wiped(key);
+    const bool recovered =
+        recoveryKey(settings, &key) && recoverMalformedDBImpl(databasePath, dumpPath, key);
     deleteFile(dumpPath);
     return recovered;
 }
@@ -579,7 +618,9 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     deleteFile(backupPath(settings.database));
     if (!moveFile(dumpPath, partial, true)) return false;
     disconnect();
-    if (!recoverMalformedDBImpl(settings.database, dumpPath, recoveryKey(settings))) return false;
+    std::string key;
+    CleansedOnExit wiped(key);
+    if (!recoveryKey(settings, &key) || !recoverMalformedDBImpl(settings.database, dumpPath, key)) return false;
     deleteFile(dumpPath);
     try {
         return openDBImpl(settings);

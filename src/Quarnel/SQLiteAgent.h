@@ -85,10 +85,16 @@ public:
     static void useFileLayout();
     bool openDB(DBConnectionSettings& settings);
     bool openDBImpl(DBConnectionSettings& settings);
-    static void selectKeys(const DBConnectionSettings& settings, std::string* primary, std::vector<std::string>* fallbacks);
-    // The key of encrypted files when the settings name none: the process-wide setting, whose
-    // default is the key files of earlier releases were written with.
+    // The keys to open the file with (none for a plain file): the settings' first key, then the
+    // others and the installation's passphrase. False when an encrypted file has no key at all.
+    static bool selectKeys(const DBConnectionSettings& settings, std::string* primary, std::vector<std::string>* fallbacks);
+    // The same for an encrypted file, whatever the settings say of the file.
+    static bool selectEncryptedKeys(const DBConnectionSettings& settings, std::string* primary,
+                                    std::vector<std::string>* fallbacks);
+    // The key of encrypted files when the settings name none: the passphrase this process was
+    // given, else the installation's (see DatabaseSecrets.h); empty when there is none.
     static std::string makeDefaultKey();
+    // An empty key gives the installation's back.
     static void setDefaultKey(const std::string& key);
     int32_t resolveEncryption(DBConnectionSettings& settings, bool* keyPhase, const std::string& primary,
                               const std::vector<std::string>& fallbacks, int32_t* result);
@@ -114,7 +120,8 @@ public:
     static Q7String rebuildPath(const Q7String& database);
     // The key the database file is encrypted with, as far as its first page tells: empty for a
     // plain file, the primary key when no key of the settings opens it but they ask for one.
-    static std::string recoveryKey(const DBConnectionSettings& settings);
+    // False when they ask for one and no key is known.
+    static bool recoveryKey(const DBConnectionSettings& settings, std::string* key);
 
     sqlite3* connection = nullptr;
     int32_t trimCountdown = 0;

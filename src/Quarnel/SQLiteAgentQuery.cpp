@@ -10,7 +10,6 @@
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
-#include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "Quarnel/SqlText.h"
@@ -29,6 +28,12 @@ bool isBusy(int code) {
 void diagnostic(const char* lead, const char* text) {
     std::fprintf(stdout, "%s%s\n", lead, text ? text : "");
     std::fflush(stdout);
+}
+
+// An engine's message about a statement: its secrets never reach the output.
+void diagnostic(const char* lead, const char* text, const Query& query) {
+    const std::string scrubbed = utf8(scrubbedMessage(Q7String(text ? text : ""), query.text));
+    diagnostic(lead, scrubbed.c_str());
 }
 
 // The engine's text of a failed call: its own error text when it gave one (freed here), else
@@ -117,7 +122,7 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
         rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (rc == SQLITE_OK) break;
         statement = nullptr;
-        diagnostic("sqlite error prepare : ", sqlite3_errmsg(db));
+        diagnostic("sqlite error prepare : ", sqlite3_errmsg(db), query);
         if (handleError(rc, Q7String(sqlite3_errmsg(db)), query) != 2) break;
         rollback(db);
     }
@@ -199,7 +204,7 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
             return true;
         } catch (...) {
             *code = sqlite3_extended_errcode(db);
-            diagnostic("sqlite error : ", sqlite3_errmsg(db));
+            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
             const Q7String message(sqlite3_errmsg(db));
             rollback(db);
             bool again;
@@ -256,7 +261,7 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
         if (rc == SQLITE_OK) {
             if (result == &scratch) sqlite3_free_table(scratch.table);
         } else {
-            diagnostic("sqlite error get table : ", error);
+            diagnostic("sqlite error get table : ", error, query);
             message = takeMessage(db, error);
         }
         return rc;
@@ -309,7 +314,7 @@ bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& que
             for (DBData* data : record.values) delete data;
     }
     if (sqlite3_extended_errcode(db) != SQLITE_DONE) {
-        diagnostic("sqlite error finalize : ", sqlite3_errmsg(db));
+        diagnostic("sqlite error finalize : ", sqlite3_errmsg(db), query);
         return false;
     }
     return true;
@@ -399,7 +404,7 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
         if (code) *code = rc;
         if (rc != SQLITE_OK) {
             message = Q7String(sqlite3_errmsg(db));
-            diagnostic("sqlite error : ", sqlite3_errmsg(db));
+            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
         }
         return rc;
     });
@@ -588,29 +593,47 @@ bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
 }
 
 bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
-    Q7StringTokenizer tokens(query.text, u" ;(", true);
-    Q7String piece;
-    bool afterInsert = false;
-    bool afterInto = false;
-    bool afterUpdate = false;
-    while (tokens.nextToken(piece)) {
-        if (afterInto || afterUpdate) {
-            *table = piece;
-            return true;
-        }
-        if (afterInsert) {
-            if (piece.equalsIgnoreCase(Q7String(u"INTO"))) afterInto = true;
-            continue;
-        }
-        if (piece.equalsIgnoreCase(Q7String(u"INSERT")))
-            afterInsert = true;
-        else if (piece.equalsIgnoreCase(Q7String(u"UPDATE")))
-            afterUpdate = true;
+    // Only the statement's own leading keyword names the table: what a literal, a quoted name or
+    // a comment holds is never read as SQL, and a name that is not plain is refused.
+    const std::vector<SqlToken> tokens = sqlTokens(query.text.str(), false);
+    auto isWord = [&](size_t i, const char16_t* word) {
+        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+    };
+    auto isName = [&](size_t i) {
+        return i < tokens.size() && (tokens[i].kind == SqlToken::Word || tokens[i].kind == SqlToken::QuotedName);
+    };
+    size_t next = 0;
+    const bool insert = isWord(0, u"INSERT");
+    if (!insert && !isWord(0, u"UPDATE")) return false;
+    next = 1;
+    // "OR REPLACE", "OR IGNORE" and the other conflict clauses.
+    if (isWord(next, u"OR") && next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Word) next += 2;
+    if (insert) {
+        if (!isWord(next, u"INTO")) return false;
+        ++next;
     }
-    return false;
+    if (!isName(next)) return false;
+    std::u16string name(tokens[next].text);
+    if (next + 2 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u"." &&
+        isName(next + 2)) {
+        name += u'.';
+        name += tokens[next + 2].text;
+        next += 2;
+    }
+    // A second "." would make the first name a database's, not a schema's.
+    if (next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u".")
+        return false;
+    Q7String found(std::move(name));
+    if (!isPlainQualifiedSqlName(found)) return false;
+    *table = found;
+    return true;
 }
 
 bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
+    // Both names become part of the statement: only plain ones are taken.
+    if (!isPlainQualifiedSqlName(table) || (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
+        return false;
     Q7ScopedLock lock(&agentLock);
     Q7String sql;
     const Q7String count = withFormat(u"%d", rowsToDeleteWhenFull);
@@ -634,7 +657,7 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
     if (ok)
         diagnostic("overwrite db", "");
     else if (error)
-        diagnostic("sqlite error exec : ", error);
+        diagnostic("sqlite error exec : ", error, Query(sql));
     sqlite3_free(error);
     if (raised && !setMaxPageCount(maxPageCount)) diagnostic("failed to restore sqlite max_page_count", "");
     return ok;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 
@@ -28,6 +30,8 @@ String quotedSql(const String& text, typename String::value_type quote) {
 // A plain name: an ASCII letter or "_", then letters, digits or "_"; at most 128 of them. The
 // same wrapped in one pair of "", `` or [] counts as plain too (engines hand names back so).
 bool isPlainSqlName(const Q7String& name);
+// A plain name with at most one plain "schema." before it.
+bool isPlainQualifiedSqlName(const Q7String& name);
 
 // The body of a '...' literal: every "'" doubled; with backslashEscapes (MariaDB) every "\"
 // doubled and a NUL written as "\0" as well.
@@ -35,6 +39,24 @@ Q7String sqlLiteralBody(const Q7String& text, bool backslashEscapes);
 
 // A plain name unchanged; any other quoted with quotedSql.
 Q7String sqlName(const Q7String& name, char16_t quote);
+
+// One piece of a statement's text. Blanks and comments ("--" and "/* */"; with
+// backslashEscapes "#", and "--" only before a blank) lie between pieces and are never part of
+// one.
+struct SqlToken {
+    enum Kind { Word, QuotedName, Literal, Symbol } kind;
+    // Word: letters, digits, "_" and "$"; QuotedName: "..." (without backslashEscapes), `...` or
+    // [...]; Literal: '...' ("..." too with backslashEscapes); Symbol: any other one unit.
+    std::u16string_view text;
+};
+
+// The statement's pieces in order, the quoted ones with their quotes. With backslashEscapes
+// (MariaDB) a "\" inside a literal escapes the unit after it. An unclosed quote or comment
+// runs to the end of the text.
+std::vector<SqlToken> sqlTokens(const std::u16string& text, bool backslashEscapes);
+
+// The "?" placeholders of a statement that stand outside literals, quoted names and comments.
+uint32_t sqlPlaceholderCount(const Q7String& text, bool backslashEscapes);
 
 // The format's "%@" directives replaced by the argument and "%%" by "%"; everything else is
 // kept as it stands, so a format from outside can never read arguments that are not there.

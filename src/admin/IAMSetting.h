@@ -13,6 +13,7 @@
 #include "Q7Foundation/Q7RecordMoreRules.h"
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7VariableType.h"
+#include "Quarnel/SecretMemory.h"
 #include "admin/AdminExtraSetup.h"
 #include "admin/LoginInfoExtraElement.h"
 #include "admin/PairVector.h"
@@ -42,6 +43,11 @@ public:
         // equals compares every field, the login element by its own comparison.
         class Setting : public ComparedRecord<Setting> {
         public:
+            Setting() = default;
+            Setting(const Setting&) = default;
+            Setting& operator=(const Setting&) = default;
+            // Wipes the password.
+            ~Setting() override { cleanse(password); }
             // The address and texts 3 and 7 to 11 are all set.
             bool isComplete() const;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Utf8.h"
 #include "Quarnel/EncryptionArchive.h"
+#include "Quarnel/SecretMemory.h"
 #include "admin/PasswordCipherSettings.h"
 
 namespace Morv {
@@ -66,9 +68,9 @@ bool makeIv(const Q7String& ivText, uint8_t (&iv)[blockLength]) {
         for (size_t i = 0; i < bytes.size() && i < blockLength && bytes.data()[i] != 0; ++i) iv[i] = bytes.data()[i];
         return true;
     }
-    PasswordCipherSecrets secrets;
-    if (!passwordCipherSecrets(secrets)) return false;
-    std::memcpy(iv, secrets.defaultIv.data(), std::min(secrets.defaultIv.size(), blockLength));
+    const std::shared_ptr<const PasswordCipherSecrets> secrets = passwordCipherSecrets();
+    if (!secrets) return false;
+    std::memcpy(iv, secrets->defaultIv.data(), std::min(secrets->defaultIv.size(), blockLength));
     return true;
 }
 
@@ -141,9 +143,7 @@ Q7String keyOrKindKey(const Q7String* key, const PasswordString& password) {
 }
 
 void wipe(Q7String& text) {
-    std::u16string& units = text.str();
-    if (!units.empty()) OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
-    units.clear();
+    cleanse(text);
 }
 
 // The type of item 1 of the group under key: UINT8 for a password, UINT16 for a plain text.
@@ -220,9 +220,9 @@ bool PasswordString::equals(const PasswordStringBase& other) const {
 
 Q7String PasswordString::cipherKey() const {
     if (kind > 1) return Q7String();
-    PasswordCipherSecrets secrets;
-    if (!passwordCipherSecrets(secrets)) return Q7String();
-    return secrets.kindKey[kind];
+    const std::shared_ptr<const PasswordCipherSecrets> secrets = passwordCipherSecrets();
+    if (!secrets) return Q7String();
+    return secrets->kindKey[kind];
 }
 
 bool PasswordString::set(const Q7String& text, const Q7String* key) {
@@ -327,16 +327,18 @@ Q7String randomSaltText(uint32_t count) {
 
 void writePassword(EncryptionArchive& archive, uint8_t key, const Q7String& text) {
     PasswordString password;
-    const Q7String archiveKey = archive.encryptionKey();
+    Q7String archiveKey = archive.encryptionKey();
     password.set(text, archiveKey.isEmpty() ? nullptr : &archiveKey);
+    wipe(archiveKey);
     archive.writeObject(key, password, u"");
 }
 
 bool readPassword(EncryptionArchive& archive, uint8_t key, Q7String& text) {
     PasswordString password;
     if (!archive.readObject(key, password, u"")) return false;
-    const Q7String archiveKey = archive.encryptionKey();
+    Q7String archiveKey = archive.encryptionKey();
     (void)password.tryGet(text, archiveKey.isEmpty() ? nullptr : &archiveKey);
+    wipe(archiveKey);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "admin/ServiceNetworkInfo.h"
+#include "Quarnel/SecretMemory.h"
 
 #include <algorithm>
 
@@ -64,7 +65,10 @@ bool Item::less(const NetworkInfoItem& other) const {
 
 // ---- The record ----
 
-ServiceNetworkInfo::~ServiceNetworkInfo() = default;
+ServiceNetworkInfo::~ServiceNetworkInfo() {
+    cleanse(text2);
+    cleanse(text3);
+}
 
 void ServiceNetworkInfo::unarchive(Q7Archive& archive) {
     RecordOf::unarchive(archive);

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Guid.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7TreedArchiveTestSupport.h"
@@ -206,6 +208,26 @@ TEST(MORVGUID, SetsThroughArchiveAndStream) {
     std::set<MORVGUID> streamed;
     Q7Stream::readObjects(&s, streamed);
     EXPECT_EQ(streamed, set);
+}
+
+// A list's count sizes nothing ahead of its elements: a count as large as the bytes left, over
+// bytes that each hold far less than one element each, fails without taking memory for the count.
+TEST(MORVGUID, AStreamedListTakesMemoryOnlyForTheElementsItHolds) {
+    const uint32_t count = 200000;
+    std::vector<uint8_t> bytes(4 + count, 0x01);
+    std::memcpy(bytes.data(), &count, 4);
+    Q7MemoryStream s;
+    s.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
+    std::vector<MORVGUID> list;
+    EXPECT_ANY_THROW(Q7Stream::readObjects(&s, list));
+    EXPECT_LT(list.capacity() * sizeof(MORVGUID), 8 * bytes.size());
+
+    // A count beyond one byte for each element left is refused before anything is read.
+    const uint32_t tooMany = count + 1;
+    std::memcpy(bytes.data(), &tooMany, 4);
+    s.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
+    EXPECT_THROW(Q7Stream::readObjects(&s, list), Q7RangeException);
+    EXPECT_EQ(s.position(), 4u);
 }
 
 TEST(Q7Uuid, TextHashAndForms) {

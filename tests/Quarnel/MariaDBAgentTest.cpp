@@ -301,6 +301,31 @@ TEST_F(MariaDBAgentOnServerTest, FailedStatementsArePrintedAndRecorded) {
     EXPECT_EQ(agent->state, DBAgent::Connected);
 }
 
+// The server quotes the text near a syntax error, a password there included: neither the
+// printed line nor the last-error entry holds it, for direct and prepared statements.
+TEST_F(MariaDBAgentOnServerTest, APasswordTheServerQuotesBackStaysHidden) {
+    start();
+    const std::string secret = "Maria-Secr3t";
+    for (const char16_t* text : {u"GRANT USAGE ON *.* TO nobody PASSWORD 'Maria-Secr3t'",
+                                 u"SELECT KEY 'Maria-Secr3t'"}) {
+        SCOPED_TRACE(Q7String(text).toStdString());
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(agent->executeDirectQuery(Query(Q7String(text))));
+        // The server did quote it.
+        EXPECT_NE(agent->getLastErrorMessage().toStdString().find(secret), std::string::npos);
+        const std::string direct = errorEntry();
+        EXPECT_FALSE(agent->executeDirectBlobQuery(Query(Q7String(text))));
+        const std::string prepared = errorEntry();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("Error(1064)"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("***"), std::string::npos) << printed;
+        for (const std::string& seen : {printed, direct, prepared}) {
+            EXPECT_NE(seen.find("1064"), std::string::npos) << seen;
+            EXPECT_EQ(seen.find(secret), std::string::npos) << seen;
+        }
+    }
+}
+
 TEST_F(MariaDBAgentOnServerTest, PreparedStatementsBindColumnsOfRows) {
     start();
     ASSERT_TRUE(agent->executeDirectQuery(
@@ -367,6 +392,35 @@ TEST_F(MariaDBAgentOnServerTest, BulkOperationsCommitOrRollBackAsOne) {
     agent->destroyParameterList(first);
     agent->destroyParameterList(second);
     agent->destroyParameterList(nullptr);
+}
+
+// The client reads as many values of every column as there are rows: a list that holds fewer
+// in some column never reaches it.
+TEST_F(MariaDBAgentOnServerTest, AListWithFewerValuesThanRowsInAColumnIsRefused) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE m (a VARCHAR(20), b INT)"))));
+    struct Case {
+        const char* why;
+        std::vector<QueryValue> prepared;  // for "INSERT INTO m VALUES (?, ?)"
+        std::vector<QueryValue> run;
+    };
+    const std::vector<Case> cases = {
+        {"kinds change within a column", {textValue("x"), int32Value(1), int32Value(2), int32Value(3)}, {}},
+        {"the list of a shorter statement",
+         {textValue("x"), int32Value(1)},
+         {textValue("x"), int32Value(1), textValue("y"), int32Value(2), textValue("z"), int32Value(3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Query prepared{Q7String(u"INSERT INTO m VALUES (?, ?)")};
+        prepared.values = c.prepared;
+        Query run = prepared;
+        if (!c.run.empty()) run.values = c.run;
+        DBParameterList list;
+        ASSERT_TRUE(agent->prepareParameterList(prepared, &list));
+        EXPECT_FALSE(agent->executeParamQuery(run, &list));
+    }
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM m"), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 TEST_F(MariaDBAgentOnServerTest, LargeBlobRoundTrip) {

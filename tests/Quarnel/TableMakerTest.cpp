@@ -356,5 +356,6 @@ TEST(DBAgentTest, ReportErrorCutsLongStatementsForTheObserver) {
     exact.values.push_back(QueryValue("v", 1, QueryValue::Text));
     agent.reportError(1, Q7String(), exact);
     EXPECT_EQ(observer.length, 65536u);
-    EXPECT_EQ(observer.values, 1u);
+    // Bound values (a key among them) never reach the observer.
+    EXPECT_EQ(observer.values, 0u);
 }

@@ -12,6 +12,7 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "QuarnelTestSupport.h"
 #include "Q7Foundation/Q7Utf8.h"
+#include "Quarnel/DatabaseSecrets.h"
 #include "Quarnel/EncryptionArchive.h"
 #include "Quarnel/TeskDBManager.h"
 #include "Quarnel/TeskQueryMaker.h"
@@ -196,6 +197,8 @@ TEST(EncryptedArchiveBlob, ReadsBackAndRefusesWhatIsNotABlob) {
 }
 
 TEST(EncryptedArchiveBlob, TheKeyIsOneSettingOfThirtyTwoCharacters) {
+    forgetDatabaseSecrets();
+    auto machine = wsi::testkit::MachineBuilder().administrator(true).build();
     EncryptionDBArchive first;
     EncryptionDBArchive second;
     const EncryptionArchive& asBase = first;
@@ -207,7 +210,10 @@ TEST(EncryptedArchiveBlob, TheKeyIsOneSettingOfThirtyTwoCharacters) {
     const Q7String other(u"0123456789abcdef0123456789ABCDEF");
     ASSERT_TRUE(EncryptionDBArchive::setKey(other));
     EXPECT_EQ(second.encryptionKey(), other);
-    ASSERT_TRUE(EncryptionDBArchive::setKey(EncryptionDBArchive::defaultKey()));
+    // An empty key gives the installation's back.
+    ASSERT_TRUE(EncryptionDBArchive::setKey(Q7String()));
+    EXPECT_EQ(second.encryptionKey(), EncryptionDBArchive::defaultKey());
+    forgetDatabaseSecrets();
 }
 
 TEST(TeskQueryMaker, TheAuditInsertNamesTheRecordsCodesTimeAndGuids) {

@@ -1,0 +1,34 @@
+// Memory that held a key, a passphrase, a password or an IV is wiped before it goes back, so no
+// copy of a secret outlives its use in the process's free memory.
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+// Wipe the whole buffer (its unused capacity too) and leave the text empty.
+void cleanse(std::string& text);
+void cleanse(std::u16string& text);
+void cleanse(Q7String& text);
+void cleanse(std::vector<std::string>& texts);
+
+// Wipes the texts it is given when the scope ends.
+template <typename... Texts>
+class CleansedOnExit {
+public:
+    explicit CleansedOnExit(Texts&... texts) : m_texts(texts...) {}
+    CleansedOnExit(const CleansedOnExit&) = delete;
+    CleansedOnExit& operator=(const CleansedOnExit&) = delete;
+    ~CleansedOnExit() {
+        std::apply([](auto&... texts) { (cleanse(texts), ...); }, m_texts);
+    }
+
+private:
+    std::tuple<Texts&...> m_texts;
+};
+
+}  // namespace Morv
