@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Quarnel/ProtectedDescriptor.h"
 #include "Quarnel/SecretMemory.h"
 
 namespace Morv {
@@ -113,27 +114,8 @@ public:
         const Sid system(systemSid);
         const Sid administrators(administratorsSid);
         if (system.get() == nullptr || administrators.get() == nullptr) return;
-        EXPLICIT_ACCESS_W entries[2] = {};
-        PSID sids[2] = {system.get(), administrators.get()};
-        for (int i = 0; i < 2; ++i) {
-            entries[i].grfAccessPermissions = KEY_ALL_ACCESS;
-            entries[i].grfAccessMode = SET_ACCESS;
-            entries[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-            entries[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-            entries[i].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-            entries[i].Trustee.ptstrName = static_cast<LPWSTR>(sids[i]);
-        }
-        PACL acl = nullptr;
-        if (SetEntriesInAclW(2, entries, nullptr, &acl) == ERROR_SUCCESS && acl != nullptr) {
-            SECURITY_DESCRIPTOR_RELATIVE header = {};
-            header.Revision = 1;
-            header.Control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
-            header.Dacl = sizeof header;
-            m_descriptor.resize(sizeof header + acl->AclSize);
-            std::memcpy(m_descriptor.data(), &header, sizeof header);
-            std::memcpy(m_descriptor.data() + sizeof header, acl, acl->AclSize);
-        }
-        LocalFree(acl);
+        m_descriptor = protectedDescriptor({system.get(), administrators.get()}, KEY_ALL_ACCESS,
+                                           SUB_CONTAINERS_AND_OBJECTS_INHERIT);
     }
     // Null when the descriptor could not be built: the key is then not made at all.
     LPSECURITY_ATTRIBUTES attributes() {

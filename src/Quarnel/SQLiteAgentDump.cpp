@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Quarnel/ProtectedDescriptor.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "Quarnel/SqlText.h"
 
@@ -243,24 +244,7 @@ std::vector<uint8_t> ownerOnlyDescriptor() {
     std::vector<uint8_t> descriptor;
     PSID owner = nullptr;
     if (!ConvertStringSidToSidW(u"S-1-3-4", &owner)) return descriptor;
-    EXPLICIT_ACCESS_W entry = {};
-    entry.grfAccessPermissions = FILE_ALL_ACCESS;
-    entry.grfAccessMode = SET_ACCESS;
-    entry.grfInheritance = NO_INHERITANCE;
-    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entry.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    entry.Trustee.ptstrName = static_cast<LPWSTR>(owner);
-    PACL acl = nullptr;
-    if (SetEntriesInAclW(1, &entry, nullptr, &acl) == ERROR_SUCCESS && acl != nullptr) {
-        SECURITY_DESCRIPTOR_RELATIVE header = {};
-        header.Revision = 1;
-        header.Control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
-        header.Dacl = sizeof header;
-        descriptor.resize(sizeof header + acl->AclSize);
-        std::memcpy(descriptor.data(), &header, sizeof header);
-        std::memcpy(descriptor.data() + sizeof header, acl, acl->AclSize);
-    }
-    LocalFree(acl);
+    descriptor = protectedDescriptor({owner}, FILE_ALL_ACCESS, NO_INHERITANCE);
     LocalFree(owner);
     return descriptor;
 }
