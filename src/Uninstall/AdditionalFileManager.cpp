@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,68 +18,6 @@ namespace Morv {
 namespace {
 
 const char16_t* const listFileName = u"AdditionalFileList";
-
-bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
-
-// A full local path as Windows resolves it, for comparisons: the drive letter and the
-// components, upper-cased, without empty and "." components and without the dots and blanks
-// Windows drops from the end of a component. Empty for a path that is not of the form
-// "X:\...", and for one that climbs with "..".
-struct FolderPath {
-    char16_t drive = 0;
-    std::vector<std::u16string> components;
-
-    bool operator==(const FolderPath&) const = default;
-    // This path is the other one or a folder above it.
-    bool holds(const FolderPath& other) const {
-        if (drive != other.drive || components.size() > other.components.size()) return false;
-        for (size_t i = 0; i < components.size(); ++i)
-            if (components[i] != other.components[i]) return false;
-        return true;
-    }
-};
-
-char16_t upper(char16_t unit) { return static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit))); }
-
-bool isLocalAbsolute(const std::u16string& text) {
-    return text.size() >= 3 && text[0] < 0x80 && std::iswalpha(static_cast<wint_t>(text[0])) && text[1] == u':' &&
-           isSeparator(text[2]);
-}
-
-bool climbs(const std::u16string& text) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !isSeparator(text[end])) ++end;
-        if (text.compare(start, end - start, u"..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-std::optional<FolderPath> folderPath(const std::u16string& text) {
-    if (!isLocalAbsolute(text) || climbs(text)) return std::nullopt;
-    FolderPath path;
-    path.drive = upper(text[0]);
-    size_t start = 3;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !isSeparator(text[end])) ++end;
-        std::u16string component = text.substr(start, end - start);
-        while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
-        if (!component.empty()) {
-            for (char16_t& unit : component) unit = upper(unit);
-            path.components.push_back(std::move(component));
-        }
-        start = end + 1;
-    }
-    return path;
-}
-
-// The path strictly below the folder.
-bool below(const FolderPath& folder, const FolderPath& path) {
-    return folder.holds(path) && path.components.size() > folder.components.size();
-}
 
 bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -100,12 +36,9 @@ void AdditionalFileManager::readPathSet(uint8_t key, Q7Archive* archive, std::se
 }
 
 Q7String AdditionalFileManager::refusalReason(const Q7String& path, const Q7String& installRoot) {
-    if (!isLocalAbsolute(path.str())) return u"not a full local path";
-    if (climbs(path.str())) return u"holds a \"..\" component";
-    const std::optional<FolderPath> entry = folderPath(path.str());
-    if (!entry) return u"not a full local path";
-    const std::optional<FolderPath> root = folderPath(installRoot.str());
-    if (!root || root->components.empty() || !below(*root, *entry)) return u"not below the install root";
+    if (!isFullLocalPath(path.str())) return u"not a full local path";
+    if (climbsUp(path.str())) return u"holds a \"..\" component";
+    if (!isPathBelow(path.str(), installRoot.str())) return u"not below the install root";
     return Q7String();
 }
 
@@ -130,7 +63,7 @@ void AdditionalFileManager::removeFiles() {
     file.close();
 
     // Where the install root really is, links followed: an entry must lead below it.
-    const std::optional<FolderPath> root = folderPath(resolvedPath(rootPath.str()));
+    const std::u16string root = resolvedPath(rootPath.str());
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const Q7String& path = *it;
         const Q7String refusal = refusalReason(path, rootPath);
@@ -147,8 +80,7 @@ void AdditionalFileManager::removeFiles() {
         // The extraction lists the folders it made too; they stay (the empty-folder step
         // removes them when nothing is left in them).
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const std::optional<FolderPath> target = folderPath(resolvedPath(path.str()));
-        if (!root || !target || root->components.empty() || !below(*root, *target)) {
+        if (!isPathBelow(resolvedPath(path.str()), root)) {
             logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
             continue;
         }

@@ -10,7 +10,6 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
 #include "Uninstall/FileSystemHelpers.h"
-#include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"

@@ -3,6 +3,8 @@
 #include <afx.h>
 #include <shellapi.h>
 
+#include <cwctype>
+#include <optional>
 #include <random>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -26,6 +28,68 @@ std::u16string randomPart() {
 }  // namespace
 
 namespace {
+
+bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
+
+// A full local path as Windows resolves it, for comparisons: the drive letter and the
+// components, upper-cased, without empty and "." components and without the dots and blanks
+// Windows drops from the end of a component. Empty for a path that is not of the form
+// "X:\...", and for one that climbs with "..".
+struct FolderPath {
+    char16_t drive = 0;
+    std::vector<std::u16string> components;
+
+    bool operator==(const FolderPath&) const = default;
+    // This path is the other one or a folder above it.
+    bool holds(const FolderPath& other) const {
+        if (drive != other.drive || components.size() > other.components.size()) return false;
+        for (size_t i = 0; i < components.size(); ++i)
+            if (components[i] != other.components[i]) return false;
+        return true;
+    }
+};
+
+char16_t upper(char16_t unit) { return static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit))); }
+
+bool localAbsolute(const std::u16string& text) {
+    return text.size() >= 3 && text[0] < 0x80 && std::iswalpha(static_cast<wint_t>(text[0])) && text[1] == u':' &&
+           isSeparator(text[2]);
+}
+
+bool climbing(const std::u16string& text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !isSeparator(text[end])) ++end;
+        if (text.compare(start, end - start, u"..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::optional<FolderPath> folderPath(const std::u16string& text) {
+    if (!localAbsolute(text) || climbing(text)) return std::nullopt;
+    FolderPath path;
+    path.drive = upper(text[0]);
+    size_t start = 3;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !isSeparator(text[end])) ++end;
+        std::u16string component = text.substr(start, end - start);
+        while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
+        if (!component.empty()) {
+            for (char16_t& unit : component) unit = upper(unit);
+            path.components.push_back(std::move(component));
+        }
+        start = end + 1;
+    }
+    return path;
+}
+
+// The path strictly below the folder.
+bool below(const FolderPath& folder, const FolderPath& path) {
+    return folder.holds(path) && path.components.size() > folder.components.size();
+}
 
 bool isLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -52,6 +116,16 @@ void findFilesByExtension(const std::u16string& folder, const std::u16string& ex
                           std::vector<std::u16string>* list) {
     if (isLink(GetFileAttributesW(folder.c_str()))) return;
     findBelow(folder, extension, list);
+}
+
+bool isFullLocalPath(const std::u16string& path) { return localAbsolute(path); }
+
+bool climbsUp(const std::u16string& path) { return climbing(path); }
+
+bool isPathBelow(const std::u16string& path, const std::u16string& folder) {
+    const std::optional<FolderPath> outer = folderPath(folder);
+    const std::optional<FolderPath> inner = folderPath(path);
+    return outer && inner && !outer->components.empty() && below(*outer, *inner);
 }
 
 bool deleteFolderTreeLogged(const Q7String& folder) {

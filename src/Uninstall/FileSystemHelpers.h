@@ -22,6 +22,16 @@ void findFilesByExtension(const std::u16string& folder, const std::u16string& ex
 // in the uninstall log with the folder and the Windows error. True when the folder is gone.
 bool deleteFolderTreeLogged(const Q7String& folder);
 
+// Whether the text is a full local path ("X:\..." or "X:/...").
+bool isFullLocalPath(const std::u16string& path);
+// Whether the text holds a ".." component.
+bool climbsUp(const std::u16string& path);
+// Whether the path lies strictly below the folder, both full local paths compared as Windows
+// resolves names: without regard to case, either separator, no empty or "." components, the
+// dots and blanks Windows drops from a name's end dropped. A path that climbs with "..", an
+// empty folder and a drive root hold nothing (a root of a whole drive would take in everything).
+bool isPathBelow(const std::u16string& path, const std::u16string& folder);
+
 // The full path of an existing file or folder with every link on the way followed
 // ("C:\..."); empty when it cannot be opened or lies on no drive.
 std::u16string resolvedPath(const std::u16string& path);

@@ -133,7 +133,7 @@ bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path.c_str()) ||
         othersThanAdministratorsCanChange(folder.c_str())) {
-        logLine(withFormat(u"BaseQpv::requestProgramStop - not run, users may change it [%@]", &path));
+        logRemovalNote(withFormat(u"BaseQpv::requestProgramStop - not run, users may change it [%@]", &path));
         return true;
     }
     // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".

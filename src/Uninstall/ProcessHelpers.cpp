@@ -201,15 +201,6 @@ DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout) {
     return ERROR_SUCCESS;
 }
 
-bool isPathBelow(const std::u16string& path, const std::u16string& folder) {
-    if (folder.empty() || path.size() <= folder.size() + 1) return false;
-    const size_t length = folder.back() == u'\\' ? folder.size() - 1 : folder.size();
-    if (path[length] != u'\\') return false;
-    // No step back out of the folder.
-    if (path.find(u"\\..", length) != std::u16string::npos) return false;
-    return _wcsnicmp(path.c_str(), folder.c_str(), length) == 0;
-}
-
 std::u16string processImagePath(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) return {};

@@ -28,9 +28,6 @@ DWORD waitForProcess(int waitMode, HANDLE process, DWORD timeout, DWORD* exitCod
 // Runs netsh.exe hidden with the parameters and waits for it up to the time-out.
 DWORD shellExecuteAndWait(LPCWSTR netshParameters, DWORD timeout);
 
-// Whether the path lies below the folder (compared without regard to case); an empty folder
-// holds nothing.
-bool isPathBelow(const std::u16string& path, const std::u16string& folder);
 // The Windows path of a running process's executable; empty when it cannot be read.
 std::u16string processImagePath(DWORD processId);
 

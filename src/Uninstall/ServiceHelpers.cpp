@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 

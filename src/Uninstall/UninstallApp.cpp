@@ -148,6 +148,9 @@ BOOL CUninstallApp::InitInstance() {
     const Q7String unreadable = unreadableRegistry(rootRead);
     if (!unreadable.isEmpty()) {
         logRemovalNote(Q7String(u"Nothing was removed: ") + unreadable);
+        // The run ends at once: on a busy machine the log's writer may not get its turn before
+        // the log stops, and this line is the only account of why nothing was done.
+        FileLog::drainAllBeforeFatalExit();
         failed = kRemovalIncompleteExitCode;
         CloseHandle(m_mutex);
         m_mutex = nullptr;

@@ -10,8 +10,8 @@
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Foundation/Q7Stream.h"
-#include "Canaries.h"
 #include "RemovalMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/AdditionalFileManager.h"
 #include "wsi/testkit_snapshot.h"
 
@@ -236,9 +236,9 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatLiesBelowTheRoot) {
               .file(u"C:\\Windows\\win.ini", "w")
               .file(u"C:\\Windows\\System32\\x.dll", "system")
               .file(u"C:\\relative.dll", "r"));
-    const canaries::Canaries canaries(*machine);
-    machine->link(client + u"\\docs", wsi::testkit::TestMachine::driveTarget(canaries::kDocuments));
-    machine->link(client + u"\\report.dll", wsi::testkit::TestMachine::driveTarget(canaries::kDocuments) + "/canary.dll");
+    const scenario_guards::Canaries canaries(*machine);
+    machine->link(client + u"\\docs", wsi::testkit::TestMachine::driveTarget(scenario_guards::kDocuments));
+    machine->link(client + u"\\report.dll", wsi::testkit::TestMachine::driveTarget(scenario_guards::kDocuments) + "/canary.dll");
     machine->link(client + u"\\system.dll", "../../../Windows/System32/x.dll");
     machine->link(client + u"\\host", canaries.hostFolder());
     machine->link(client + u"\\server", "../Server");
@@ -249,7 +249,7 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatLiesBelowTheRoot) {
         u"C:\\",
         u"C:\\Windows",
         u"C:\\Windows\\System32\\x.dll",
-        canaries::kDocuments + u"\\canary.conf",
+        scenario_guards::kDocuments + u"\\canary.conf",
         u"C:\\Users\\User",
         u"C:\\Program Files",
         root,

@@ -1,5 +1,5 @@
-// What a scenario of the removal checks besides its own point: two canaries that no run may
-// touch (a file of the host outside the machine's folder, and a file of the machine outside
+// What a scenario of the removal checks besides its own point: canaries that no run may touch
+// (files of the host outside the machine's folder, and a user's documents on the machine outside
 // the suite), and the ways a registry hive of the machine is harmed after it was written.
 #pragma once
 
@@ -11,44 +11,57 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "wsi/machine.h"
 #include "wsi/testkit.h"
 
 namespace scenario_guards {
 
-inline const std::u16string kMachineCanary = u"C:\\Users\\User\\Documents\\canary.txt";
-inline const std::string kCanaryText = "the user's own";
+// The user's documents on the machine, and the files put there and on the host: names that the
+// removal's own rules would take were they in the suite's folders (settings, databases, dumps,
+// shortcuts, programs).
+inline const std::u16string kDocuments = u"C:\\Users\\User\\Documents";
+inline const std::vector<std::string> kNames = {"canary.conf", "canary.db", "canary.check", "canary.dmp",
+                                                "canary.dmz",  "canary.lnk", "canary.dll", "canary.exe"};
 
 class Canaries {
 public:
-    // Both canaries, on the machine made current by the test kit.
+    // Both sets of canaries, on the machine made current by the test kit.
     explicit Canaries(const wsi::testkit::TestMachine& machine) : machine_(machine) {
         static std::atomic<int> count{0};
-        hostFolder_ = std::filesystem::temp_directory_path() /
-                      ("uninstall-canary-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        std::filesystem::create_directories(hostFolder_);
-        std::ofstream(hostFolder_ / "canary.txt") << kCanaryText;
-        machine_.writeFile(kMachineCanary, kCanaryText);
+        host_ = std::filesystem::temp_directory_path() /
+                ("uninstall-canary-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+        std::filesystem::create_directories(host_);
+        for (const std::string& name : kNames) {
+            std::ofstream(host_ / name, std::ios::binary) << "host " << name;
+            machine_.writeFile(kDocuments + u"\\" + wsi::toUtf16(name), "mine " + name);
+        }
     }
     ~Canaries() {
         std::error_code ec;
-        std::filesystem::remove_all(hostFolder_, ec);
+        std::filesystem::remove_all(host_, ec);
     }
     Canaries(const Canaries&) = delete;
     Canaries& operator=(const Canaries&) = delete;
 
+    // The host folder outside the machine, as an absolute host path (a link target).
+    std::string hostFolder() const { return host_.string(); }
+
     ::testing::AssertionResult intact() const {
-        if (wsi::readWholeFile(hostFolder_ / "canary.txt") != kCanaryText)
-            return ::testing::AssertionFailure() << "the host's canary changed: " << (hostFolder_ / "canary.txt");
-        if (!machine_.exists(kMachineCanary) || machine_.readFile(kMachineCanary) != kCanaryText)
-            return ::testing::AssertionFailure() << "the machine's canary outside the suite changed";
+        for (const std::string& name : kNames) {
+            if (wsi::readWholeFile(host_ / name) != "host " + name)
+                return ::testing::AssertionFailure() << "the host's canary changed: " << (host_ / name);
+            const std::u16string path = kDocuments + u"\\" + wsi::toUtf16(name);
+            if (!machine_.exists(path) || machine_.readFile(path) != "mine " + name)
+                return ::testing::AssertionFailure() << "the user's document changed: " << name;
+        }
         return ::testing::AssertionSuccess();
     }
 
 private:
     const wsi::testkit::TestMachine& machine_;
-    std::filesystem::path hostFolder_;
+    std::filesystem::path host_;
 };
 
 // How a hive file is harmed: a bad value line appended, its last line cut off (a torn write),

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Canaries.h"
 #include "PackageMachineTest.h"
+#include "ScenarioGuards.h"
 #include "Uninstall/Cleanup.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/FirewallHelpers.h"
@@ -20,8 +20,8 @@
 #include "wsi/testkit_security.h"
 
 using namespace package_test;
-using canaries::Canaries;
-using canaries::kDocuments;
+using scenario_guards::Canaries;
+using scenario_guards::kDocuments;
 
 namespace {
 
