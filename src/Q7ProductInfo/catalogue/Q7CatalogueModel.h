@@ -371,3 +371,13 @@ constexpr Entry alias(uint32_t code, Entry of) {
         Base::readCaps(stream);                       \
         Routine(*this);                               \
     }
+
+// Recorders whose model takes a last flag the family does not: (OEM, name, flag).
+#define Q7_RECORDER_MODEL_OWN_FLAG(Name, Code, Family)                                                      \
+    Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, const Q7String& name, bool flag))                    \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                  \
+                     [[maybe_unused]] bool flag)                                                             \
+        : Q7ClonesAs<Name, Family>(Code, oem, name)
+
+// Any model of the (OEM, name) shape: other makers' cameras, video servers, desktop products.
+#define Q7_OEM_NAME_MODEL(Name, Code, Family) Q7_RECORDER_MODEL(Name, Code, Family)
