@@ -90,6 +90,21 @@ std::string cloneClassOf(const std::string& className, const Q7ProductInfo& prod
         {"Q7ProductInfo_Model1031001", "Q7ProductInfo_ONVIF_NVT"},
         {"Q7ProductInfo_Model1031002", "Q7ProductInfo_ONVIF_NVT"},
         {"Q7ProductInfo_AccessControl", "Q7ProductInfo"},
+        // Classes without a clone of their own: their category's.
+        {"Q7ProductInfo_DesktopCamera", "Q7ProductInfo"},
+        {"Q7ProductInfo_Family1040000", "Q7ProductInfo"},
+        {"Q7ProductInfo_AlarmDevice", "Q7ProductInfo"},
+        {"Q7ProductInfo_HITRON", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_Tordane", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_RTSP", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_BASLER", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_MOBOTIX", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_PELCO", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_HALVIK", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_IQINVISION", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_UDP", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_CANON", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_SONY", "Q7ProductInfo_IpCamera"},
     };
     if (const auto it = inherited.find(className); it != inherited.end()) return it->second;
     // A family clones into its category.
@@ -127,6 +142,17 @@ void expectFixedArguments(const CodeRow& row, const catalogue::Entry& entry, con
             EXPECT_EQ(listed, value) << row.line;
         } else ADD_FAILURE() << "line " << row.line << ": no check for the fixed argument " << key;
     }
+}
+
+// The class a stored product comes back as: its own, but for a family object whose line ends
+// with its family code rather than the code that built it, which comes back as that code's class.
+std::string readBackClassOf(const CodeRow& row, const catalogue::Entry& entry, const Q7ProductInfo& made) {
+    const uint32_t last = made.modelLine.empty() ? entry.code : made.modelLine.back();
+    if (last == entry.code || entry.aliasOf != 0) return row.className;
+    const catalogue::Entry* own = catalogue::findEntry(row.type, last);
+    if (!own) return row.className;
+    const Q7String name(u"sweep");
+    return classNameOf(*std::unique_ptr<Q7ProductInfo>(own->build(*own, catalogue::Input(1, 0, name))));
 }
 
 TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
@@ -171,7 +197,7 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         std::unique_ptr<Q7ProductInfo> back;
         readArchive(stored, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
         ASSERT_TRUE(back);
-        EXPECT_EQ(classNameOf(*back), row.className);
+        EXPECT_EQ(classNameOf(*back), readBackClassOf(row, *entry, *made));
         // Writing brings the mirrors of a record up to date (a camera's MAT version).
         const Bytes again = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *back); });
         const Columns loaded = dumpColumns(*back);

@@ -3,7 +3,7 @@
 // 1040000 and the desktop products.
 #pragma once
 
-#include "Q7ProductInfo/catalogue/Q7CatalogueModel.h"
+#include "Q7ProductInfo/catalogue/cameras/CameraProfiles.h"
 
 namespace Morv {
 
