@@ -18,7 +18,8 @@ namespace Morv::catalogue {
     X(family2130000Entries)   \
     X(family90000Entries)     \
     X(family250000Entries)    \
-    X(otherMakersEntries)
+    X(otherMakersEntries)     \
+    X(family610000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
