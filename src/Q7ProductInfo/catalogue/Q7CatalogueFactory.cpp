@@ -19,7 +19,9 @@ namespace Morv::catalogue {
     X(family90000Entries)     \
     X(family250000Entries)    \
     X(otherMakersEntries)     \
-    X(family610000Entries)
+    X(family610000Entries)    \
+    X(alarmDeviceEntries)     \
+    X(programEntries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

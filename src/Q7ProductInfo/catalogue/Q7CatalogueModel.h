@@ -125,6 +125,7 @@ enum class Shape : uint8_t {
     Onvif,              // name, fixed vendor, code, fixed OEM
     Service,            // OEM, name
     Written,            // a construction of its own
+    OemNamePanel,       // OEM, name, a panel record at its defaults
 };
 
 struct Entry;

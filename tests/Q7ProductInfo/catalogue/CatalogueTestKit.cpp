@@ -11,6 +11,9 @@
 #include "Q7ProductInfo/Q7OnvifCamera.h"
 #include "Q7ProductInfo/Q7Recorder.h"
 #include "Q7ProductInfo/Q7ServiceProductInfo.h"
+#include "Q7ProductInfo/catalogue/devices/AlarmDevices.h"
+#include "Q7ProductInfo/catalogue/devices/Programs.h"
+#include "Q7ProductInfo/catalogue/makers/OtherMakers.h"
 
 namespace Morv::testing {
 
@@ -149,6 +152,12 @@ Columns dumpColumns(const Q7ProductInfo& p) {
         dumpTable(out, "", *d, Q7ProductInfo_VideoDecoder::capsFields);
     if (const auto* a = dynamic_cast<const Q7ProductInfo_AccessControl*>(&p))
         dumpTable(out, "", *a, Q7ProductInfo_AccessControl::accessFields);
+    if (const auto* a = dynamic_cast<const Q7ProductInfo_AXIS*>(&p)) dumpTable(out, "", *a, Q7ProductInfo_AXIS::axisFields);
+    if (const auto* a = dynamic_cast<const Q7ProductInfo_AlarmDevice*>(&p))
+        dumpTable(out, "", *a, Q7ProductInfo_AlarmDevice::alarmFields);
+    if (const auto* b = dynamic_cast<const Q7ProductInfo_Bosch*>(&p)) dumpRecord(out, "PanelCaps.", b->panelCaps);
+    if (const auto* d = dynamic_cast<const Q7ProductInfo_DULV*>(&p))
+        dumpTable(out, "", *d, Q7ProductInfo_DULV::programFields);
     dumpServiceLayout<Q7ZelboAdministrationLayout>(out, p);
     dumpServiceLayout<Q7ZelboMonitoringLayout>(out, p);
     dumpServiceLayout<Q7ZelboRecordingLayout>(out, p);

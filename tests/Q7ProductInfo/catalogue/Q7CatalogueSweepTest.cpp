@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "CatalogueTestKit.h"
+#include "Q7ProductInfo/catalogue/devices/AlarmDevices.h"
+#include "Q7ProductInfo/catalogue/devices/Programs.h"
 #include "RecordTestSupport.h"
 
 namespace Morv {
@@ -80,6 +82,7 @@ const char* shapeName(catalogue::Shape shape) {
     case S::Onvif: return "onvif";
     case S::Service: return "service";
     case S::Written: return "written";
+    case S::OemNamePanel: return "oem_name_panel";
     }
     return "?";
 }
@@ -115,6 +118,17 @@ std::string cloneClassOf(const std::string& className, const Q7ProductInfo& prod
         if (dynamic_cast<const Q7ProductInfo_IpCamera*>(&product)) return "Q7ProductInfo_IpCamera";
     }
     return className;
+}
+
+// The columns a clone copies: all but the records the program and panel clones make anew
+// (a test of their own pins those).
+Columns clonedColumns(const Q7ProductInfo& clone) {
+    Columns columns = dumpColumns(clone);
+    const char* renewed = dynamic_cast<const Q7ProductInfo_DULV*>(&clone)    ? "clientSupportCaps."
+                          : dynamic_cast<const Q7ProductInfo_Bosch*>(&clone) ? "PanelCaps."
+                                                                             : nullptr;
+    if (renewed) std::erase_if(columns, [&](const auto& column) { return column.first.starts_with(renewed); });
+    return columns;
 }
 
 // The columns of the smaller dump have the same values in the larger.
@@ -190,7 +204,7 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
 
         const std::unique_ptr<Q7Object> clone(made->clone());
         EXPECT_EQ(classNameOf(*clone), cloneClassOf(row.className, *made));
-        EXPECT_TRUE(sameColumns(dumpColumns(static_cast<const Q7ProductInfo&>(*clone)), columns));
+        EXPECT_TRUE(sameColumns(clonedColumns(static_cast<const Q7ProductInfo&>(*clone)), columns));
 
         // Reading applies the load rules once (the archive's among them); the loaded object then
         // goes through the stream and a second archive load unchanged.
