@@ -242,7 +242,13 @@ std::optional<BuildArguments> argumentsOf(const std::string& s, std::string& err
         return std::nullopt;
     }
     BuildArguments a;
-    a.code = static_cast<uint32_t>(std::stoul(w[0]));
+    // "type:code" for a product type other than the video servers'.
+    if (const auto colon = w[0].find(':'); colon != std::string::npos) {
+        a.type = static_cast<uint32_t>(std::stoul(w[0].substr(0, colon)));
+        a.code = static_cast<uint32_t>(std::stoul(w[0].substr(colon + 1)));
+    } else {
+        a.code = static_cast<uint32_t>(std::stoul(w[0]));
+    }
     a.oem = static_cast<uint32_t>(std::stoul(w[1]));
     if (w[2] != "-") a.firmwareType = static_cast<uint16_t>(std::stoul(w[2]));
     if (w[3] != "-") {

@@ -46,7 +46,8 @@ struct CaseFailure {
 // Runs a case table; each line is one of
 //   code oem fw descriptor flag | column op value      (op: = has lacks)
 //   diff code oem fw descriptor flag | code oem fw descriptor flag | column...
-// where fw, descriptor (five bytes joined by commas) and flag may be "-" for the factory's
+// where code may be written type:code for a product type other than 2, and fw, descriptor
+// (five bytes joined by commas) and flag may be "-" for the factory's
 // value, and a "diff" row lists every column that must differ and no other. "#" starts a
 // comment.
 std::vector<CaseFailure> runCaseTable(const std::string& path);
