@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Q7Foundation/Q7RecordMoreRules.h"
+#include "RecordTestSupport.h"
 #include "Q7ProductInfo/Q7DeviceCategories.h"
 #include "Q7ProductInfo/Q7IpCamera.h"
 #include "Q7ProductInfo/Q7OnvifCamera.h"
@@ -185,6 +186,18 @@ std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& a) {
     input.descriptor = a.descriptor;
     input.flag = a.flag;
     return std::unique_ptr<Q7ProductInfo>(entry->build(*entry, input));
+}
+
+std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(const BuildArguments& arguments,
+                                                             const std::function<void(Q7ProductInfo&)>& edit) {
+    auto stored = buildProduct(arguments);
+    edit(*stored);
+    std::vector<std::unique_ptr<Q7ProductInfo>> out;
+    readArchive(archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); }),
+                [&](Q7Archive& a) { out.push_back(Q7ProductInfo::createFromArchive(a, 1)); });
+    out.push_back(buildProduct(arguments));
+    readStream(streamBytes(*stored), *out.back());
+    return out;
 }
 
 std::string classNameOf(const Q7Object& object) {

@@ -2,6 +2,7 @@
 // from a factory entry with any arguments, the case-table runner and difference rows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,11 @@ struct BuildArguments {
 };
 // Null when no entry knows the code.
 std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& arguments);
+
+// The product stored, edited by edit, then read back twice: by the factory from an archive,
+// and from a stream into a fresh product of the same arguments.
+std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(const BuildArguments& arguments,
+                                                             const std::function<void(Q7ProductInfo&)>& edit);
 
 // The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);
