@@ -15,7 +15,16 @@ namespace Morv::catalogue {
     X(onvifCameraEntries)     \
     X(family461000Entries)    \
     X(parkingSeriesEntries)   \
-    X(family2130000Entries)
+    X(family2130000Entries)   \
+    X(keyboardEntries)        \
+    X(lampEntries)            \
+    X(kvxEntries)             \
+    X(mobileStreamerEntries)  \
+    X(switchEntries)          \
+    X(analyticsBoxEntries)    \
+    X(decoderEntries)         \
+    X(family20000Entries)     \
+    X(family3070000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
