@@ -2,6 +2,7 @@
 // from a factory entry with any arguments, the case-table runner and difference rows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,18 @@ struct BuildArguments {
 };
 // Null when no entry knows the code.
 std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& arguments);
+
+// The product of code (built with the factory's arguments) edited by edit, stored and read
+// back twice: by the factory from its archive, and into a fresh product of the same entry
+// from its stream.
+std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(uint32_t code,
+                                                             const std::function<void(Q7ProductInfo&)>& edit);
+
+// The product as its category (the test fails with std::bad_cast when it is not one).
+template <typename T>
+T& as(Q7ProductInfo& p) {
+    return dynamic_cast<T&>(p);
+}
 
 // The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);
