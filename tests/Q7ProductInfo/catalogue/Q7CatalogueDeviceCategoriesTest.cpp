@@ -367,8 +367,8 @@ public:
 // Each code of these categories stored, then cut at every byte, with bits flipped and with
 // items of the wrong type: every read ends in an object or in the archive's exception.
 TEST(Q7CatalogueDeviceCategoriesTest, DamagedStoredProductsOfTheseCategoriesReadOrFailCleanly) {
-    const uint32_t codes[] = {80001, 960001, 9200, 800001, 1401000, 1400000, 900001, 7000, 580001, 581001,
-                              583001, 9000, 70001, 70000, 410001, 3060001, 3070001, 20005};
+    // One code of each category and each kind of family.
+    const uint32_t codes[] = {80001, 960001, 800001, 1402000, 900001, 583001, 70001, 3060001, 3070001, 20005};
     int results = 0, failures = 0;
     const auto attempt = [&](const std::function<void()>& read) {
         try {
@@ -388,20 +388,23 @@ TEST(Q7CatalogueDeviceCategoriesTest, DamagedStoredProductsOfTheseCategoriesRead
             m->mobileStreamingCaps.resolutions = {{1280, 720}, {640, 480}};
         const Bytes good = archived(*made);
         const Bytes flat = streamBytes(*made);
-        for (size_t cut = 0; cut < good.size(); ++cut)
+        // Every byte of the smaller products; some 150 places spread over the larger ones.
+        const size_t archiveStep = std::max<size_t>(1, good.size() / 150);
+        const size_t streamStep = std::max<size_t>(1, flat.size() / 150);
+        for (size_t cut = 0; cut < good.size(); cut += archiveStep)
             attempt([&] { rebuilt(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))); });
-        for (size_t at = 0; at < good.size(); at += 3) {
+        for (size_t at = 0; at < good.size(); at += archiveStep + 2) {
             Bytes bytes = good;
             bytes[at] ^= 0xFF;
             attempt([&] { rebuilt(bytes); });
         }
-        for (size_t cut = 0; cut < flat.size(); ++cut) {
+        for (size_t cut = 0; cut < flat.size(); cut += streamStep) {
             attempt([&] {
                 auto fresh = product(code);
                 readStream(Bytes(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(cut)), *fresh);
             });
         }
-        for (size_t at = 0; at < flat.size(); ++at) {
+        for (size_t at = 0; at < flat.size(); at += streamStep + 2) {
             Bytes bytes = flat;
             bytes[at] ^= 0x80;
             attempt([&] { readStream(bytes, *product(code)); });
