@@ -20,6 +20,7 @@
 #include "Q7ProductInfo/Q7RemoteVideoCaps.h"
 #include "Q7ProductInfo/Q7DeviceCategories.h"
 #include "Q7ProductInfo/Q7IpCamera.h"
+#include "Q7ProductInfo/Q7NetworkDeviceCategories.h"
 #include "Q7ProductInfo/Q7Recorder.h"
 
 using namespace Morv;
@@ -85,6 +86,18 @@ std::unique_ptr<Q7Object> accessControl() {
     return std::make_unique<Q7ProductInfo_AccessControl>(1, 9300, 0, Q7String());
 }
 
+// Keyboards exist only as their models.
+std::unique_ptr<Q7Object> keyboard() { return Q7ProductInfo::createKeyboard({80000, 80001}, 0, Q7String()); }
+std::unique_ptr<Q7Object> lampDevice() {
+    return std::make_unique<Q7ProductInfo_LampDevice>(1, 9200, 0, 0, Q7String(), Q7ProductInfo::makeCameraDescriptor(0));
+}
+std::unique_ptr<Q7Object> kvx() { return std::make_unique<Q7ProductInfo_KVX>(1, 8000, 0, Q7String()); }
+std::unique_ptr<Q7Object> mobileStreamer() {
+    return std::make_unique<Q7ProductInfo_MobileStreamer>(1, 1400000, 0, Q7String());
+}
+std::unique_ptr<Q7Object> networkSwitch() { return std::make_unique<Q7ProductInfo_Switch>(1, 7000, 0, Q7String()); }
+std::unique_ptr<Q7Object> vaDevice() { return std::make_unique<Q7ProductInfo_VADevice>(1, 9000, 0, 0, Q7String()); }
+
 namespace C = Q7ProductInfoCaps;
 const Make makers[] = {
     plainInfo,
@@ -138,6 +151,14 @@ const Make makers[] = {
     make<Q7ProductInfo_HybridDVR::HybridRelayCaps>,
     make<Q7ProductInfo_IpCamera::CameraCaps>,
     make<Q7ProductInfo_AccessControl::DeviceCaps>,
+    keyboard,
+    lampDevice,
+    kvx,
+    mobileStreamer,
+    networkSwitch,
+    vaDevice,
+    make<Q7ProductInfo_Keyboard::FunctionCaps>,
+    make<Q7ProductInfo_Switch::FunctionCaps>,
 };
 constexpr uint8_t recordCount = sizeof(makers) / sizeof(makers[0]);
 

@@ -147,6 +147,16 @@ Q7ProductInfo_VideoDecoder::Q7ProductInfo_VideoDecoder(uint32_t vendor, uint32_t
                                                        const Q7String& name)
     : Q7ProductInfo_RemoteAccessable(TYPE_VIDEO_DECODER, vendor, model, oem, name) {}
 
+Q7ProductInfo_VideoDecoder::Q7ProductInfo_VideoDecoder(const Q7ProductInfo_VideoDecoder& other)
+    : Q7ProductInfo_RemoteAccessable(other),
+      videoCodecInfo(other.videoCodecInfo),
+      audioCodecInfo(other.audioCodecInfo),
+      functionCaps(other.functionCaps),
+      remoteAdminCaps(other.remoteAdminCaps),
+      remoteAccessCaps(other.remoteAccessCaps) {
+    remoteAccessCaps.setAllAuthoritiesFromMask();
+}
+
 Q7ProductInfo_VideoDecoder::~Q7ProductInfo_VideoDecoder() = default;
 
 void Q7ProductInfo_VideoDecoder::archiveCaps(Q7Archive& archive) const {

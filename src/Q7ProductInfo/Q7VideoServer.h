@@ -201,7 +201,8 @@ public:
     };
 
     Q7ProductInfo_VideoDecoder(uint32_t vendor, uint32_t model, uint32_t oem, const Q7String& name);
-    Q7ProductInfo_VideoDecoder(const Q7ProductInfo_VideoDecoder& other) = default;
+    // The copy's allAuthorities holds every bit of its authorities, even where the source's did not.
+    Q7ProductInfo_VideoDecoder(const Q7ProductInfo_VideoDecoder& other);
     Q7ProductInfo_VideoDecoder& operator=(const Q7ProductInfo_VideoDecoder& other) = default;
     ~Q7ProductInfo_VideoDecoder() override;
 

@@ -10,18 +10,27 @@ namespace Morv::catalogue {
 
 // The files of the catalogue, one line each: the function that returns the file's entries.
 #define Q7_CATALOGUE_FILES(X) \
-    X(categoryEntries)        \
-    X(serviceEntries)         \
-    X(onvifCameraEntries)     \
-    X(family461000Entries)    \
-    X(parkingSeriesEntries)   \
-    X(family2130000Entries)   \
-    X(family90000Entries)     \
-    X(family250000Entries)    \
-    X(otherMakersEntries)     \
-    X(family610000Entries)    \
-    X(alarmDeviceEntries)     \
-    X(programEntries)
+    X(categoryEntries)       \
+    X(serviceEntries)        \
+    X(onvifCameraEntries)    \
+    X(family461000Entries)   \
+    X(parkingSeriesEntries)  \
+    X(family2130000Entries)  \
+    X(family90000Entries)    \
+    X(family250000Entries)   \
+    X(otherMakersEntries)    \
+    X(family610000Entries)   \
+    X(alarmDeviceEntries)    \
+    X(programEntries)        \
+    X(keyboardEntries)       \
+    X(lampEntries)           \
+    X(kvxEntries)            \
+    X(mobileStreamerEntries) \
+    X(switchEntries)         \
+    X(analyticsBoxEntries)   \
+    X(decoderEntries)        \
+    X(family20000Entries)    \
+    X(family3070000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

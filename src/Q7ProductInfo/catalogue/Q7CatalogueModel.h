@@ -359,6 +359,14 @@ constexpr Entry alias(uint32_t code, Entry of) {
                      [[maybe_unused]] const Q7String& name, [[maybe_unused]] bool flag)                     \
         : Q7ClonesAs<Name, Family>(Code, oem, firmwareType, name)
 
+// Devices with a firmware type and an IP mode: (OEM, firmware type, name, IP mode).
+#define Q7_MODEL_FW_IPMODE(Name, Code, Family)                                                              \
+    Q7_MODEL_CLASS_(Name, Code, Family,                                                                     \
+                    (uint32_t oem, uint16_t firmwareType, const Q7String& name, const uint8_t& ipMode))     \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] uint16_t firmwareType,                 \
+                     [[maybe_unused]] const Q7String& name, [[maybe_unused]] const uint8_t& ipMode)         \
+        : Q7ClonesAs<Name, Family>(Code, oem, firmwareType, name, ipMode)
+
 // ---- Post-load fix-ups ----
 
 // Inside a family class: both readers run Base's, then the family's routine, called with the

@@ -9,6 +9,7 @@
 #include "RecordTestSupport.h"
 #include "Q7ProductInfo/Q7DeviceCategories.h"
 #include "Q7ProductInfo/Q7IpCamera.h"
+#include "Q7ProductInfo/Q7NetworkDeviceCategories.h"
 #include "Q7ProductInfo/Q7OnvifCamera.h"
 #include "Q7ProductInfo/Q7Recorder.h"
 #include "Q7ProductInfo/Q7ServiceProductInfo.h"
@@ -68,7 +69,8 @@ void dumpRow(Columns& out, const std::string& prefix, const O& object, const Row
         using C = decltype(classOf(row.member));
         const auto& value = static_cast<const C&>(object).*row.member;
         std::string name = ascii(row.name);
-        if (name.empty()) name = "#" + std::to_string(row.key);
+        // A record written under an empty name is named after its key.
+        if (name.empty()) name = "item" + std::to_string(row.key);
         if constexpr (IsMap<std::decay_t<decltype(value)>>::value) {
             if (name.size() > 3 && name.ends_with("Key")) name.resize(name.size() - 3);
         }
@@ -159,6 +161,18 @@ Columns dumpColumns(const Q7ProductInfo& p) {
     if (const auto* b = dynamic_cast<const Q7ProductInfo_Bosch*>(&p)) dumpRecord(out, "PanelCaps.", b->panelCaps);
     if (const auto* d = dynamic_cast<const Q7ProductInfo_DULV*>(&p))
         dumpTable(out, "", *d, Q7ProductInfo_DULV::programFields);
+    if (const auto* k = dynamic_cast<const Q7ProductInfo_Keyboard*>(&p))
+        dumpTable(out, "", *k, Q7ProductInfo_Keyboard::keyboardFields);
+    if (const auto* l = dynamic_cast<const Q7ProductInfo_LampDevice*>(&p))
+        dumpTable(out, "", *l, Q7ProductInfo_LampDevice::lampFields);
+    if (const auto* m = dynamic_cast<const Q7ProductInfo_MobileDevice*>(&p))
+        dumpTable(out, "", *m, Q7ProductInfo_MobileDevice::mobileFields);
+    if (const auto* m = dynamic_cast<const Q7ProductInfo_MobileStreamer*>(&p))
+        dumpTable(out, "", *m, Q7ProductInfo_MobileStreamer::streamerFields);
+    if (const auto* w = dynamic_cast<const Q7ProductInfo_Switch*>(&p))
+        dumpTable(out, "", *w, Q7ProductInfo_Switch::switchFields);
+    if (const auto* v = dynamic_cast<const Q7ProductInfo_VADevice*>(&p))
+        dumpTable(out, "", *v, Q7ProductInfo_VADevice::vaFields);
     dumpServiceLayout<Q7ZelboAdministrationLayout>(out, p);
     dumpServiceLayout<Q7ZelboMonitoringLayout>(out, p);
     dumpServiceLayout<Q7ZelboRecordingLayout>(out, p);
@@ -179,6 +193,10 @@ std::set<std::string> differingColumns(const Columns& a, const Columns& b) {
 
 std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& a) {
     const catalogue::Entry* entry = catalogue::findEntry(a.type, a.code);
+    // No code is used by two product types, so a row needs no type: a code no entry of the
+    // given type knows is looked up among the others.
+    for (size_t i = 0; !entry && i < catalogue::entries().size(); ++i)
+        if (catalogue::entries()[i].code == a.code) entry = &catalogue::entries()[i];
     if (!entry) return nullptr;
     const Q7String name(u"case");
     catalogue::Input input{1, a.oem, name};
@@ -198,6 +216,13 @@ std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(const BuildArgument
     out.push_back(buildProduct(arguments));
     readStream(streamBytes(*stored), *out.back());
     return out;
+}
+
+std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(uint32_t code,
+                                                             const std::function<void(Q7ProductInfo&)>& edit) {
+    BuildArguments arguments;
+    arguments.code = code;
+    return reloadedProducts(arguments, edit);
 }
 
 std::string classNameOf(const Q7Object& object) {

@@ -39,6 +39,15 @@ std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& arguments);
 // and from a stream into a fresh product of the same arguments.
 std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(const BuildArguments& arguments,
                                                              const std::function<void(Q7ProductInfo&)>& edit);
+// The same for the product of code built with the factory's arguments.
+std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(uint32_t code,
+                                                             const std::function<void(Q7ProductInfo&)>& edit);
+
+// The product as its category (the test fails with std::bad_cast when it is not one).
+template <typename T>
+T& as(Q7ProductInfo& p) {
+    return dynamic_cast<T&>(p);
+}
 
 // The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);

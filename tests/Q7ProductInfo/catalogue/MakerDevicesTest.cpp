@@ -16,11 +16,6 @@ namespace {
 
 using namespace Morv::testing;
 
-template <typename T>
-T& as(Q7ProductInfo& p) {
-    return dynamic_cast<T&>(p);
-}
-
 BuildArguments code(uint32_t c, uint32_t oem = 0, uint32_t type = Q7ProductInfo::TYPE_VIDEO_SERVER) {
     BuildArguments a;
     a.code = c;

@@ -14,14 +14,7 @@ using namespace Morv::testing;
 // The product stored, edited by edit, read back by the factory (archive) and into a fresh
 // object of the same entry (stream).
 std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code, const std::function<void(Q7ProductInfo&)>& edit) {
-    BuildArguments arguments;
-    arguments.code = code;
-    return reloadedProducts(arguments, edit);
-}
-
-template <typename T>
-T& as(Q7ProductInfo& p) {
-    return dynamic_cast<T&>(p);
+    return reloadedProducts(code, edit);
 }
 
 TEST(Q7CatalogueFixupTest, TheInstallerModeRuleRunsAfterEveryReadOfAParkingCamera) {
@@ -39,7 +32,7 @@ TEST(Q7CatalogueFixupTest, TheInstallerModeRuleRunsAfterEveryReadOfAParkingCamer
         {2130001, 1, 0, 0},  // the plain fix-up of 2130000: as read
     };
     for (const auto& c : cases) {
-        for (auto& back : reloaded(c.code, [&](Q7ProductInfo& p) {
+        for (auto& back : reloadedProducts(c.code, [&](Q7ProductInfo& p) {
                  auto& camera = as<Q7ProductInfo_IpCamera>(p);
                  // The camera stores its IP mode in the camera record and copies it when read.
                  camera.cameraCaps.ipMode = c.ipMode;
@@ -56,17 +49,17 @@ TEST(Q7CatalogueFixupTest, TheInstallerModeRuleRunsAfterEveryReadOfAParkingCamer
 TEST(Q7CatalogueFixupTest, RecorderModelsKeepTheRecorderCategorysRule) {
     // The recorder category turns a stored check protocol 0 into 2; the families add nothing.
     for (uint32_t code : {461001u, 460003u, 463004u}) {
-        for (auto& back : reloaded(code, [](Q7ProductInfo& p) {
+        for (auto& back : reloadedProducts(code, [](Q7ProductInfo& p) {
                  as<Q7ProductInfo_DVR>(p).remoteAdminCaps.remoteCheckProtocolType = 0;
              }))
             EXPECT_EQ(as<Q7ProductInfo_DVR>(*back).remoteAdminCaps.remoteCheckProtocolType, 2) << code;
-        for (auto& back : reloaded(code, [](Q7ProductInfo& p) {
+        for (auto& back : reloadedProducts(code, [](Q7ProductInfo& p) {
                  as<Q7ProductInfo_DVR>(p).remoteAdminCaps.remoteCheckProtocolType = 3;
              }))
             EXPECT_EQ(as<Q7ProductInfo_DVR>(*back).remoteAdminCaps.remoteCheckProtocolType, 3) << code;
     }
     // Stored values replace the constructor's: an edited count comes back as stored.
-    for (auto& back : reloaded(461002, [](Q7ProductInfo& p) { as<Q7ProductInfo_DVR>(p).deviceCaps.cameraCount = 5; }))
+    for (auto& back : reloadedProducts(461002, [](Q7ProductInfo& p) { as<Q7ProductInfo_DVR>(p).deviceCaps.cameraCount = 5; }))
         EXPECT_EQ(as<Q7ProductInfo_DVR>(*back).deviceCaps.cameraCount, 5);
 }
 

@@ -108,6 +108,9 @@ std::string cloneClassOf(const std::string& className, const Q7ProductInfo& prod
         {"Q7ProductInfo_UDP", "Q7ProductInfo_IpCamera"},
         {"Q7ProductInfo_CANON", "Q7ProductInfo_IpCamera"},
         {"Q7ProductInfo_SONY", "Q7ProductInfo_IpCamera"},
+        {"Q7ProductInfo_VideoDecoder", "Q7ProductInfo"},
+        {"Q7ProductInfo_Family70000", "Q7ProductInfo"},
+        {"Q7ProductInfo_LampDevice", "Q7ProductInfo"},
     };
     if (const auto it = inherited.find(className); it != inherited.end()) return it->second;
     // A family clones into its category.
@@ -141,6 +144,18 @@ Columns clonedColumns(const Q7ProductInfo& clone) {
     return ::testing::AssertionSuccess();
 }
 
+// The value of the column key or of the one column whose last part is key.
+std::optional<std::string> columnNamed(const Columns& columns, const std::string& key) {
+    if (const auto it = columns.find(key); it != columns.end()) return it->second;
+    std::optional<std::string> found;
+    for (const auto& [column, value] : columns) {
+        if (!column.ends_with("." + key)) continue;
+        if (found) return std::nullopt;
+        found = value;
+    }
+    return found;
+}
+
 void expectFixedArguments(const CodeRow& row, const catalogue::Entry& entry, const Q7ProductInfo& made) {
     for (const auto& [key, value] : row.fixed) {
         const uint32_t n = key == "options" ? 0 : static_cast<uint32_t>(std::stoul(value));
@@ -154,6 +169,9 @@ void expectFixedArguments(const CodeRow& row, const catalogue::Entry& entry, con
             for (uint8_t i = 0; i < entry.fixed.optionCount; ++i)
                 listed += (i ? "," : "") + std::to_string(entry.fixed.options[i]);
             EXPECT_EQ(listed, value) << row.line;
+        } else if (const auto column = columnNamed(dumpColumns(made), key)) {
+            // A fixed value the construction puts into a record (a camera count, an osType).
+            EXPECT_EQ(*column, value) << row.line << " " << key;
         } else ADD_FAILURE() << "line " << row.line << ": no check for the fixed argument " << key;
     }
 }
