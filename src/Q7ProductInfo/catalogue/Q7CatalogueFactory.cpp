@@ -15,7 +15,11 @@ namespace Morv::catalogue {
     X(onvifCameraEntries)     \
     X(family461000Entries)    \
     X(parkingSeriesEntries)   \
-    X(family2130000Entries)
+    X(family2130000Entries)   \
+    X(family450000Entries)    \
+    X(family980000Entries)    \
+    X(family110000Entries)    \
+    X(family10100Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
