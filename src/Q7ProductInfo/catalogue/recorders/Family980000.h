@@ -26,6 +26,8 @@ Q7_BUILT_RECORDER_FAMILY(Q7ProductInfo_Family2372000, 2372000);
 Q7_BUILT_RECORDER_FAMILY(Q7ProductInfo_Family2750000, 2750000);
 Q7_BUILT_RECORDER_FAMILY(Q7ProductInfo_Family2751000, 2751000);
 
+#undef Q7_BUILT_RECORDER_FAMILY
+
 namespace catalogue {
 
 // The whole recorder profile; the model code is not read, the firmware type selects the
