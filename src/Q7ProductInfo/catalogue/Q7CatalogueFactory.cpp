@@ -30,7 +30,16 @@ namespace Morv::catalogue {
     X(analyticsBoxEntries)   \
     X(decoderEntries)        \
     X(family20000Entries)    \
-    X(family3070000Entries)
+    X(family3070000Entries)  \
+    X(family450000Entries)   \
+    X(family980000Entries)   \
+    X(family110000Entries)   \
+    X(family10100Entries)    \
+    X(family200000Entries)   \
+    X(family60000Entries)    \
+    X(family100000Entries)   \
+    X(family280000Entries)   \
+    X(family2880000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -381,7 +381,8 @@ constexpr Entry alias(uint32_t code, Entry of) {
         Routine(*this);                               \
     }
 
-// Recorders whose model takes a last flag the family does not: (OEM, name, flag).
+// Recorders with a last flag that only the model reads: (OEM, name, flag); the family takes
+// (code, OEM, name).
 #define Q7_RECORDER_MODEL_OWN_FLAG(Name, Code, Family)                                                      \
     Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, const Q7String& name, bool flag))                    \
     Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                  \
@@ -390,3 +391,18 @@ constexpr Entry alias(uint32_t code, Entry of) {
 
 // Any model of the (OEM, name) shape: other makers' cameras, video servers, desktop products.
 #define Q7_OEM_NAME_MODEL(Name, Code, Family) Q7_RECORDER_MODEL(Name, Code, Family)
+// Recorders with an audio and a VNC flag: (OEM, name, audio, VNC); the family takes the audio
+// flag.
+#define Q7_RECORDER_MODEL_AUDIO_VNC(Name, Code, Family)                                                     \
+    Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, const Q7String& name, bool audio, bool vnc))         \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                  \
+                     [[maybe_unused]] bool audio, [[maybe_unused]] bool vnc)                                \
+        : Q7ClonesAs<Name, Family>(Code, oem, name, audio)
+
+// Recorders with a firmware type and a last flag that the family takes too: (OEM, firmware
+// type, name, flag).
+#define Q7_RECORDER_MODEL_FW_FAMILY_FLAG(Name, Code, Family)                                                \
+    Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, uint16_t firmwareType, const Q7String& name, bool flag)) \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] uint16_t firmwareType,                 \
+                     [[maybe_unused]] const Q7String& name, [[maybe_unused]] bool flag)                     \
+        : Q7ClonesAs<Name, Family>(Code, oem, firmwareType, name, flag)
