@@ -17,7 +17,9 @@ namespace Morv::catalogue {
     X(parkingSeriesEntries)   \
     X(family2130000Entries)   \
     X(family740000Entries)    \
-    X(family370000Entries)
+    X(family370000Entries)    \
+    X(family2620000Entries)   \
+    X(family320000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
