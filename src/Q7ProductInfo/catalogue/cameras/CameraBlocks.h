@@ -55,6 +55,36 @@ inline auto searchFields(Q7ProductInfoCaps::RemoteSearchCaps& s) {
                   s.externalFandor, s.audioPlay);
 }
 
+// The remote-access rows of most single-sensor families (all but supportSearch): encrypted,
+// SSL, RTP and RTSP access, port type 1, encryption type 3, no audio, ONVIF, no push.
+inline void setAccessRows(Q7ProductInfoCaps::RemoteAccessableCaps& a) {
+    assign(a.encryptPassword, a.supportSSL, a.supportRtp, a.supportRtsp)(1, 1, 1, 1);
+    assign(a.portType, a.saveEncryptionType)(1, 3);
+    assign(a.supportAdmin, a.supportWatch, a.supportAudio, a.supportRecord)(1, 1, 0, 1);
+    assign(a.supportPelvane, a.supportNamvo, a.supportDdns, a.supportOnvif, a.supportVnc)(1, 1, 0, 1, 0);
+    assign(a.supportPush, a.supportNemlo)(0, 1);
+}
+
+// The remote-admin rows those families share: remotePanicRecording, upgradeType, debugLog,
+// setupWithExclusion, setupWithExcludeVersion, then partialSetup, partialSetupVersion, logType,
+// logSearchFilter.
+inline void setAdminRows(Q7ProductInfoCaps::RemoteAdminCaps& admin) {
+    assign(admin.remotePanicRecording, admin.upgradeType, admin.debugLog, admin.setupWithExclusion,
+           admin.setupWithExcludeVersion)(0, 2, 1, 1, 2);
+    assign(admin.partialSetup, admin.partialSetupVersion, admin.logType, admin.logSearchFilter)(1, 1, 1, 0);
+}
+
+// Remote recording version 3 with time sync, retransfer and the network-failure schedule.
+inline void setRecordRows(Q7ProductInfoCaps::RemoteRecordCaps& r) {
+    assign(r.timeSync, r.retransfer, r.adaptiveRecording, r.remoteRecordVersion)(1, 1, 0, 3);
+    r.supportTypes.insert({0, 1, 2, 3, 7});
+    r.supportNetworkFailRecordingSchedule = 1;
+}
+
+inline void clearTextInSearch(Q7ProductInfoCaps::TextInSearchCaps& t) {
+    assign(t.version, t.matchWholeWord, t.transactionWise)(0, 0, 0);
+}
+
 // Password-reissue rule: a record read without any reissue method gets method.
 inline void addReissueMethodWhenNone(Q7ProductInfoCaps::RemoteAdminCaps& admin, uint8_t method) {
     if (admin.passwordReissueMethods.empty()) admin.passwordReissueMethods.insert(method);
@@ -71,6 +101,36 @@ inline uint32_t modelCodeOf(const Q7ProductInfo& p) { return p.modelLine.empty()
 // The keyed encoder record of key 0, created empty when the map has none.
 inline Q7ProductInfoCaps::EncodingPerformanceCaps& entry0(Q7ProductInfo_IpCamera& c) {
     return c.encodingPerformanceCapsMap[0];
+}
+
+// The resolutions of a de-warping camera: a copy of a given list, else its own list for
+// descriptor kind 8 or for the other kinds.
+inline void setDewarpingResolutions(Q7ProductInfoCaps::EncodingPerformanceCaps& encoder, const Q7ResolutionSet& given,
+                                    const CameraDescriptor& descriptor, std::initializer_list<Resolution> kind8,
+                                    std::initializer_list<Resolution> otherKinds) {
+    if (!given.empty()) encoder.resolutionInfo = given;
+    else if (Q7ProductInfo_IpCamera::descriptorKind(descriptor) == 8) encoder.resolutionInfo.insert(kind8);
+    else encoder.resolutionInfo.insert(otherKinds);
+}
+
+// On-board analytics of a de-warping camera: one device of engine 2, unless descriptor kind 1.
+inline void applyOnboardAnalytics(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    if (Q7ProductInfo_IpCamera::descriptorKind(descriptor) == 1) return;
+    c.vaAnalyzeCaps.deviceCount = 1;
+    c.vaAnalyzeCaps.analyzeTypes.insert(0);
+    c.vaAnalyzeCaps.cameraShareVersion = 0;
+    c.vaAnalyzeCaps.vaEngineType = 2;
+}
+
+// Installer mode from descriptor kind 1, as several constructors set it.
+inline void setInstallerModeOfKind1(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    if (Q7ProductInfo_IpCamera::descriptorKind(descriptor) == 1) c.ipModeCaps.installerMode = 1;
+}
+
+inline void copyDescriptorIpMode(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    const uint8_t ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
+    c.cameraCaps.ipMode = ipMode;
+    c.ipModeCaps.ipMode = ipMode;
 }
 
 }  // namespace Morv::catalogue

@@ -25,11 +25,6 @@ bool setCompatibility210000(Caps& caps, uint32_t model) {
     return true;
 }
 
-void copyIpMode(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
-    const uint8_t ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
-    assign(c.cameraCaps.ipMode, c.ipModeCaps.ipMode)(ipMode, ipMode);
-}
-
 void clearMultiView(Caps& encoder) { setMultiView(encoder, 0, {0, 0}, {0, 0}); }
 
 }  // namespace
@@ -40,7 +35,7 @@ Q7ProductInfo_Family210000::Q7ProductInfo_Family210000(uint32_t modelCode, uint3
                                                        const Q7String& name, const CameraDescriptor& descriptor)
     : Q7ProductInfo_IpCamera(1, 210000, oem, firmwareType, name, descriptor) {
     modelLine.push_back(modelCode);
-    copyIpMode(*this, descriptor);
+    copyDescriptorIpMode(*this, descriptor);
     setEncoderValues(encodingPerformanceCaps, {1, 1, 1, 2, 1, 1, 1});
     auto& a = remoteAccessableCaps;
     assign(a.encryptPassword, a.supportSSL, a.supportRtp, a.supportRtsp)(1, 1, 1, 1);
@@ -72,7 +67,7 @@ Q7ProductInfo_Family210000::Q7ProductInfo_Family210000(uint32_t modelCode, uint3
     search.virtualChannelMap = 0;
     clipCopyFields(remoteClipCopyCaps)(2, 1, 1, 1, 0, 0, 1, 0, 0);
     remoteArchiveCaps.version = 1;
-    assign(textInSearchCaps.version, textInSearchCaps.matchWholeWord, textInSearchCaps.transactionWise)(0, 0, 0);
+    clearTextInSearch(textInSearchCaps);
     add(eventCaps.events, {100, 101, 203, 204, 300000, 200006, 200007, 500000, 500001});
     eventCaps.type = 0;
     recordDbCaps.type = 2;
@@ -195,7 +190,7 @@ Q7ProductInfo_Family890000::Q7ProductInfo_Family890000(uint32_t modelCode, uint3
                                                        const Q7String& name, const CameraDescriptor& descriptor)
     : Q7ProductInfo_IpCamera(1, 890000, oem, firmwareType, name, descriptor) {
     modelLine.push_back(modelCode);
-    copyIpMode(*this, descriptor);
+    copyDescriptorIpMode(*this, descriptor);
     if (descriptorKind(descriptor) == 1) ipModeCaps.installerMode = 1;
     remoteWatchCaps.matVersion = 2;
     auto& encoder = encodingPerformanceCaps;
@@ -204,11 +199,7 @@ Q7ProductInfo_Family890000::Q7ProductInfo_Family890000(uint32_t modelCode, uint3
     setEncoderValues(encoder, {1, 1, 2, 2, 2, 1, 1});
     applyCompatibleType32(0);
     auto& a = remoteAccessableCaps;
-    assign(a.encryptPassword, a.supportSSL, a.supportRtp, a.supportRtsp)(1, 1, 1, 1);
-    assign(a.portType, a.saveEncryptionType)(1, 3);
-    assign(a.supportAdmin, a.supportWatch, a.supportAudio, a.supportRecord)(1, 1, 0, 1);
-    assign(a.supportPelvane, a.supportNamvo, a.supportDdns, a.supportOnvif, a.supportVnc)(1, 1, 0, 1, 0);
-    assign(a.supportPush, a.supportNemlo)(0, 1);
+    setAccessRows(a);
     characterSetCaps.characterSet = 1;
     assign(basicInfo.standAlone, basicInfo.hybrid)(1, 0);
     addVideoCodecs(videoCodecInfo, {1, 4, 7});
@@ -219,9 +210,7 @@ Q7ProductInfo_Family890000::Q7ProductInfo_Family890000(uint32_t modelCode, uint3
     assign(users.adminCount, users.watchCount, users.recordCount)(2, 8, 1);
     remotePtzCaps.advancedPtz = false;
     auto& admin = remoteAdminCaps;
-    assign(admin.remotePanicRecording, admin.upgradeType, admin.debugLog, admin.setupWithExclusion,
-           admin.setupWithExcludeVersion)(0, 2, 1, 1, 2);
-    assign(admin.partialSetup, admin.partialSetupVersion, admin.logType, admin.logSearchFilter)(1, 1, 1, 0);
+    setAdminRows(admin);
     assign(admin.deviceInfo, admin.beepControl, admin.uPnPCheckVersion, admin.deviceControlVersion)(0, 0, 1, 2);
     add(admin.deviceControlTypes, {1});
     assign(admin.dulvSetupType, admin.setupType)(8, 2);
@@ -234,12 +223,9 @@ Q7ProductInfo_Family890000::Q7ProductInfo_Family890000(uint32_t modelCode, uint3
     add(w.codecs, {2});
     w.supportRequestKeyFrame = 1;
     w.imageQualitySettingVersion = oem == 520 ? 0 : 1;
-    auto& record = remoteRecordCaps;
-    assign(record.timeSync, record.retransfer, record.adaptiveRecording, record.remoteRecordVersion)(1, 1, 0, 3);
-    add(record.supportTypes, {0, 1, 2, 3, 7});
-    record.supportNetworkFailRecordingSchedule = 1;
+    setRecordRows(remoteRecordCaps);
     remoteArchiveCaps.version = 0;
-    assign(textInSearchCaps.version, textInSearchCaps.matchWholeWord, textInSearchCaps.transactionWise)(0, 0, 0);
+    clearTextInSearch(textInSearchCaps);
     add(eventCaps.events, {100, 101, 104, 105, 205, 206, 300000, 500000, 500001, 200006, 200007, 1, 2, 3, 4, 10, 11,
                            1250000000, 1250000001});
     if (oem == 200) add(eventCaps.events, {300011});
@@ -268,7 +254,7 @@ Q7ProductInfo_Family330000::Q7ProductInfo_Family330000(uint32_t modelCode, uint3
                                                        const Q7String& name, const CameraDescriptor& descriptor)
     : Q7ProductInfo_IpCamera(1, 330000, oem, firmwareType, name, descriptor) {
     modelLine.push_back(modelCode);
-    copyIpMode(*this, descriptor);
+    copyDescriptorIpMode(*this, descriptor);
     auto& e = encodingPerformanceCaps;
     add(e.resolutionInfo, {{352, 240}, {640, 360}, {704, 480}, {1280, 720}, {1920, 1080}});
     setMultiView(e, 1, {352, 240}, {1920, 1080});
@@ -314,7 +300,7 @@ Q7ProductInfo_Family330000::Q7ProductInfo_Family330000(uint32_t modelCode, uint3
         2, 1, 1, 1, 0);
     assign(clip.excludePlayer, clip.existPlayer, clip.partialClip, clip.assignOffset)(0, 1, 0, 0);
     remoteArchiveCaps.version = 0;
-    assign(textInSearchCaps.version, textInSearchCaps.matchWholeWord, textInSearchCaps.transactionWise)(0, 0, 0);
+    clearTextInSearch(textInSearchCaps);
     add(eventCaps.events, {1, 2, 3, 4, 100, 101, 205, 206, 300000, 200006, 200007, 400, 401});
     eventCaps.type = 0;
     recordDbCaps.type = 2;

@@ -8,11 +8,6 @@ using namespace catalogue;
 
 namespace {
 
-void copyIpMode(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
-    c.cameraCaps.ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
-    c.ipModeCaps.ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
-}
-
 // The full-HD encoder rows 740000 and 810000 open with.
 void applyFullHdEncoder(Q7ProductInfo_IpCamera& c) {
     auto& encoder = c.encodingPerformanceCaps;
@@ -23,27 +18,19 @@ void applyFullHdEncoder(Q7ProductInfo_IpCamera& c) {
 
 // The remote-access flags of the three families; only supportSearch differs.
 void setAccessFlags(Q7ProductInfo_IpCamera& c, bool search) {
-    auto& a = c.remoteAccessableCaps;
-    assign(a.encryptPassword, a.supportSSL, a.supportRtp, a.supportRtsp, a.supportPush, a.supportNemlo, a.portType,
-           a.saveEncryptionType)(1, 1, 1, 1, 0, 1, 1, 3);
-    assign(a.supportAdmin, a.supportWatch, a.supportSearch, a.supportAudio, a.supportRecord, a.supportPelvane,
-           a.supportNamvo, a.supportDdns, a.supportOnvif, a.supportVnc)(1, 1, search, 0, 1, 1, 1, 0, 1, 0);
+    setAccessRows(c.remoteAccessableCaps);
+    c.remoteAccessableCaps.supportSearch = search;
 }
 
-// Watch rows up to the command types, and the record rows, that the three families share.
+// Watch rows up to the command types that the three families share.
 void setWatchStart(Q7ProductInfoCaps::RemoteWatchCaps& w) {
     assign(w.motionDrawing, w.audioSync, w.interactiveBandwidthControl, w.streamCount, w.xframe, w.transferMultiStream,
            w.tickType, w.interactiveBandwidthControlVersion, w.bandwidthTestType)(0, 1, 0, 4, 0, 1, 1, 0, 1);
 }
-void setRecordRows(Q7ProductInfoCaps::RemoteRecordCaps& r) {
-    assign(r.timeSync, r.retransfer, r.adaptiveRecording, r.remoteRecordVersion)(1, 1, 0, 3);
-    add(r.supportTypes, {0, 1, 2, 3, 7});
-    r.supportNetworkFailRecordingSchedule = 1;
-}
 
 // Family 810000's table; with2580000 applies the rows family 2580000 changes, in their places.
 void applyFamily810000Profile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, bool with2580000) {
-    copyIpMode(c, descriptor);
+    copyDescriptorIpMode(c, descriptor);
     c.remoteWatchCaps.matVersion = 2;
     auto& encoder = c.encodingPerformanceCaps;
     if (with2580000) {
@@ -117,7 +104,7 @@ Q7ProductInfo_Family740000::Q7ProductInfo_Family740000(uint32_t modelCode, uint3
                                                        const Q7String& name, const CameraDescriptor& descriptor)
     : Q7ProductInfo_IpCamera(1, 740000, oem, firmwareType, name, descriptor) {
     modelLine.push_back(modelCode);
-    copyIpMode(*this, descriptor);
+    copyDescriptorIpMode(*this, descriptor);
     remoteWatchCaps.matVersion = 2;
     applyFullHdEncoder(*this);
     applyCompatibleType32(0);
@@ -154,7 +141,7 @@ Q7ProductInfo_Family740000::Q7ProductInfo_Family740000(uint32_t modelCode, uint3
     remoteClipCopyCaps.includeData &= ~0x1u;
     clipCopyFields(remoteClipCopyCaps)(2, 1, 1, 1, 0, 0, 1, 0, 0);
     remoteArchiveCaps.version = 0;
-    assign(textInSearchCaps.version, textInSearchCaps.matchWholeWord, textInSearchCaps.transactionWise)(0, 0, 0);
+    clearTextInSearch(textInSearchCaps);
     add(eventCaps.events, {100, 101, 104, 105, 205, 206, 300000, 500000, 500001, 1, 2, 3, 4, 200006, 200007, 201, 202});
     eventCaps.type = 1;
     recordDbCaps.type = 3;
