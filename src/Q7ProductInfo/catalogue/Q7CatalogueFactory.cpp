@@ -21,7 +21,8 @@ namespace Morv::catalogue {
     X(family2620000Entries)   \
     X(family320000Entries)    \
     X(family210000Entries)    \
-    X(family780000Entries)
+    X(family780000Entries)    \
+    X(family550000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
