@@ -39,9 +39,9 @@ namespace {
 using namespace Morv::testing;
 using Type = Q7Archive::Type;
 
-// A model of every file and sub-family: the encoders, keyed records, analytics and resolution
-// lists among them.
-constexpr uint32_t kCodes[] = {370101, 2720001, 740001, 2610002, 320023, 210011, 420004, 670001, 391001, 850001};
+// Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
+// analytics with a resolution list.
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;

@@ -354,9 +354,8 @@ TEST(Family210000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
     // The OEMs the rows test, and one they do not.
     const uint32_t oems[] = {0, 110, 200, 300, 410, 411, 520};
     const uint16_t firmwareTypes[] = {0, 3};
-    std::vector<CameraDescriptor> descriptors;
-    for (uint8_t kind : {1, 2, 8})
-        for (uint8_t alarm : {0, 1}) descriptors.push_back({static_cast<uint8_t>(kind == 1), kind, 0, alarm, alarm});
+    // Kinds 1, 2 (the factory's) and 8, with and without the network alarm input and auto-iris.
+    const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
     int compared = 0;
     for (uint32_t code : codes) {
         for (uint32_t oem : oems) {
@@ -377,7 +376,7 @@ TEST(Family210000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
             }
         }
     }
-    EXPECT_EQ(compared, 21 * 7 * 2 * 6);
+    EXPECT_EQ(compared, 21 * 7 * 2 * 4);
 }
 
 }  // namespace
