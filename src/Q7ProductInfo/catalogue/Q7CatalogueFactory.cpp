@@ -39,7 +39,14 @@ namespace Morv::catalogue {
     X(family60000Entries)    \
     X(family100000Entries)   \
     X(family280000Entries)   \
-    X(family2880000Entries)
+    X(family2880000Entries)  \
+    X(family740000Entries)   \
+    X(family370000Entries)   \
+    X(family2620000Entries)  \
+    X(family320000Entries)   \
+    X(family210000Entries)   \
+    X(family780000Entries)   \
+    X(family550000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -367,6 +367,15 @@ constexpr Entry alias(uint32_t code, Entry of) {
                      [[maybe_unused]] const Q7String& name, [[maybe_unused]] const uint8_t& ipMode)         \
         : Q7ClonesAs<Name, Family>(Code, oem, firmwareType, name, ipMode)
 
+// Models with three option bytes after the name: (OEM, name, option1, option2, option3).
+#define Q7_MODEL_OEM_NAME_OPTIONS3(Name, Code, Family)                                                         \
+    Q7_MODEL_CLASS_(Name, Code, Family,                                                                        \
+                    (uint32_t oem, const Q7String& name, uint8_t option1, uint8_t option2, uint8_t option3))   \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                     \
+                     [[maybe_unused]] uint8_t option1, [[maybe_unused]] uint8_t option2,                       \
+                     [[maybe_unused]] uint8_t option3)                                                         \
+        : Q7ClonesAs<Name, Family>(Code, oem, name, option1, option2, option3)
+
 // ---- Post-load fix-ups ----
 
 // Inside a family class: both readers run Base's, then the family's routine, called with the
