@@ -15,7 +15,9 @@ namespace Morv::catalogue {
     X(onvifCameraEntries)     \
     X(family461000Entries)    \
     X(parkingSeriesEntries)   \
-    X(family2130000Entries)
+    X(family2130000Entries)   \
+    X(family220000Entries)    \
+    X(family3080000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
