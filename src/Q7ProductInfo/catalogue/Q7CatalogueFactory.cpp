@@ -17,7 +17,8 @@ namespace Morv::catalogue {
     X(parkingSeriesEntries)   \
     X(family2130000Entries)   \
     X(family220000Entries)    \
-    X(family3080000Entries)
+    X(family3080000Entries)   \
+    X(family2070000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
