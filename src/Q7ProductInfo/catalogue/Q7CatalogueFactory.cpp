@@ -46,7 +46,10 @@ namespace Morv::catalogue {
     X(family320000Entries)   \
     X(family210000Entries)   \
     X(family780000Entries)   \
-    X(family550000Entries)
+    X(family550000Entries)   \
+    X(family220000Entries)   \
+    X(family3080000Entries)  \
+    X(family2070000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
