@@ -11,6 +11,7 @@
 #include "Q7ProductInfo/Q7OnvifCamera.h"
 #include "Q7ProductInfo/Q7Recorder.h"
 #include "Q7ProductInfo/Q7ServiceProductInfo.h"
+#include "RecordTestSupport.h"
 
 namespace Morv::testing {
 
@@ -176,6 +177,19 @@ std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& a) {
     input.descriptor = a.descriptor;
     input.flag = a.flag;
     return std::unique_ptr<Q7ProductInfo>(entry->build(*entry, input));
+}
+
+std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code, const std::function<void(Q7ProductInfo&)>& edit) {
+    BuildArguments arguments;
+    arguments.code = code;
+    auto stored = buildProduct(arguments);
+    edit(*stored);
+    std::vector<std::unique_ptr<Q7ProductInfo>> out;
+    readArchive(archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); }),
+                [&](Q7Archive& a) { out.push_back(Q7ProductInfo::createFromArchive(a, 1)); });
+    out.push_back(buildProduct(arguments));
+    readStream(streamBytes(*stored), *out.back());
+    return out;
 }
 
 std::string classNameOf(const Q7Object& object) {

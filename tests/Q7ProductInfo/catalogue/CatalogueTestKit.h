@@ -2,6 +2,7 @@
 // from a factory entry with any arguments, the case-table runner and difference rows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ struct BuildArguments {
 };
 // Null when no entry knows the code.
 std::unique_ptr<Q7ProductInfo> buildProduct(const BuildArguments& arguments);
+
+// The product of the factory's arguments for code, stored after edit, then read back by the
+// factory from an archive and into a fresh product of the same entry from a stream.
+std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code, const std::function<void(Q7ProductInfo&)>& edit);
 
 // The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);

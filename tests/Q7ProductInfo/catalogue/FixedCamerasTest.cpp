@@ -36,19 +36,6 @@ std::unique_ptr<Q7ProductInfo> product(uint32_t code) {
 
 Q7ProductInfo_IpCamera& camera(Q7ProductInfo& p) { return dynamic_cast<Q7ProductInfo_IpCamera&>(p); }
 
-// The product stored after edit, read back by the factory (archive) and into a fresh object of
-// the same entry (stream).
-std::vector<std::unique_ptr<Q7ProductInfo>> readBack(uint32_t code, const std::function<void(Q7ProductInfo_IpCamera&)>& edit) {
-    auto stored = product(code);
-    edit(camera(*stored));
-    std::vector<std::unique_ptr<Q7ProductInfo>> out;
-    readArchive(archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); }),
-                [&](Q7Archive& a) { out.push_back(Q7ProductInfo::createFromArchive(a, 1)); });
-    out.push_back(product(code));
-    readStream(streamBytes(*stored), *out.back());
-    return out;
-}
-
 TEST(FixedCamerasTest, OnlyFamilies2010000And990000ReDeriveTheInstallerModeAfterARead) {
     struct Stored {
         uint8_t ipMode;
@@ -65,7 +52,8 @@ TEST(FixedCamerasTest, OnlyFamilies2010000And990000ReDeriveTheInstallerModeAfter
     };
     for (const auto& [code, rule] : codes) {
         for (const auto& s : cases) {
-            for (auto& back : readBack(code, [&](Q7ProductInfo_IpCamera& c) {
+            for (auto& back : reloaded(code, [&](Q7ProductInfo& p) {
+                     auto& c = camera(p);
                      c.cameraCaps.ipMode = c.ipModeCaps.ipMode = s.ipMode;
                      c.ipModeCaps.installerMode = s.installerMode;
                  })) {
@@ -82,7 +70,8 @@ TEST(FixedCamerasTest, ThePlainFixUpLeavesWhatWasReadAsTheCameraReadsIt) {
     // Analytics devices without an engine type stay so (no analytics-engine rule here), and the
     // stored values replace the constructor's.
     for (uint32_t code : {2990001u, 3130001u, 2460001u, 2730001u}) {
-        for (auto& back : readBack(code, [](Q7ProductInfo_IpCamera& c) {
+        for (auto& back : reloaded(code, [](Q7ProductInfo& p) {
+                 auto& c = camera(p);
                  c.vaAnalyzeCaps.deviceCount = 2;
                  c.vaAnalyzeCaps.vaEngineType = 0;
                  c.encodingPerformanceCaps.supportSensorFrameRate = 7;

@@ -11,25 +11,6 @@ namespace {
 
 using namespace Morv::testing;
 
-std::unique_ptr<Q7ProductInfo> product(uint32_t code) {
-    BuildArguments arguments;
-    arguments.code = code;
-    return buildProduct(arguments);
-}
-
-// The product stored, edited by edit, read back by the factory (archive) and into a fresh
-// object of the same entry (stream).
-std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code, const std::function<void(Q7ProductInfo&)>& edit) {
-    auto stored = product(code);
-    edit(*stored);
-    std::vector<std::unique_ptr<Q7ProductInfo>> out;
-    readArchive(archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); }),
-                [&](Q7Archive& a) { out.push_back(Q7ProductInfo::createFromArchive(a, 1)); });
-    out.push_back(product(code));
-    readStream(streamBytes(*stored), *out.back());
-    return out;
-}
-
 template <typename T>
 T& as(Q7ProductInfo& p) {
     return dynamic_cast<T&>(p);

@@ -13,20 +13,13 @@ namespace {
 // The matrix's columns.
 enum Column : size_t { F2290000, F2230000 };
 
-void applyModelEncodedCameraProfile(Q7ProductInfo_IpCamera& c, Column f, uint32_t modelCode) {
+void applyModelEncodedCameraProfile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, Column f,
+                                    uint32_t modelCode) {
+    copyAutoIris(c, descriptor);
     applyFixedCameraRows(c);
-    c.remoteAccessableCaps.supportSearch = true;
+    applyAudioAlarmSearchRows(c);
     c.remoteAccessableCaps.supportAudio = false;
-    applyAudioChannelRows(c);
-    c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
-    c.remoteAccessCaps.searchCount = 1;
-    c.remoteAdminCaps.eventLog = true;
     c.remoteWatchCaps.xframe = false;
-    c.remoteWatchCaps.remoteAudioCommandVersion = 1;
-    applySearchRows(c);
-    c.remoteSearchCaps.audioPlay = true;
-    applyClipCopyRows(c);
-    c.recordDbCaps.type = 3;
 
     // The rows that differ:                           2290000  2230000
     set(c.remoteAccessCaps.authorities, f,              {0x3552,  0x35D2});
@@ -47,20 +40,8 @@ void applyModelEncodedCameraProfile(Q7ProductInfo_IpCamera& c, Column f, uint32_
 
 }  // namespace
 
-#define Q7_MODEL_ENCODED_FAMILY_CONSTRUCTOR(Code)                                                                   \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyIpModeAndKind(*this, descriptor);                                                                       \
-        copyAutoIris(*this, descriptor);                                                                            \
-        applyModelEncodedCameraProfile(*this, F##Code, modelCode);                                                  \
-    }
-
-Q7_MODEL_ENCODED_FAMILY_CONSTRUCTOR(2290000)
-Q7_MODEL_ENCODED_FAMILY_CONSTRUCTOR(2230000)
-
-#undef Q7_MODEL_ENCODED_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2290000, applyModelEncodedCameraProfile(*this, descriptor, F2290000, modelCode))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2230000, applyModelEncodedCameraProfile(*this, descriptor, F2230000, modelCode))
 
 namespace {
 

@@ -12,21 +12,13 @@ namespace {
 // The matrix's columns.
 enum Column : size_t { F2320000, F2420000 };
 
-void applyAudioAlarmCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
+void applyAudioAlarmCameraProfile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, Column f) {
+    copyAutoIris(c, descriptor);
     const bool oem200 = c.oem == 200;
     applyFixedCameraRows(c);
-    c.remoteAccessableCaps.supportSearch = true;
+    applyAudioAlarmSearchRows(c);
     c.remoteAccessableCaps.supportAudio = false;
-    applyAudioChannelRows(c);
-    c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
-    c.remoteAccessCaps.searchCount = 1;
     c.remoteAccessCaps.authorities = 0x3552;
-    c.remoteAdminCaps.eventLog = true;
-    c.remoteWatchCaps.remoteAudioCommandVersion = 1;
-    applySearchRows(c);
-    c.remoteSearchCaps.audioPlay = true;
-    applyClipCopyRows(c);
-    c.recordDbCaps.type = 3;
 
     // The rows that differ:                                   2320000  2420000
     set(c.remoteWatchCaps.xframe, f,                            {0,       1});
@@ -52,20 +44,8 @@ void applyAudioAlarmCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
 
 }  // namespace
 
-#define Q7_AUDIO_ALARM_FAMILY_CONSTRUCTOR(Code)                                                                     \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyIpModeAndKind(*this, descriptor);                                                                       \
-        copyAutoIris(*this, descriptor);                                                                            \
-        applyAudioAlarmCameraProfile(*this, F##Code);                                                               \
-    }
-
-Q7_AUDIO_ALARM_FAMILY_CONSTRUCTOR(2320000)
-Q7_AUDIO_ALARM_FAMILY_CONSTRUCTOR(2420000)
-
-#undef Q7_AUDIO_ALARM_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2320000, applyAudioAlarmCameraProfile(*this, descriptor, F2320000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2420000, applyAudioAlarmCameraProfile(*this, descriptor, F2420000))
 
 }  // namespace Morv
 

@@ -13,20 +13,11 @@ Q7ProductInfo_Family2460000::Q7ProductInfo_Family2460000(uint32_t modelCode, uin
     copyIpModeAndKind(*this, descriptor);
     copyAutoIris(*this, descriptor);
     applyFixedCameraRows(*this);
-    remoteAccessableCaps.supportSearch = true;
+    applyAudioAlarmSearchRows(*this);
     remoteAccessableCaps.supportAudio = false;
-    applyAudioChannelRows(*this);
-    deviceCaps.alarmInCount = deviceCaps.alarmOutCount = 1;
-    remoteAccessCaps.searchCount = 1;
     remoteAccessCaps.authorities = 0x35D2;
     remotePtzCaps.ptzType = 1;
-    remoteAdminCaps.eventLog = true;
     remoteWatchCaps.xframe = true;
-    remoteWatchCaps.remoteAudioCommandVersion = 1;
-    applySearchRows(*this);
-    remoteSearchCaps.audioPlay = true;
-    applyClipCopyRows(*this);
-    recordDbCaps.type = 3;
     applyEncoderRows(*this, {2592, 1944});
     encodingPerformanceCaps.supportSensorFrameRate = oem == 200 ? 0 : 1;
 

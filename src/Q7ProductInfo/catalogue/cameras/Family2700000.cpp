@@ -12,7 +12,8 @@ namespace {
 // The matrix's columns.
 enum Column : size_t { F2700000, F2730000 };
 
-void applyViewOnlyCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
+void applyViewOnlyCameraProfile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, Column f) {
+    copyAutoIris(c, descriptor);
     const bool oem200 = c.oem == 200;
     applyFixedCameraRows(c);
     c.remoteAccessableCaps.supportSearch = false;
@@ -57,20 +58,8 @@ void applyViewOnlyCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
 
 }  // namespace
 
-#define Q7_VIEW_ONLY_FAMILY_CONSTRUCTOR(Code)                                                                       \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyIpModeAndKind(*this, descriptor);                                                                       \
-        copyAutoIris(*this, descriptor);                                                                            \
-        applyViewOnlyCameraProfile(*this, F##Code);                                                                 \
-    }
-
-Q7_VIEW_ONLY_FAMILY_CONSTRUCTOR(2700000)
-Q7_VIEW_ONLY_FAMILY_CONSTRUCTOR(2730000)
-
-#undef Q7_VIEW_ONLY_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2700000, applyViewOnlyCameraProfile(*this, descriptor, F2700000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2730000, applyViewOnlyCameraProfile(*this, descriptor, F2730000))
 
 }  // namespace Morv
 

@@ -12,21 +12,13 @@ namespace {
 // The matrix's columns.
 enum Column : size_t { F2990000, F2830000, F2650000, F2840000, F3130000 };
 
-void applyAnalyticsFixedCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
+void applyAnalyticsFixedCameraProfile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, Column f) {
+    copyAutoIris(c, descriptor);
     applyFixedCameraRows(c);
-    c.remoteAccessableCaps.supportSearch = true;
+    applyAudioAlarmSearchRows(c);
     c.remoteAccessableCaps.supportAudio = true;
-    applyAudioChannelRows(c);
-    c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
-    c.remoteAccessCaps.searchCount = 1;
-    c.remoteAdminCaps.eventLog = true;
     c.remoteWatchCaps.xframe = true;
-    c.remoteWatchCaps.remoteAudioCommandVersion = 1;
-    applySearchRows(c);
-    c.remoteSearchCaps.audioPlay = true;
     c.remoteSearchCaps.vaMetadataSearchVersion = 1;
-    applyClipCopyRows(c);
-    c.recordDbCaps.type = 3;
     c.vaAnalyzeCaps.deviceCount = 1;
     c.vaAnalyzeCaps.cameraShareVersion = 0;
     c.vaAnalyzeCaps.vaEngineType = 5;
@@ -66,23 +58,11 @@ void applyAnalyticsFixedCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
 
 }  // namespace
 
-#define Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(Code)                                                                 \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyIpModeAndKind(*this, descriptor);                                                                       \
-        copyAutoIris(*this, descriptor);                                                                            \
-        applyAnalyticsFixedCameraProfile(*this, F##Code);                                                           \
-    }
-
-Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(2990000)
-Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(2830000)
-Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(2650000)
-Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(2840000)
-Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR(3130000)
-
-#undef Q7_ANALYTICS_FIXED_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2990000, applyAnalyticsFixedCameraProfile(*this, descriptor, F2990000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2830000, applyAnalyticsFixedCameraProfile(*this, descriptor, F2830000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2650000, applyAnalyticsFixedCameraProfile(*this, descriptor, F2650000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2840000, applyAnalyticsFixedCameraProfile(*this, descriptor, F2840000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(3130000, applyAnalyticsFixedCameraProfile(*this, descriptor, F3130000))
 
 }  // namespace Morv
 

@@ -36,19 +36,8 @@ void applyModelSearchCameraProfile(Q7ProductInfo_IpCamera& c, Column f) {
 
 }  // namespace
 
-#define Q7_MODEL_SEARCH_FAMILY_CONSTRUCTOR(Code)                                                                    \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyIpModeAndKind(*this, descriptor);                                                                       \
-        applyModelSearchCameraProfile(*this, F##Code);                                                              \
-    }
-
-Q7_MODEL_SEARCH_FAMILY_CONSTRUCTOR(990000)
-Q7_MODEL_SEARCH_FAMILY_CONSTRUCTOR(2390000)
-
-#undef Q7_MODEL_SEARCH_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(990000, applyModelSearchCameraProfile(*this, F990000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2390000, applyModelSearchCameraProfile(*this, F2390000))
 
 namespace {
 

@@ -13,6 +13,23 @@ void copyAutoIris(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor)
     c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
 }
 
+void applyCameraAdminRows(Q7ProductInfoCaps::RemoteAdminCaps& admin) {
+    admin.remotePanicRecording = false;
+    admin.upgradeType = 2;
+    admin.debugLog = admin.setupWithExclusion = true;
+    admin.setupWithExcludeVersion = 2;
+    admin.partialSetup = true;
+    admin.partialSetupVersion = 1;
+    admin.logType = 1;
+    admin.logSearchFilter = 0;
+    admin.deviceInfo = false;
+    admin.beepControl = 0;
+    admin.uPnPCheckVersion = 1;
+    admin.deviceControlVersion = 2;
+    admin.dulvSetupType = 8;
+    admin.setupType = 2;
+}
+
 void applyFixedCameraRows(Q7ProductInfo_IpCamera& c) {
     auto& access = c.remoteAccessableCaps;
     access.encryptPassword = access.supportSSL = access.supportRtp = access.supportRtsp = true;
@@ -36,20 +53,7 @@ void applyFixedCameraRows(Q7ProductInfo_IpCamera& c) {
     c.remotePtzCaps.advancedPtz = false;
 
     auto& admin = c.remoteAdminCaps;
-    admin.remotePanicRecording = false;
-    admin.upgradeType = 2;
-    admin.debugLog = admin.setupWithExclusion = true;
-    admin.setupWithExcludeVersion = 2;
-    admin.partialSetup = true;
-    admin.partialSetupVersion = 1;
-    admin.logType = 1;
-    admin.logSearchFilter = 0;
-    admin.deviceInfo = false;
-    admin.beepControl = 0;
-    admin.uPnPCheckVersion = 1;
-    admin.deviceControlVersion = 2;
-    admin.dulvSetupType = 8;
-    admin.setupType = 2;
+    applyCameraAdminRows(admin);
 
     auto& watch = c.remoteWatchCaps;
     watch.motionDrawing = false;
@@ -88,6 +92,19 @@ void applyAudioChannelRows(Q7ProductInfo_IpCamera& c) {
     c.remoteAccessCaps.audioOutCount = 1;
     c.remoteAudioCaps.type = 4;
     c.remoteWatchCaps.audioSync = true;
+}
+
+void applyAudioAlarmSearchRows(Q7ProductInfo_IpCamera& c) {
+    c.remoteAccessableCaps.supportSearch = true;
+    applyAudioChannelRows(c);
+    c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
+    c.remoteAccessCaps.searchCount = 1;
+    c.remoteAdminCaps.eventLog = true;
+    c.remoteWatchCaps.remoteAudioCommandVersion = 1;
+    applySearchRows(c);
+    c.remoteSearchCaps.audioPlay = true;
+    applyClipCopyRows(c);
+    c.recordDbCaps.type = 3;
 }
 
 void applySearchRows(Q7ProductInfo_IpCamera& c) {
