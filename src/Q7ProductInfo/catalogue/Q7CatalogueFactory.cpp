@@ -49,7 +49,14 @@ namespace Morv::catalogue {
     X(family550000Entries)   \
     X(family220000Entries)   \
     X(family3080000Entries)  \
-    X(family2070000Entries)
+    X(family2070000Entries)  \
+    X(family2010000Entries)  \
+    X(family2320000Entries)  \
+    X(family2700000Entries)  \
+    X(family2990000Entries)  \
+    X(family2290000Entries)  \
+    X(family990000Entries)   \
+    X(family2460000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

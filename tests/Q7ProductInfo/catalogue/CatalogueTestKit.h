@@ -43,6 +43,11 @@ std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(const BuildArgument
 std::vector<std::unique_ptr<Q7ProductInfo>> reloadedProducts(uint32_t code,
                                                              const std::function<void(Q7ProductInfo&)>& edit);
 
+inline std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code,
+                                                            const std::function<void(Q7ProductInfo&)>& edit) {
+    return reloadedProducts(code, edit);
+}
+
 // The product as its category (the test fails with std::bad_cast when it is not one).
 template <typename T>
 T& as(Q7ProductInfo& p) {

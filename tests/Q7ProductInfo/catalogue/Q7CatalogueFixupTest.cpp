@@ -11,12 +11,6 @@ namespace {
 
 using namespace Morv::testing;
 
-// The product stored, edited by edit, read back by the factory (archive) and into a fresh
-// object of the same entry (stream).
-std::vector<std::unique_ptr<Q7ProductInfo>> reloaded(uint32_t code, const std::function<void(Q7ProductInfo&)>& edit) {
-    return reloadedProducts(code, edit);
-}
-
 TEST(Q7CatalogueFixupTest, TheInstallerModeRuleRunsAfterEveryReadOfAParkingCamera) {
     struct Case {
         uint32_t code;

@@ -11,92 +11,20 @@ namespace {
 // The matrix's columns.
 enum Column : size_t { F2130000, F2670000, F2210000, F2590000 };
 
-// Descriptor bytes every family of the second camera line copies.
-void copyDescriptorBytes(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
-    c.cameraCaps.ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
-    c.ipModeCaps.ipMode = Q7ProductInfo_IpCamera::descriptorIpMode(descriptor);
-    if (Q7ProductInfo_IpCamera::descriptorKind(descriptor) == 1) c.ipModeCaps.installerMode = 1;
-}
-
 void applySingleSensorProfile(Q7ProductInfo_IpCamera& c, Column f) {
+    applyFixedCameraRows(c);
     auto& access = c.remoteAccessableCaps;
-    access.encryptPassword = access.supportSSL = access.supportRtp = access.supportRtsp = true;
-    access.supportAdmin = access.supportWatch = access.supportSearch = access.supportRecord = true;
-    access.supportPelvane = access.supportNamvo = true;
-    access.supportDdns = false;
-    access.supportOnvif = true;
-    access.supportVnc = false;
-    access.supportPush = 0;
-    access.supportNemlo = 1;
-    access.portType = 1;
-    access.saveEncryptionType = 3;
-    c.characterSetCaps.characterSet = 1;
-    c.basicInfo.standAlone = true;
-    c.basicInfo.hybrid = false;
-    c.deviceCaps.cameraCount = 1;
-    c.deviceCaps.textInCount = 0;
     auto& users = c.remoteAccessCaps;
-    users.adminCount = 2;
-    users.watchCount = 8;
-    users.searchCount = 1;
-    users.recordCount = 1;
-    c.remotePtzCaps.advancedPtz = false;
-
     auto& admin = c.remoteAdminCaps;
-    admin.remotePanicRecording = false;
-    admin.upgradeType = 2;
-    admin.eventLog = admin.debugLog = admin.setupWithExclusion = true;
-    admin.setupWithExcludeVersion = 2;
-    admin.partialSetup = true;
-    admin.partialSetupVersion = 1;
-    admin.logType = 1;
-    admin.logSearchFilter = 0;
-    admin.deviceInfo = false;
-    admin.beepControl = 0;
-    admin.uPnPCheckVersion = 1;
-    admin.deviceControlVersion = 2;
-    admin.dulvSetupType = 8;
-    admin.setupType = 2;
-
     auto& watch = c.remoteWatchCaps;
-    watch.motionDrawing = false;
-    watch.audioSync = true;
-    watch.interactiveBandwidthControl = false;
-    watch.streamCount = 4;
-    watch.transferMultiStream = true;
-    watch.tickType = 1;
-    watch.interactiveBandwidthControlVersion = 0;
-    watch.bandwidthTestType = 1;
-    watch.supportPivotQ7Setup = 1;
-    watch.supportRequestKeyFrame = 1;
-    watch.imageQualitySettingVersion = 1;
-    watch.matVersion = 2;
-
-    auto& record = c.remoteRecordCaps;
-    record.timeSync = record.retransfer = true;
-    record.adaptiveRecording = false;
-    record.remoteRecordVersion = 3;
-    record.supportNetworkFailRecordingSchedule = 1;
-
     auto& search = c.remoteSearchCaps;
-    search.version = 4;
-    search.tickType = 1;
-    search.recInfoType = 2;
-    search.archiveFandor = search.externalFandor = false;
-    search.virtualChannelMap = 0;
-    search.q7searchVersion = 3;
-
-    auto& clip = c.remoteClipCopyCaps;
-    clip.version = 2;
-    clip.savePassword = clip.encryptPassword = clip.availableChannels = true;
-    clip.includeTextIn = clip.excludePlayer = false;
-    clip.existPlayer = true;
-    clip.partialClip = clip.assignOffset = false;
-    clip.includeData &= ~0x1u;
-    c.remoteArchiveCaps.version = 0;
-    c.eventCaps.type = 1;
-    c.textInSearchCaps.version = 0;
-    c.textInSearchCaps.matchWholeWord = c.textInSearchCaps.transactionWise = false;
+    access.supportSearch = true;
+    users.searchCount = 1;
+    admin.eventLog = true;
+    watch.audioSync = true;
+    applySearchRows(c);
+    applyClipCopyRows(c);
+    c.remoteClipCopyCaps.includeData &= ~0x1u;
     c.recordDbCaps.type = 3;
 
     // The rows that differ:                     2130000  2670000  2210000  2590000
@@ -124,16 +52,11 @@ void applySingleSensorProfile(Q7ProductInfo_IpCamera& c, Column f) {
     if (f == F2130000 || f == F2210000) c.applyCompatibleType47(0);
     if (f == F2670000) c.applyCompatibleType59(0);
 
-    addVideoCodecs(c.videoCodecInfo, {1, 4, 7});
     if (f == F2130000 || f == F2210000) addAudioCodecs(c.audioCodecInfo, {4, 5, 6, 14});
     if (f == F2670000) addAudioCodecs(c.audioCodecInfo, {5, 6, 14, 15});
-    add(admin.deviceControlTypes, {1});
     if (f == F2670000) add(admin.deviceControlTypes, {14});
-    add(admin.addressConfigurationTypes, {0, 1});
-    add(watch.commandTypes, {0});
     add(watch.codecs, {1, 3});
     if (f == F2670000) add(watch.codecs, {2});
-    add(record.supportTypes, {0, 1, 2, 3, 7});
     if (f == F2130000 || f == F2670000) {
         encoder.resolutionInfo.clear();
         encoder.resolutionInfo.insert({{352, 240}, {640, 360}, {1280, 720}, {1920, 1080}});
@@ -176,21 +99,10 @@ void applySingleSensorProfile(Q7ProductInfo_IpCamera& c, Column f) {
 
 }  // namespace
 
-#define Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR(Code)                                                                   \
-    Q7ProductInfo_Family##Code::Q7ProductInfo_Family##Code(uint32_t modelCode, uint32_t oem, uint16_t firmwareType, \
-                                                           const Q7String& name, const CameraDescriptor& descriptor) \
-        : Q7ProductInfo_IpCamera(1, Code, oem, firmwareType, name, descriptor) {                                   \
-        modelLine.push_back(modelCode);                                                                             \
-        copyDescriptorBytes(*this, descriptor);                                                                     \
-        applySingleSensorProfile(*this, F##Code);                                                                   \
-    }
-
-Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR(2130000)
-Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR(2670000)
-Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR(2210000)
-Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR(2590000)
-
-#undef Q7_SINGLE_SENSOR_FAMILY_CONSTRUCTOR
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2130000, applySingleSensorProfile(*this, F2130000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2670000, applySingleSensorProfile(*this, F2670000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2210000, applySingleSensorProfile(*this, F2210000))
+Q7_FIXED_CAMERA_FAMILY_CONSTRUCTOR(2590000, applySingleSensorProfile(*this, F2590000))
 
 namespace {
 

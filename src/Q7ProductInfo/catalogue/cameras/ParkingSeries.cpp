@@ -55,21 +55,9 @@ Q7ProductInfo_IpCameraParkingSeries::Q7ProductInfo_IpCameraParkingSeries(uint32_
     remoteAudioCaps.type = 4;
 
     auto& admin = remoteAdminCaps;
-    admin.remotePanicRecording = false;
-    admin.upgradeType = 2;
+    applyCameraAdminRows(admin);
     admin.eventLog = false;
-    admin.debugLog = admin.setupWithExclusion = true;
-    admin.setupWithExcludeVersion = 2;
-    admin.partialSetup = true;
-    admin.partialSetupVersion = 1;
-    admin.logType = 1;
-    admin.logSearchFilter = 0;
-    admin.deviceInfo = false;
-    admin.beepControl = 0;
-    admin.uPnPCheckVersion = 1;
     add(admin.deviceControlTypes, {1, 4, 256, 257, 12});
-    admin.dulvSetupType = 8;
-    admin.setupType = 2;
     add(admin.addressConfigurationTypes, {0, 1});
 
     auto& watch = remoteWatchCaps;

@@ -1,7 +1,7 @@
 // The parking-camera series and its families 2260000, 3010000, 2100000, 2480000 and 2150000.
 #pragma once
 
-#include "Q7ProductInfo/catalogue/cameras/CameraProfiles.h"
+#include "Q7ProductInfo/catalogue/cameras/FixedCameraRows.h"
 
 namespace Morv {
 
