@@ -172,6 +172,25 @@ TEST(MakerDevicesTest, SubFamilies92000And93000RepairStoredValues) {
     });
 }
 
+// The set-up type that 93000 and 340001 of OEM 410 set is not the one a record stored without
+// it reads as.
+TEST(MakerDevicesTest, ARecordStoredWithoutItsSetUpTypeReadsTheDefaultOne) {
+    for (const auto& [c, oem] : {std::pair{93001u, 0u}, {93007u, 0u}, {340001u, 410u}}) {
+        auto product = buildProduct(code(c, oem));
+        ASSERT_EQ(server(*product).remoteAdminCaps.dulvSetupType, 6) << c;
+        std::string text = writeXml([&](Q7XmlArchive& a) { a.writeObject(1, *product); });
+        // The record's item 15, taken out of the stored text.
+        const std::string item = "<dulvSetupType type=\"uint8\" key=\"15\">6</dulvSetupType>";
+        const auto at = text.find(item);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, item.size());
+        std::unique_ptr<Q7ProductInfo> back;
+        readXml(text, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(server(*back).remoteAdminCaps.dulvSetupType, 5) << c;
+    }
+}
+
 TEST(MakerDevicesTest, Family250000AndItsSubFamiliesRepairStoredValues) {
     const auto version = [](const char16_t* text) {
         return [=](Q7ProductInfo& p) {
