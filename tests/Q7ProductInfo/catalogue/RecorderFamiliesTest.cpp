@@ -437,7 +437,8 @@ TEST(RecorderFamiliesTest, DamagedStoredRecordersReadOrFailCleanly) {
         for (size_t cut = 0; cut < good.size(); ++cut) read(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
         // Every byte flipped, for one recorder, hybrid recorder and network recorder each (the
         // items are laid out alike in every family).
-        if (code == 454001 || code == 102101 || code == 2880001)
+        const bool flipped = code == 454001 || code == 102101 || code == 2880001;
+        if (flipped)
             for (size_t at = 0; at < good.size(); ++at) {
                 Bytes bytes = good;
                 bytes[at] ^= 0xFF;
@@ -454,7 +455,10 @@ TEST(RecorderFamiliesTest, DamagedStoredRecordersReadOrFailCleanly) {
             }
         }
         EXPECT_GT(failures, 0) << code;
-        EXPECT_GT(results, 0) << code;
+        // A flipped byte inside a value reads as another value.
+        if (flipped) {
+            EXPECT_GT(results, 0) << code;
+        }
     }
 }
 
