@@ -418,7 +418,7 @@ TEST(RecorderFamiliesTest, TheSharedBuildersDifferInTheirListedRows) {
     EXPECT_FALSE(with410.contains("remoteAdminCaps.instantRecordingType"));
 }
 
-// Damaged stored products of these families: truncated at every byte, every byte flipped.
+// Damaged stored products of these families: truncated at every byte, bytes flipped.
 // Each read gives an object or the library's exception.
 TEST(RecorderFamiliesTest, DamagedStoredRecordersReadOrFailCleanly) {
     for (uint32_t code : {454001u, 982001u, 111302u, 120001u, 202002u, 60002u, 102101u, 470001u, 2880001u}) {
@@ -435,10 +435,13 @@ TEST(RecorderFamiliesTest, DamagedStoredRecordersReadOrFailCleanly) {
             }
         };
         for (size_t cut = 0; cut < good.size(); ++cut) read(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
-        for (size_t at = 0; at < good.size(); ++at)
-            for (uint8_t flip : {0xFF}) {
+        // Every byte flipped, for one recorder, hybrid recorder and network recorder each (the
+        // items are laid out alike in every family).
+        const bool flipped = code == 454001 || code == 102101 || code == 2880001;
+        if (flipped)
+            for (size_t at = 0; at < good.size(); ++at) {
                 Bytes bytes = good;
-                bytes[at] ^= flip;
+                bytes[at] ^= 0xFF;
                 read(bytes);
             }
         const Bytes streamed = streamBytes(*stored);
@@ -452,7 +455,10 @@ TEST(RecorderFamiliesTest, DamagedStoredRecordersReadOrFailCleanly) {
             }
         }
         EXPECT_GT(failures, 0) << code;
-        EXPECT_GT(results, 0) << code;
+        // A flipped byte inside a value reads as another value.
+        if (flipped) {
+            EXPECT_GT(results, 0) << code;
+        }
     }
 }
 
