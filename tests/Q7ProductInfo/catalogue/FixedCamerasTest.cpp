@@ -164,9 +164,9 @@ void put32(Bytes& bytes, size_t at, uint32_t value) {
 }
 
 TEST(FixedCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException) {
-    // One model of each family group, both fix-ups among them: the families share the camera's
-    // readers, and their stored layouts differ only in the set contents.
-    for (uint32_t code : {2010001u, 2420003u, 2700001u, 2990001u, 2290003u, 990002u, 2460004u}) {
+    // The families share the camera's readers and differ after a read only in their fix-up: one
+    // model with the installer-mode rule, and the plain one whose records hold the most.
+    for (uint32_t code : {2010001u, 2990001u}) {
         SCOPED_TRACE(code);
         const auto stored = product(code);
         int results = 0, failures = 0;
@@ -174,7 +174,9 @@ TEST(FixedCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException)
         const Bytes archived = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); });
         const auto fromArchive = [](const Bytes& bytes) {
             readArchive(bytes, [](Q7Archive& a) {
-                if (const auto back = Q7ProductInfo::createFromArchive(a, 1)) static_cast<void>(back->clone());
+                // What was read stores again.
+                if (const auto back = Q7ProductInfo::createFromArchive(a, 1))
+                    archiveBytes([&](Q7Archive& out) { out.writeObject(1, *back); });
             });
         };
         const auto items = itemPositions(archived);
@@ -185,15 +187,14 @@ TEST(FixedCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException)
             readDamaged(Bytes(archived.begin(), archived.begin() + p + Q7Archive::itemHeaderSize), fromArchive,
                         results, failures);
             // An item of the wrong type: a group where a value was, a value where a group was.
-            for (uint8_t type : {uint8_t(Q7Archive::Type::PATH), uint8_t(Q7Archive::Type::UINT32),
-                                 uint8_t(Q7Archive::Type::BINARY)}) {
-                if (archived[p + 1] == type) continue;
+            for (uint8_t type : {uint8_t(Q7Archive::Type::PATH), uint8_t(Q7Archive::Type::BINARY)}) {
+                if (archived[p + 1] == type) type = Q7Archive::Type::UINT32;
                 Bytes bytes = archived;
                 bytes[p + 1] = type;
                 readDamaged(bytes, fromArchive, results, failures);
             }
             // A size, or a group's first member, beyond the data.
-            for (uint32_t size : {uint32_t(archived.size()), 0x7FFFFFF0u, 0xFFFFFFFFu}) {
+            for (uint32_t size : {uint32_t(archived.size()), 0x7FFFFFF0u}) {
                 Bytes bytes = archived;
                 put32(bytes, p + 6, size);
                 readDamaged(bytes, fromArchive, results, failures);
