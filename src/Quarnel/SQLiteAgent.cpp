@@ -384,14 +384,8 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
         create.append(u"COMMIT;");
         executeDirectQueryImpl(copy, Query(create), *utf8Locale);
 
-        // The key and the path travel as bound values: neither becomes part of a statement.
         sqlite3* copier = mode == 1 ? source : copy;
-        Query attach(Q7String(u"ATTACH ? AS encrypt_db KEY ?;"));
-        const std::string attachPath = utf8(mode == 1 ? target : settings.database);
-        attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
-        attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
-        executeBlobStatement(copier, attach, nullptr, false);
-        OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
+        attachKeyed(copier, mode == 1 ? target : settings.database, u"encrypt_db", key);
 
         DBResultSet tables;
         executeDirectTypeResultQueryImpl(source,
@@ -417,6 +411,16 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     deleteFile(target);
     std::fprintf(stdout, "Failed to overwrite db file.\n");
     return false;
+}
+
+bool SQLiteAgent::attachKeyed(sqlite3* db, const Q7String& path, const char16_t* name, const std::string& key) {
+    Query attach(Q7String(u"ATTACH ? AS ") + name + u" KEY ?;");
+    const std::string attachPath = utf8(path);
+    attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
+    attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
+    const bool attached = executeBlobStatement(db, attach, nullptr, false);
+    OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
+    return attached;
 }
 
 // Start-up check and recovery.

@@ -135,6 +135,11 @@ private:
     bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
+    // Attaches the file under the name with the key; the path and the key travel as bound
+    // values, so neither becomes part of a statement.
+    bool attachKeyed(sqlite3* db, const Q7String& path, const char16_t* name, const std::string& key);
+    // The database written straight into a new file encrypted with the target's key.
+    bool exportEncrypted(const DBConnectionSettings& target);
     void feedRestoreQueue(FILE* file, RestoreThread& thread);
 
     // What the retry loop does besides asking the error observer.

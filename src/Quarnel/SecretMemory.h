@@ -31,4 +31,20 @@ private:
     std::tuple<Texts&...> m_texts;
 };
 
+// Overwrites the stack below the caller's frame, where the calls it made have left what they
+// held: the copies of a key or a password that the engines, the drivers and the cipher library
+// keep in their frames, and the short texts held inside text objects there. A crash dump holds
+// a thread's stack; what a finished call left below the frames still in use must not be in it.
+void wipeStackBelow();
+
+// Wipes the stack below the scope's frame when the scope ends: placed first in a function that
+// hands a secret to code that keeps copies of it on the stack.
+class StackWipedOnExit {
+public:
+    StackWipedOnExit() = default;
+    StackWipedOnExit(const StackWipedOnExit&) = delete;
+    StackWipedOnExit& operator=(const StackWipedOnExit&) = delete;
+    ~StackWipedOnExit() { wipeStackBelow(); }
+};
+
 }  // namespace Morv

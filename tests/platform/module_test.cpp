@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "dbghelp.h"
 #include "windows.h"
@@ -170,6 +173,73 @@ TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {
         }));
     EXPECT_EQ(outerSaw, 7);
     EXPECT_TRUE(wsi::guardedCall([] {}, [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }));
+}
+
+namespace {
+
+// A value made at run time in a frame of its own, held there while the dump is written.
+void withStackMarker(const char* tag, const std::function<void(const std::string&)>& body) {
+    volatile char marker[48];
+    const std::string text = std::string("marker:") + tag + ":" + std::to_string(reinterpret_cast<uintptr_t>(&marker));
+    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = i < text.size() ? text[i] : 0;
+    body(text);
+    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = 0;
+}
+
+// The stack memory behind the record: the size its line gives is what follows it.
+std::string stackMemoryOf(const std::string& dump) {
+    const std::string line = "stack memory of the writing thread: ";
+    const size_t at = dump.find(line);
+    if (at == std::string::npos) return "<no line>";
+    const size_t end = dump.find('\n', at);
+    const size_t size = std::stoull(dump.substr(at + line.size()));
+    EXPECT_NE(dump.substr(at, end - at).find(" bytes from 0x"), std::string::npos);
+    EXPECT_EQ(dump.size() - end - 1, size);
+    return dump.substr(end + 1);
+}
+
+}  // namespace
+
+// A normal dump holds the writing thread's stack as it lies, as the system's writer does: a
+// value in a live frame of the writer's callers is in it, on the main thread and on another,
+// and from a fault's filter the frames the fault interrupted are.
+TEST(Debug, ADumpHoldsTheWritingThreadsStack) {
+    auto machine = MachineBuilder().build();
+    std::string dump;
+    std::string text;
+    withStackMarker("main", [&](const std::string& marker) {
+        text = marker;
+        dump = writeDump(nullptr, u"C:\\stack.dmp");
+    });
+    EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
+    std::thread([&] {
+        withStackMarker("thread", [&](const std::string& marker) {
+            text = marker;
+            dump = writeDump(nullptr, u"C:\\thread.dmp");
+        });
+    }).join();
+    EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
+
+    HMODULE dbghelp = LoadLibraryW(u"dbghelp.dll");
+    auto write = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
+    HANDLE file = CreateFileW(u"C:\\fault.dmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD process = GetCurrentProcessId();
+    EXPECT_FALSE(wsi::guardedCall(
+        [&] {
+            withStackMarker("fault", [&](const std::string& marker) {
+                text = marker;
+                void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            });
+        },
+        [&](EXCEPTION_POINTERS* pointers) {
+            MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), pointers, FALSE};
+            write(GetCurrentProcess(), process, file, MiniDumpNormal, &info, nullptr, nullptr);
+            return EXCEPTION_EXECUTE_HANDLER;
+        }));
+    CloseHandle(file);
+    FreeLibrary(dbghelp);
+    EXPECT_NE(stackMemoryOf(wsi::readWholeFile(wsi::hostPath(u"C:\\fault.dmp"))).find(text), std::string::npos);
 }
 
 TEST(Debug, DumpWithoutExceptionInformation) {
