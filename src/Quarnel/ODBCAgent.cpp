@@ -175,6 +175,9 @@ bool ODBCAgent::isSignedIntegerSqlType(int16_t sqlType) {
 }
 
 bool ODBCAgent::initialize(DBConnectionSettings& settings) {
+    // The driver manager and the driver leave copies of the password in their frames, when
+    // connecting and when letting the connection go.
+    StackWipedOnExit wipedStack;
     if (!envAllocated) {
         loginTimeout = 30;
         connectionTimeout = 60;
@@ -204,8 +207,8 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
         SQLFreeHandle(SQL_HANDLE_DBC, _connectHandle);
         _connectHandle = nullptr;
     }
-    std::string secret = password.toStdString();
-    CleansedOnExit wiped(secret);
+    SecretString secret;
+    assignSecret(secret, [this] { return password.toStdString(); });
     const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), secret);
     if (connected) state = Connected;
     return connected;
@@ -254,6 +257,7 @@ bool ODBCAgent::connectDB(const std::string& name, const std::string& user, cons
 }
 
 void ODBCAgent::disconnect() {
+    StackWipedOnExit wipedStack;
     if (_stmtHandle != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, _stmtHandle);
     _stmtHandle = nullptr;
     if (_connectHandle != nullptr) {

@@ -110,13 +110,17 @@ bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
 
 }  // namespace
 
-std::string SQLiteAgent::makeDefaultKey() {
+void SQLiteAgent::makeDefaultKey(std::string* key) {
+    cleanse(*key);
     {
         std::lock_guard<std::mutex> guard(defaultKeyLock());
-        if (!defaultKeySetting().empty()) return defaultKeySetting();
+        if (!defaultKeySetting().empty()) {
+            key->assign(defaultKeySetting());
+            return;
+        }
     }
     const std::shared_ptr<const DatabaseSecrets> secrets = databaseSecrets();
-    return secrets ? secrets->sqlitePassphrase : std::string();
+    if (secrets) key->assign(secrets->sqlitePassphrase);
 }
 
 void SQLiteAgent::setDefaultKey(const std::string& key) {
@@ -137,8 +141,8 @@ bool SQLiteAgent::selectEncryptedKeys(const DBConnectionSettings& settings, std:
                                       std::vector<std::string>* fallbacks) {
     cleanse(*primary);
     cleanse(*fallbacks);
-    std::string installation = makeDefaultKey();
-    CleansedOnExit wiped(installation);
+    SecretString installation;
+    makeDefaultKey(&installation);
     if (settings.keys.empty()) {
         // Without any key an encrypted file would be opened, or made, in clear.
         if (installation.empty()) return false;
@@ -170,9 +174,9 @@ bool SQLiteAgent::openDBImpl(DBConnectionSettings& settings) {
         pathRemoveLastComponent(folder);
         if (!folder.isEmpty()) createDirectoryTree(folder);
     }
-    std::string primary;
+    SecretString primary;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(primary, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     if (!selectKeys(settings, &primary, &fallbacks)) {
         writeLastError(1, Q7String(u"openDBImpl FAIL: no key for the encrypted database"), Query(), lastErrorFile);
         settings.keyResult = -2;
@@ -333,9 +337,9 @@ Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
 bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode) {
     const Q7String target = conversionPath(settings.database, mode);
     if (target.isEmpty()) return false;
-    std::string key;
+    SecretString key;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(key, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     // The keys of an encrypted file, whatever the record says of the file it found.
     if (!selectEncryptedKeys(settings, &key, &fallbacks)) return false;
     sqlite3* source = nullptr;
@@ -462,9 +466,9 @@ bool SQLiteAgent::recoveryKey(const DBConnectionSettings& settings, std::string*
     useFileLayout();
     const std::string path = utf8(settings.database);
     if (keyReadsFile(path, std::string())) return true;
-    std::string primary;
+    SecretString primary;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(primary, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     // Without any key the rebuilt file would be written in clear.
     if (!selectKeys(settings, &primary, &fallbacks)) return false;
     *key = primary;
@@ -502,8 +506,7 @@ bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings
         *restoredFromBackup = true;
         return true;
     }
-    std::string key;
-    CleansedOnExit wiped(key);
+    SecretString key;
     const bool recovered =
         recoveryKey(settings, &key) && recoverMalformedDBImpl(databasePath, dumpPath, key);
     deleteFile(dumpPath);
@@ -622,8 +625,7 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     deleteFile(backupPath(settings.database));
     if (!moveFile(dumpPath, partial, true)) return false;
     disconnect();
-    std::string key;
-    CleansedOnExit wiped(key);
+    SecretString key;
     if (!recoveryKey(settings, &key) || !recoverMalformedDBImpl(settings.database, dumpPath, key)) return false;
     deleteFile(dumpPath);
     try {

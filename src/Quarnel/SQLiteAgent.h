@@ -92,8 +92,9 @@ public:
     static bool selectEncryptedKeys(const DBConnectionSettings& settings, std::string* primary,
                                     std::vector<std::string>* fallbacks);
     // The key of encrypted files when the settings name none: the passphrase this process was
-    // given, else the installation's (see DatabaseSecrets.h); empty when there is none.
-    static std::string makeDefaultKey();
+    // given, else the installation's (see DatabaseSecrets.h), into the key; empty when there is
+    // none.
+    static void makeDefaultKey(std::string* key);
     // An empty key gives the installation's back.
     static void setDefaultKey(const std::string& key);
     int32_t resolveEncryption(DBConnectionSettings& settings, bool* keyPhase, const std::string& primary,

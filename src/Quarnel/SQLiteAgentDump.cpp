@@ -337,16 +337,17 @@ bool SQLiteAgent::exportDatabase(DBConnectionSettings& target) {
 
 bool SQLiteAgent::exportEncrypted(const DBConnectionSettings& target) {
     if (pathExists(target.database) || connection == nullptr) return false;
-    std::string key;
+    SecretString key;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(key, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     // Without a key the copy would be plain.
     if (!selectEncryptedKeys(target, &key, &fallbacks)) return false;
     useFileLayout();
     Q7ScopedLock lock(&agentLock);
     bool exported = attachKeyed(connection, target.database, u"export_db", key);
     if (exported) {
-        exported = sqlite3_exec(connection, "SELECT sqlcipher_export('export_db');", nullptr, nullptr, nullptr) == SQLITE_OK;
+        exported =
+            sqlite3_exec(connection, "SELECT sqlcipher_export('export_db');", nullptr, nullptr, nullptr) == SQLITE_OK;
         exported = sqlite3_exec(connection, "DETACH export_db;", nullptr, nullptr, nullptr) == SQLITE_OK && exported;
     }
     // A partial copy would pass for the whole database.

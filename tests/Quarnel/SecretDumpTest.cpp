@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DumpFiles.h"
 #include "Quarnel/ODBCAgent.h"
@@ -54,6 +55,46 @@ struct SecretUse {
     std::function<void(SecretDumpTest&, const std::string&)> give;
     // Uses it.
     std::function<void(SecretDumpTest&)> use;
+};
+
+// Dumps written while the layer is at work: one each time the engine prepares a statement on
+// the thread that prepares it, as a fault at that point would write one, with the
+// frames that hold the secret live and what earlier steps left below them.
+class DumpsAtWork {
+public:
+    explicit DumpsAtWork(const std::string& secret) {
+        s_secret = &secret;
+        s_dumps = 0;
+        s_holding.clear();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    ~DumpsAtWork() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
+        s_secret = nullptr;
+    }
+    static int dumps() { return s_dumps; }
+    // What the engine was preparing when a dump held the secret.
+    static const std::vector<std::string>& holding() { return s_holding; }
+
+private:
+    static int install(sqlite3* db, char**, const void*) {
+        sqlite3_set_authorizer(db, &authorize, nullptr);
+        return SQLITE_OK;
+    }
+    // The statements that open, probe, attach and copy a file; not each column and row.
+    static int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+        if (s_secret == nullptr) return SQLITE_OK;
+        if (action != SQLITE_SELECT && action != SQLITE_PRAGMA && action != SQLITE_ATTACH)
+            return SQLITE_OK;
+        const std::string dump = testing_dumps::crashDumpOverStaleStack("at-work");
+        ++s_dumps;
+        if (testing_dumps::holdsSecret(dump, *s_secret))
+            s_holding.push_back(std::to_string(action) + " " + (first ? first : "") + " " + (second ? second : ""));
+        return SQLITE_OK;
+    }
+    static inline const std::string* s_secret = nullptr;
+    static inline int s_dumps = 0;
+    static inline std::vector<std::string> s_holding;
 };
 
 void giveKey(SecretDumpTest& test, const std::string& secret) {
@@ -131,7 +172,15 @@ TEST_F(SecretDumpTest, NoSecretOfTheDatabaseLayerIsInADumpWrittenAfterItsUse) {
             use.give(*this, *secret);
             // What the test's own handing over left goes: the dump shows what the layer leaves.
             wipeStackBelow();
-            use.use(*this);
+            if (length > 15) {
+                use.use(*this);
+            } else {
+                // A short secret is the one a text object would hold inside itself, in a frame.
+                DumpsAtWork atWork(*secret);
+                use.use(*this);
+                EXPECT_GT(atWork.dumps(), 0);
+                EXPECT_EQ(atWork.holding(), std::vector<std::string>{});
+            }
             const std::string dump = testing_dumps::crashDumpOverStaleStack("secrets" + std::to_string(++round));
             ASSERT_NE(dump.find("stack memory of the writing thread: "), std::string::npos);
             EXPECT_FALSE(testing_dumps::holdsSecret(dump, *secret));
