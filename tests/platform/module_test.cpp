@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -177,13 +178,18 @@ TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {
 
 namespace {
 
-// A value made at run time in a frame of its own, held there while the dump is written.
-void withStackMarker(const char* tag, const std::function<void(const std::string&)>& body) {
+// The text (made at run time, on the heap) in a frame of its own, held there while the body
+// runs. Nothing in the frame needs undoing: a fault's handler may leave it by a jump.
+void withStackMarker(const std::string& text, const std::function<void()>& body) {
     volatile char marker[48];
-    const std::string text = std::string("marker:") + tag + ":" + std::to_string(reinterpret_cast<uintptr_t>(&marker));
     for (size_t i = 0; i < sizeof marker; ++i) marker[i] = i < text.size() ? text[i] : 0;
-    body(text);
+    body();
     for (size_t i = 0; i < sizeof marker; ++i) marker[i] = 0;
+}
+
+std::string markerText(const char* tag) {
+    static int made = 0;
+    return std::string("stack-marker:") + tag + ":" + std::to_string(++made) + ":" + std::to_string(::getpid());
 }
 
 // The stack memory behind the record: the size its line gives is what follows it.
@@ -206,28 +212,21 @@ std::string stackMemoryOf(const std::string& dump) {
 TEST(Debug, ADumpHoldsTheWritingThreadsStack) {
     auto machine = MachineBuilder().build();
     std::string dump;
-    std::string text;
-    withStackMarker("main", [&](const std::string& marker) {
-        text = marker;
-        dump = writeDump(nullptr, u"C:\\stack.dmp");
-    });
+    std::string text = markerText("main");
+    withStackMarker(text, [&] { dump = writeDump(nullptr, u"C:\\stack.dmp"); });
     EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
-    std::thread([&] {
-        withStackMarker("thread", [&](const std::string& marker) {
-            text = marker;
-            dump = writeDump(nullptr, u"C:\\thread.dmp");
-        });
-    }).join();
+    text = markerText("thread");
+    std::thread([&] { withStackMarker(text, [&] { dump = writeDump(nullptr, u"C:\\thread.dmp"); }); }).join();
     EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
 
     HMODULE dbghelp = LoadLibraryW(u"dbghelp.dll");
     auto write = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
     HANDLE file = CreateFileW(u"C:\\fault.dmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD process = GetCurrentProcessId();
+    text = markerText("fault");
     EXPECT_FALSE(wsi::guardedCall(
         [&] {
-            withStackMarker("fault", [&](const std::string& marker) {
-                text = marker;
+            withStackMarker(text, [] {
                 void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
                 *static_cast<volatile int*>(page) = 1;
             });
