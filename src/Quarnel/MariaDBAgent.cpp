@@ -115,8 +115,8 @@ bool MariaDBAgent::initialize(DBConnectionSettings& settings) {
     if (connection == nullptr) return false;
     const std::string host = utf8(settings.host);
     const std::string user = utf8(settings.user);
-    std::string secret = utf8(settings.password);
-    CleansedOnExit wiped(secret);
+    SecretString secret;
+    assignSecret(secret, [&settings] { return utf8(settings.password); });
     const std::string schema = utf8(settings.database);
     if (module.mysql_real_connect(connection, host.c_str(), user.c_str(), secret.c_str(),
                                   schema.empty() ? nullptr : schema.c_str(), static_cast<unsigned int>(settings.port),

@@ -175,6 +175,9 @@ bool ODBCAgent::isSignedIntegerSqlType(int16_t sqlType) {
 }
 
 bool ODBCAgent::initialize(DBConnectionSettings& settings) {
+    // The driver manager and the driver leave copies of the password in their frames, when
+    // connecting and when letting the connection go.
+    StackWipedOnExit wipedStack;
     if (!envAllocated) {
         loginTimeout = 30;
         connectionTimeout = 60;
@@ -204,8 +207,8 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
         SQLFreeHandle(SQL_HANDLE_DBC, _connectHandle);
         _connectHandle = nullptr;
     }
-    std::string secret = password.toStdString();
-    CleansedOnExit wiped(secret);
+    SecretString secret;
+    assignSecret(secret, [this] { return password.toStdString(); });
     const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), secret);
     if (connected) state = Connected;
     return connected;
@@ -254,6 +257,7 @@ bool ODBCAgent::connectDB(const std::string& name, const std::string& user, cons
 }
 
 void ODBCAgent::disconnect() {
+    StackWipedOnExit wipedStack;
     if (_stmtHandle != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, _stmtHandle);
     _stmtHandle = nullptr;
     if (_connectHandle != nullptr) {
@@ -783,18 +787,27 @@ bool ODBCAgent::getResultSet(StringResultSet* result) {
     return true;
 }
 
+int16_t ODBCAgent::readDiagnostic(int16_t handleType, void* handle, char16_t* state, int32_t* native,
+                                  char16_t* message, int16_t room, int16_t* length) {
+    SQLINTEGER code = 0;
+    const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, 1, reinterpret_cast<SQLWCHAR*>(state), &code,
+                                        reinterpret_cast<SQLWCHAR*>(message), room, length);
+    *native = static_cast<int32_t>(code);
+    return rc;
+}
+
 void ODBCAgent::reportError(int16_t handleType, void* handle, const Q7String& label, const Query& query) {
-    SQLWCHAR sqlState[6] = {};
-    SQLINTEGER native = 0;
-    std::vector<SQLWCHAR> message(512, 0);
-    SQLSMALLINT textLength = 0;
-    SQLRETURN rc = SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message.data(), 512, &textLength);
+    char16_t sqlState[6] = {};
+    int32_t native = 0;
+    std::vector<char16_t> message(512, 0);
+    int16_t textLength = 0;
+    SQLRETURN rc = readDiagnostic(handleType, handle, sqlState, &native, message.data(), 512, &textLength);
     // A message that did not fit is read again whole, as far as the length's type reaches: a
     // length of 32,767 has no room for its terminator, and the driver cuts the text.
     if (succeeded(rc) && textLength >= 512) {
         const SQLSMALLINT room = static_cast<SQLSMALLINT>(std::min<int32_t>(int32_t{textLength} + 1, INT16_MAX));
         message.assign(static_cast<size_t>(room), 0);
-        rc = SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message.data(), room, &textLength);
+        rc = readDiagnostic(handleType, handle, sqlState, &native, message.data(), room, &textLength);
     }
     if (!succeeded(rc)) {
         sqlState[0] = 0;
@@ -803,9 +816,9 @@ void ODBCAgent::reportError(int16_t handleType, void* handle, const Q7String& la
     // Whatever the driver answered, the texts end inside their buffers.
     sqlState[5] = 0;
     message.back() = 0;
-    lastSqlState = Q7String(reinterpret_cast<const char16_t*>(sqlState));
+    lastSqlState = Q7String(sqlState);
     lastErrorMessage = label;
-    lastErrorMessage.append(scrubbedMessage(Q7String(reinterpret_cast<const char16_t*>(message.data())), query.text));
+    lastErrorMessage.append(scrubbedMessage(Q7String(message.data()), query.text));
     lastErrorQuery = query;
     writeDBErrorLog(dataSourceName, lastSqlState, lastErrorMessage, lastErrorQuery, lastErrorFile);
 }

@@ -80,6 +80,11 @@ public:
     bool getResultSet(StringResultSet* result);
     void describeColumns();
     void reportError(int16_t handleType, void* handle, const Q7String& label, const Query& query);
+    // Diagnostic record 1 of a handle, as the driver manager's SQLGetDiagRecW gives it: the
+    // state, the native code, the message in a buffer of room units and the message's full
+    // length. A test stands in for a driver here.
+    virtual int16_t readDiagnostic(int16_t handleType, void* handle, char16_t* state, int32_t* native,
+                                   char16_t* message, int16_t room, int16_t* length);
 
     // The process-wide type table: the C type that reads a result column of an SQL type, the
     // value kind of a C type, and the SQL and C types that bind a value of a QueryValue kind.

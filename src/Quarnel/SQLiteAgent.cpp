@@ -110,13 +110,17 @@ bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
 
 }  // namespace
 
-std::string SQLiteAgent::makeDefaultKey() {
+void SQLiteAgent::makeDefaultKey(std::string* key) {
+    cleanse(*key);
     {
         std::lock_guard<std::mutex> guard(defaultKeyLock());
-        if (!defaultKeySetting().empty()) return defaultKeySetting();
+        if (!defaultKeySetting().empty()) {
+            key->assign(defaultKeySetting());
+            return;
+        }
     }
     const std::shared_ptr<const DatabaseSecrets> secrets = databaseSecrets();
-    return secrets ? secrets->sqlitePassphrase : std::string();
+    if (secrets) key->assign(secrets->sqlitePassphrase);
 }
 
 void SQLiteAgent::setDefaultKey(const std::string& key) {
@@ -137,8 +141,8 @@ bool SQLiteAgent::selectEncryptedKeys(const DBConnectionSettings& settings, std:
                                       std::vector<std::string>* fallbacks) {
     cleanse(*primary);
     cleanse(*fallbacks);
-    std::string installation = makeDefaultKey();
-    CleansedOnExit wiped(installation);
+    SecretString installation;
+    makeDefaultKey(&installation);
     if (settings.keys.empty()) {
         // Without any key an encrypted file would be opened, or made, in clear.
         if (installation.empty()) return false;
@@ -170,9 +174,9 @@ bool SQLiteAgent::openDBImpl(DBConnectionSettings& settings) {
         pathRemoveLastComponent(folder);
         if (!folder.isEmpty()) createDirectoryTree(folder);
     }
-    std::string primary;
+    SecretString primary;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(primary, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     if (!selectKeys(settings, &primary, &fallbacks)) {
         writeLastError(1, Q7String(u"openDBImpl FAIL: no key for the encrypted database"), Query(), lastErrorFile);
         settings.keyResult = -2;
@@ -333,9 +337,9 @@ Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
 bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode) {
     const Q7String target = conversionPath(settings.database, mode);
     if (target.isEmpty()) return false;
-    std::string key;
+    SecretString key;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(key, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     // The keys of an encrypted file, whatever the record says of the file it found.
     if (!selectEncryptedKeys(settings, &key, &fallbacks)) return false;
     sqlite3* source = nullptr;
@@ -384,14 +388,8 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
         create.append(u"COMMIT;");
         executeDirectQueryImpl(copy, Query(create), *utf8Locale);
 
-        // The key and the path travel as bound values: neither becomes part of a statement.
         sqlite3* copier = mode == 1 ? source : copy;
-        Query attach(Q7String(u"ATTACH ? AS encrypt_db KEY ?;"));
-        const std::string attachPath = utf8(mode == 1 ? target : settings.database);
-        attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
-        attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
-        executeBlobStatement(copier, attach, nullptr, false);
-        OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
+        attachKeyed(copier, mode == 1 ? target : settings.database, u"encrypt_db", key);
 
         DBResultSet tables;
         executeDirectTypeResultQueryImpl(source,
@@ -417,6 +415,16 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     deleteFile(target);
     std::fprintf(stdout, "Failed to overwrite db file.\n");
     return false;
+}
+
+bool SQLiteAgent::attachKeyed(sqlite3* db, const Q7String& path, const char16_t* name, const std::string& key) {
+    Query attach(Q7String(u"ATTACH ? AS ") + name + u" KEY ?;");
+    const std::string attachPath = utf8(path);
+    attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
+    attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
+    const bool attached = executeBlobStatement(db, attach, nullptr, false);
+    OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
+    return attached;
 }
 
 // Start-up check and recovery.
@@ -458,9 +466,9 @@ bool SQLiteAgent::recoveryKey(const DBConnectionSettings& settings, std::string*
     useFileLayout();
     const std::string path = utf8(settings.database);
     if (keyReadsFile(path, std::string())) return true;
-    std::string primary;
+    SecretString primary;
     std::vector<std::string> fallbacks;
-    CleansedOnExit wiped(primary, fallbacks);
+    CleansedOnExit wiped(fallbacks);
     // Without any key the rebuilt file would be written in clear.
     if (!selectKeys(settings, &primary, &fallbacks)) return false;
     *key = primary;
@@ -498,8 +506,7 @@ bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings
         *restoredFromBackup = true;
         return true;
     }
-    std::string key;
-    CleansedOnExit wiped(key);
+    SecretString key;
     const bool recovered =
         recoveryKey(settings, &key) && recoverMalformedDBImpl(databasePath, dumpPath, key);
     deleteFile(dumpPath);
@@ -618,8 +625,7 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     deleteFile(backupPath(settings.database));
     if (!moveFile(dumpPath, partial, true)) return false;
     disconnect();
-    std::string key;
-    CleansedOnExit wiped(key);
+    SecretString key;
     if (!recoveryKey(settings, &key) || !recoverMalformedDBImpl(settings.database, dumpPath, key)) return false;
     deleteFile(dumpPath);
     try {

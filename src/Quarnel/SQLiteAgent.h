@@ -92,8 +92,9 @@ public:
     static bool selectEncryptedKeys(const DBConnectionSettings& settings, std::string* primary,
                                     std::vector<std::string>* fallbacks);
     // The key of encrypted files when the settings name none: the passphrase this process was
-    // given, else the installation's (see DatabaseSecrets.h); empty when there is none.
-    static std::string makeDefaultKey();
+    // given, else the installation's (see DatabaseSecrets.h), into the key; empty when there is
+    // none.
+    static void makeDefaultKey(std::string* key);
     // An empty key gives the installation's back.
     static void setDefaultKey(const std::string& key);
     int32_t resolveEncryption(DBConnectionSettings& settings, bool* keyPhase, const std::string& primary,
@@ -135,6 +136,11 @@ private:
     bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
+    // Attaches the file under the name with the key; the path and the key travel as bound
+    // values, so neither becomes part of a statement.
+    bool attachKeyed(sqlite3* db, const Q7String& path, const char16_t* name, const std::string& key);
+    // The database written straight into a new file encrypted with the target's key.
+    bool exportEncrypted(const DBConnectionSettings& target);
     void feedRestoreQueue(FILE* file, RestoreThread& thread);
 
     // What the retry loop does besides asking the error observer.

@@ -15,6 +15,7 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Quarnel/ProtectedDescriptor.h"
 #include "Quarnel/SQLiteAgent.h"
+#include "Quarnel/SecretMemory.h"
 #include "Quarnel/SqlText.h"
 
 namespace Morv {
@@ -328,9 +329,30 @@ bool SQLiteAgent::backupDatabase(const Q7String& targetPath) {
 }
 
 bool SQLiteAgent::exportDatabase(DBConnectionSettings& target) {
-    const bool backedUp = backupDatabase(target.database);
-    if (backedUp && target.encrypted && target.encryptionConversion == 1) return convertEncryption(target, 1);
-    return backedUp;
+    // A copy that is to be encrypted is written encrypted from its first page: no plain copy of
+    // the rows is made on the way, nor left behind when the export fails.
+    if (target.encrypted && target.encryptionConversion == 1) return exportEncrypted(target);
+    return backupDatabase(target.database);
+}
+
+bool SQLiteAgent::exportEncrypted(const DBConnectionSettings& target) {
+    if (pathExists(target.database) || connection == nullptr) return false;
+    SecretString key;
+    std::vector<std::string> fallbacks;
+    CleansedOnExit wiped(fallbacks);
+    // Without a key the copy would be plain.
+    if (!selectEncryptedKeys(target, &key, &fallbacks)) return false;
+    useFileLayout();
+    Q7ScopedLock lock(&agentLock);
+    bool exported = attachKeyed(connection, target.database, u"export_db", key);
+    if (exported) {
+        exported =
+            sqlite3_exec(connection, "SELECT sqlcipher_export('export_db');", nullptr, nullptr, nullptr) == SQLITE_OK;
+        exported = sqlite3_exec(connection, "DETACH export_db;", nullptr, nullptr, nullptr) == SQLITE_OK && exported;
+    }
+    // A partial copy would pass for the whole database.
+    if (!exported) deleteFile(target.database);
+    return exported;
 }
 
 void SQLiteAgent::feedRestoreQueue(FILE* file, RestoreThread& thread) {

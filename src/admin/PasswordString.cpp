@@ -41,6 +41,11 @@ public:
     void wipe() {
         if (!m_bytes.empty()) OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
     }
+    // Wiped, then size zero bytes.
+    void resize(size_t size) {
+        wipe();
+        m_bytes.assign(size, 0);
+    }
     // The UTF-8 of a text, in a buffer sized once so no copy is left behind by growing.
     void assignUtf8(const Q7String& text) {
         wipe();
@@ -60,17 +65,18 @@ private:
 
 // The text's UTF-8 in a zeroed 16-byte block, at most 16 bytes and up to its first zero byte;
 // the installation's default IV for an empty text. False when there is no default IV.
-bool makeIv(const Q7String& ivText, uint8_t (&iv)[blockLength]) {
-    std::memset(iv, 0, sizeof iv);
+bool makeIv(const Q7String& ivText, SecretBytes& iv) {
+    iv.resize(blockLength);
     if (!ivText.isEmpty()) {
         SecretBytes bytes;
         bytes.assignUtf8(ivText);
-        for (size_t i = 0; i < bytes.size() && i < blockLength && bytes.data()[i] != 0; ++i) iv[i] = bytes.data()[i];
+        for (size_t i = 0; i < bytes.size() && i < blockLength && bytes.data()[i] != 0; ++i)
+            iv.data()[i] = bytes.data()[i];
         return true;
     }
     const std::shared_ptr<const PasswordCipherSecrets> secrets = passwordCipherSecrets();
     if (!secrets) return false;
-    std::memcpy(iv, secrets->defaultIv.data(), std::min(secrets->defaultIv.size(), blockLength));
+    std::memcpy(iv.data(), secrets->defaultIv.data(), std::min(secrets->defaultIv.size(), blockLength));
     return true;
 }
 
@@ -272,15 +278,16 @@ int encryptText(Q7String& cipherText, const Q7String& key, const Q7String& plain
     keyBytes.assignUtf8(key);
     SecretBytes plain;
     plain.assignUtf8(plainText);
-    uint8_t iv[blockLength];
+    // On the heap, wiped when it goes: the default IV is one of the installation's secrets.
+    SecretBytes iv;
     if (!makeIv(ivText, iv)) return encipheringFailed;
     const size_t length = plain.size();
     // With padding the cipher fills the last block; a whole number of blocks goes out as it is.
     const bool padding = length == 0 || length % blockLength != 0;
     std::vector<uint8_t> cipher(length == 0 ? blockLength : (length + blockLength - 1) / blockLength * blockLength);
     size_t written = 0;
-    const int result = aesEncrypt(keyBytes.data(), keyBytes.size(), iv, plain.data(), length, cipher.data(), written,
-                                  padding);
+    const int result = aesEncrypt(keyBytes.data(), keyBytes.size(), iv.data(), plain.data(), length, cipher.data(),
+                                  written, padding);
     if (result != cipherSucceeded) return result;
     cipherText.hexEncode(cipher.data(), static_cast<uint32_t>(written));
     return result;
@@ -296,12 +303,14 @@ int decryptText(Q7String& plainText, const Q7String& key, const Q7String& cipher
     for (size_t i = 0; i < count; ++i)
         cipher[i] = static_cast<uint8_t>(hexValue(static_cast<uint8_t>(hex[2 * i])) * 16 +
                                          hexValue(static_cast<uint8_t>(hex[2 * i + 1])));
-    uint8_t iv[blockLength];
+    // On the heap, wiped when it goes: the default IV is one of the installation's secrets.
+    SecretBytes iv;
     if (!makeIv(ivText, iv)) return decipheringFailed;
     // Room for the text and the zero that ends it.
     SecretBytes plain(count + blockLength + 1);
     size_t written = 0;
-    int result = aesDecrypt(keyBytes.data(), keyBytes.size(), iv, cipher.data(), count, plain.data(), written, false);
+    int result =
+        aesDecrypt(keyBytes.data(), keyBytes.size(), iv.data(), cipher.data(), count, plain.data(), written, false);
     if (result != cipherSucceeded) return result;
     const size_t length = unpaddedLength(plain.data(), written);
     std::memset(plain.data() + length, 0, plain.size() - length);

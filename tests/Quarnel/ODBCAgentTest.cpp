@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <windows.h>
+#include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -166,6 +168,62 @@ TEST(ODBCNotConnectedTest, OperationsAnswerNotQueryable) {
     EXPECT_EQ(agent.getPageCount(), -1);
     EXPECT_EQ(agent.getFreeSpaceBytes(), 0);
     EXPECT_TRUE(agent.usesTransactionForScript());
+}
+
+namespace {
+
+// A driver whose message is as long as it says, and which fills a buffer too small for it to
+// the last unit, without a terminator.
+class LongDiagnosticAgent : public ODBCAgent {
+public:
+    int16_t readDiagnostic(int16_t, void*, char16_t* state, int32_t* native, char16_t* message, int16_t room,
+                           int16_t* length) override {
+        rooms.push_back(room);
+        std::copy_n(u"HY000", 5, state);
+        state[5] = u'!';
+        *native = 7;
+        const int32_t written = std::min<int32_t>(messageLength, room);
+        for (int32_t i = 0; i < written; ++i) message[i] = static_cast<char16_t>(u'a' + i % 26);
+        if (written < room) message[written] = 0;
+        *length = messageLength;
+        return messageLength >= room ? 1 : 0;  // SQL_SUCCESS_WITH_INFO when cut
+    }
+    int16_t messageLength = 0;
+    std::vector<int16_t> rooms;
+};
+
+}  // namespace
+
+// A message longer than the first buffer is read again in a buffer of its length and its
+// terminator, which the length's type caps: the longest message a driver can announce ends one
+// unit short, inside its buffer.
+TEST(ODBCDiagnosticTest, ALongMessageIsReadAgainWholeAsFarAsTheLengthReaches) {
+    auto machine = MachineBuilder().folder(u"C:\\work").program(u"C:\\Prog\\App.exe").build();
+    struct Case {
+        int16_t length;
+        std::vector<int16_t> rooms;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {100, {512}, 100},
+        {511, {512}, 511},
+        {512, {512, 513}, 512},
+        {5000, {512, 5001}, 5000},
+        {INT16_MAX, {512, INT16_MAX}, INT16_MAX - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        LongDiagnosticAgent agent;
+        agent.lastErrorFile = Q7String(errorFile);
+        agent.messageLength = c.length;
+        agent.reportError(SQL_HANDLE_STMT, nullptr, Q7String(u"[label]"), Query());
+        EXPECT_EQ(agent.rooms, c.rooms);
+        const std::u16string message = agent.getLastErrorMessage().str();
+        ASSERT_EQ(message.size(), 7 + c.kept);
+        EXPECT_EQ(message.substr(0, 8), u"[label]a");
+        EXPECT_EQ(message.back(), static_cast<char16_t>(u'a' + (c.kept - 1) % 26));
+        EXPECT_EQ(agent.lastSqlState.str(), u"HY000");
+    }
 }
 
 TEST(ODBCConnectTest, UnknownDataSourceFailsWithTheDriverManagersState) {

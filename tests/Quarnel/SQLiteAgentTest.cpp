@@ -11,11 +11,14 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Quarnel/DatabaseSecrets.h"
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "wsi/testkit.h"
@@ -76,6 +79,15 @@ protected:
             rows.push_back(q);
         }
         ASSERT_TRUE(agent.executeDirectBlobBulkQuery(rows));
+    }
+
+    // Where an export writes a copy encrypted with its own key.
+    DBConnectionSettings exportTarget(const char16_t* path) const {
+        DBConnectionSettings target = settings;
+        target.database = Q7String(path);
+        target.encrypted = true;
+        target.keys = {"export-key"};
+        return target;
     }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
@@ -532,10 +544,7 @@ TEST_F(SQLiteAgentTest, ExportEncryptsTheCopyAndTheWriteAheadJournalIsSetUp) {
     ASSERT_TRUE(agent->queryText(Q7String(u"PRAGMA journal_mode"), &mode));
     EXPECT_EQ(mode.str(), u"wal");
     run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES('exported');");
-    DBConnectionSettings target = settings;
-    target.database = Q7String(u"C:\\data\\export.db");
-    target.encrypted = true;
-    target.keys = {"export-key"};
+    DBConnectionSettings target = exportTarget(u"C:\\data\\export.db");
     ASSERT_TRUE(agent->exportDatabase(target));
     EXPECT_FALSE(agent->exportDatabase(target));
     agent->shutdown();
@@ -549,6 +558,86 @@ TEST_F(SQLiteAgentTest, ExportEncryptsTheCopyAndTheWriteAheadJournalIsSetUp) {
     reader.shutdown();
     EXPECT_TRUE(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data"), 1).isEmpty());
     EXPECT_EQ(SQLiteAgent::conversionPath(Q7String(u"C:\\x\\data.db"), 2).str(), u"C:\\x\\data.decrypt.db");
+}
+
+namespace {
+
+// A machine whose program is not elevated: it has no installation passphrase, so an encrypted
+// file has only the keys its settings name.
+class SQLiteWithoutPassphraseTest : public SQLiteAgentTest {
+protected:
+    void SetUp() override {
+        SQLiteAgentTest::SetUp();
+        machine.reset();
+        machine = MachineBuilder().folder(u"C:\\work").program(u"C:\\Prog\\App.exe").administrator(true, false).build();
+        ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
+        forgetDatabaseSecrets();
+    }
+    void TearDown() override { forgetDatabaseSecrets(); }
+
+    // The names of the files in the folder of the database.
+    std::set<std::string> dataFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+}  // namespace
+
+// An export into an encrypted copy writes the copy encrypted from its first page: to a path a
+// conversion could not name its copy for, and, without any key, not at all. No plain copy of
+// the rows is made or left on either way.
+TEST_F(SQLiteWithoutPassphraseTest, AnEncryptedExportNeverWritesAPlainCopy) {
+    auto agent = start();
+    run(*agent, u"CREATE TABLE S(X); INSERT INTO S VALUES('row-in-clear');");
+    DBConnectionSettings target = exportTarget(u"C:\\data\\export.bin");
+    ASSERT_TRUE(agent->exportDatabase(target));
+    DBConnectionSettings unkeyed = target;
+    unkeyed.database = Q7String(u"C:\\data\\unkeyed.db");
+    unkeyed.keys.clear();
+    EXPECT_FALSE(agent->exportDatabase(unkeyed));
+    agent->shutdown();
+    EXPECT_EQ(dataFiles(), (std::set<std::string>{"export.bin", "store.db"}));
+    const std::string exported = machine->readFile(u"C:\\data\\export.bin");
+    EXPECT_EQ(exported.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(exported.find("row-in-clear"), std::string::npos);
+    SQLiteAgent reader;
+    ASSERT_TRUE(reader.startup(0, target, &maker, nullptr));
+    EXPECT_EQ(column(reader, u"SELECT X FROM S"), std::vector<std::string>{"row-in-clear"});
+    reader.shutdown();
+}
+
+// A recovery that finds an encrypted file and knows no key for it (none in the settings, no
+// installation passphrase) fails: the file stays where and as it was, nothing is rebuilt from
+// the dump in clear, and the dump, which holds the rows in clear, goes.
+TEST_F(SQLiteWithoutPassphraseTest, ARecoveryWithoutAnyKeyFailsAndLeavesTheEncryptedFile) {
+    settings.encrypted = true;
+    settings.keys = {"the-only-key"};
+    {
+        auto agent = start();
+        fillRows(*agent, 10);
+        // What a recovery stopped while rebuilding leaves beside the file.
+        ASSERT_TRUE(agent->dump(Q7String(u"C:\\data\\store.db.temp0.dbm")));
+        agent->shutdown();
+    }
+    const std::string original = machine->readFile(u"C:\\data\\store.db");
+    ASSERT_NE(original.rfind("SQLite format 3", 0), 0u);
+    DBConnectionSettings unkeyed = settings;
+    unkeyed.keys.clear();
+    std::string key = "left over";
+    EXPECT_FALSE(SQLiteAgent::recoveryKey(unkeyed, &key));
+    EXPECT_TRUE(key.empty());
+    SQLiteAgent agent;
+    EXPECT_FALSE(agent.startup(0, unkeyed, &maker, &observer));
+    agent.shutdown();
+    EXPECT_TRUE(machine->readFile(u"C:\\data\\store.db") == original);
+    EXPECT_EQ(dataFiles(), std::set<std::string>{"store.db"});
+    // The key still opens it, with every row.
+    auto reader = start();
+    EXPECT_EQ(column(*reader, u"SELECT count(*) FROM T"), std::vector<std::string>{"10"});
+    reader->shutdown();
 }
 
 TEST_F(SQLiteAgentTest, ADumpCutShortByACrashNeverReplacesTheDatabase) {

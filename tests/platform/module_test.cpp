@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "dbghelp.h"
 #include "windows.h"
@@ -170,6 +174,71 @@ TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {
         }));
     EXPECT_EQ(outerSaw, 7);
     EXPECT_TRUE(wsi::guardedCall([] {}, [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }));
+}
+
+namespace {
+
+// The text (made at run time, on the heap) in a frame of its own, held there while the body
+// runs. Nothing in the frame needs undoing: a fault's handler may leave it by a jump.
+void withStackMarker(const std::string& text, const std::function<void()>& body) {
+    volatile char marker[48];
+    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = i < text.size() ? text[i] : 0;
+    body();
+    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = 0;
+}
+
+std::string markerText(const char* tag) {
+    static int made = 0;
+    return std::string("stack-marker:") + tag + ":" + std::to_string(++made) + ":" + std::to_string(::getpid());
+}
+
+// The stack memory behind the record: the size its line gives is what follows it.
+std::string stackMemoryOf(const std::string& dump) {
+    const std::string line = "stack memory of the writing thread: ";
+    const size_t at = dump.find(line);
+    if (at == std::string::npos) return "<no line>";
+    const size_t end = dump.find('\n', at);
+    const size_t size = std::stoull(dump.substr(at + line.size()));
+    EXPECT_NE(dump.substr(at, end - at).find(" bytes from 0x"), std::string::npos);
+    EXPECT_EQ(dump.size() - end - 1, size);
+    return dump.substr(end + 1);
+}
+
+}  // namespace
+
+// A normal dump holds the writing thread's stack as it lies, as the system's writer does: a
+// value in a live frame of the writer's callers is in it, on the main thread and on another,
+// and from a fault's filter the frames the fault interrupted are.
+TEST(Debug, ADumpHoldsTheWritingThreadsStack) {
+    auto machine = MachineBuilder().build();
+    std::string dump;
+    std::string text = markerText("main");
+    withStackMarker(text, [&] { dump = writeDump(nullptr, u"C:\\stack.dmp"); });
+    EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
+    text = markerText("thread");
+    std::thread([&] { withStackMarker(text, [&] { dump = writeDump(nullptr, u"C:\\thread.dmp"); }); }).join();
+    EXPECT_NE(stackMemoryOf(dump).find(text), std::string::npos);
+
+    HMODULE dbghelp = LoadLibraryW(u"dbghelp.dll");
+    auto write = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
+    HANDLE file = CreateFileW(u"C:\\fault.dmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD process = GetCurrentProcessId();
+    text = markerText("fault");
+    EXPECT_FALSE(wsi::guardedCall(
+        [&] {
+            withStackMarker(text, [] {
+                void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            });
+        },
+        [&](EXCEPTION_POINTERS* pointers) {
+            MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), pointers, FALSE};
+            write(GetCurrentProcess(), process, file, MiniDumpNormal, &info, nullptr, nullptr);
+            return EXCEPTION_EXECUTE_HANDLER;
+        }));
+    CloseHandle(file);
+    FreeLibrary(dbghelp);
+    EXPECT_NE(stackMemoryOf(wsi::readWholeFile(wsi::hostPath(u"C:\\fault.dmp"))).find(text), std::string::npos);
 }
 
 TEST(Debug, DumpWithoutExceptionInformation) {

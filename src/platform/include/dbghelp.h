@@ -20,7 +20,9 @@ typedef struct _MINIDUMP_USER_STREAM_INFORMATION* PMINIDUMP_USER_STREAM_INFORMAT
 typedef struct _MINIDUMP_CALLBACK_INFORMATION* PMINIDUMP_CALLBACK_INFORMATION;
 
 // Writes a readable text crash record (process, thread, exception, executable, local time,
-// the calling thread's backtrace) into the file instead of a binary minidump.
+// the calling thread's backtrace) into the file instead of a binary minidump, followed by what
+// a normal minidump holds of the thread's memory: its stack from the stack pointer to the
+// base, raw.
 BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE dumpType,
                        PMINIDUMP_EXCEPTION_INFORMATION exceptionParam,
                        PMINIDUMP_USER_STREAM_INFORMATION userStreamParam,

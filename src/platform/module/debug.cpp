@@ -2,9 +2,11 @@
 // ending the process.
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -77,6 +79,24 @@ struct GuardFrame {
 
 thread_local GuardFrame* innermost = nullptr;
 
+// Where the thread's stack pointer stood when a fault interrupted it: the fault's filter runs
+// on the handler's own stack, and a dump written there takes the thread's stack from here.
+thread_local uintptr_t interruptedStackPointer = 0;
+
+uintptr_t stackPointerOf(void* rawContext) {
+    const auto* context = static_cast<const ucontext_t*>(rawContext);
+    if (context == nullptr) return 0;
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+    return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+    return static_cast<uintptr_t>(context->uc_mcontext.sp);
+#else
+    return 0;
+#endif
+}
+
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 // Offers the exception to the guarded calls from the innermost outward; jumps to the
@@ -100,8 +120,8 @@ void offer(const EXCEPTION_RECORD& record, const CONTEXT& context, bool fromFaul
 }
 
 void onFatalSignal(int signal, siginfo_t* info, void* rawContext) {
-    (void)rawContext;
     const int savedErrno = errno;
+    interruptedStackPointer = stackPointerOf(rawContext);
     EXCEPTION_RECORD record{};
     CONTEXT context{};
     record.ExceptionAddress = info->si_addr;
@@ -123,6 +143,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext) {
     sigaddset(&set, signal);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     offer(record, context, true);
+    interruptedStackPointer = 0;
     // Unhandled: the default action ends the process when the fault repeats.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -175,6 +196,7 @@ bool guardedCall(const std::function<void()>& body, const std::function<int(EXCE
     frame.outer = innermost;
     if (sigsetjmp(frame.jump, 1) != 0) {
         innermost = frame.outer;
+        interruptedStackPointer = 0;
         if (handler) handler();
         return false;
     }
@@ -241,6 +263,29 @@ struct ClockSnapshot {
     double scale = 1.0;       // real time per virtual time
 };
 thread_local ClockSnapshot clockSnapshot;
+
+// The calling thread's stack: its lowest address and the end above its base. Learnt outside
+// faults (finding it may allocate), once per thread.
+struct ThreadStack {
+    bool known = false;
+    uintptr_t low = 0;
+    uintptr_t high = 0;
+};
+thread_local ThreadStack threadStack;
+
+void learnThreadStack() {
+    if (threadStack.known) return;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+    void* address = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &address, &size) == 0 && address != nullptr) {
+        threadStack.low = reinterpret_cast<uintptr_t>(address);
+        threadStack.high = threadStack.low + size;
+        threadStack.known = true;
+    }
+    pthread_attr_destroy(&attributes);
+}
 
 int64_t monotonicNow() {
     timespec now{};
@@ -357,6 +402,7 @@ void prepareFaultForms() {
     clockSnapshot.monotonic = monotonicNow();
     clockSnapshot.scale = clockScale();
     clockSnapshot.ready = true;
+    learnThreadStack();
     // The first calls of these may allocate (the thread's id, the unwinder's library).
     (void)GetCurrentThreadId();
     static const bool unwinderLoaded = [] {
@@ -609,6 +655,51 @@ struct RecordText {
     }
 };
 
+// An address inside a frame below the caller's: the writer's own frames are part of the
+// stack a dump holds, as the system's writer captures its own thread where it stands.
+__attribute__((noinline)) uintptr_t currentStackPointer() {
+    volatile char mark = 0;
+    return reinterpret_cast<uintptr_t>(&mark);
+}
+
+// Stack bytes as they lie, whatever the frames that own them mark as in use.
+__attribute__((noinline, no_sanitize_address)) void copyRaw(char* to, uintptr_t from, size_t count) {
+    const volatile char* source = reinterpret_cast<const volatile char*>(from);
+    for (size_t i = 0; i < count; ++i) to[i] = source[i];
+}
+
+// What a normal dump holds of the writing thread's memory: its stack, from where its stack
+// pointer stands (where the fault interrupted it, inside a fault's filter) up to its base,
+// raw, behind a line that gives its size and address. Nothing when the stack is unknown.
+bool writeStackMemory(HANDLE file, bool inFault) {
+    if (!inFault) learnThreadStack();
+    RecordText header;
+    header.add("stack memory of the writing thread: ");
+    uintptr_t from = currentStackPointer();
+    if (from < threadStack.low || from >= threadStack.high) from = inFault ? interruptedStackPointer : 0;
+    if (!threadStack.known || from < threadStack.low || from >= threadStack.high) {
+        header.add("none\n");
+        DWORD written = 0;
+        return WriteFile(file, header.data, static_cast<DWORD>(header.size), &written, nullptr) != FALSE;
+    }
+    from &= ~static_cast<uintptr_t>(15);
+    const uintptr_t to = threadStack.high;
+    header.addNumber(to - from, 10, 0);
+    header.add(" bytes from 0x");
+    header.addNumber(from, 16, 0);
+    header.add("\n");
+    DWORD written = 0;
+    if (!WriteFile(file, header.data, static_cast<DWORD>(header.size), &written, nullptr)) return false;
+    char chunk[4096];
+    for (uintptr_t at = from; at < to;) {
+        const size_t count = std::min<uintptr_t>(sizeof chunk, to - at);
+        copyRaw(chunk, at, count);
+        if (!WriteFile(file, chunk, static_cast<DWORD>(count), &written, nullptr)) return false;
+        at += count;
+    }
+    return true;
+}
+
 }  // namespace
 
 BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE dumpType,
@@ -696,5 +787,5 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
         std::free(symbols);
         WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
     }
-    return TRUE;
+    return writeStackMemory(file, inFault) ? TRUE : FALSE;
 }
