@@ -1,6 +1,6 @@
 // Lines through the daily file log, measured against a peer in the same run.
 //
-// logVersusSpdlog: 100,000 lines from one thread, from the first line handed over until the
+// logVersusSpdlog: 1,000 and 100,000 lines from one thread, from the first line handed over until the
 // last is on disk (the log's stop included), against spdlog's synchronous file logger writing
 // the same lines with the same "[time]text" form and a final flush; "ratio" is the log's time
 // over spdlog's, "cpu_ratio" the same for the processor time of all the process's threads. stopAfterLastLines: how long stop() takes with a few lines still queued, the
@@ -56,7 +56,7 @@ double processorSeconds() {
 }
 
 void logVersusSpdlog(benchmark::State& state) {
-    constexpr int lines = 100000;
+    const int lines = static_cast<int>(state.range(0));
     auto bench = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(1.0).build();
     const Q7String text(u"UninstallProgram::removePackage Server removed 42 files, 3 folders and 7 keys");
     const std::string peerFile = bench->hostPath(u"C:\\Logs\\peer.txt");
@@ -135,7 +135,8 @@ void logLines(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(logVersusSpdlog)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(logVersusSpdlog)->Arg(1000)->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(logVersusSpdlog)->Arg(100000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(stopAfterLastLines)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(logLines)->Threads(1)->Iterations(200000)->UseRealTime();
 BENCHMARK(logLines)->Threads(8)->Iterations(25000)->UseRealTime();

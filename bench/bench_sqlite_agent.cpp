@@ -92,12 +92,14 @@ void rawEngine(benchmark::State& state) {
         sqlite3_exec(db, "CREATE TABLE T(ID INTEGER, NAME TEXT);", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        // The engine's fastest form: one transaction, one statement prepared once and reused,
+        // values bound where they lie (no copy).
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO T VALUES(?, ?);", -1, &statement, nullptr);
+        sqlite3_prepare_v3(db, "INSERT INTO T VALUES(?, ?);", -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         for (int i = 0; i < rowCount; ++i) {
             sqlite3_bind_int(statement, 1, i);
-            sqlite3_bind_text(statement, 2, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, payload.data(), static_cast<int>(payload.size()), SQLITE_STATIC);
             if (sqlite3_step(statement) != SQLITE_DONE) state.SkipWithError("insert failed");
             sqlite3_reset(statement);
         }

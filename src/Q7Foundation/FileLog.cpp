@@ -206,13 +206,11 @@ void FileLog::Bytes::swap(Bytes& other) noexcept {
 
 FileLog::FileLog()
     : m_suffix(u"_log_"),
-      m_batchWritten(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_writer(*this) {}
 
 FileLog::~FileLog() {
     stop();
-    CloseHandle(m_batchWritten);
     CloseHandle(m_writerEnded);
 }
 
@@ -251,24 +249,16 @@ void FileLog::stop() {
         for (std::atomic<FileLog*>& slot : runningLogs().logs)
             if (slot.load() == this) slot.store(nullptr);
     }
-    m_queueCondition.signal();
-    // The writer says when it has written a batch; it gets about a second to empty the queue.
-    const DWORD giveUp = GetTickCount() + 1000;
-    for (;;) {
-        {
-            Q7ScopedLock guard(&m_queueLock);
-            if (m_queueBytes.empty()) break;
-        }
-        const DWORD now = GetTickCount();
-        if (static_cast<int32_t>(giveUp - now) <= 0) break;
-        WaitForSingleObject(m_batchWritten, giveUp - now);
-    }
-    // The writer waits on the queue's condition, not the looper's: it is woken once the stop
-    // flag is set, so that it ends after this turn instead of after a full second.
+    // The writer is told to end with its next turn and woken for it: that turn writes what is
+    // queued. One hand-over, not a wait for a batch and then another for the end.
     m_writer.stop();
     m_queueCondition.signal();
     if (m_writer.threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
     m_writer.join();
+    // What the writer's last turn did not take (lines queued after it, or a writer kept busy
+    // past the stop) is written here, after the writer's own batches: no line waits for a
+    // later start that may never come.
+    takeAndWriteQueue();
     closeDayFile();
     m_keepCount = -1;
     m_logName.clear();
@@ -434,9 +424,6 @@ void FileLog::writeQueued() {
     m_queueCondition.wait(1000);
     takeAndWriteQueue();
     ++m_turns;
-    // Only a stopping log waits for batches; it clears the started flag before it looks at
-    // the queue, so a batch it waits for is always announced.
-    if (!m_started.load()) SetEvent(m_batchWritten);
 }
 
 void FileLog::takeAndWriteQueue() {

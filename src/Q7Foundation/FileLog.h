@@ -200,10 +200,8 @@ private:
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.
     Q7RecursiveLock m_writeLock;
-    // Set after every batch written while the log stops, and when the writer thread has ended
-    // (auto-reset events: the stopping thread waits on them without serving its window
-    // messages, as a sleep would).
-    HANDLE m_batchWritten;
+    // Set when the writer thread has ended (an auto-reset event: the stopping thread waits on
+    // it without serving its window messages, as a sleep would).
     HANDLE m_writerEnded;
     std::atomic<uint64_t> m_turns{0};
     // Last, so that it goes first; it is stopped before then.

@@ -140,6 +140,8 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
             sqlite3_stmt* statement = prepareStatement(db, query, code);
             if (statement == nullptr) return false;
             StatementGuard guard{statement};
+            // The query's values outlive the statement, which is finalised before this returns:
+            // the engine reads them where they are instead of copying every text and blob.
             int parameter = 0;
             for (const QueryValue& value : query.values) {
                 ++parameter;
@@ -160,11 +162,11 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
                 }
                 case QueryValue::Text:
                     rc = sqlite3_bind_text(statement, parameter, bytes ? static_cast<const char*>(bytes) : "",
-                                           static_cast<int>(value.length), SQLITE_TRANSIENT);
+                                           static_cast<int>(value.length), SQLITE_STATIC);
                     break;
                 case QueryValue::Blob:
                     rc = sqlite3_bind_blob(statement, parameter, bytes ? bytes : "", static_cast<int>(value.length),
-                                           SQLITE_TRANSIENT);
+                                           SQLITE_STATIC);
                     break;
                 case QueryValue::Float64: {
                     double number = 0;

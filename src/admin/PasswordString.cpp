@@ -2,8 +2,12 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -28,6 +32,58 @@ constexpr size_t blockLength = 16;
 constexpr uint32_t saltLength = 16;
 
 const char saltAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr uint32_t saltAlphabetSize = sizeof saltAlphabet - 1;
+
+// A forked child must not hand out the draws its parent has already used.
+std::atomic<uint32_t> forkGeneration{0};
+
+void countFork() {
+    forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Salts are stored beside the cipher text: they must be unpredictable, not secret. One call of
+// the generator costs more than the whole encryption of a short text, so each thread draws a
+// block of values at a time and hands them out one by one.
+class SaltDraws {
+public:
+    // A value below the largest multiple of the alphabet's size, so that every character is
+    // equally likely; false when the generator fails.
+    bool next(uint32_t& value) {
+        const uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
+        for (;;) {
+            if (m_next == m_values.size() || generation != m_generation) {
+                if (!refill(generation)) return false;
+            }
+            value = m_values[m_next++];
+            if (value < limit) return true;
+        }
+    }
+
+private:
+    static constexpr uint32_t limit = static_cast<uint32_t>((uint64_t{1} << 32) / saltAlphabetSize * saltAlphabetSize);
+
+    bool refill(uint32_t generation) {
+        static const int registered = pthread_atfork(nullptr, nullptr, countFork);
+        (void)registered;
+        m_next = m_values.size();
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(m_values.data()), static_cast<int>(sizeof m_values)) != 1)
+            return false;
+        m_next = 0;
+        m_generation = generation;
+        return true;
+    }
+
+    std::array<uint32_t, 1024> m_values{};
+    size_t m_next = m_values.size();
+    uint32_t m_generation = 0;
+};
+
+// The one AES-256-CBC implementation, fetched once: an implicit fetch on every call looks the
+// algorithm up again each time.
+const EVP_CIPHER* aes256Cbc() {
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    return fetched != nullptr ? fetched : EVP_aes_256_cbc();
+}
 
 // Bytes that held a key or a text: wiped before the memory goes back.
 class SecretBytes {
@@ -112,7 +168,7 @@ int runCipher(const EvpSteps& steps, const uint8_t* key, size_t keyLength, const
             throw std::runtime_error(steps.initFailure);
         context = EVP_CIPHER_CTX_new();
         if (context == nullptr || EVP_CIPHER_CTX_reset(context) != 1 ||
-            steps.init(context, EVP_aes_256_cbc(), nullptr, key, iv) != 1 ||
+            steps.init(context, aes256Cbc(), nullptr, key, iv) != 1 ||
             EVP_CIPHER_CTX_set_padding(context, padding ? 1 : 0) != 1)
             throw std::runtime_error(steps.initFailure);
         int written = 0;
@@ -326,10 +382,14 @@ int decryptText(Q7String& plainText, const Q7String& key, const Q7String& cipher
 }
 
 Q7String randomSaltText(uint32_t count) {
-    std::string characters;
-    if (!randomCharacters(saltAlphabet, sizeof saltAlphabet - 1, count, characters))
-        throw Q7Exception(u"randomSaltText", 0);
-    return Q7String(characters.c_str());
+    thread_local SaltDraws draws;
+    std::u16string characters(count, u'\0');
+    for (char16_t& character : characters) {
+        uint32_t value = 0;
+        if (!draws.next(value)) throw Q7Exception(u"randomSaltText", 0);
+        character = static_cast<char16_t>(saltAlphabet[value % saltAlphabetSize]);
+    }
+    return Q7String(std::move(characters));
 }
 
 // ---- Password fields in archives ----

@@ -449,9 +449,9 @@ TEST_F(FileLogTest, MoreThanTenWaitingLinesWakeTheWriter) {
     EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))).size(), 11u);
 }
 
-// A writer held past the stop leaves its line queued; the next start writes it, to the new
-// folder and name, before the lines that follow.
-TEST_F(FileLogTest, LinesLeftQueuedAtStopAreWrittenByTheNextStart) {
+// A writer kept busy past the stop ends without taking the queue: the stop writes its line
+// once the writer has ended, to the log that was running, and the next start begins afresh.
+TEST_F(FileLogTest, LinesLeftQueuedByABusyWriterAreWrittenByTheStop) {
     TestLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"first"), 5));
     ASSERT_TRUE(log.hold());
@@ -460,17 +460,12 @@ TEST_F(FileLogTest, LinesLeftQueuedAtStopAreWrittenByTheNextStart) {
     ASSERT_TRUE(waitUntil([&] { return log.stopRequested(); }));
     log.release();
     stopper.join();
-    EXPECT_FALSE(machine->exists(logFile("C:\\Logs", "first", today())));
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "first", today()))), (std::vector<std::string>{"left"}));
 
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"second"), 5));
     log.print(Q7String(u"next"));
     log.stop();
-    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "second", today()))),
-              (std::vector<std::string>{"left", "next"}));
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
-        files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "second", today()))), (std::vector<std::string>{"next"}));
 }
 
 TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {

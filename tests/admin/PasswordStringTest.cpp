@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,6 +418,53 @@ TEST(PasswordCipherSettings, RandomCharactersComeFromTheWholeAlphabet) {
     const Q7String salt = randomSaltText(16);
     EXPECT_EQ(salt.length(), 16u);
     EXPECT_NE(salt, randomSaltText(16));
+}
+
+// Salts come from a block drawn ahead: every one of 62 characters turns up, none other, and
+// no two salts of a long run are the same (blocks are never handed out twice).
+TEST(PasswordCipherSettings, SaltsUseTheWholeAlphabetAndNeverRepeat) {
+    std::set<std::u16string> salts;
+    std::set<char16_t> characters;
+    for (int i = 0; i < 5000; ++i) {
+        const Q7String salt = randomSaltText(16);
+        ASSERT_EQ(salt.length(), 16u);
+        const std::u16string text(salt.c_str(), salt.length());
+        characters.insert(text.begin(), text.end());
+        salts.insert(text);
+    }
+    EXPECT_EQ(salts.size(), 5000u);
+    EXPECT_EQ(characters.size(), 62u);
+    for (char16_t c : characters) EXPECT_TRUE(std::isalnum(static_cast<int>(c))) << static_cast<int>(c);
+}
+
+// A forked child draws afresh: it never hands out the salts its parent is about to use.
+TEST(PasswordCipherSettings, AForkedChildDrawsSaltsOfItsOwn) {
+    (void)randomSaltText(16);  // the parent's block is drawn
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const Q7String salt = randomSaltText(16);
+        const std::u16string text(salt.c_str(), salt.length());
+        const ssize_t written = write(pipeEnds[1], text.data(), text.size() * sizeof(char16_t));
+        _exit(written == static_cast<ssize_t>(text.size() * sizeof(char16_t)) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::u16string childSalt(16, u'\0');
+    size_t got = 0;
+    while (got < 32) {
+        const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(childSalt.data()) + got, 32 - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(got, 32u);
+    const Q7String parentSalt = randomSaltText(16);
+    EXPECT_NE(std::u16string(parentSalt.c_str(), parentSalt.length()), childSalt);
 }
 
 }  // namespace
