@@ -245,4 +245,69 @@ inline Fill maskRuleItems(uint8_t condition, uint8_t confidence, int32_t interva
     };
 }
 
+// ---- Detection rules ----
+
+struct Rule {
+    bool use = false;
+    uint8_t trigger = 0;
+    uint32_t confidence = 0;
+    int32_t interval = -1;
+    uint16_t highlight = 0;
+};
+
+// Keys 1 and 2, the geometry at key 3 (written by geometry), then keys 4 to 6.
+inline Fill detectionRule(const Rule& r, const Fill& geometry) {
+    return [r, geometry](Q7Archive& a) {
+        a.write<bool>(1, r.use, u"Use");
+        a.write<uint8_t>(2, r.trigger, u"TriggerEvent");
+        geometry(a);
+        a.write<uint32_t>(4, r.confidence, u"Confidence");
+        a.write<int32_t>(5, r.interval, u"IgnoreInterval");
+        a.write<uint16_t>(6, r.highlight, u"HighlightOption");
+    };
+}
+
+// Zones at key 3 named "Zone", nothing when there are none.
+inline Fill zonesAt3(const std::vector<Fill>& zones) {
+    return [zones](Q7Archive& a) {
+        if (!zones.empty()) list(a, 3, u"Zone", zones);
+    };
+}
+
+// Lines at key 3 named "Line", an empty array element in a tree archive when there are none.
+inline Fill linesAt3(const std::vector<Fill>& lines) {
+    return [lines](Q7Archive& a) { list(a, 3, u"Line", lines); };
+}
+
+inline Fill intrusionZoneItems(const VaZone& z, uint8_t direction) {
+    return vaZoneItems(z, [direction](Q7Archive& a) { a.write<uint8_t>(80, direction, u"Direction"); });
+}
+
+inline Fill loiteringZoneItems(const VaZone& z, uint8_t type, uint32_t minTime) {
+    return vaZoneItems(z, [type, minTime](Q7Archive& a) {
+        a.write<uint8_t>(80, type, u"Type");
+        a.write<uint32_t>(81, minTime, u"MinTime");
+    });
+}
+
+struct CrossingLine {
+    Q7LineF32 line;
+    const char16_t* name = u"";
+    int32_t id = -1;
+    uint32_t classification = 0;
+    uint8_t direction = 0;
+    uint8_t boxBase = 0;
+};
+
+inline Fill crossingLineItems(const CrossingLine& l) {
+    return [l](Q7Archive& a) {
+        a.writeObject(1, l.line, u"Line");
+        writeText(a, 2, l.name, u"Name");
+        a.write<int32_t>(3, l.id, u"Id");
+        a.write<uint32_t>(4, l.classification, u"Classification");
+        a.write<uint8_t>(5, l.direction, u"Direction");
+        a.write<uint8_t>(6, l.boxBase, u"BoxBaseType");
+    };
+}
+
 }  // namespace Morv::testing
