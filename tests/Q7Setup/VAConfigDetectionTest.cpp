@@ -11,17 +11,6 @@ namespace {
 
 const Rule watchful{true, 7, 85, 300, 2};
 
-template <typename Item>
-Item ruleOf(const Rule& r) {
-    Item item;
-    item.Use = r.use;
-    item.TriggerEvent = r.trigger;
-    item.Confidence = r.confidence;
-    item.condition.IgnoreInterval = r.interval;
-    item.HighlightOption = r.highlight;
-    return item;
-}
-
 VAConfigGeneralLineInfo lineInfoOf(const CrossingLine& l) {
     VAConfigGeneralLineInfo info;
     info.Line = l.line;
@@ -69,7 +58,7 @@ TEST(VAConfigDetectionTest, ZoneAndLineRecords) {
 template <typename Item, typename Element>
 void expectRuleForms(const std::vector<Element>& geometry, const Fill& stored, const Fill& emptyStored) {
     SCOPED_TRACE(typeid(Item).name());
-    Item rule = ruleOf<Item>(watchful);
+    Item rule = detectionRuleOf<Item>(watchful);
     rule.geometry = geometry;
     expectStoredAndRead(rule, detectionRule(watchful, stored));
     expectStoredAndRead(Item(), detectionRule(Rule{}, emptyStored));
@@ -105,8 +94,8 @@ TEST(VAConfigDetectionTest, EveryRuleClassInBothForms) {
 }
 
 TEST(VAConfigDetectionTest, FaceAndObjectRulesWithTheSameMembersWriteTheSameBytes) {
-    auto face = ruleOf<VAConfigFaceDetectionItem>(watchful);
-    auto object = ruleOf<VAConfigObjectDetectionItem>(watchful);
+    auto face = detectionRuleOf<VAConfigFaceDetectionItem>(watchful);
+    auto object = detectionRuleOf<VAConfigObjectDetectionItem>(watchful);
     face.geometry.resize(2);
     object.geometry.resize(2);
     face.geometry[1].Name = object.geometry[1].Name = u"Hall";
@@ -136,7 +125,7 @@ TEST(VAConfigDetectionTest, LineCrossingListsNoLinesAsAnEmptyArrayAndKeepsLinesW
     };
     for (const auto& c : cases) {
         for (bool xml : {false, true}) {
-            auto read = ruleOf<VAConfigLineCrossingItem>(watchful);
+            auto read = detectionRuleOf<VAConfigLineCrossingItem>(watchful);
             read.geometry = {lineInfoOf(fence), lineInfoOf(kerb)};
             readFrom(xml, detectionRule(Rule{}, c.geometry), read);
             ASSERT_EQ(read.geometry.size(), c.names.size()) << c.what;
@@ -179,7 +168,7 @@ TEST(VAConfigDetectionTest, IntrusionZonesAreResizedInPlace) {
 }
 
 TEST(VAConfigDetectionTest, OnlyTheIntervalOfTheIgnoreConditionIsStored) {
-    auto rule = ruleOf<VAConfigLoiteringItem>(watchful);
+    auto rule = detectionRuleOf<VAConfigLoiteringItem>(watchful);
     rule.condition.UseIgnoreTime = true;
     rule.condition.IgnoreTimeBegin = 100;
     rule.condition.IgnoreTimeEnd = 200;
@@ -202,7 +191,7 @@ TEST(VAConfigDetectionTest, NamedSectionsWriteNothingForNoRulesAndReadInPlace) {
 
     VAConfigIntrusion section;
     section.items.resize(2);
-    section.items[0] = ruleOf<VAConfigIntrusionItem>(watchful);
+    section.items[0] = detectionRuleOf<VAConfigIntrusionItem>(watchful);
     const Fill stored = namedSection(u"IntrusionItem", {detectionRule(watchful, zonesAt3({})), detectionRule(Rule{}, zonesAt3({}))});
     expectStoredAndRead(section, stored);
     expectDamageSurvived(binaryOf(stored), [] { return std::make_unique<VAConfigIntrusion>(); }, 40, 60);

@@ -210,6 +210,15 @@ inline Fill queueMonitoringItem(const QueueMonitoring& q) {
 
 // ---- Crowd, social distance and mask rules ----
 
+template <typename Item>
+Item zoneRuleOf(bool use, uint8_t trigger, const std::vector<NamedZone>& zones) {
+    Item item;
+    item.Use = use;
+    item.TriggerEvent = trigger;
+    setZones(item.ZoneInfo, zones);
+    return item;
+}
+
 // Keys 1 to 3, then the rule's own three items.
 inline Fill zoneRuleItem(bool use, uint8_t trigger, const std::vector<NamedZone>& zones, const Fill& own) {
     return [=](Q7Archive& a) {
@@ -254,6 +263,17 @@ struct Rule {
     int32_t interval = -1;
     uint16_t highlight = 0;
 };
+
+template <typename Item>
+Item detectionRuleOf(const Rule& r) {
+    Item item;
+    item.Use = r.use;
+    item.TriggerEvent = r.trigger;
+    item.Confidence = r.confidence;
+    item.condition.IgnoreInterval = r.interval;
+    item.HighlightOption = r.highlight;
+    return item;
+}
 
 // Keys 1 and 2, the geometry at key 3 (written by geometry), then keys 4 to 6.
 inline Fill detectionRule(const Rule& r, const Fill& geometry) {

@@ -13,25 +13,16 @@ namespace {
 const std::vector<NamedZone> platforms{{triangle(0.0f), u"Platform 1"}, {triangle(0.1f), u"Platform 2"},
                                        {triangle(0.2f), u"Bridge"}};
 
-template <typename Item>
-Item ruleOf(bool use, uint8_t trigger, const std::vector<NamedZone>& zones) {
-    Item item;
-    item.Use = use;
-    item.TriggerEvent = trigger;
-    setZones(item.ZoneInfo, zones);
-    return item;
-}
-
 TEST(VAConfigZoneRulesTest, TheThreeRulesInBothForms) {
-    auto crowd = ruleOf<VAConfigCrowdDetectionItem>(true, 4, platforms);
+    auto crowd = zoneRuleOf<VAConfigCrowdDetectionItem>(true, 4, platforms);
     crowd.Confidence = 55;
     crowd.MaxPeople = 120;
     crowd.MinStayTime = -2;
-    auto distance = ruleOf<VAConfigSocialDistanceItem>(true, 6, platforms);
+    auto distance = zoneRuleOf<VAConfigSocialDistanceItem>(true, 6, platforms);
     distance.Sensitivity = -3;
     distance.Confidence = 90;
     distance.IgnoreInterval = 600;
-    auto mask = ruleOf<VAConfigMaskRuleItem>(false, 1, {platforms[2]});
+    auto mask = zoneRuleOf<VAConfigMaskRuleItem>(false, 1, {platforms[2]});
     mask.Condition = 2;
     mask.Confidence = 10;
     mask.IgnoreInterval = 45;
@@ -57,7 +48,7 @@ TEST(VAConfigZoneRulesTest, TheThreeRulesInBothForms) {
 }
 
 TEST(VAConfigZoneRulesTest, ZonesComeBackInTheirOrderAtPositionsTwoOn) {
-    const auto distance = ruleOf<VAConfigSocialDistanceItem>(true, 6, platforms);
+    const auto distance = zoneRuleOf<VAConfigSocialDistanceItem>(true, 6, platforms);
     // The key 3 group holds the count at key 1 and the zones at keys 2, 3 and 4, in order.
     Q7MemoryStream stream;
     load(stream, binaryOf(distance));
@@ -76,7 +67,7 @@ TEST(VAConfigZoneRulesTest, ZonesComeBackInTheirOrderAtPositionsTwoOn) {
     archive.pathOut();
 
     for (bool xml : {false, true}) {
-        VAConfigSocialDistanceItem read = ruleOf<VAConfigSocialDistanceItem>(false, 0, {platforms[1]});
+        VAConfigSocialDistanceItem read = zoneRuleOf<VAConfigSocialDistanceItem>(false, 0, {platforms[1]});
         read.ZoneInfo[0].Name = u"kept?";
         readFrom(xml, zoneRuleItem(true, 6, platforms, socialDistanceItems(0, 0, -1)), read);
         ASSERT_EQ(read.ZoneInfo.size(), 3u);
@@ -98,7 +89,7 @@ TEST(VAConfigZoneRulesTest, AbsentKeys) {
     };
     for (const auto& c : cases) {
         for (bool xml : {false, true}) {
-            auto read = ruleOf<VAConfigCrowdDetectionItem>(false, 9, {platforms[0]});
+            auto read = zoneRuleOf<VAConfigCrowdDetectionItem>(false, 9, {platforms[0]});
             read.MinStayTime = 500;
             read.MaxPeople = 7;
             readFrom(xml, c.stored, read);
@@ -109,7 +100,7 @@ TEST(VAConfigZoneRulesTest, AbsentKeys) {
     }
     // The other keys, when absent, keep the members.
     for (bool xml : {false, true}) {
-        auto read = ruleOf<VAConfigMaskRuleItem>(true, 9, {});
+        auto read = zoneRuleOf<VAConfigMaskRuleItem>(true, 9, {});
         read.Condition = 3;
         read.IgnoreInterval = 12;
         readFrom(xml, [](Q7Archive& a) { a.write<uint8_t>(5, 44, u"Confidence"); }, read);
@@ -123,7 +114,7 @@ TEST(VAConfigZoneRulesTest, AbsentKeys) {
 
 TEST(VAConfigZoneRulesTest, SectionsHoldTheirRulesAsItems) {
     VAConfigMaskRule section;
-    section.items = {ruleOf<VAConfigMaskRuleItem>(true, 2, {platforms[0]}), VAConfigMaskRuleItem()};
+    section.items = {zoneRuleOf<VAConfigMaskRuleItem>(true, 2, {platforms[0]}), VAConfigMaskRuleItem()};
     expectStoredAndRead(section, itemSection({zoneRuleItem(true, 2, {platforms[0]}, maskRuleItems(0, 0, -1)),
                                               zoneRuleItem(false, 0, {}, maskRuleItems(0, 0, -1))}));
     expectStoredAndRead(VAConfigCrowdDetection(), itemSection({}));
