@@ -309,6 +309,17 @@ TEST(VAConfigGeneralTest, BadNestedProductInformation) {
         EXPECT_TRUE(read.Use) << c.what;
     }
 
+    // In the XML form a binary item that claims more bytes than its base64 text holds is
+    // refused by the reader.
+    std::string text = xmlOf(stored(good));
+    const std::string size = "datasize=\"" + std::to_string(good.size()) + "\"";
+    const size_t at = text.find(size);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, size.size(), "datasize=\"4000000000\"");
+    VAConfigGeneralItem fromXml;
+    archiveFailureCode([&] { readXml(text, fromXml); });
+    EXPECT_FALSE(fromXml.ProductInfo);
+
     // A type no factory knows: the plain identity.
     VAConfigGeneralItem read;
     readBinary(binaryOf(stored(innerArchive(identityItems(unknown)))), read);
