@@ -74,17 +74,17 @@ public:
 
 inline constexpr char16_t itemListName[] = u"Item";
 
-// The list of a section at key 1, in the form its name selects.
+// The list of a section at key 1: without a name of its own, the "Item" list.
 template <const char16_t* Name, typename Class, typename Element>
 constexpr auto sectionList(std::vector<Element> Class::*member) {
-    if constexpr (Name == itemListName) return list<Empty::Listed, Reading::ClearedFirst>(member, 1, Name);
+    if constexpr (Name == nullptr) return list<Empty::Listed, Reading::ClearedFirst>(member, 1, itemListName);
     else return list<Empty::Omitted, Reading::ResizedInPlace>(member, 1, Name);
 }
 
-// A section of the video-analytics record: one list of its items at key 1, under the list
-// name Name. The "Item" sections list an empty list in a tree archive and read it cleared
-// first; the others write nothing for it and read it resized in place.
-template <typename ItemClass, const char16_t* Name = itemListName>
+// A section of the video-analytics record: one list of its items at key 1. The "Item" sections
+// (no Name) list an empty list in a tree archive and read it cleared first; the sections named
+// Name write nothing for it and read it resized in place.
+template <typename ItemClass, const char16_t* Name = nullptr>
 class Section : public Q7Object {
 public:
     using Item = ItemClass;
