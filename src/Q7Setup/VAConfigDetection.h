@@ -135,10 +135,10 @@ extern template class va::DetectionRule<va::Zones<VAConfigIntrusionZone>>;
 extern template class va::DetectionRule<va::Zones<VAConfigLoiteringZone>>;
 extern template class va::DetectionRule<va::Lines>;
 
-using VAConfigObjectDetection = va::Section<VAConfigObjectDetectionItem, va::objectDetectionItemName>;
-using VAConfigIntrusion = va::Section<VAConfigIntrusionItem, va::intrusionItemName>;
-using VAConfigLineCrossing = va::Section<VAConfigLineCrossingItem, va::lineCrossingItemName>;
-using VAConfigLoitering = va::Section<VAConfigLoiteringItem, va::loiteringItemName>;
-using VAConfigFaceDetection = va::Section<VAConfigFaceDetectionItem, va::faceDetectionItemName>;
+using VAConfigObjectDetection = va::Section<VAConfigObjectDetectionItem, va::NamedList<va::objectDetectionItemName>>;
+using VAConfigIntrusion = va::Section<VAConfigIntrusionItem, va::NamedList<va::intrusionItemName>>;
+using VAConfigLineCrossing = va::Section<VAConfigLineCrossingItem, va::NamedList<va::lineCrossingItemName>>;
+using VAConfigLoitering = va::Section<VAConfigLoiteringItem, va::NamedList<va::loiteringItemName>>;
+using VAConfigFaceDetection = va::Section<VAConfigFaceDetectionItem, va::NamedList<va::faceDetectionItemName>>;
 
 }  // namespace Morv

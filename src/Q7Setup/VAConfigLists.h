@@ -72,19 +72,24 @@ public:
     };
 };
 
-inline constexpr char16_t itemListName[] = u"Item";
+// The two forms of a section's list at key 1: the "Item" list, listed also when empty and read
+// cleared first, and a list under a name of its own, written only when not empty and read
+// resized in place.
+struct ItemList {
+    static constexpr const char16_t* name = u"Item";
+    static constexpr Empty empty = Empty::Listed;
+    static constexpr Reading reading = Reading::ClearedFirst;
+};
 
-// The list of a section at key 1: without a name of its own, the "Item" list.
-template <const char16_t* Name, typename Class, typename Element>
-constexpr auto sectionList(std::vector<Element> Class::*member) {
-    if constexpr (Name == nullptr) return list<Empty::Listed, Reading::ClearedFirst>(member, 1, itemListName);
-    else return list<Empty::Omitted, Reading::ResizedInPlace>(member, 1, Name);
-}
+template <const char16_t* Name>
+struct NamedList {
+    static constexpr const char16_t* name = Name;
+    static constexpr Empty empty = Empty::Omitted;
+    static constexpr Reading reading = Reading::ResizedInPlace;
+};
 
-// A section of the video-analytics record: one list of its items at key 1. The "Item" sections
-// (no Name) list an empty list in a tree archive and read it cleared first; the sections named
-// Name write nothing for it and read it resized in place.
-template <typename ItemClass, const char16_t* Name = nullptr>
+// A section of the video-analytics record: one list of its items at key 1, in the given form.
+template <typename ItemClass, typename Form = ItemList>
 class Section : public Q7Object {
 public:
     using Item = ItemClass;
@@ -94,7 +99,7 @@ public:
 
     std::vector<Item> items;
 
-    static constexpr auto fields = std::tuple{sectionList<Name>(&Section::items)};
+    static constexpr auto fields = std::tuple{list<Form::empty, Form::reading>(&Section::items, 1, Form::name)};
 };
 
 }  // namespace Morv::va
