@@ -105,6 +105,27 @@ void archiveField(Q7Archive& archive, const O& object, const EmptyInTreeRow<R>& 
     else record::archiveField(archive, object, r.row);
 }
 
+// ---- Items kept only in binary archives ----
+
+// A row that a tree archive neither receives nor gives back: there the member stays as it is.
+template <typename R>
+struct BinaryOnlyRow : record::Wrapped<R> {};
+
+template <typename R>
+constexpr auto binaryOnly(R row) {
+    return BinaryOnlyRow<R>{{row, row.key}};
+}
+
+template <typename O, typename R>
+void archiveField(Q7Archive& archive, const O& object, const BinaryOnlyRow<R>& r) {
+    if (!archive.isTreeArchive()) record::archiveField(archive, object, r.row);
+}
+
+template <typename O, typename R>
+bool unarchiveField(Q7Archive& archive, O& object, const BinaryOnlyRow<R>& r) {
+    return !archive.isTreeArchive() && record::unarchiveField(archive, object, r.row);
+}
+
 // ---- Elements of parallel items ----
 
 namespace detail {
