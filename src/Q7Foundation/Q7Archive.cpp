@@ -170,12 +170,13 @@ uint32_t Q7Archive::streamSize() const {
     return m_memory ? m_memory->Q7MemoryStream::size() : m_stream->size();
 }
 
-// Within the buffer the bytes are copied here; anything else (growing the buffer, or the range
-// failure of a read past it) is left to the stream's own functions.
+// Within the written bytes (reads) or the buffer (writes) the bytes are copied here; anything
+// else (growing the buffer, or the range failure of a read past the end) is left to the
+// stream's own functions.
 void Q7Archive::readStream(void* data, uint32_t count) const {
     if (m_memory) {
         const uint32_t position = m_memory->Q7MemoryStream::position();
-        if (static_cast<uint64_t>(position) + count <= m_memory->capacity()) {
+        if (static_cast<uint64_t>(position) + count <= m_memory->length()) {
             if (count != 0) std::memcpy(data, m_memory->data() + position, count);
             m_memory->Q7MemoryStream::seek(position + count);
             return;
@@ -720,7 +721,7 @@ void Q7Archive::readElements(uint8_t type, void* data, uint32_t count) {
             T* elements = static_cast<T*>(data);
             if (m_memory && !m_stream->swapsBytes() && !std::is_same_v<T, bool>) {
                 const uint32_t position = m_memory->Q7MemoryStream::position();
-                if (count == 1 && static_cast<uint64_t>(position) + sizeof(T) <= m_memory->capacity()) {
+                if (count == 1 && static_cast<uint64_t>(position) + sizeof(T) <= m_memory->length()) {
                     // One value: a copy of its own width rather than a call.
                     std::memcpy(elements, m_memory->data() + position, sizeof(T));
                     m_memory->Q7MemoryStream::seek(position + sizeof(T));
@@ -804,7 +805,7 @@ bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
     if (!findTyped(key, type, width)) return false;
     const uint32_t position = m_memory ? m_memory->Q7MemoryStream::position() : 0;
     if (m_memory && !m_stream->swapsBytes() && type != Type::BOOL && width != 0 &&
-        static_cast<uint64_t>(position) + width <= m_memory->capacity()) {
+        static_cast<uint64_t>(position) + width <= m_memory->length()) {
         // One value copied without a call.
         const uint8_t* data = m_memory->data() + position;
         switch (width) {

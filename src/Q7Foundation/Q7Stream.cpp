@@ -221,9 +221,11 @@ uint32_t Q7MemoryStream::roomFromPosition(uint32_t count) {
 
 uint32_t Q7MemoryStream::readBytes(void* buffer, uint32_t count) {
     // Computed in 64 bits so that a huge count from damaged data cannot wrap past the check.
+    // Bounded by the written length: the buffer behind it holds no data of the stream (unset
+    // bytes of a grown buffer), and reading them would let a cut stream pass on whatever is there.
     const uint64_t end = static_cast<uint64_t>(m_position) + count;
-    if (end > m_capacity)
-        throw Q7RangeException(u"MemoryStream", {0, static_cast<int32_t>(m_capacity - 1), static_cast<int32_t>(end)});
+    if (end > m_length)
+        throw Q7RangeException(u"MemoryStream", {0, static_cast<int32_t>(m_length - 1), static_cast<int32_t>(end)});
     if (count != 0) std::memcpy(buffer, m_data + m_position, count);
     m_position += count;
     return count;

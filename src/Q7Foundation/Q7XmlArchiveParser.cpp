@@ -106,9 +106,25 @@ void appendFixed(std::string& out, double value) {
 }
 
 // Markup characters become entities. A zero unit becomes a character reference too: as a raw
-// byte it would end the text for the reader.
+// byte it would end the text for the reader. White space at either end of the text is written
+// as character references as well: the reader trims white space that stands as itself around a
+// text (the indentation between elements), so a text's own leading or trailing blanks would
+// otherwise be lost. Inner white space is written as it is.
 void appendEscaped(std::string& out, const Q7String& text) {
-    for (const char16_t unit : text.str()) {
+    const std::u16string& units = text.str();
+    const auto isEdgeSpace = [](char16_t unit) { return unit < 0x80 && isSpace(static_cast<char>(unit)); };
+    size_t first = 0;
+    size_t last = units.size();
+    while (first < last && isEdgeSpace(units[first])) ++first;
+    while (last > first && isEdgeSpace(units[last - 1])) --last;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (i < first || i >= last) {
+            out += "&#";
+            appendNumber(out, static_cast<int32_t>(unit));
+            out += ';';
+            continue;
+        }
         switch (unit) {
         case u'&': out += "&amp;"; break;
         case u'>': out += "&gt;"; break;
@@ -572,8 +588,14 @@ private:
             }
             if (*m_p == 0) syntaxError("unexpected end of data");
             char* value = m_p;
-            char* end = expand([](char c) { return c == '<' || c == 0; });
-            while (end > value && isSpace(end[-1])) --end;
+            // Only white space that stands as itself is trimmed from the end; white space given
+            // as a character reference (the writer's form of a text's own blanks at its ends)
+            // is kept. Trailing raw blanks are copied unchanged, so they end the expanded text.
+            const char* rawEnd = value;
+            while (*rawEnd != '<' && *rawEnd != 0) ++rawEnd;
+            const char* trailing = rawEnd;
+            while (trailing > value && isSpace(trailing[-1])) --trailing;
+            char* end = expand([](char c) { return c == '<' || c == 0; }) - (rawEnd - trailing);
             textChild(std::string_view(value, static_cast<size_t>(end - value)), true);
         }
     }

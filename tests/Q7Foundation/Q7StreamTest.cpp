@@ -175,18 +175,81 @@ TEST(Q7MemoryStream, CallersBufferAndNotGrowableStreamsRefuseToGrow) {
     EXPECT_THROW(none.writeInt8(1), Q7RangeException);
 }
 
-TEST(Q7MemoryStream, ReadsAreBoundedByCapacityNotLength) {
+// The bytes behind the written length are no data of the stream, even inside the buffer.
+TEST(Q7MemoryStream, ReadsAreBoundedByTheWrittenLength) {
     Q7MemoryStream s;
     s.init(32, true, 0, true, 0);
     s.fill(9, 10);
-    s.seek(28);
-    EXPECT_EQ(s.readInt32(), 0);  // zero-filled, past the length but inside the buffer
-    s.seek(30);
+    s.seek(6);
+    EXPECT_EQ(s.readInt32(), 0x09090909);
+    s.seek(8);
     const auto r = rangeOf([&] { s.readInt32(); }, u"MemoryStream");
     EXPECT_EQ(r.minimum, 0);
-    EXPECT_EQ(r.maximum, 31);
-    EXPECT_EQ(r.value, 34);
-    EXPECT_EQ(s.position(), 30u);
+    EXPECT_EQ(r.maximum, 9);
+    EXPECT_EQ(r.value, 12);
+    EXPECT_EQ(s.position(), 8u);
+}
+
+// A stream form cut by its last byte, in a buffer that still holds that byte behind the
+// length (as a grown buffer holds whatever was there): every read of it fails, whatever the
+// bytes behind the end.
+class CutStream : public ::testing::Test {
+protected:
+    struct Case {
+        const char* name;
+        std::function<void(Q7Stream&)> write;
+        std::function<void(Q7Stream&)> read;
+    };
+
+    // The whole form lies in the buffer; the stream's length ends one byte short of it.
+    void expectCutFails(const Case& c) {
+        Q7MemoryStream whole;
+        whole.init(64, true, 0, false, 0);
+        c.write(whole);
+        ASSERT_GT(whole.size(), 0u) << c.name;
+        Q7MemoryStream cut;
+        cut.initWithBuffer(whole.data(), whole.capacity(), whole.size() - 1);
+        EXPECT_THROW(c.read(cut), Q7RangeException) << c.name;
+
+        whole.seek(0);
+        EXPECT_NO_THROW(c.read(whole)) << c.name;
+    }
+};
+
+TEST_F(CutStream, EveryReadOfAFormCutByItsLastByteFails) {
+    const double doubles[2] = {1.5, -2.25};
+    const Case cases[] = {
+        {"int8", [](Q7Stream& s) { s.writeInt8(7); }, [](Q7Stream& s) { s.readInt8(); }},
+        {"int16", [](Q7Stream& s) { s.writeInt16(0x1234); }, [](Q7Stream& s) { s.readInt16(); }},
+        {"int32 after int8",
+         [](Q7Stream& s) {
+             s.writeInt8(1);
+             s.writeInt32(0x12345678);
+         },
+         [](Q7Stream& s) {
+             s.readInt8();
+             s.readInt32();
+         }},
+        {"int64", [](Q7Stream& s) { s.writeInt64(-5); }, [](Q7Stream& s) { s.readInt64(); }},
+        {"float64 array", [&](Q7Stream& s) { s.writeFloat64Array(doubles, 2); },
+         [](Q7Stream& s) {
+             double values[2];
+             s.readFloat64Array(values, 2);
+         }},
+        {"memory stream form",
+         [](Q7Stream& s) {
+             Q7MemoryStream inner;
+             inner.init(8, true, 0, false, 0);
+             inner.writeInt32(0x01020304);
+             inner.write(s);
+         },
+         [](Q7Stream& s) {
+             Q7MemoryStream inner;
+             inner.init(8, true, 0, false, 0);
+             inner.read(s);
+         }},
+    };
+    for (const Case& c : cases) expectCutFails(c);
 }
 
 TEST(Q7MemoryStream, HugeCountsFromDamagedDataDoNotWrap) {

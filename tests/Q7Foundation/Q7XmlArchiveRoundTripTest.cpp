@@ -145,6 +145,39 @@ TEST(Q7XmlArchiveRoundTripTest, EveryKindOfMemberComesBackEqual) {
     EXPECT_EQ(readXmlRecord<Sample>(emptyStream), empty);
 }
 
+// White space at the ends of a text is its own, not layout: it is written as character
+// references, which the reader keeps while it trims the blanks around the text; white space
+// inside a text and every text without such blanks are written as they are.
+TEST(Q7XmlArchiveRoundTripTest, TextsKeepTheWhiteSpaceAtTheirEnds) {
+    struct Case {
+        std::u16string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {u"8.8.0 ", "8.8.0&#32;"},
+        {u" 8.8.0", "&#32;8.8.0"},
+        {u"\t a  b\r\n", "&#9;&#32;a  b&#13;&#10;"},
+        {u"   ", "&#32;&#32;&#32;"},
+        {u" <&> ", "&#32;&lt;&amp;&gt;&#32;"},
+        {u"a b", "a b"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = writeXml([&](Q7XmlArchive& a) { a.writeObject(1, Q7String(c.text), u"S"); });
+        EXPECT_EQ(xml, document("\n\t<S type=\"string\" key=\"1\">" + c.written + "</S>"));
+        XmlReader reader(xml);
+        Q7String text;
+        EXPECT_TRUE(reader.archive.readObject(1, text));
+        EXPECT_EQ(text.str(), c.text) << c.written;
+    }
+
+    // Blanks around the references are layout, trimmed as before.
+    XmlReader laidOut(document("<S type=\"string\" key=\"1\">\n\t &#32;8.8.0&#32; \n</S>"));
+    Q7String text;
+    EXPECT_TRUE(laidOut.archive.readObject(1, text));
+    EXPECT_EQ(text, Q7String(u" 8.8.0 "));
+}
+
 TEST(Q7XmlArchiveRoundTripTest, BinaryAndTreeArchivesHoldTheSameValues) {
     const Sample original = fullSample();
 
