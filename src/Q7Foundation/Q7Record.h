@@ -171,7 +171,7 @@ void readField(Q7Stream& stream, O& object, const Field<C, M, S>& f) {
 }
 
 // Floats compare by their bits, so a stored NaN still equals its copy. A member record with
-// an equality slot of its own is compared by it, as its owner's Part compares it.
+// an equality slot of its own is compared by it, as its owner compares it.
 template <typename T>
 bool sameValue(const T& a, const T& b) {
     if constexpr (std::is_floating_point_v<T>) return std::memcmp(&a, &b, sizeof(T)) == 0;

@@ -21,7 +21,7 @@ std::shared_ptr<T> entryAs(const SN::Entries& entries, uint32_t kind) {
     return entry == entries.end() ? nullptr : std::dynamic_pointer_cast<T>(entry->second);
 }
 
-// A record with every kind of notification and condition, and the items the Part's tables
+// A record with every kind of notification and condition, and the items the record's tables
 // give each of them.
 struct Sample {
     SN record;

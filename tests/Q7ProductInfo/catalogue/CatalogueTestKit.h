@@ -54,7 +54,7 @@ T& as(Q7ProductInfo& p) {
     return dynamic_cast<T&>(p);
 }
 
-// The class name the Parts give the object's class ("Q7ProductInfo_Model461001").
+// The exact class name of the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);
 
 // One failure of a case table: where, and what.
