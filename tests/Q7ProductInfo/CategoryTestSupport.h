@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ItemTable.h"
@@ -68,33 +69,24 @@ inline Bytes streamLayout(const Q7ProductInfo& info, const std::vector<CapsItem>
 }
 
 // The product's three forms equal the layouts, and each read back into make() equals loaded
-// (the product itself unless a rule after loading changes it) by same.
+// (the product itself unless a rule after loading changes it) by same. One body for every
+// class: the per-class templates below only adapt the types, which keeps the tests quick to
+// compile.
+void expectProductFormsOf(const Q7ProductInfo& info, const std::vector<CapsItem>& items,
+                          const std::function<std::unique_ptr<Q7ProductInfo>()>& make,
+                          const std::function<bool(const Q7ProductInfo&, const Q7ProductInfo&)>& same,
+                          const Q7ProductInfo* loaded, const LayoutTail& tail);
+
 template <typename T>
 void expectProductForms(const T& info, const std::vector<CapsItem>& items, const std::function<T()>& make,
                         const std::function<bool(const T&, const T&)>& same, const T* loaded = nullptr,
                         const LayoutTail& tail = {}) {
-    const T& want = loaded ? *loaded : info;
-    const Bytes binary = archiveBytes([&](Q7Archive& a) { archiveLayout(a, info, items, tail); });
-    EXPECT_EQ(hex(archiveBytes([&](Q7Archive& a) { info.archive(a); })), hex(binary)) << "binary archive";
-    const std::string xml = writeXml([&](Q7XmlArchive& a) { archiveLayout(a, info, items, tail); });
-    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { info.archive(a); }), xml) << "XML text";
-    const Bytes stream = streamLayout(info, items, tail);
-    EXPECT_EQ(hex(streamBytes(info)), hex(stream)) << "stream";
-    {
-        T back = make();
-        readArchive(binary, [&](Q7Archive& a) { back.unarchive(a); });
-        EXPECT_TRUE(same(back, want)) << "read from the binary archive";
-    }
-    {
-        T back = make();
-        readXml(xml, [&](Q7Archive& a) { back.unarchive(a); });
-        EXPECT_TRUE(same(back, want)) << "read from the XML text";
-    }
-    {
-        T back = make();
-        readExactStream(stream, back);
-        EXPECT_TRUE(same(back, want)) << "read from the stream";
-    }
+    expectProductFormsOf(
+        info, items, [&] { return std::unique_ptr<Q7ProductInfo>(new T(make())); },
+        [&](const Q7ProductInfo& a, const Q7ProductInfo& b) {
+            return same(static_cast<const T&>(a), static_cast<const T&>(b));
+        },
+        loaded, tail);
 }
 
 // The remote-accessable records (items 40 to 45).
@@ -119,10 +111,11 @@ T loadedFresh(const T& fresh) {
 }
 
 // Two products are the same when both their stored forms are.
+bool sameProducts(const Q7ProductInfo& a, const Q7ProductInfo& b);
+
 template <typename T>
 bool sameProduct(const T& a, const T& b) {
-    return a.type == b.type && streamBytes(a) == streamBytes(b) &&
-           archiveBytes([&](Q7Archive& x) { a.archive(x); }) == archiveBytes([&](Q7Archive& x) { b.archive(x); });
+    return sameProducts(a, b);
 }
 
 }  // namespace Morv::testing
