@@ -98,7 +98,8 @@ public:
         };
     };
 
-    // The network to join.
+    // The network to join. The member Info below hides the class's name: outside the class
+    // it is named `class UwbWifi::Info`.
     class Info : public Q7Object {
     public:
         void archive(Q7Archive& archive) const override;

@@ -93,6 +93,23 @@ TEST(ClientIndependentConfigTest, ANewRecordAndANewChannel) {
     EXPECT_EQ(valuesOf(Channel()), newChannel);
 }
 
+// A channel's binary form byte by byte: the archive header, the root group, then nine items
+// of ten header bytes (key, type, next item's position, size) and one value byte each.
+TEST(ClientIndependentConfigTest, AChannelsBinaryBytes) {
+    Bytes expected = archiveHeader(Q7Archive::headerSize + Q7Archive::itemHeaderSize);
+    for (uint8_t key = 1; key <= 9; ++key) {
+        const uint32_t next = key == 9 ? 0 : static_cast<uint32_t>(expected.size()) + Q7Archive::itemHeaderSize + 1;
+        appendHeader(expected, key, Q7Archive::typeOf<uint8_t>(), next, 1);
+        expected.push_back(front[key - 1]);
+    }
+    ASSERT_EQ(expected.size(), 20u + 10u + 9u * 11u);
+    EXPECT_EQ(binaryOf(channelOf(front)), expected);
+    EXPECT_EQ(binaryOf(channelItems(front)), expected);
+    Channel read;
+    readBinary(expected, read);
+    EXPECT_EQ(valuesOf(read), front);
+}
+
 TEST(ClientIndependentConfigTest, ThreeChannelsInBothForms) {
     const auto bound = subCategories({1});
     auto record = boundTo(bound);

@@ -30,10 +30,8 @@ TEST(UwbWifiTest, NetworksInBothForms) {
     const UwbWifi::SsId fresh;
     EXPECT_EQ(fresh.MacAddress, (std::array<uint8_t, 6>{}));
     expectStoredAndRead(fresh, ssIdItems(Network{}));
-    for (const Network& n : {office(), hidden()}) {
-        SCOPED_TRACE(std::u16string(n.id).size());
-        expectStoredAndRead(ssIdOf(n), ssIdItems(n));
-    }
+    expectStoredAndRead(ssIdOf(office()), ssIdItems(office()));
+    expectStoredAndRead(ssIdOf(hidden()), ssIdItems(hidden()));
 }
 
 TEST(UwbWifiTest, TheRawNameIsTheTextsBytesWhenNoneIsHeld) {
@@ -242,7 +240,7 @@ Fill shortArray(uint8_t key, uint32_t claimed, const Bytes& data) {
 }
 
 TEST(UwbWifiTest, BadInputIsTheArchivesException) {
-    const int32_t uint32Mac[] = {1, 2, 3, 4, 5, 6};
+    const int32_t wideBytes[] = {1, 2, 3, 4, 5, 6};
     struct Case {
         const char* what;
         Fill stored;
@@ -250,7 +248,7 @@ TEST(UwbWifiTest, BadInputIsTheArchivesException) {
     };
     const Case ssIdCases[] = {
         {"a MAC address claiming more bytes than it holds", shortArray(2, 6, {1, 2, 3}), Q7Archive::Corrupt},
-        {"a MAC address of 32-bit elements", [&](Q7Archive& a) { a.writeArray<int32_t>(2, uint32Mac, 6); },
+        {"a MAC address of 32-bit elements", [&](Q7Archive& a) { a.writeArray<int32_t>(2, wideBytes, 6); },
          Q7Archive::WrongSize},
         {"a MAC address as one number", [](Q7Archive& a) { a.write<uint32_t>(2, 7); }, Q7Archive::WrongType},
         {"a raw name claiming 4 GB", shortArray(5, 0xFFFFFFFFu, {1}), Q7Archive::Corrupt},
@@ -264,22 +262,26 @@ TEST(UwbWifiTest, BadInputIsTheArchivesException) {
         const int32_t code = archiveFailureCode([&] { readBinary(binaryOf(c.stored), read); });
         EXPECT_EQ(code, c.code) << c.what;
     }
-    const Case listCases[] = {
-        {"a network list claiming 200,000 networks", claimedList(1, 200000), Q7Archive::Corrupt},
-        {"a network list as a number", [](Q7Archive& a) { a.write<uint32_t>(1, 3); }, Q7Archive::WrongType},
-        {"a user list claiming 4 billion users", claimedList(1, 0xFFFFFFF0u), Q7Archive::Corrupt},
-        {"contract numbers claiming more bytes than held", shortArray(3, 1000, {1, 2, 3}), Q7Archive::Corrupt},
-        {"a certificate number of 32-bit elements", [&](Q7Archive& a) { a.writeArray<int32_t>(2, uint32Mac, 6); },
-         Q7Archive::WrongSize},
+    struct ListCase {
+        const char* what;
+        bool ofUsers;
+        Fill stored;
+        int32_t code;
+    };
+    const ListCase listCases[] = {
+        {"a network list claiming 200,000 networks", false, claimedList(1, 200000), Q7Archive::Corrupt},
+        {"a network list as a number", false, [](Q7Archive& a) { a.write<uint32_t>(1, 3); }, Q7Archive::WrongType},
+        {"a user list claiming 4 billion users", true, claimedList(1, 0xFFFFFFF0u), Q7Archive::Corrupt},
+        {"contract numbers claiming more bytes than held", true, shortArray(3, 1000, {1, 2, 3}), Q7Archive::Corrupt},
+        {"a certificate number of 32-bit elements", true,
+         [&](Q7Archive& a) { a.writeArray<int32_t>(2, wideBytes, 6); }, Q7Archive::WrongSize},
     };
     for (const auto& c : listCases) {
         UwbWifi wifi;
         UwbUserList users;
-        const bool ofWifi = std::string(c.what).find("network") != std::string::npos;
-        EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(c.stored), ofWifi ? static_cast<Q7Object&>(wifi) : users); }),
-                  c.code)
-            << c.what;
-        EXPECT_TRUE(wifi.SsIdList.empty() && users.UserList.empty()) << c.what;
+        Q7Object& read = c.ofUsers ? static_cast<Q7Object&>(users) : wifi;
+        EXPECT_EQ(archiveFailureCode([&] { readBinary(binaryOf(c.stored), read); }), c.code) << c.what;
+        EXPECT_TRUE(wifi.SsIdList.empty() && users.UserList.empty() && users.ContractNo.empty()) << c.what;
     }
     const Case userCases[] = {
         {"a device id claiming more bytes than held", shortArray(7, 50000, {1}), Q7Archive::Corrupt},
