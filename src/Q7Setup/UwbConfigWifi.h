@@ -52,13 +52,13 @@ constexpr auto bytesOrText(std::vector<uint8_t> Class::*member, Q7String Class::
 
 template <typename O, typename C>
 void archiveField(Q7Archive& archive, const O& object, const BytesOrTextRow<C>& r) {
-    const C& record = static_cast<const C&>(object);
-    const std::vector<uint8_t>& bytes = record.*r.member;
+    const C& owner = static_cast<const C&>(object);
+    const std::vector<uint8_t>& bytes = owner.*r.member;
     if (!bytes.empty()) {
         record::archiveList<uint8_t>(archive, r.key, bytes, r.name);
         return;
     }
-    const std::string text = (record.*r.text).encode(*utf8Locale);
+    const std::string text = (owner.*r.text).encode(*utf8Locale);
     record::archiveList<uint8_t>(archive, r.key, std::vector<uint8_t>(text.begin(), text.end()), r.name);
 }
 
