@@ -201,7 +201,10 @@ void FileLog::Bytes::release() {
 FileLog::FileLog()
     : m_suffix(u"_log_"),
       m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_writer(*this) {}
+      m_writer(*this) {
+    // Blocks go back to the spare list under the queue's lock without taking memory there.
+    m_spareBlocks.reserve(spareBlocksKept);
+}
 
 FileLog::~FileLog() {
     stop();
