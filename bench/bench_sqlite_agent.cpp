@@ -96,7 +96,12 @@ void rawEngine(benchmark::State& state) {
         // values bound where they lie (no copy).
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
+#if SQLITE_VERSION_NUMBER >= 3020000
         sqlite3_prepare_v3(db, "INSERT INTO T VALUES(?, ?);", -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+#else
+        // An engine older than the persistent hint: the statement is reused all the same.
+        sqlite3_prepare_v2(db, "INSERT INTO T VALUES(?, ?);", -1, &statement, nullptr);
+#endif
         for (int i = 0; i < rowCount; ++i) {
             sqlite3_bind_int(statement, 1, i);
             sqlite3_bind_text(statement, 2, payload.data(), static_cast<int>(payload.size()), SQLITE_STATIC);

@@ -198,20 +198,20 @@ void FileLog::Bytes::release() {
     m_capacity = 0;
 }
 
-void FileLog::Bytes::swap(Bytes& other) noexcept {
-    std::swap(m_data, other.m_data);
-    std::swap(m_size, other.m_size);
-    std::swap(m_capacity, other.m_capacity);
-}
-
 FileLog::FileLog()
     : m_suffix(u"_log_"),
       m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_writer(*this) {}
+      m_writer(*this) {
+    // Blocks go back to the spare list under the queue's lock without taking memory there.
+    m_spareBlocks.reserve(spareBlocksKept);
+}
 
 FileLog::~FileLog() {
     stop();
     CloseHandle(m_writerEnded);
+    for (const std::vector<Block>* blocks : {&m_queueBlocks, &m_batchBlocks})
+        for (const Block& block : *blocks) std::free(block.data);
+    for (char* spare : m_spareBlocks) std::free(spare);
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
@@ -349,8 +349,10 @@ void FileLog::writeQueueAfterFault() {
             m_unwrittenLengths.clear();
         }
         if (lockAfterFault(m_queueLock)) {
-            put(m_queueBytes.data(), m_queueBytes.size());
-            m_queueBytes.clear();
+            for (Block& block : m_queueBlocks) {
+                put(block.data, block.size);
+                block.size = 0;
+            }
             m_queueLengths.clear();
             m_queueLock.unlock();
         }
@@ -378,19 +380,57 @@ void FileLog::queueLine(const Q7String& text) {
     {
         Q7ScopedLock guard(&m_queueLock);
         m_queueLengths.push_back(length);
+        char* at;
         try {
-            m_queueBytes.append(line, length);
+            at = queueRoom(length);
         } catch (...) {
             m_queueLengths.pop_back();
             throw;
         }
+        std::memcpy(at, line, length);
         count = m_queueLengths.size();
-        queueEnd = m_queueBytes.data() + m_queueBytes.size();
+        queueEnd = at + length;
     }
     prepareToWrite(queueEnd);
     // The line that takes the queue past the threshold wakes the writer; those after it find
     // the writer woken already, until it has taken the queue.
     if (count == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
+}
+
+char* FileLog::queueRoom(size_t length) {
+    if (m_queueBlocks.empty() || m_queueBlocks.back().capacity - m_queueBlocks.back().size < length) {
+        // The vector's own room first: nothing is left half done when it cannot grow.
+        m_queueBlocks.reserve(m_queueBlocks.size() + 1);
+        Block block;
+        if (length <= blockBytes && !m_spareBlocks.empty()) {
+            block.data = m_spareBlocks.back();
+            m_spareBlocks.pop_back();
+        } else {
+            // A line longer than a block has a block of its own, freed once written.
+            block.data = static_cast<char*>(std::malloc(std::max(length, blockBytes)));
+            if (block.data == nullptr) throw std::bad_alloc();
+        }
+        block.capacity = std::max(length, blockBytes);
+        m_queueBlocks.push_back(block);
+    }
+    Block& last = m_queueBlocks.back();
+    char* at = last.data + last.size;
+    last.size += length;
+    return at;
+}
+
+void FileLog::recycleBatchBlocks() {
+    if (m_batchBlocks.empty()) return;
+    {
+        Q7ScopedLock guard(&m_queueLock);
+        for (Block& block : m_batchBlocks) {
+            if (block.capacity != blockBytes || m_spareBlocks.size() >= spareBlocksKept) continue;
+            m_spareBlocks.push_back(block.data);
+            block.data = nullptr;
+        }
+    }
+    for (const Block& block : m_batchBlocks) std::free(block.data);
+    m_batchBlocks.clear();
 }
 
 bool FileLog::printf(const char16_t* format, ...) {
@@ -428,50 +468,77 @@ void FileLog::writeQueued() {
 
 void FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
-    // The batch's buffer, emptied, becomes the queue's: its memory serves again.
-    m_batchBytes.clear();
-    m_batchLengths.clear();
     {
         Q7ScopedLock guard(&m_queueLock);
-        m_batchBytes.swap(m_queueBytes);
+        m_batchBlocks.swap(m_queueBlocks);
+        // The batch's lengths, emptied, serve the queue again.
         m_batchLengths.swap(m_queueLengths);
     }
-    // Lines the disk refused before go first.
-    if (m_unwrittenLengths.empty()) {
-        m_unwrittenBytes.swap(m_batchBytes);
-        m_unwrittenLengths.swap(m_batchLengths);
-    } else {
-        m_unwrittenBytes.append(m_batchBytes.data(), m_batchBytes.size());
+    m_batchPieces.clear();
+    // Lines the disk refused before go first, in one piece with the batch after them.
+    const bool refusedBefore = !m_unwrittenLengths.empty();
+    if (refusedBefore) {
+        for (const Block& block : m_batchBlocks) m_unwrittenBytes.append(block.data, block.size);
         m_unwrittenLengths.insert(m_unwrittenLengths.end(), m_batchLengths.begin(), m_batchLengths.end());
+        m_batchPieces.emplace_back(m_unwrittenBytes.data(), m_unwrittenBytes.size());
+    } else {
+        for (const Block& block : m_batchBlocks) m_batchPieces.emplace_back(block.data, block.size);
     }
-    if (!m_unwrittenLengths.empty()) {
+    const std::vector<size_t>& lengths = refusedBefore ? m_unwrittenLengths : m_batchLengths;
+    if (!lengths.empty()) {
         char notice[noticeRoom];
-        const Appended appended = writeLines(std::string_view(notice, lostLinesNotice(notice)),
-                                             std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()),
-                                             m_unwrittenLengths);
+        const Appended appended =
+            writeLines(std::string_view(notice, lostLinesNotice(notice)), m_batchPieces, lengths);
         if (!appended.fileOpen) {
             // No file to be had: the lines are lost, and the next batch tries again.
-            m_lostLines += m_unwrittenLengths.size();
+            m_lostLines += lengths.size();
             m_unwrittenBytes.clear();
             m_unwrittenLengths.clear();
         } else {
             if (appended.headWritten) m_unreportedLost = 0;
             size_t bytes = 0;
-            for (size_t i = 0; i < appended.lines; ++i) bytes += m_unwrittenLengths[i];
-            m_unwrittenBytes.dropFront(bytes);
-            m_unwrittenLengths.erase(m_unwrittenLengths.begin(),
-                                     m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(appended.lines));
+            for (size_t i = 0; i < appended.lines; ++i) bytes += lengths[i];
+            if (refusedBefore) {
+                m_unwrittenBytes.dropFront(bytes);
+                m_unwrittenLengths.erase(m_unwrittenLengths.begin(),
+                                         m_unwrittenLengths.begin() + static_cast<std::ptrdiff_t>(appended.lines));
+            } else if (appended.lines < lengths.size()) {
+                // The lines after those the disk took wait, copied out of the blocks.
+                for (const std::string_view piece : m_batchPieces) {
+                    const size_t skip = std::min(bytes, piece.size());
+                    m_unwrittenBytes.append(piece.data() + skip, piece.size() - skip);
+                    bytes -= skip;
+                }
+                m_unwrittenLengths.assign(lengths.begin() + static_cast<std::ptrdiff_t>(appended.lines), lengths.end());
+            }
         }
         keepUnwrittenWithinLimit();
     }
+    m_batchPieces.clear();
+    m_batchLengths.clear();
+    recycleBatchBlocks();
     // A burst's worth of memory is not kept for ever.
-    for (Bytes* bytes : {&m_batchBytes, &m_unwrittenBytes})
-        if (bytes->empty() && bytes->capacity() > (1u << 22)) bytes->release();
+    if (m_unwrittenBytes.empty() && m_unwrittenBytes.capacity() > (1u << 22)) m_unwrittenBytes.release();
     for (std::vector<size_t>* lengths : {&m_batchLengths, &m_unwrittenLengths})
         if (lengths->empty() && lengths->capacity() > (1u << 16)) std::vector<size_t>().swap(*lengths);
 }
 
 namespace {
+
+// The byte at offset of the prefix and the pieces after it; the last byte when offset lies
+// beyond them.
+char byteAt(std::string_view prefix, const std::vector<std::string_view>& pieces, size_t offset) {
+    char last = '\n';
+    if (offset < prefix.size()) return prefix[offset];
+    if (!prefix.empty()) last = prefix.back();
+    offset -= std::min(offset, prefix.size());
+    for (const std::string_view piece : pieces) {
+        if (offset < piece.size()) return piece[offset];
+        offset -= piece.size();
+        if (!piece.empty()) last = piece.back();
+    }
+    return last;
+}
 
 // The stamp of a line in the file's form, without its brackets.
 std::string_view stampOf(const char* line, size_t length) {
@@ -570,7 +637,7 @@ void FileLog::removeOldLogFilesWhenDue() {
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
 
-FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view lines,
+FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<std::string_view>& pieces,
                                       const std::vector<size_t>& lengths) {
     Q7ScopedLock writing(&m_writeLock);
     Appended appended;
@@ -591,15 +658,21 @@ FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view li
     }
     appended.fileOpen = true;
     removeOldLogFilesWhenDue();
-    // The break a cut last line needs and the head go in the same append.
+    // The break a cut last line needs and the head go in the same append, before the lines.
     const size_t breakLength = std::strlen(m_pendingBreak);
-    std::string joined;
-    if (breakLength != 0 || !head.empty()) joined.append(m_pendingBreak).append(head).append(lines);
-    const std::string_view bytes = joined.empty() ? lines : std::string_view(joined);
-    // One append for the whole batch. When the disk takes only part of it, the part is cut
-    // back to its last whole line; the lines after it were not written.
+    std::string prefix;
+    if (breakLength != 0 || !head.empty()) prefix.append(m_pendingBreak).append(head);
+    // One append a piece, each ending with a whole line, so a kill can cut at most the last
+    // line of a piece. When the disk takes only part, the part is cut back to its last whole
+    // line; the lines after it were not written.
     const int64_t start = _lseeki64(m_file, 0, SEEK_END);
-    if (_write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) >= 0) {
+    const auto put = [this](std::string_view bytes) {
+        return bytes.empty() || _write(m_file, bytes.data(), static_cast<unsigned int>(bytes.size())) ==
+                                    static_cast<int>(bytes.size());
+    };
+    bool whole = put(prefix);
+    for (size_t piece = 0; whole && piece < pieces.size(); ++piece) whole = put(pieces[piece]);
+    if (whole) {
         m_pendingBreak = "";
         appended.headWritten = true;
         appended.lines = lengths.size();
@@ -624,7 +697,7 @@ FileLog::Appended FileLog::writeLines(std::string_view head, std::string_view li
         if (keep > 0) m_pendingBreak = "";
     } else if (taken > 0) {
         // The cut piece stays: the next line must start a line of its own.
-        m_pendingBreak = breakAfter(bytes[std::min(taken, bytes.size()) - 1]);
+        m_pendingBreak = breakAfter(byteAt(prefix, pieces, taken - 1));
     }
     return appended;
 }

@@ -105,9 +105,11 @@ protected:
         size_t lines = 0;
     };
     // Appends a batch, a line head (may be empty) and lines one after another in the file's
-    // own form (their lengths in order), to the day's file, opening the file of a new day
-    // first. When the disk takes only part of it, the part is cut back to its last whole line.
-    Appended writeLines(std::string_view head, std::string_view lines, const std::vector<size_t>& lengths);
+    // own form (their lengths in order, held in pieces that each end with a whole line), to
+    // the day's file, opening the file of a new day first. When the disk takes only part of
+    // it, the part is cut back to its last whole line.
+    Appended writeLines(std::string_view head, const std::vector<std::string_view>& pieces,
+                        const std::vector<size_t>& lengths);
     // The oldest files of this log beyond the keep count, oldest first.
     std::vector<Q7String> collectOldLogFiles() const;
     Q7Condition& queueCondition() { return m_queueCondition; }
@@ -134,8 +136,7 @@ private:
     // changes it, and only then can the clean-up find something new to remove.
     uint64_t m_folderStampAtCleanUp = 0;
     bool m_cleanUpDue = true;
-    // Bytes in one piece. A writer that falls behind lets the queue grow large, and grown in
-    // place or remapped, where the heap allows it, the queue need not be copied each time.
+    // Bytes in one piece, for the lines the disk refused, which wait in order.
     class Bytes {
     public:
         Bytes() = default;
@@ -148,7 +149,6 @@ private:
         void dropFront(size_t count);
         // Gives the memory back.
         void release();
-        void swap(Bytes& other) noexcept;
         const char* data() const { return m_data; }
         size_t size() const { return m_size; }
         size_t capacity() const { return m_capacity; }
@@ -159,9 +159,27 @@ private:
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
-    // The batch being written; its emptied memory serves as the next queue.
-    Bytes m_batchBytes;
+    // Queued lines are held in blocks of a fixed size, each holding whole lines; a written
+    // block goes back to a spare list and serves the queue again. The queue never grows in
+    // place: a line is copied once, into memory that was touched before, and a batch reaches
+    // the file block by block without being joined first.
+    struct Block {
+        char* data = nullptr;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    static constexpr size_t blockBytes = size_t{64} << 10;
+    // Spare blocks kept for the next lines (four MiB); a burst's worth beyond it goes back.
+    static constexpr size_t spareBlocksKept = 64;
+    // Room for a line of length bytes at the queue's end, a block taken when the last has too
+    // little; under the queue's lock.
+    char* queueRoom(size_t length);
+    // Gives the batch's blocks back to the spare list.
+    void recycleBatchBlocks();
+    // The batch being written, and its pieces as handed to writeLines.
+    std::vector<Block> m_batchBlocks;
     std::vector<size_t> m_batchLengths;
+    std::vector<std::string_view> m_batchPieces;
     // Lines taken from the queue that the disk has not taken yet, oldest first, with their
     // lengths; the writer's alone.
     Bytes m_unwrittenBytes;
@@ -193,9 +211,11 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
-    // The queued lines, one after another in the form the file takes them, and their lengths.
-    Bytes m_queueBytes;
+    // The queued lines, one after another in the form the file takes them, and their lengths;
+    // the spare blocks. Under the queue's lock.
+    std::vector<Block> m_queueBlocks;
     std::vector<size_t> m_queueLengths;
+    std::vector<char*> m_spareBlocks;
     Q7Condition m_queueCondition;
     Q7RecursiveLock m_queueLock;
     // Serialises writing between the writer and a drain on the fatal path.

@@ -479,6 +479,45 @@ TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {
     EXPECT_TRUE(DeleteFileW(logFile("C:\\Logs", "app", today()).c_str()));
 }
 
+// A batch far larger than the queue's blocks, with lines longer than a block among short ones
+// (a line never split between blocks): every line reaches the file whole and in order.
+TEST_F(FileLogTest, ABatchOfManyBlocksAndOversizedLinesKeepsEveryLineInOrder) {
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"big"), 5));
+    ASSERT_TRUE(log.hold());
+    // Line lengths chosen to end blocks unevenly: short, near a block, beyond a block.
+    const size_t lengths[] = {40, 65000, 10, 70000, 200000, 1, 64 * 1024, 300};
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const size_t length : lengths) {
+            std::string text = std::to_string(expected.size()) + ":";
+            text.resize(std::max(length, text.size()), static_cast<char>('a' + expected.size() % 26));
+            expected.push_back(text);
+            log.print(Q7String(std::u16string(text.begin(), text.end())));
+        }
+        for (int n = 0; n < 2000; ++n) {
+            expected.push_back("short line " + std::to_string(n) + " of round " + std::to_string(round));
+            log.print(Q7String(u16(expected.back())));
+        }
+    }
+    log.release();
+    log.stop();
+    // The texts after the stamps, read without a regular expression (its matcher recurses per
+    // character of such long lines).
+    const std::string content = machine->readFile(logFile("C:\\Logs", "big", today()));
+    std::vector<std::string> texts;
+    for (size_t start = 0; start < content.size();) {
+        const size_t end = content.find("\r\n", start);
+        const size_t close = content.find(']', start);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(content[start], '[');
+        ASSERT_LT(close, end);
+        texts.push_back(content.substr(close + 1, end - close - 1));
+        start = end + 2;
+    }
+    EXPECT_TRUE(texts == expected);
+}
+
 namespace {
 
 const std::regex childLine(R"(child line \d+ of batch \d+ padded to be long enough to cross pages)");
