@@ -29,3 +29,14 @@ void restoreSwitchPorts(Q7ProductInfo_HybridDVR& d, std::initializer_list<Switch
 bool buildAtLeast(const Q7String& build, const char16_t* reference);
 
 }  // namespace Morv::catalogue
+
+namespace Morv::catalogue {
+
+// Video analytics of the network recorders and the gateway: OEM 410 with firmware types 0, 1,
+// 2, 17, 22 or 23; OEM 3 but firmware type 31; OEMs 2, 4, 180, 300 and 600.
+bool nvrVaSupport(uint32_t oem, uint16_t firmwareType);
+
+// The settings every network recorder of the channel-count families makes, whatever its OEM.
+void setCommonNetworkRecorderCaps(Q7ProductInfo_NVR& d);
+
+}  // namespace Morv::catalogue
