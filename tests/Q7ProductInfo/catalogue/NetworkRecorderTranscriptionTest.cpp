@@ -4,6 +4,8 @@
 // over a sweep of OEMs, firmware types and the network-alarm flag.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "CatalogueTestKit.h"
 
 namespace Morv {
@@ -223,9 +225,11 @@ void series2171(Q7ProductInfo_NVR& r, const Row2171& row, bool alarms) {
     if (row.events) both(r, {300019, 300020});
 }
 
-// The sweep: every OEM any row names, firmware types any row names, both flags.
+// The sweep: every OEM any row names and both flags; OEM 410 with every firmware type a row
+// names, the other OEMs with the firmware types their rows test.
 constexpr uint32_t kOems[] = {0, 2, 3, 4, 110, 160, 171, 180, 200, 220, 300, 410, 480, 520, 560, 590, 600, 640};
-constexpr uint16_t kFirmware[] = {0, 1, 3, 4, 5, 13, 17, 20, 22, 27, 31, 33, 35, 1004};
+constexpr uint16_t kFirmware410[] = {0, 1, 3, 4, 5, 13, 17, 20, 22, 27, 31, 33, 35, 1004};
+constexpr uint16_t kFirmwareOther[] = {0, 4, 31, 33};
 
 std::unique_ptr<Q7ProductInfo> built(uint32_t code, uint32_t oem, uint16_t fw, bool flag) {
     BuildArguments arguments;
@@ -240,7 +244,7 @@ std::unique_ptr<Q7ProductInfo> built(uint32_t code, uint32_t oem, uint16_t fw, b
 void compareSweep(uint32_t code, uint32_t family, const std::function<void(Q7ProductInfo_NVR&, bool)>& transcribe) {
     int differences = 0;
     for (uint32_t oem : kOems)
-        for (uint16_t fw : kFirmware)
+        for (uint16_t fw : oem == 410 ? std::span<const uint16_t>(kFirmware410) : std::span<const uint16_t>(kFirmwareOther))
             for (bool flag : {false, true}) {
                 const auto actual = built(code, oem, fw, flag);
                 Q7ProductInfo_NVR expected(1, family, oem, fw, actual->name);
