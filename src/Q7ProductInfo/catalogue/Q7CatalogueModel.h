@@ -415,3 +415,11 @@ constexpr Entry alias(uint32_t code, Entry of) {
     Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] uint16_t firmwareType,                 \
                      [[maybe_unused]] const Q7String& name, [[maybe_unused]] bool flag)                     \
         : Q7ClonesAs<Name, Family>(Code, oem, firmwareType, name, flag)
+
+// Recorders with a recorder type and a last flag: (OEM, name, recorder type, flag); the family
+// takes both.
+#define Q7_RECORDER_MODEL_TYPE_FLAG(Name, Code, Family)                                                      \
+    Q7_MODEL_CLASS_(Name, Code, Family, (uint32_t oem, const Q7String& name, uint8_t recorderType, bool flag)) \
+    Morv::Name::Name([[maybe_unused]] uint32_t oem, [[maybe_unused]] const Q7String& name,                   \
+                     [[maybe_unused]] uint8_t recorderType, [[maybe_unused]] bool flag)                      \
+        : Q7ClonesAs<Name, Family>(Code, oem, name, recorderType, flag)

@@ -1,4 +1,5 @@
-// Damaged stored products of the encoder and camera families 740000 to 850000: cut at every
+// Damaged stored products of the encoder and camera families 740000 to 850000, of the network
+// recorders (the deepest sub-family, a vehicle series, group B) and of the gateway: cut at every
 // item, every item given another type, every count made larger than the data, and the stream
 // cut at every byte or overwritten. Each read ends in a product or the library's exception,
 // never in a crash, another exception or a large allocation.
@@ -40,8 +41,8 @@ using namespace Morv::testing;
 using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
-// analytics with a resolution list.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001};
+// analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway.
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
