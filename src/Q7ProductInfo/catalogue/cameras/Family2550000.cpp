@@ -4,7 +4,7 @@
 // 701 for some OEM and firmware pairs. All read back with the plain fix-up.
 #include "Q7ProductInfo/catalogue/cameras/Family2550000.h"
 
-#include "Q7ProductInfo/catalogue/cameras/ResolutionLists.h"
+#include "Q7ProductInfo/catalogue/cameras/PtzCameraRows.h"
 
 namespace Morv {
 
