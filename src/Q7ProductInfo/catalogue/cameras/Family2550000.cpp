@@ -68,8 +68,7 @@ void applyPtzCameraProfile(Q7ProductInfo_IpCamera& c, const CameraDescriptor& de
     if (f == F940000 && oem == 200) add(events, {300011});
     // Events 700 and 701: always in 940000 and 2310000; in 2550000 for firmware 3 with an OEM
     // of group A, or firmware 1 with OEM 3 or 410.
-    const bool rule700 = (fw == 3 && Q7ProductInfo::isOemGroupA(oem)) || (fw == 1 && oneOf(oem, {3, 410}));
-    if (f == F940000 || f == F2310000 || (f == F2550000 && rule700)) {
+    if (f == F940000 || f == F2310000 || (f == F2550000 && adds700And701(oem, fw))) {
         add(search.events, {700, 701});
         add(events, {700, 701});
     }

@@ -24,6 +24,10 @@ void setPtzEncoderValues(Q7ProductInfoCaps::EncodingPerformanceCaps& encoder) {
     setEncoderValues(encoder, {1, 1, 2, 2, 2, 1, 1});
 }
 
+bool adds700And701(uint32_t oem, uint16_t firmwareType) {
+    return (firmwareType == 3 && Q7ProductInfo::isOemGroupA(oem)) || (firmwareType == 1 && oneOf(oem, {3, 410}));
+}
+
 void addCameraEvents(Q7ProductInfo_IpCamera& c) {
     add(c.remoteSearchCaps.events, {1, 2, 100, 205, 206, 500000, 500001});
     add(c.eventCaps.events, {1, 2, 3, 4, 10, 11, 100, 101, 205, 206, 200000, 200006, 200007, 200014, 300000, 500000,

@@ -20,6 +20,10 @@ void replaceWith1080pList(Q7ProductInfo_IpCamera& c);
 // The encoder values 1, 1, 2, 2, 2, 1, 1 of these families.
 void setPtzEncoderValues(Q7ProductInfoCaps::EncodingPerformanceCaps& encoder);
 
+// Whether the events 700 and 701 are added: firmware 3 with an OEM of group A, or firmware 1
+// with OEM 3 or 410.
+bool adds700And701(uint32_t oem, uint16_t firmwareType);
+
 // The search and event codes of the cameras with search, audio and alarms.
 void addCameraEvents(Q7ProductInfo_IpCamera& c);
 // The analytics event codes of engine 5, in both event sets.
