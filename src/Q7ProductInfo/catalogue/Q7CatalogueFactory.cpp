@@ -62,7 +62,8 @@ namespace Morv::catalogue {
     X(family2020000Entries)  \
     X(family2810000Entries)  \
     X(family2350000Entries)  \
-    X(family2800000Entries)
+    X(family2800000Entries)  \
+    X(family2120000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
