@@ -153,30 +153,24 @@ TEST(PtzAnalyticsCamerasTest, TheFamily2020000SetsDualRecordingThatTheCommonMode
     EXPECT_EQ(camera(*buildProduct(arguments)).remoteRecordCaps.supportDualRecording, 0);
 }
 
+// The columns in which the family built for OEM 200 differs from the family built for OEM 0.
+template <typename Family>
+std::set<std::string> oem200Differences(uint32_t modelCode) {
+    auto columns = differingColumns(dumpColumns(Family(modelCode, 0, 0, {}, factoryDescriptor)),
+                                    dumpColumns(Family(modelCode, 200, 0, {}, factoryDescriptor)));
+    columns.erase("oem");
+    return columns;
+}
+
 // OEM 200 changes nothing of these families but the sensor frame rate (and the event 300011
 // that the camera constructor adds for that OEM).
 TEST(PtzAnalyticsCamerasTest, Oem200ChangesOnlyTheSensorFrameRateOfTheseFamilies) {
-    const auto differences = [](const Q7ProductInfo& a, const Q7ProductInfo& b) {
-        auto columns = differingColumns(dumpColumns(a), dumpColumns(b));
-        columns.erase("oem");
-        return columns;
-    };
     const std::set<std::string> expected{"encodingPerformanceCaps.supportSensorFrameRate", "eventCaps.events"};
-    EXPECT_EQ(differences(Q7ProductInfo_Family2810000(2810001, 0, 0, {}, factoryDescriptor),
-                          Q7ProductInfo_Family2810000(2810001, 200, 0, {}, factoryDescriptor)),
-              expected);
-    EXPECT_EQ(differences(Q7ProductInfo_Family2870000(2870001, 0, 0, {}, factoryDescriptor),
-                          Q7ProductInfo_Family2870000(2870001, 200, 0, {}, factoryDescriptor)),
-              expected);
-    EXPECT_EQ(differences(Q7ProductInfo_Family2950000(2950001, 0, 0, {}, factoryDescriptor),
-                          Q7ProductInfo_Family2950000(2950001, 200, 0, {}, factoryDescriptor)),
-              expected);
-    EXPECT_EQ(differences(Q7ProductInfo_Family2800000(2800001, 0, 0, {}, factoryDescriptor),
-                          Q7ProductInfo_Family2800000(2800001, 200, 0, {}, factoryDescriptor)),
-              expected);
-    EXPECT_EQ(differences(Q7ProductInfo_Family2660000(2660001, 0, 0, {}, factoryDescriptor),
-                          Q7ProductInfo_Family2660000(2660001, 200, 0, {}, factoryDescriptor)),
-              expected);
+    EXPECT_EQ(oem200Differences<Q7ProductInfo_Family2810000>(2810001), expected);
+    EXPECT_EQ(oem200Differences<Q7ProductInfo_Family2870000>(2870001), expected);
+    EXPECT_EQ(oem200Differences<Q7ProductInfo_Family2950000>(2950001), expected);
+    EXPECT_EQ(oem200Differences<Q7ProductInfo_Family2800000>(2800001), expected);
+    EXPECT_EQ(oem200Differences<Q7ProductInfo_Family2660000>(2660001), expected);
 }
 
 TEST(PtzAnalyticsCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException) {
