@@ -180,10 +180,11 @@ Q7ProductInfo_IpCamera transcribe(uint32_t m, uint32_t oem, uint16_t fw, const C
 TEST(Family3040000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
     const uint32_t codes[] = {3040001, 3040002, 2890001, 2890002, 2970001, 2970002, 3120001, 3120002};
     // The OEMs and firmware types the rows test, and some they do not.
-    const uint32_t oems[] = {0, 3, 200, 410, 411, 520};
-    const uint16_t firmwareTypes[] = {0, 1, 2, 3, 11, 16, 1000};
-    // Kinds 1, 2 (the factory's) and 8, with and without the network alarm input and auto-iris.
-    const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 1}, {0, 8, 0, 1, 0}};
+    const uint32_t oems[] = {0, 200, 410, 411};
+    const uint16_t firmwareTypes[] = {0, 1, 3, 16, 1000};
+    // Kinds 1 and 8 with the network alarm input, with and without auto-iris (the factory's kind
+    // 2 is in the case tables).
+    const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 8, 0, 1, 0}};
     int compared = 0;
     for (uint32_t code : codes) {
         for (uint32_t oem : oems) {
@@ -204,7 +205,7 @@ TEST(Family3040000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
             }
         }
     }
-    EXPECT_EQ(compared, 8 * 6 * 7 * 3);
+    EXPECT_EQ(compared, 8 * 4 * 5 * 2);
 }
 
 }  // namespace

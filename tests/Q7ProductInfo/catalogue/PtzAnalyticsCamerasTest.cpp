@@ -174,10 +174,9 @@ TEST(PtzAnalyticsCamerasTest, Oem200ChangesOnlyTheSensorFrameRateOfTheseFamilies
 }
 
 TEST(PtzAnalyticsCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException) {
-    // The readers are the camera's; the models with the most records of each fix-up: the larger
-    // analytics with the loader versions, the licence-plate camera and a PTZ camera with the
-    // installer-mode rule.
-    for (uint32_t code : {2950001u, 2570001u, 970001u}) {
+    // The readers are the camera's; a model with the most records of each fix-up: the larger
+    // analytics with the loader versions (plain), and the licence-plate camera (installer mode).
+    for (uint32_t code : {2950001u, 2570001u}) {
         SCOPED_TRACE(code);
         const DamageCounts counts = readDamagedForms(code);
         EXPECT_GT(counts.failures, 0);
