@@ -61,7 +61,14 @@ namespace Morv::catalogue {
     X(family2250000Entries)  \
     X(family2170000Entries)  \
     X(family530000Entries)   \
-    X(family3090000Entries)
+    X(family3090000Entries)  \
+    X(family2550000Entries)  \
+    X(family3040000Entries)  \
+    X(family2020000Entries)  \
+    X(family2810000Entries)  \
+    X(family2350000Entries)  \
+    X(family2800000Entries)  \
+    X(family2120000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueTestKit.h"
+#include "DamagedReads.h"
 #include "Q7ProductInfo/catalogue/cameras/Family2290000.h"
 #include "Q7ProductInfo/catalogue/cameras/Family2320000.h"
-#include "RecordTestSupport.h"
 
 namespace Morv {
 namespace {
@@ -27,12 +27,6 @@ constexpr Code codes[] = {
     {2290003, false}, {2290004, false}, {2230001, false}, {2230002, false}, {2230003, false}, {2230004, false},
     {2460001, false}, {2460002, false}, {2460003, false}, {2460004, false},
 };
-
-std::unique_ptr<Q7ProductInfo> product(uint32_t code) {
-    BuildArguments arguments;
-    arguments.code = code;
-    return buildProduct(arguments);
-}
 
 Q7ProductInfo_IpCamera& camera(Q7ProductInfo& p) { return dynamic_cast<Q7ProductInfo_IpCamera&>(p); }
 
@@ -125,98 +119,14 @@ TEST(FixedCamerasTest, Family2420000AddsCode300011ForOem200AsTheCameraAlreadyDid
 
 // ---- Damaged stored products ----
 
-// Where every item header of a binary archive lies, walking the groups from the root.
-std::vector<uint32_t> itemPositions(const Bytes& bytes) {
-    const auto at32 = [&](uint32_t p) {
-        return uint32_t(bytes[p]) | uint32_t(bytes[p + 1]) << 8 | uint32_t(bytes[p + 2]) << 16 |
-               uint32_t(bytes[p + 3]) << 24;
-    };
-    std::vector<uint32_t> out;
-    std::vector<uint32_t> groups{Q7Archive::headerSize};
-    while (!groups.empty()) {
-        const uint32_t group = groups.back();
-        groups.pop_back();
-        for (uint32_t p = at32(group + 6); p != 0; p = at32(p + 2)) {
-            if (p + Q7Archive::itemHeaderSize > bytes.size() || out.size() > bytes.size()) {
-                ADD_FAILURE() << "not an archive this walk knows";
-                return out;
-            }
-            out.push_back(p);
-            if (bytes[p + 1] == Q7Archive::Type::PATH) groups.push_back(p);
-        }
-    }
-    return out;
-}
-
-// Reads bytes; a result, or the library's own exception.
-template <typename Read>
-void readDamaged(const Bytes& bytes, Read read, int& results, int& failures) {
-    try {
-        read(bytes);
-        ++results;
-    } catch (const Q7Exception&) {
-        ++failures;
-    }
-}
-
-void put32(Bytes& bytes, size_t at, uint32_t value) {
-    for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 TEST(FixedCamerasTest, DamagedStoredProductsReadToAResultOrTheLibrarysException) {
     // The families share the camera's readers and differ after a read only in their fix-up: one
     // model with the installer-mode rule, and the plain one whose records hold the most.
     for (uint32_t code : {2010001u, 2990001u}) {
         SCOPED_TRACE(code);
-        const auto stored = product(code);
-        int results = 0, failures = 0;
-
-        const Bytes archived = archiveBytes([&](Q7Archive& a) { a.writeObject(1, *stored); });
-        const auto fromArchive = [](const Bytes& bytes) {
-            readArchive(bytes, [](Q7Archive& a) {
-                // What was read stores again.
-                if (const auto back = Q7ProductInfo::createFromArchive(a, 1))
-                    archiveBytes([&](Q7Archive& out) { out.writeObject(1, *back); });
-            });
-        };
-        const auto items = itemPositions(archived);
-        ASSERT_GT(items.size(), 100u);
-        for (const uint32_t p : items) {
-            // Cut before the item and after its header.
-            readDamaged(Bytes(archived.begin(), archived.begin() + p), fromArchive, results, failures);
-            readDamaged(Bytes(archived.begin(), archived.begin() + p + Q7Archive::itemHeaderSize), fromArchive,
-                        results, failures);
-            // An item of the wrong type: a group where a value was, a value where a group was.
-            for (uint8_t type : {uint8_t(Q7Archive::Type::PATH), uint8_t(Q7Archive::Type::BINARY)}) {
-                if (archived[p + 1] == type) type = Q7Archive::Type::UINT32;
-                Bytes bytes = archived;
-                bytes[p + 1] = type;
-                readDamaged(bytes, fromArchive, results, failures);
-            }
-            // A size, or a group's first member, beyond the data.
-            for (uint32_t size : {uint32_t(archived.size()), 0x7FFFFFF0u}) {
-                Bytes bytes = archived;
-                put32(bytes, p + 6, size);
-                readDamaged(bytes, fromArchive, results, failures);
-            }
-        }
-
-        // The stream: cut at every byte, and every word a count larger than the data.
-        const Bytes streamed = streamBytes(*stored);
-        const auto fromStream = [code](const Bytes& bytes) {
-            const auto into = product(code);
-            readStream(bytes, *into);
-        };
-        for (size_t n = 0; n < streamed.size(); ++n)
-            readDamaged(Bytes(streamed.begin(), streamed.begin() + static_cast<std::ptrdiff_t>(n)), fromStream,
-                        results, failures);
-        for (size_t at = 0; at + 4 <= streamed.size(); ++at) {
-            Bytes bytes = streamed;
-            put32(bytes, at, 0x7FFFFFF0u);
-            readDamaged(bytes, fromStream, results, failures);
-        }
-        EXPECT_GT(failures, 0);
-        EXPECT_GT(results, 0);
+        const DamageCounts counts = readDamagedForms(code);
+        EXPECT_GT(counts.failures, 0);
+        EXPECT_GT(counts.results, 0);
     }
 }
 

@@ -3,6 +3,8 @@
 // search and no audio or alarm values. Reads back with the installer-mode rule.
 #include "Q7ProductInfo/catalogue/cameras/Family2010000.h"
 
+#include "Q7ProductInfo/catalogue/cameras/SearchAudioBlock.h"
+
 namespace Morv {
 
 using namespace catalogue;
@@ -26,44 +28,20 @@ Q7ProductInfo_Family2010000::Q7ProductInfo_Family2010000(uint32_t modelCode, uin
     if (!oem200) add(eventCaps.events, {10, 11, 104, 105, 205, 206});
 }
 
-namespace {
-
-// The model rows of 2010001 to 2010003, alike.
-void apply2010000ModelRows(Q7ProductInfo_IpCamera& c) {
-    const bool oem200 = c.oem == 200;
-    c.remoteAccessableCaps.supportSearch = true;
-    c.remoteAccessCaps.searchCount = 1;
-    c.remoteAccessCaps.authorities = oem200 ? 0x3452u : 0x3552u;
-    if (!oem200) {
-        addAudioCodecs(c.audioCodecInfo, {4, 5, 6, 14});
-        applyAudioChannelRows(c);
-        c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
-    }
-    applySearchRows(c);
-    if (!oem200) c.remoteSearchCaps.audioPlay = true;
-    add(c.remoteSearchCaps.events, {100});
-    if (!oem200) add(c.remoteSearchCaps.events, {1, 2, 104, 105, 205, 206, 500000, 500001});
-    c.remoteClipCopyCaps.includeData &= ~0x1u;
-    applyClipCopyRows(c);
-    if (!oem200) add(c.eventCaps.events, {1, 2, 3, 4, 200006, 200007, 500000, 500001});
-    c.recordDbCaps.type = 3;
-}
-
-}  // namespace
 }  // namespace Morv
 
 // ---- Models ----
 
 Q7_CAMERA_MODEL(Q7ProductInfo_Model2010001, 2010001, Q7ProductInfo_Family2010000) {
-    apply2010000ModelRows(*this);
+    applySearchAudioBlock(*this);
     initCommonModelCaps(descriptor, true, true, true);
 }
 Q7_CAMERA_MODEL(Q7ProductInfo_Model2010002, 2010002, Q7ProductInfo_Family2010000) {
-    apply2010000ModelRows(*this);
+    applySearchAudioBlock(*this);
     initCommonModelCaps(descriptor, true, true, true);
 }
 Q7_CAMERA_MODEL(Q7ProductInfo_Model2010003, 2010003, Q7ProductInfo_Family2010000) {
-    apply2010000ModelRows(*this);
+    applySearchAudioBlock(*this);
     initCommonModelCaps(descriptor, true, true, true);
 }
 
