@@ -40,8 +40,11 @@ using namespace Morv::testing;
 using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
-// analytics with a resolution list.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001};
+// analytics with a resolution list. Then the fisheye and wide-format cameras, an analytics model
+// of a family derived from 490000, four keyed records with stream counts, a PTZ camera of
+// 230000 and a licence-plate camera.
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001,
+                               2030001, 2280002, 541002, 2960001, 230003, 2600001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
