@@ -18,6 +18,23 @@ void audioCodecs(Q7ProductInfo_IpCamera& c, std::initializer_list<int32_t> ids) 
     for (int32_t id : ids) c.audioCodecInfo.codecs.insert(ACodec(id));
 }
 
+// The connection, unit, admin rows both tables give alike (the audio flag apart).
+void sharedRows(Q7ProductInfo_IpCamera& c) {
+    auto& a = c.remoteAccessableCaps;
+    a.encryptPassword = a.supportSSL = a.supportRtp = a.supportRtsp = true; a.portType = 1; a.saveEncryptionType = 3;
+    a.supportAdmin = a.supportWatch = a.supportRecord = true; a.supportPelvane = a.supportNamvo = true;
+    a.supportDdns = false; a.supportOnvif = true; a.supportVnc = false; a.supportPush = 0; a.supportNemlo = 1;
+    c.characterSetCaps.characterSet = 1; c.basicInfo.standAlone = true; c.basicInfo.hybrid = false;
+    c.deviceCaps.cameraCount = 1; c.deviceCaps.textInCount = 0;
+    c.remoteAccessCaps.adminCount = 2; c.remoteAccessCaps.watchCount = 8; c.remoteAccessCaps.recordCount = 1;
+    c.remotePtzCaps.advancedPtz = false;
+    auto& ad = c.remoteAdminCaps;
+    ad.remotePanicRecording = false; ad.upgradeType = 2; ad.debugLog = true; ad.setupWithExclusion = true;
+    ad.setupWithExcludeVersion = 2; ad.partialSetup = true; ad.partialSetupVersion = 1; ad.logType = 1;
+    ad.logSearchFilter = 0; ad.deviceInfo = false; ad.beepControl = 0; ad.uPnPCheckVersion = 1;
+    ad.deviceControlVersion = 2; ad.dulvSetupType = 8; ad.setupType = 2;
+}
+
 // ---- 490000 and the families derived from it ----
 
 void family490000(Q7ProductInfo_IpCamera& c, const CameraDescriptor& d) {
@@ -28,20 +45,10 @@ void family490000(Q7ProductInfo_IpCamera& c, const CameraDescriptor& d) {
     e.multiViewInfo.multiViewType = 1; e.multiViewInfo.minResolution = R(352, 240); e.multiViewInfo.maxResolution = R(1920, 1080);
     e.encoding = 1; e.resolution = 1; e.quality = 2; e.bitrate = 2; e.ips = 2; e.performance = 1; e.qualityType = 1;
     c.applyCompatibleType31(0);
+    sharedRows(c);
     auto& a = c.remoteAccessableCaps;
-    a.encryptPassword = a.supportSSL = a.supportRtp = a.supportRtsp = true; a.portType = 1; a.saveEncryptionType = 3;
-    a.supportAdmin = a.supportWatch = true; a.supportAudio = false; a.supportRecord = true;
-    a.supportPelvane = a.supportNamvo = true; a.supportDdns = false; a.supportOnvif = true; a.supportVnc = false;
-    a.supportPush = 0; a.supportNemlo = 1;
-    c.characterSetCaps.characterSet = 1; c.basicInfo.standAlone = true; c.basicInfo.hybrid = false;
-    c.deviceCaps.cameraCount = 1; c.deviceCaps.textInCount = 0;
-    c.remoteAccessCaps.adminCount = 2; c.remoteAccessCaps.watchCount = 8; c.remoteAccessCaps.recordCount = 1;
-    c.remotePtzCaps.advancedPtz = false;
+    a.supportAudio = false;
     auto& ad = c.remoteAdminCaps;
-    ad.remotePanicRecording = false; ad.upgradeType = 2; ad.debugLog = true; ad.setupWithExclusion = true;
-    ad.setupWithExcludeVersion = 2; ad.partialSetup = true; ad.partialSetupVersion = 1; ad.logType = 1;
-    ad.logSearchFilter = 0; ad.deviceInfo = false; ad.beepControl = 0; ad.uPnPCheckVersion = 1;
-    ad.deviceControlVersion = 2; ad.dulvSetupType = 8; ad.setupType = 2;
     auto& w = c.remoteWatchCaps;
     w.motionDrawing = false; w.interactiveBandwidthControl = false; w.streamCount = 4; w.xframe = false;
     w.transferMultiStream = true; w.tickType = 1; w.interactiveBandwidthControlVersion = 0; w.bandwidthTestType = 1;
@@ -155,19 +162,9 @@ void wideFormatFamily(Q7ProductInfo_IpCamera& c, uint32_t f, uint32_t m, const C
     if (f == 2280000 || f == 2180000) c.applyCompatibleType50(0);
     if (f == 2910000) c.applyCompatibleType68(0);
 
+    sharedRows(c);
     auto& a = c.remoteAccessableCaps;
-    a.encryptPassword = a.supportSSL = a.supportRtp = a.supportRtsp = true; a.portType = 1; a.saveEncryptionType = 3;
-    a.supportAdmin = a.supportWatch = a.supportRecord = true; a.supportPelvane = a.supportNamvo = true;
-    a.supportDdns = false; a.supportOnvif = true; a.supportVnc = false; a.supportPush = 0; a.supportNemlo = 1;
-    c.characterSetCaps.characterSet = 1; c.basicInfo.standAlone = true; c.basicInfo.hybrid = false;
-    c.deviceCaps.cameraCount = 1; c.deviceCaps.textInCount = 0;
-    c.remoteAccessCaps.adminCount = 2; c.remoteAccessCaps.watchCount = 8; c.remoteAccessCaps.recordCount = 1;
-    c.remotePtzCaps.advancedPtz = false;
     auto& ad = c.remoteAdminCaps;
-    ad.remotePanicRecording = false; ad.upgradeType = 2; ad.debugLog = true; ad.setupWithExclusion = true;
-    ad.setupWithExcludeVersion = 2; ad.partialSetup = true; ad.partialSetupVersion = 1; ad.logType = 1;
-    ad.logSearchFilter = 0; ad.deviceInfo = false; ad.beepControl = 0; ad.uPnPCheckVersion = 1;
-    ad.deviceControlVersion = 2; ad.dulvSetupType = 8; ad.setupType = 2;
     auto& w = c.remoteWatchCaps;
     w.motionDrawing = false; w.interactiveBandwidthControl = false; w.transferMultiStream = true; w.tickType = 1;
     w.interactiveBandwidthControlVersion = 0; w.bandwidthTestType = 1; w.supportRequestKeyFrame = 1;
@@ -315,34 +312,19 @@ Q7ProductInfo_IpCamera transcribe(uint32_t m, uint32_t oem, uint16_t fw, const C
 }
 
 TEST(WideFormatAnd490000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
-    const uint32_t codes[] = {490001,  490004,  540001,  540002,  541001,  541003,  542001,  542003,  543002,
-                              630001,  631001,  700001,  701001,  2220001, 2220002, 2220003, 2220004, 2560001,
-                              2560002, 2280001, 2280002, 2280003, 2180001, 2910001};
+    Sweep sweep;
+    sweep.codes = {490001,  490004,  540001,  540002,  541001,  541003,  542001,  542003,  543002,  630001,  631001,  700001,
+                   701001,  2220001, 2220002, 2220003, 2220004, 2560001, 2560002, 2280001, 2280002, 2280003, 2180001, 2910001};
     // The OEMs the rows and the common end test, and one they do not.
-    const uint32_t oems[] = {0, 200, 411, 620};
-    const uint16_t firmwareTypes[] = {0, 1, 3, 11};
+    sweep.oems = {0, 200, 411, 620};
+    sweep.firmwareTypes = {0, 1, 3, 11};
     // Kinds 1, 2 (the factory's) and 8, with and without auto-iris and IP mode.
-    const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
+    sweep.descriptors = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
     int compared = 0;
-    for (uint32_t code : codes) {
-        for (uint32_t oem : oems) {
-            for (uint16_t fw : firmwareTypes) {
-                for (const auto& d : descriptors) {
-                    BuildArguments arguments;
-                    arguments.code = code;
-                    arguments.oem = oem;
-                    arguments.firmwareType = fw;
-                    arguments.descriptor = d;
-                    const auto built = buildProduct(arguments);
-                    const auto second = transcribe(code, oem, fw, d);
-                    const auto differ = differingColumns(dumpColumns(*built), dumpColumns(second));
-                    EXPECT_TRUE(differ.empty()) << code << " oem " << oem << " fw " << fw << " kind " << int(d[1])
-                                                << ": " << ::testing::PrintToString(differ);
-                    ++compared;
-                }
-            }
-        }
-    }
+    const auto failures = compareTranscription(
+        sweep, [](uint32_t m, uint32_t oem, uint16_t fw, const CameraDescriptor& d) { return dumpColumns(transcribe(m, oem, fw, d)); },
+        compared);
+    for (const auto& failure : failures) ADD_FAILURE() << failure.where << ": " << failure.what;
     EXPECT_EQ(compared, 24 * 4 * 4 * 4);
 }
 
