@@ -17,6 +17,12 @@ using Edit = std::function<void(Q7ProductInfo&)>;
 
 Q7ProductInfo_IpCamera& camera(Q7ProductInfo& p) { return as<Q7ProductInfo_IpCamera>(p); }
 
+std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
+    BuildArguments arguments;
+    arguments.code = code;
+    return buildProduct(arguments);
+}
+
 std::vector<std::unique_ptr<Q7ProductInfo>> readBack(uint32_t code, uint32_t oem, const Edit& edit) {
     BuildArguments arguments;
     arguments.code = code;
@@ -191,13 +197,13 @@ TEST(WideFormatAndPtzCamerasTest, Family230000CompletesAudioCodec14AndAnUntypedE
 // change nothing of their own.
 TEST(WideFormatAndPtzCamerasTest, AnEmptyModelLineReadsBackWithoutAModelRule) {
     for (uint32_t code : {230003u, 490001u, 540001u, 630001u, 700001u}) {
-        auto stored = buildProduct({.code = code});
+        auto stored = fromFactory(code);
         auto& cam = camera(*stored);
         cam.modelLine.clear();
         cam.remotePtzCaps.ptzType = 0;
         cam.encodingPerformanceCapsMap.clear();
         cam.encodingPerformanceCaps.compatibleType = 0;
-        auto fresh = buildProduct({.code = code});
+        auto fresh = fromFactory(code);
         readStream(streamBytes(*stored), *fresh);
         EXPECT_EQ(camera(*fresh).remotePtzCaps.ptzType, 0) << code;
         EXPECT_EQ(camera(*fresh).encodingPerformanceCaps.compatibleType, 0) << code;
