@@ -68,7 +68,12 @@ namespace Morv::catalogue {
     X(family2810000Entries)  \
     X(family2350000Entries)  \
     X(family2800000Entries)  \
-    X(family2120000Entries)
+    X(family2120000Entries)  \
+    X(family2030000Entries)  \
+    X(family490000Entries)   \
+    X(family2300000Entries)  \
+    X(family3110000Entries)  \
+    X(family230000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

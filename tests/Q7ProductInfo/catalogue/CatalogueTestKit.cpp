@@ -233,6 +233,34 @@ std::string classNameOf(const Q7Object& object) {
     return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
 }
 
+std::vector<CaseFailure> compareTranscription(const Sweep& sweep, const Transcription& transcribe, int& compared) {
+    std::vector<CaseFailure> failures;
+    compared = 0;
+    for (uint32_t code : sweep.codes) {
+        for (uint32_t oem : sweep.oems) {
+            for (uint16_t fw : sweep.firmwareTypes) {
+                for (const auto& d : sweep.descriptors) {
+                    BuildArguments arguments;
+                    arguments.code = code;
+                    arguments.oem = oem;
+                    arguments.firmwareType = fw;
+                    arguments.descriptor = d;
+                    const auto built = buildProduct(arguments);
+                    ++compared;
+                    const auto differ = differingColumns(dumpColumns(*built), transcribe(code, oem, fw, d));
+                    if (differ.empty()) continue;
+                    std::string what;
+                    for (const auto& column : differ) what += " " + column;
+                    failures.push_back({std::to_string(code) + " oem " + std::to_string(oem) + " fw " +
+                                            std::to_string(fw) + " kind " + std::to_string(d[1]),
+                                        "columns that differ:" + what});
+                }
+            }
+        }
+    }
+    return failures;
+}
+
 std::string testDataPath(const std::string& relative) { return std::string(CATALOGUE_TEST_DATA) + "/" + relative; }
 
 std::vector<std::pair<int, std::string>> dataLines(const std::string& path) {

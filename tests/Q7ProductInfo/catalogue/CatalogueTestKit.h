@@ -72,6 +72,20 @@ struct CaseFailure {
 // comment.
 std::vector<CaseFailure> runCaseTable(const std::string& path);
 
+// A second transcription compared by dump: every code built by the factory with every OEM,
+// firmware type and descriptor of the sweep, against the columns transcribe gives for the same
+// arguments. One failure per product that differs, naming the arguments and the columns;
+// compared counts the products.
+struct Sweep {
+    std::vector<uint32_t> codes;
+    std::vector<uint32_t> oems;
+    std::vector<uint16_t> firmwareTypes;
+    std::vector<CameraDescriptor> descriptors;
+};
+using Transcription =
+    std::function<Columns(uint32_t code, uint32_t oem, uint16_t firmwareType, const CameraDescriptor& descriptor)>;
+std::vector<CaseFailure> compareTranscription(const Sweep& sweep, const Transcription& transcribe, int& compared);
+
 // The text lines of a file without comments and blank lines, with their line numbers.
 std::vector<std::pair<int, std::string>> dataLines(const std::string& path);
 

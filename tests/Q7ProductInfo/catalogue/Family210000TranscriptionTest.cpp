@@ -349,33 +349,19 @@ Q7ProductInfo_IpCamera transcribe(uint32_t m, uint32_t oem, uint16_t fw, const C
 }
 
 TEST(Family210000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
-    const uint32_t codes[] = {210001, 210002, 210003, 210004, 210005, 210006, 210007, 210008, 210009, 210010, 210011,
-                              890001, 890002, 890003, 330001, 330002, 330003, 420001, 420002, 420003, 420004};
+    Sweep sweep;
+    sweep.codes = {210001, 210002, 210003, 210004, 210005, 210006, 210007, 210008, 210009, 210010, 210011,
+                   890001, 890002, 890003, 330001, 330002, 330003, 420001, 420002, 420003, 420004};
     // The OEMs the rows test, and one they do not.
-    const uint32_t oems[] = {0, 110, 200, 300, 410, 411, 520};
-    const uint16_t firmwareTypes[] = {0, 3};
+    sweep.oems = {0, 110, 200, 300, 410, 411, 520};
+    sweep.firmwareTypes = {0, 3};
     // Kinds 1, 2 (the factory's) and 8, with and without the network alarm input and auto-iris.
-    const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
+    sweep.descriptors = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
     int compared = 0;
-    for (uint32_t code : codes) {
-        for (uint32_t oem : oems) {
-            for (uint16_t fw : firmwareTypes) {
-                for (const auto& d : descriptors) {
-                    BuildArguments arguments;
-                    arguments.code = code;
-                    arguments.oem = oem;
-                    arguments.firmwareType = fw;
-                    arguments.descriptor = d;
-                    const auto built = buildProduct(arguments);
-                    const auto second = transcribe(code, oem, fw, d);
-                    const auto differ = differingColumns(dumpColumns(*built), dumpColumns(second));
-                    EXPECT_TRUE(differ.empty()) << code << " oem " << oem << " fw " << fw << " kind " << int(d[1])
-                                                << ": " << ::testing::PrintToString(differ);
-                    ++compared;
-                }
-            }
-        }
-    }
+    const auto failures = compareTranscription(
+        sweep, [](uint32_t m, uint32_t oem, uint16_t fw, const CameraDescriptor& d) { return dumpColumns(transcribe(m, oem, fw, d)); },
+        compared);
+    for (const auto& failure : failures) ADD_FAILURE() << failure.where << ": " << failure.what;
     EXPECT_EQ(compared, 21 * 7 * 2 * 4);
 }
 
