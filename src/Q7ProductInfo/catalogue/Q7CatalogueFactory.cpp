@@ -59,7 +59,8 @@ namespace Morv::catalogue {
     X(family2460000Entries)  \
     X(family2440000Entries)  \
     X(family180000Entries)   \
-    X(family500000Entries)
+    X(family500000Entries)   \
+    X(family600000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
