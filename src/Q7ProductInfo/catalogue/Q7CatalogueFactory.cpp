@@ -60,7 +60,8 @@ namespace Morv::catalogue {
     X(family2440000Entries)  \
     X(family180000Entries)   \
     X(family500000Entries)   \
-    X(family600000Entries)
+    X(family600000Entries)   \
+    X(family690000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
