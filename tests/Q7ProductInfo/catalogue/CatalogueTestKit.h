@@ -78,4 +78,23 @@ std::vector<std::pair<int, std::string>> dataLines(const std::string& path);
 // A path below the catalogue tests' data folder.
 std::string testDataPath(const std::string& relative);
 
+// One row of data/product-codes.tsv: the code ("*" for the components), its exact class, its
+// constructor shape, the fixed arguments by name and the code it is an alias of.
+struct CodeRow {
+    int line;
+    uint32_t type;
+    std::string code;
+    std::string className;
+    std::string shape;
+    std::map<std::string, std::string> fixed;
+    std::string aliasOf;
+};
+std::vector<CodeRow> codeTable();
+
+// The (type, code) pairs of pending-codes.txt: codes of the table no entry builds yet.
+std::set<std::pair<uint32_t, uint32_t>> pendingCodes();
+
+// The name data/product-codes.tsv gives a constructor shape.
+const char* shapeName(catalogue::Shape shape);
+
 }  // namespace Morv::testing
