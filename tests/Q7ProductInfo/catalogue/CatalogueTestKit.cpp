@@ -457,4 +457,26 @@ const char* shapeName(catalogue::Shape shape) {
     return "?";
 }
 
+void clearCompatibility(Q7ProductInfo_IpCamera& camera, std::initializer_list<int32_t> keys) {
+    auto& caps = camera.encodingPerformanceCaps;
+    caps.compatibleType = 0;
+    caps.compatibleFrom.clear();
+    caps.compatibleTo.clear();
+    camera.encodingPerformanceCapsMap.clear();
+    for (int32_t key : keys) camera.encodingPerformanceCapsMap[key] = caps;
+}
+
+std::string entryZeroMismatch(const Q7ProductInfo& product, const EntryZeroStamp& stamp) {
+    const auto* camera = dynamic_cast<const Q7ProductInfo_IpCamera*>(&product);
+    if (!camera) return "not a camera";
+    const auto entry = camera->encodingPerformanceCapsMap.find(0);
+    if (entry == camera->encodingPerformanceCapsMap.end()) return "no key 0";
+    std::string mismatch;
+    if (entry->second.compatibleType != stamp.entryType) mismatch += " entry type";
+    if (entry->second.compatibleFrom != stamp.entryFrom) mismatch += " entry from";
+    if (entry->second.compatibleTo != stamp.entryTo) mismatch += " entry to";
+    if (camera->encodingPerformanceCaps.compatibleType != stamp.defaultType) mismatch += " default type";
+    return mismatch;
+}
+
 }  // namespace Morv::testing

@@ -27,25 +27,12 @@ std::vector<std::unique_ptr<Q7ProductInfo>> readBack(const BuildArguments& argum
     return reloadedProducts(arguments, [&](Q7ProductInfo& p) { edit(as<Q7ProductInfo_IpCamera>(p)); });
 }
 
-// The stored encoder records with no compatibility type, and the keyed records of keys only.
-void clearCompatibility(Q7ProductInfo_IpCamera& c, std::initializer_list<int32_t> keys) {
-    auto& caps = c.encodingPerformanceCaps;
-    caps.compatibleType = 0;
-    caps.compatibleFrom.clear();
-    caps.compatibleTo.clear();
-    c.encodingPerformanceCapsMap.clear();
-    for (int32_t key : keys) c.encodingPerformanceCapsMap[key] = caps;
-}
-
 TEST(LastCameraFamiliesTest, AReadStampsEntryZeroOfAnUnstampedRecordWithTheModelsType) {
     struct Case {
         const char* what;
         uint32_t code;
         Edit edit;
-        uint8_t entryType;
-        std::set<uint8_t> entryFrom;
-        std::set<uint8_t> entryTo;
-        uint8_t defaultType;
+        EntryZeroStamp stamp;
     };
     const auto noKey0 = [](Q7ProductInfo_IpCamera& c) { clearCompatibility(c, {1}); };
     const auto stamped13 = [](Q7ProductInfo_IpCamera& c) {
@@ -65,13 +52,7 @@ TEST(LastCameraFamiliesTest, AReadStampsEntryZeroOfAnUnstampedRecordWithTheModel
     for (const auto& c : cases) {
         for (auto& back : readBack(withOem(c.code, 0), c.edit)) {
             ASSERT_TRUE(back) << c.what;
-            const auto& cam = as<Q7ProductInfo_IpCamera>(*back);
-            ASSERT_TRUE(cam.encodingPerformanceCapsMap.contains(0)) << c.what;
-            const Caps& entry = cam.encodingPerformanceCapsMap.at(0);
-            EXPECT_EQ(entry.compatibleType, c.entryType) << c.what;
-            EXPECT_EQ(entry.compatibleFrom, c.entryFrom) << c.what;
-            EXPECT_EQ(entry.compatibleTo, c.entryTo) << c.what;
-            EXPECT_EQ(cam.encodingPerformanceCaps.compatibleType, c.defaultType) << c.what;
+            EXPECT_EQ(entryZeroMismatch(*back, c.stamp), "") << c.what;
         }
     }
 }
