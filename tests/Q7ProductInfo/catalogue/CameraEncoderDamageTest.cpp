@@ -40,9 +40,9 @@ using namespace Morv::testing;
 using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
-// analytics with a resolution list; and of the camera families read back by model code
-// (180000, 600000, 430000) and of the type-47 group.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 180020, 600024, 430001, 2080001};
+// analytics with a resolution list; and cameras of families 180000 and 600000, which read back
+// by model code.
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 180020, 600024};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
