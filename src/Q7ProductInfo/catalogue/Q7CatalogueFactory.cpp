@@ -73,7 +73,12 @@ namespace Morv::catalogue {
     X(family490000Entries)   \
     X(family2300000Entries)  \
     X(family3110000Entries)  \
-    X(family230000Entries)
+    X(family230000Entries)   \
+    X(family2440000Entries)  \
+    X(family180000Entries)   \
+    X(family500000Entries)   \
+    X(family600000Entries)   \
+    X(family690000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

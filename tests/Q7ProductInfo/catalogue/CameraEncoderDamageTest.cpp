@@ -44,7 +44,9 @@ using Type = Q7Archive::Type;
 // analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway.
 constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001,
                                // codes of i82
-                               2030001, 2280002, 541002, 2960001, 230003, 2600001};
+                               2030001, 2280002, 541002, 2960001, 230003, 2600001,
+                               // codes of i83
+                               180020, 600024};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;

@@ -421,4 +421,90 @@ std::vector<CaseFailure> runCaseTable(const std::string& path) {
     return failures;
 }
 
+namespace {
+
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) out.push_back(field);
+    while (out.size() < 7) out.emplace_back();
+    return out;
+}
+
+}  // namespace
+
+std::vector<CodeRow> codeTable() {
+    std::vector<CodeRow> rows;
+    std::ifstream in(testDataPath("data/product-codes.tsv"));
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        if (++number == 1) continue;
+        const auto f = tabFields(line);
+        CodeRow row{number, static_cast<uint32_t>(std::stoul(f[0])), f[1], f[2], f[3], {}, f[5]};
+        std::istringstream fixed(f[4]);
+        for (std::string pair; std::getline(fixed, pair, ';');)
+            if (const auto eq = pair.find('='); eq != std::string::npos) row.fixed[pair.substr(0, eq)] = pair.substr(eq + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::set<std::pair<uint32_t, uint32_t>> pendingCodes() {
+    std::set<std::pair<uint32_t, uint32_t>> pending;
+    for (const auto& [number, line] : dataLines(testDataPath("pending-codes.txt"))) {
+        std::istringstream in(line);
+        uint32_t type = 0, code = 0;
+        in >> type >> code;
+        pending.insert({type, code});
+    }
+    return pending;
+}
+
+const char* shapeName(catalogue::Shape shape) {
+    using S = catalogue::Shape;
+    switch (shape) {
+    case S::Category: return "category";
+    case S::CategoryFw: return "category_fw";
+    case S::CategoryCamera: return "category_camera";
+    case S::OemName: return "oem_name";
+    case S::OemNameFlag: return "oem_name_flag";
+    case S::OemNameOptions: return "oem_name_options";
+    case S::OemFwName: return "oem_fw_name";
+    case S::OemFwNameFlag: return "oem_fw_name_flag";
+    case S::OemFwNameDescriptor: return "oem_fw_name_ipmode";
+    case S::Camera: return "camera";
+    case S::CameraResolutions: return "camera_resolutions";
+    case S::Name: return "name";
+    case S::Onvif: return "onvif";
+    case S::Service: return "service";
+    case S::Written: return "written";
+    case S::OemNamePanel: return "oem_name_panel";
+    }
+    return "?";
+}
+
+void clearCompatibility(Q7ProductInfo_IpCamera& camera, std::initializer_list<int32_t> keys) {
+    auto& caps = camera.encodingPerformanceCaps;
+    caps.compatibleType = 0;
+    caps.compatibleFrom.clear();
+    caps.compatibleTo.clear();
+    camera.encodingPerformanceCapsMap.clear();
+    for (int32_t key : keys) camera.encodingPerformanceCapsMap[key] = caps;
+}
+
+std::string entryZeroMismatch(const Q7ProductInfo& product, const EntryZeroStamp& stamp) {
+    const auto* camera = dynamic_cast<const Q7ProductInfo_IpCamera*>(&product);
+    if (!camera) return "not a camera";
+    const auto entry = camera->encodingPerformanceCapsMap.find(0);
+    if (entry == camera->encodingPerformanceCapsMap.end()) return "no key 0";
+    std::string mismatch;
+    if (entry->second.compatibleType != stamp.entryType) mismatch += " entry type";
+    if (entry->second.compatibleFrom != stamp.entryFrom) mismatch += " entry from";
+    if (entry->second.compatibleTo != stamp.entryTo) mismatch += " entry to";
+    if (camera->encodingPerformanceCaps.compatibleType != stamp.defaultType) mismatch += " default type";
+    return mismatch;
+}
+
 }  // namespace Morv::testing

@@ -92,4 +92,37 @@ std::vector<std::pair<int, std::string>> dataLines(const std::string& path);
 // A path below the catalogue tests' data folder.
 std::string testDataPath(const std::string& relative);
 
+// One row of data/product-codes.tsv: the code ("*" for the components), its exact class, its
+// constructor shape, the fixed arguments by name and the code it is an alias of.
+struct CodeRow {
+    int line;
+    uint32_t type;
+    std::string code;
+    std::string className;
+    std::string shape;
+    std::map<std::string, std::string> fixed;
+    std::string aliasOf;
+};
+std::vector<CodeRow> codeTable();
+
+// The (type, code) pairs of pending-codes.txt: codes of the table no entry builds yet.
+std::set<std::pair<uint32_t, uint32_t>> pendingCodes();
+
+// The name data/product-codes.tsv gives a constructor shape.
+const char* shapeName(catalogue::Shape shape);
+
+// A camera stored with no compatibility type: the default encoder record cleared, and keyed
+// records (copies of it) for keys only; none gives an empty map.
+void clearCompatibility(Q7ProductInfo_IpCamera& camera, std::initializer_list<int32_t> keys);
+
+// What a read leaves in key 0 of a camera's keyed encoder records and in its default record.
+struct EntryZeroStamp {
+    uint8_t entryType;
+    std::set<uint8_t> entryFrom;
+    std::set<uint8_t> entryTo;
+    uint8_t defaultType;
+};
+// How a read-back camera differs from the stamp; empty when it holds it.
+std::string entryZeroMismatch(const Q7ProductInfo& camera, const EntryZeroStamp& stamp);
+
 }  // namespace Morv::testing

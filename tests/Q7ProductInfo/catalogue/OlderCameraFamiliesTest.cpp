@@ -39,26 +39,12 @@ std::vector<std::unique_ptr<Q7ProductInfo>> readBack(uint32_t code,
     return out;
 }
 
-// The stored encoder records with no compatibility type: the default record cleared, and the
-// keyed records given by keys (none: an empty map).
-void clearCompatibility(Q7ProductInfo_IpCamera& c, std::initializer_list<int32_t> keys) {
-    auto& caps = c.encodingPerformanceCaps;
-    caps.compatibleType = 0;
-    caps.compatibleFrom.clear();
-    caps.compatibleTo.clear();
-    c.encodingPerformanceCapsMap.clear();
-    for (int32_t key : keys) c.encodingPerformanceCapsMap[key] = caps;
-}
-
 TEST(OlderCameraFamiliesTest, AReadRestoresTheGroupsCompatibilityTypeInKeyZeroUnlessOneWasStored) {
     struct Case {
         const char* what;
         uint32_t code;
         std::function<void(Q7ProductInfo_IpCamera&)> edit;
-        uint8_t entryType;
-        std::set<uint8_t> entryFrom;
-        std::set<uint8_t> entryTo;
-        uint8_t defaultType;
+        EntryZeroStamp stamp;
     };
     const Case cases[] = {
         {"no key 0: inserted, then stamped", 220011, [](auto& c) { clearCompatibility(c, {1}); }, 13, {11, 12, 13},
@@ -92,13 +78,7 @@ TEST(OlderCameraFamiliesTest, AReadRestoresTheGroupsCompatibilityTypeInKeyZeroUn
     for (const auto& c : cases) {
         for (auto& back : readBack(c.code, c.edit)) {
             ASSERT_TRUE(back) << c.what;
-            const auto& cam = asCamera(*back);
-            ASSERT_TRUE(cam.encodingPerformanceCapsMap.contains(0)) << c.what;
-            const Caps& entry = cam.encodingPerformanceCapsMap.at(0);
-            EXPECT_EQ(entry.compatibleType, c.entryType) << c.what;
-            EXPECT_EQ(entry.compatibleFrom, c.entryFrom) << c.what;
-            EXPECT_EQ(entry.compatibleTo, c.entryTo) << c.what;
-            EXPECT_EQ(cam.encodingPerformanceCaps.compatibleType, c.defaultType) << c.what;
+            EXPECT_EQ(entryZeroMismatch(*back, c.stamp), "") << c.what;
         }
     }
 }
