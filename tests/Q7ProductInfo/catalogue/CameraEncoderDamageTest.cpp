@@ -1,5 +1,5 @@
-// Damaged stored products of the encoder and camera families 740000 to 850000, of the network
-// recorders (the deepest sub-family, a vehicle series, group B) and of the gateway: cut at every
+// Damaged stored products of the encoder and camera families, of the network recorders (the
+// deepest sub-family, a vehicle series, group B) and of the gateway: cut at every
 // item, every item given another type, every count made larger than the data, and the stream
 // cut at every byte or overwritten. Each read ends in a product or the library's exception,
 // never in a crash, another exception or a large allocation.
@@ -41,12 +41,12 @@ using namespace Morv::testing;
 using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
-// analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway.
+// analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway;
+// fisheye and wide-format cameras, an analytics model of a family derived from 490000, four keyed
+// records with stream counts, a PTZ camera of 230000 and a licence-plate camera; camera families
+// read back by model code.
 constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001,
-                               // codes of i82
-                               2030001, 2280002, 541002, 2960001, 230003, 2600001,
-                               // codes of i83
-                               180020, 600024};
+                               2030001, 2280002, 541002, 2960001, 230003, 2600001, 180020, 600024};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
