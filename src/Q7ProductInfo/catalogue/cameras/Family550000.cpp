@@ -30,6 +30,23 @@ void catalogue::applyShared550000Values(Q7ProductInfo_IpCamera& c, const CameraD
     c.eventCaps.type = 1;
 }
 
+void catalogue::applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    c.remoteClipCopyCaps.includeData &= ~0x1u;
+    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
+    c.remoteAccessableCaps.supportSearch = false;
+    auto& d = c.deviceCaps;
+    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(0, 0, 0, 0);
+    auto& users = c.remoteAccessCaps;
+    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(0, 0, 0, 0x452);
+    c.remoteAdminCaps.eventLog = false;
+    c.remoteWatchCaps.audioSync = false;
+    c.remoteAudioCaps.type = 0;
+    searchFields(c.remoteSearchCaps)(0, 0, 0, 0, 0, 0, 0, 0);
+    clipCopyFields(c.remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    c.recordDbCaps.type = 0;
+    c.initCommonModelCaps(descriptor, false, false, true);
+}
+
 // ---- Family 550000 ----
 
 Q7ProductInfo_Family550000::Q7ProductInfo_Family550000(uint32_t modelCode, uint32_t oem, uint16_t firmwareType,
@@ -55,24 +72,6 @@ Q7ProductInfo_Family550000::Q7ProductInfo_Family550000(uint32_t modelCode, uint3
 }
 
 namespace {
-
-// Models 550001, 550002 and 550004: no search, no audio, no alarm contact.
-void applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
-    c.remoteClipCopyCaps.includeData &= ~0x1u;
-    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
-    c.remoteAccessableCaps.supportSearch = false;
-    auto& d = c.deviceCaps;
-    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(0, 0, 0, 0);
-    auto& users = c.remoteAccessCaps;
-    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(0, 0, 0, 0x452);
-    c.remoteAdminCaps.eventLog = false;
-    c.remoteWatchCaps.audioSync = false;
-    c.remoteAudioCaps.type = 0;
-    searchFields(c.remoteSearchCaps)(0, 0, 0, 0, 0, 0, 0, 0);
-    clipCopyFields(c.remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    c.recordDbCaps.type = 0;
-    c.initCommonModelCaps(descriptor, false, false, true);
-}
 
 // Model 550003: search without audio or alarm contacts.
 void applySearchOnlyVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
