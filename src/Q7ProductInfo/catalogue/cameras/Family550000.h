@@ -15,6 +15,9 @@ void applyShared550000Values(Q7ProductInfo_IpCamera& c, const CameraDescriptor& 
 // families): the search, clip-copy and record-database values withdrawn, then the common end
 // with dual recording only.
 void applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor);
+// What the searching models with audio and alarm contacts set, with their own authorities,
+// before their own rows and the common end.
+void applySearchAndAudio(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, uint32_t authorities);
 }  // namespace catalogue
 
 class Q7ProductInfo_Family550000 : public Q7ProductInfo_IpCamera {

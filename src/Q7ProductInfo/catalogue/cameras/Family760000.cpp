@@ -6,23 +6,21 @@ namespace Morv {
 
 using namespace catalogue;
 
-namespace {
-
-// The 1080p resolution range from 352x240, with its multi-view range and encoder values.
-void apply1080pEncoder(Q7ProductInfo_IpCamera& c) {
+void catalogue::apply1080pEncoder(Q7ProductInfo_IpCamera& c) {
     auto& encoder = c.encodingPerformanceCaps;
     add(encoder.resolutionInfo, {{352, 240}, {640, 360}, {704, 480}, {1280, 720}, {1920, 1080}});
     setMultiView(encoder, 1, {352, 240}, {1920, 1080});
     setEncoderValues(encoder, {1, 1, 2, 2, 2, 1, 1});
 }
 
-// The watch rows after the shared ones: four streams, setup, codec 2, key frames.
-void applyWatchRows(Q7ProductInfoCaps::RemoteWatchCaps& w) {
+void catalogue::applyWatchRows(Q7ProductInfoCaps::RemoteWatchCaps& w) {
     w.streamCount = 4;
     w.supportPivotQ7Setup = 1;
     add(w.codecs, {2});
     w.supportRequestKeyFrame = 1;
 }
+
+namespace {
 
 // Search of version 4 with audio play as given, and its events.
 void applySearchWithEvents(Q7ProductInfoCaps::RemoteSearchCaps& s, bool audioPlay) {

@@ -16,6 +16,12 @@ struct AnalyticsLineOptions {
     bool clipWithoutData;    // bit 0 of the clip-copy include-data mask cleared
 };
 
+// The 1080p resolutions from 352x240 added, with their multi-view range and the encoder values
+// 1, 1, 2, 2, 2, 1, 1.
+void apply1080pEncoder(Q7ProductInfo_IpCamera& c);
+// The watch rows after the shared ones: four streams, setup, codec 2, key frames.
+void applyWatchRows(Q7ProductInfoCaps::RemoteWatchCaps& w);
+
 // The family profile of 760000 and 770000: the analytics rows when analytics is set, then
 // every row of the full-featured 1080p line (compatibility type 31).
 void applyAnalyticsLineProfile(Q7ProductInfo_IpCamera& c, uint32_t modelCode, const CameraDescriptor& descriptor,
