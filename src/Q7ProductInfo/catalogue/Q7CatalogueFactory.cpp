@@ -60,7 +60,8 @@ namespace Morv::catalogue {
     X(family760000Entries)   \
     X(family910000Entries)   \
     X(family681000Entries)   \
-    X(family860000Entries)
+    X(family860000Entries)   \
+    X(family300000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

@@ -82,6 +82,13 @@ Q7ProductInfo_Family860000::Q7ProductInfo_Family860000(uint32_t modelCode, uint3
 
 // ---- Family 360000 ----
 
+void catalogue::withdrawSearchAndClipCopy(Q7ProductInfo_IpCamera& c) {
+    auto& s = c.remoteSearchCaps;
+    assign(s.version, s.tickType, s.recInfoType, s.archiveFandor, s.externalFandor, s.audioPlay,
+           s.virtualChannelMap)(0, 0, 0, 0, 0, 0, 0);
+    clipCopyFields(c.remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
 Q7ProductInfo_Family360000::Q7ProductInfo_Family360000(uint32_t modelCode, uint32_t oem, uint16_t firmwareType,
                                                        const Q7String& name, const CameraDescriptor& descriptor)
     : Q7ProductInfo_IpCamera(1, 360000, oem, firmwareType, name, descriptor) {
@@ -120,10 +127,7 @@ Q7ProductInfo_Family360000::Q7ProductInfo_Family360000(uint32_t modelCode, uint3
     assign(w.bandwidthTestType, w.supportPivotQ7Setup)(0, 1);
     remoteClipCopyCaps.includeData &= ~0x1u;
     assign(remoteRecordCaps.timeSync, remoteRecordCaps.retransfer, remoteRecordCaps.adaptiveRecording)(1, 1, 0);
-    auto& s = remoteSearchCaps;
-    assign(s.version, s.tickType, s.recInfoType, s.archiveFandor, s.externalFandor, s.audioPlay,
-           s.virtualChannelMap)(0, 0, 0, 0, 0, 0, 0);
-    clipCopyFields(remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    withdrawSearchAndClipCopy(*this);
     remoteArchiveCaps.version = 0;
     clearTextInSearch(textInSearchCaps);
     add(eventCaps.events, {100, 101, 104, 105, 205, 206, 300000});

@@ -13,6 +13,9 @@ namespace catalogue {
 // image-quality setting version 1 unless OEM 200, when withImageQuality. Sub-family 560000 sets
 // the same without it.
 void applySubFamily750000Rows(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, bool withImageQuality);
+// The older live-only cameras: search of version 0 with every flag off (the search version
+// apart) and no clip copy.
+void withdrawSearchAndClipCopy(Q7ProductInfo_IpCamera& c);
 }  // namespace catalogue
 
 class Q7ProductInfo_Family860000 : public Q7ProductInfo_IpCamera {
