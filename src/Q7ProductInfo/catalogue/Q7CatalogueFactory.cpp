@@ -61,7 +61,8 @@ namespace Morv::catalogue {
     X(family910000Entries)   \
     X(family681000Entries)   \
     X(family860000Entries)   \
-    X(family300000Entries)
+    X(family300000Entries)   \
+    X(family392000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
