@@ -1,6 +1,7 @@
-// Damaged stored products of the encoder and camera families 740000 to 850000: cut at every
-// item, every item given another type, every count made larger than the data, and the stream
-// cut at every byte or overwritten. Each read ends in a product or the library's exception,
+// Damaged stored products of the encoder and camera families 740000 to 850000 and of the
+// derived camera families (760000 to 393000, 392000): cut at every item, every item given
+// another type, every count made larger than the data, and the stream cut at every byte or
+// overwritten. Each read ends in a product or the library's exception,
 // never in a crash, another exception or a large allocation.
 #include <gtest/gtest.h>
 
@@ -41,7 +42,10 @@ using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
 // analytics with a resolution list.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001};
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001,
+                               // Analytics sub-family, keyed-record and resolution fix-ups, an
+                               // OEM and analytics fix-up, a three-level sub-family chain.
+                               761001, 570001, 300003, 393001, 392001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
