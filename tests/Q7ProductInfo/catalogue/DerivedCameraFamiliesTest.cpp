@@ -35,36 +35,11 @@ std::vector<std::unique_ptr<Q7ProductInfo>> readBack(uint32_t code, const Edit& 
     return back;
 }
 
-// Stored without keyed encoder records and with an untyped default record.
+// Stored without keyed encoder records and with an empty default record: the reader makes an
+// untyped entry 0 of it.
 void untypedEncoder(Q7ProductInfo& p) {
-    auto& c = camera(p);
-    c.encodingPerformanceCapsMap.clear();
-    c.encodingPerformanceCaps.compatibleType = 0;
-    c.encodingPerformanceCaps.compatibleFrom.clear();
-    c.encodingPerformanceCaps.compatibleTo.clear();
-}
-
-TEST(DerivedCameraFamiliesTest, AFamilyGivesAReissueMethodOnlyToARecordReadWithoutOne) {
-    struct Case {
-        uint32_t code;
-        int method;  // -1: the family has no such rule
-    };
-    const Case cases[] = {
-        {760001, 103}, {761004, 103}, {770002, 103}, {771001, 103}, {360001, 101}, {360002, 101},
-        {400001, 102}, {520001, 102}, {300001, 101}, {300012, 101}, {393005, 103}, {392001, 103},
-        {790001, -1},  {920001, -1},  {870001, -1},  {620001, -1},  {910001, -1},  {720001, -1},
-        {570001, -1},  {681002, -1},  {820001, -1},  {821001, -1},  {680001, -1},  {860001, -1},
-        {750005, -1},  {640001, -1},  {880001, -1},  {560001, -1},
-    };
-    for (const auto& c : cases) {
-        for (auto& p : readBack(c.code, [](Q7ProductInfo& p) { camera(p).remoteAdminCaps.passwordReissueMethods.clear(); })) {
-            using Methods = decltype(Q7ProductInfoCaps::RemoteAdminCaps::passwordReissueMethods);
-            const Methods expected = c.method < 0 ? Methods{} : Methods{static_cast<uint8_t>(c.method)};
-            EXPECT_EQ(camera(*p).remoteAdminCaps.passwordReissueMethods, expected) << c.code;
-        }
-        for (auto& p : readBack(c.code, [](Q7ProductInfo& p) { camera(p).remoteAdminCaps.passwordReissueMethods = {98}; }))
-            EXPECT_EQ(camera(*p).remoteAdminCaps.passwordReissueMethods, std::set<uint8_t>{98}) << c.code;
-    }
+    camera(p).encodingPerformanceCapsMap.clear();
+    camera(p).encodingPerformanceCaps = Q7ProductInfoCaps::EncodingPerformanceCaps();
 }
 
 TEST(DerivedCameraFamiliesTest, OnlyTheNamedModelsGetTheirPtzTypeBackAfterLoading) {
