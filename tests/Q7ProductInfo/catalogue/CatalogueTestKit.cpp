@@ -393,4 +393,36 @@ std::vector<CaseFailure> runCaseTable(const std::string& path) {
     return failures;
 }
 
+std::vector<TranscriptionMismatch> compareTranscription(std::span<const uint32_t> codes,
+                                                        std::span<const uint32_t> oems,
+                                                        std::span<const uint16_t> firmwareTypes,
+                                                        std::span<const CameraDescriptor> descriptors,
+                                                        const Transcriber& transcribe, int& compared) {
+    std::vector<TranscriptionMismatch> mismatches;
+    compared = 0;
+    for (uint32_t code : codes) {
+        for (uint32_t oem : oems) {
+            for (uint16_t firmwareType : firmwareTypes) {
+                for (const auto& descriptor : descriptors) {
+                    BuildArguments arguments;
+                    arguments.code = code;
+                    arguments.oem = oem;
+                    arguments.firmwareType = firmwareType;
+                    arguments.descriptor = descriptor;
+                    const auto built = buildProduct(arguments);
+                    const auto second = transcribe(code, oem, firmwareType, descriptor);
+                    auto differ = differingColumns(dumpColumns(*built), dumpColumns(second));
+                    if (!differ.empty())
+                        mismatches.push_back({std::to_string(code) + " oem " + std::to_string(oem) + " fw " +
+                                                  std::to_string(firmwareType) + " kind " +
+                                                  std::to_string(descriptor[1]),
+                                              std::move(differ)});
+                    ++compared;
+                }
+            }
+        }
+    }
+    return mismatches;
+}
+
 }  // namespace Morv::testing

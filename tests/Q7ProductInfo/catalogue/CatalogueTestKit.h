@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Q7ProductInfo/Q7IpCamera.h"
 #include "Q7ProductInfo/catalogue/Q7CatalogueFactory.h"
 
 namespace Morv::testing {
@@ -53,6 +55,23 @@ template <typename T>
 T& as(Q7ProductInfo& p) {
     return dynamic_cast<T&>(p);
 }
+
+// A second transcription of camera models: the camera it builds for a code, OEM, firmware type
+// and descriptor.
+using Transcriber = std::function<Q7ProductInfo_IpCamera(uint32_t code, uint32_t oem, uint16_t firmwareType,
+                                                         const CameraDescriptor& descriptor)>;
+// A product of the factory that its transcription does not match, and the columns that differ.
+struct TranscriptionMismatch {
+    std::string where;
+    std::set<std::string> columns;
+};
+// Every code built with every OEM, firmware type and descriptor given, compared column by column
+// with its transcription; compared receives how many products were compared.
+std::vector<TranscriptionMismatch> compareTranscription(std::span<const uint32_t> codes,
+                                                        std::span<const uint32_t> oems,
+                                                        std::span<const uint16_t> firmwareTypes,
+                                                        std::span<const CameraDescriptor> descriptors,
+                                                        const Transcriber& transcribe, int& compared);
 
 // The exact class name of the object's class ("Q7ProductInfo_Model461001").
 std::string classNameOf(const Q7Object& object);

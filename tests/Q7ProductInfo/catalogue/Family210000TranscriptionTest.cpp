@@ -357,25 +357,8 @@ TEST(Family210000TranscriptionTest, TheSecondTranscriptionMatchesOverASweep) {
     // Kinds 1, 2 (the factory's) and 8, with and without the network alarm input and auto-iris.
     const CameraDescriptor descriptors[] = {{1, 1, 0, 1, 1}, {0, 2, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 8, 0, 0, 1}};
     int compared = 0;
-    for (uint32_t code : codes) {
-        for (uint32_t oem : oems) {
-            for (uint16_t fw : firmwareTypes) {
-                for (const auto& d : descriptors) {
-                    BuildArguments arguments;
-                    arguments.code = code;
-                    arguments.oem = oem;
-                    arguments.firmwareType = fw;
-                    arguments.descriptor = d;
-                    const auto built = buildProduct(arguments);
-                    const auto second = transcribe(code, oem, fw, d);
-                    const auto differ = differingColumns(dumpColumns(*built), dumpColumns(second));
-                    EXPECT_TRUE(differ.empty()) << code << " oem " << oem << " fw " << fw << " kind " << int(d[1])
-                                                << ": " << ::testing::PrintToString(differ);
-                    ++compared;
-                }
-            }
-        }
-    }
+    for (const auto& m : compareTranscription(codes, oems, firmwareTypes, descriptors, transcribe, compared))
+        ADD_FAILURE() << m.where << ": " << ::testing::PrintToString(m.columns);
     EXPECT_EQ(compared, 21 * 7 * 2 * 4);
 }
 
