@@ -78,7 +78,13 @@ namespace Morv::catalogue {
     X(family180000Entries)   \
     X(family500000Entries)   \
     X(family600000Entries)   \
-    X(family690000Entries)
+    X(family690000Entries)   \
+    X(family760000Entries)   \
+    X(family910000Entries)   \
+    X(family681000Entries)   \
+    X(family860000Entries)   \
+    X(family300000Entries)   \
+    X(family392000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

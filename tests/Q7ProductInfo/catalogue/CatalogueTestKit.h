@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Q7ProductInfo/Q7IpCamera.h"
 #include "Q7ProductInfo/catalogue/Q7CatalogueFactory.h"
 
 namespace Morv::testing {

@@ -30,6 +30,41 @@ void catalogue::applyShared550000Values(Q7ProductInfo_IpCamera& c, const CameraD
     c.eventCaps.type = 1;
 }
 
+void catalogue::applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    c.remoteClipCopyCaps.includeData &= ~0x1u;
+    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
+    c.remoteAccessableCaps.supportSearch = false;
+    auto& d = c.deviceCaps;
+    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(0, 0, 0, 0);
+    auto& users = c.remoteAccessCaps;
+    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(0, 0, 0, 0x452);
+    c.remoteAdminCaps.eventLog = false;
+    c.remoteWatchCaps.audioSync = false;
+    c.remoteAudioCaps.type = 0;
+    searchFields(c.remoteSearchCaps)(0, 0, 0, 0, 0, 0, 0, 0);
+    clipCopyFields(c.remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    c.recordDbCaps.type = 0;
+    c.initCommonModelCaps(descriptor, false, false, true);
+}
+
+void catalogue::applySearchAndAudio(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, uint32_t authorities) {
+    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
+    c.remoteAccessableCaps.supportSearch = true;
+    auto& d = c.deviceCaps;
+    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(1, 1, 1, 1);
+    auto& users = c.remoteAccessCaps;
+    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(1, 10, 1, authorities);
+    c.remoteAdminCaps.eventLog = true;
+    c.remoteWatchCaps.audioSync = true;
+    c.remoteAudioCaps.type = 4;
+    searchFields(c.remoteSearchCaps)(4, 1, 2, 0, 0, 3, 0, 1);
+    add(c.remoteSearchCaps.events, {1, 2, 100, 104, 105, 205, 206, 500000, 500001});
+    c.remoteClipCopyCaps.includeData &= ~0x1u;
+    clipCopyFields(c.remoteClipCopyCaps)(2, 1, 1, 1, 0, 0, 1, 0, 0);
+    add(c.eventCaps.events, {500000, 500001, 1, 2, 3, 4, 200006, 200007});
+    c.recordDbCaps.type = 3;
+}
+
 // ---- Family 550000 ----
 
 Q7ProductInfo_Family550000::Q7ProductInfo_Family550000(uint32_t modelCode, uint32_t oem, uint16_t firmwareType,
@@ -56,24 +91,6 @@ Q7ProductInfo_Family550000::Q7ProductInfo_Family550000(uint32_t modelCode, uint3
 
 namespace {
 
-// Models 550001, 550002 and 550004: no search, no audio, no alarm contact.
-void applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
-    c.remoteClipCopyCaps.includeData &= ~0x1u;
-    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
-    c.remoteAccessableCaps.supportSearch = false;
-    auto& d = c.deviceCaps;
-    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(0, 0, 0, 0);
-    auto& users = c.remoteAccessCaps;
-    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(0, 0, 0, 0x452);
-    c.remoteAdminCaps.eventLog = false;
-    c.remoteWatchCaps.audioSync = false;
-    c.remoteAudioCaps.type = 0;
-    searchFields(c.remoteSearchCaps)(0, 0, 0, 0, 0, 0, 0, 0);
-    clipCopyFields(c.remoteClipCopyCaps)(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    c.recordDbCaps.type = 0;
-    c.initCommonModelCaps(descriptor, false, false, true);
-}
-
 // Model 550003: search without audio or alarm contacts.
 void applySearchOnlyVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
     c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
@@ -93,26 +110,6 @@ void applySearchOnlyVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& d
     add(c.eventCaps.events, {200006, 200007});
     c.recordDbCaps.type = 3;
     c.initCommonModelCaps(descriptor, false, false, true);
-}
-
-// What the searching models with audio and alarm contacts of 390000, 391000 and 850000 set,
-// with their own authorities, before their own rows and the common end.
-void applySearchAndAudio(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, uint32_t authorities) {
-    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor);
-    c.remoteAccessableCaps.supportSearch = true;
-    auto& d = c.deviceCaps;
-    assign(d.audioInCount, d.audioOutCount, d.alarmInCount, d.alarmOutCount)(1, 1, 1, 1);
-    auto& users = c.remoteAccessCaps;
-    assign(users.searchCount, users.audioInCount, users.audioOutCount, users.authorities)(1, 10, 1, authorities);
-    c.remoteAdminCaps.eventLog = true;
-    c.remoteWatchCaps.audioSync = true;
-    c.remoteAudioCaps.type = 4;
-    searchFields(c.remoteSearchCaps)(4, 1, 2, 0, 0, 3, 0, 1);
-    add(c.remoteSearchCaps.events, {1, 2, 100, 104, 105, 205, 206, 500000, 500001});
-    c.remoteClipCopyCaps.includeData &= ~0x1u;
-    clipCopyFields(c.remoteClipCopyCaps)(2, 1, 1, 1, 0, 0, 1, 0, 0);
-    add(c.eventCaps.events, {500000, 500001, 1, 2, 3, 4, 200006, 200007});
-    c.recordDbCaps.type = 3;
 }
 
 // The audio and search profile of 390001 and 391001, but for its last step, the common end.

@@ -11,6 +11,13 @@ namespace Morv {
 namespace catalogue {
 // The values the constructors of 550000, 390000 and 850000 share.
 void applyShared550000Values(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor);
+// A model without search, audio or alarm contacts (550001, and the live-only models of other
+// families): the search, clip-copy and record-database values withdrawn, then the common end
+// with dual recording only.
+void applyNoSearchVariant(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor);
+// What the searching models with audio and alarm contacts set, with their own authorities,
+// before their own rows and the common end.
+void applySearchAndAudio(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor, uint32_t authorities);
 }  // namespace catalogue
 
 class Q7ProductInfo_Family550000 : public Q7ProductInfo_IpCamera {

@@ -190,6 +190,46 @@ void Q7ProductInfo_Family610000::adjustCapsAfterLoad(Q7ProductInfo_IpCamera& c) 
     if (modelCodeOf(c) == 610001) c.remotePtzCaps.ptzType = 1;
 }
 
+void catalogue::applyModel610001Values(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor) {
+    c.cameraCaps.autoIris = Q7ProductInfo_IpCamera::descriptorAutoIris(descriptor) != 0;
+    c.remoteAccessableCaps.supportSearch = true;
+    if (c.oem != 200) {
+        addAudioCodecs(c.audioCodecInfo, {4, 14, 5, 6});
+        c.deviceCaps.audioInCount = c.deviceCaps.audioOutCount = 1;
+        c.remoteAccessCaps.audioInCount = 10;
+        c.remoteAccessCaps.audioOutCount = 1;
+        c.remoteAudioCaps.type = 4;
+        c.remoteWatchCaps.audioSync = true;
+        c.remoteSearchCaps.audioPlay = true;
+        add(c.remoteSearchCaps.events, {500000, 500001});
+        add(c.eventCaps.events, {500000, 500001});
+    }
+    c.deviceCaps.alarmInCount = c.deviceCaps.alarmOutCount = 1;
+    c.remoteAdminCaps.eventLog = true;
+    c.remotePtzCaps.ptzType = 1;
+    c.remoteAccessCaps.authorities = 13778;
+    c.remoteAccessCaps.searchCount = 1;
+    auto& search = c.remoteSearchCaps;
+    search.version = 4;
+    search.tickType = 1;
+    search.recInfoType = 2;
+    search.archiveFandor = false;
+    search.q7searchVersion = 3;
+    search.externalFandor = false;
+    search.virtualChannelMap = 0;
+    add(search.events, {1, 2, 100, 104, 105, 205, 206});
+    auto& clip = c.remoteClipCopyCaps;
+    clip.includeData &= ~0x1u;
+    clip.version = 2;
+    clip.savePassword = clip.encryptPassword = clip.availableChannels = true;
+    clip.includeTextIn = clip.excludePlayer = false;
+    clip.existPlayer = true;
+    clip.partialClip = clip.assignOffset = false;
+    add(c.eventCaps.events, {1, 2, 3, 4, 200006, 200007});
+    c.recordDbCaps.type = 3;
+    c.initCommonModelCaps(descriptor, true, true, true);
+}
+
 // ---- 50000 ----
 
 Q7ProductInfo_Family50000::Q7ProductInfo_Family50000(uint32_t modelCode, uint32_t oem, uint16_t firmwareType,
@@ -387,45 +427,7 @@ void Q7ProductInfo_Family170000::adjustCapsAfterLoad(Q7ProductInfo_IpCamera& c) 
 
 // ---- Models ----
 
-Q7_CAMERA_MODEL(Q7ProductInfo_Model610001, 610001, Q7ProductInfo_Family610000) {
-    cameraCaps.autoIris = descriptorAutoIris(descriptor) != 0;
-    remoteAccessableCaps.supportSearch = true;
-    if (oem != 200) {
-        addAudioCodecs(audioCodecInfo, {4, 14, 5, 6});
-        deviceCaps.audioInCount = deviceCaps.audioOutCount = 1;
-        remoteAccessCaps.audioInCount = 10;
-        remoteAccessCaps.audioOutCount = 1;
-        remoteAudioCaps.type = 4;
-        remoteWatchCaps.audioSync = true;
-        remoteSearchCaps.audioPlay = true;
-        add(remoteSearchCaps.events, {500000, 500001});
-        add(eventCaps.events, {500000, 500001});
-    }
-    deviceCaps.alarmInCount = deviceCaps.alarmOutCount = 1;
-    remoteAdminCaps.eventLog = true;
-    remotePtzCaps.ptzType = 1;
-    remoteAccessCaps.authorities = 13778;
-    remoteAccessCaps.searchCount = 1;
-    auto& search = remoteSearchCaps;
-    search.version = 4;
-    search.tickType = 1;
-    search.recInfoType = 2;
-    search.archiveFandor = false;
-    search.q7searchVersion = 3;
-    search.externalFandor = false;
-    search.virtualChannelMap = 0;
-    add(search.events, {1, 2, 100, 104, 105, 205, 206});
-    auto& clip = remoteClipCopyCaps;
-    clip.includeData &= ~0x1u;
-    clip.version = 2;
-    clip.savePassword = clip.encryptPassword = clip.availableChannels = true;
-    clip.includeTextIn = clip.excludePlayer = false;
-    clip.existPlayer = true;
-    clip.partialClip = clip.assignOffset = false;
-    add(eventCaps.events, {1, 2, 3, 4, 200006, 200007});
-    recordDbCaps.type = 3;
-    initCommonModelCaps(descriptor, true, true, true);
-}
+Q7_CAMERA_MODEL(Q7ProductInfo_Model610001, 610001, Q7ProductInfo_Family610000) { applyModel610001Values(*this, descriptor); }
 
 // 50000: the auto-iris flag is the model's, whatever the descriptor says.
 #define Q7_MODEL_50000(Code) \

@@ -5,6 +5,12 @@
 
 namespace Morv {
 
+namespace catalogue {
+// What model 610001 sets after its family: search and alarms, audio unless OEM 200, PTZ type 1,
+// then the common end with all three flags. Other families' models do exactly the same.
+void applyModel610001Values(Q7ProductInfo_IpCamera& c, const CameraDescriptor& descriptor);
+}  // namespace catalogue
+
 #define Q7_FIRST_LINE_CAMERA_FAMILY(Name)                                                     \
     class Name : public Q7ProductInfo_IpCamera {                                              \
     public:                                                                                   \
