@@ -6,6 +6,7 @@
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Q7ProductInfo/Q7VideoServer.h"
 #include "Q7Setup/RecordStorage.h"
+#include "Q7Setup/SetupReadingContext.h"
 
 namespace Morv {
 
@@ -32,7 +33,7 @@ ConfigurationSet::CategoryRow ConfigurationSet::row(uint8_t id, const char16_t* 
 using S = ConfigurationSet;
 using V = SetupVersion;
 
-const std::array<ConfigurationSet::CategoryRow, 17> ConfigurationSet::categoryTable{{
+const std::array<ConfigurationSet::CategoryRow, 19> ConfigurationSet::categoryTable{{
     row<&S::m_system>(3, u"SystemConfig", &V::SystemConfigVersion, 5),
     row<&S::m_camera>(4, u"CameraConfig", &V::CameraConfigVersion, 5),
     row<&S::m_network>(5, u"NetworkConfig", &V::NetworkConfigVersion, 27),
@@ -50,6 +51,8 @@ const std::array<ConfigurationSet::CategoryRow, 17> ConfigurationSet::categoryTa
     row<&S::m_onvifSetup>(17, u"OnvifSetup", &V::OnvifSetupVersion, 6),
     row<&S::m_thirdParty>(18, u"ThirdPartyConfig", &V::ThirdPartyConfigVersion, 0),
     row<&S::m_va>(19, u"VAConfig", &V::VAConfigVersion, 14),
+    row<&S::m_externalDevice>(20, u"ExternalDeviceConfig", &V::ExternalDeviceConfigVersion, 2),
+    row<&S::m_clientIndependent>(21, u"ClientIndependentConfig", &V::ClientIndependentConfigVersion, 2),
     row<&S::m_display>(22, u"DisplayConfig", &V::DisplayConfigVersion, 0),
     row<&S::m_anpr>(23, u"AnprConfig", &V::AnprConfigVersion, 7),
 }};
@@ -138,6 +141,8 @@ AudioAlarmConfig& ConfigurationSet::audioAlarmConfig() { return ensure(m_audioAl
 OnvifSetup& ConfigurationSet::onvifSetup() { return ensure(m_onvifSetup); }
 GeneralThirdPartyConfig& ConfigurationSet::thirdPartyConfig() { return ensure(m_thirdParty); }
 VAConfig& ConfigurationSet::vaConfig() { return ensure(m_va); }
+ExternalDeviceConfig& ConfigurationSet::externalDeviceConfig() { return ensure(m_externalDevice); }
+ClientIndependentConfig& ConfigurationSet::clientIndependentConfig() { return ensure(m_clientIndependent); }
 DisplayConfig& ConfigurationSet::displayConfig() { return ensure(m_display); }
 AnprConfig& ConfigurationSet::anprConfig() { return ensure(m_anpr); }
 
@@ -256,6 +261,20 @@ void ConfigurationSet::probeCategories(Q7Archive& archive, ConfigurationCategory
     }
 }
 
-void ConfigurationSet::migrateClientIndependentVideo(Q7Archive&, const ConfigurationCategory&) {}
+void ConfigurationSet::migrateClientIndependentVideo(Q7Archive&, const ConfigurationCategory& table) {
+    constexpr uint8_t videoId = 14;
+    constexpr uint8_t cameraSub = 8;
+    constexpr uint8_t clientIndependentId = 21;
+    constexpr uint8_t videoSub = 1;
+    if (!table.contains(videoId, {cameraSub})) return;
+    const SetupReadingContext* context = setup::readingContext();
+    if (!context || !context->referenceSet) return;
+    if (!context->referenceSet->categories.contains(clientIndependentId, {videoSub})) return;
+    ClientIndependentConfig& independent = clientIndependentConfig();
+    if (independent.videoRead) return;
+    auto& channels = independent.Video.ChannelConfigs;
+    const auto& cameras = videoConfig().Camera.CameraInfo;
+    for (size_t i = 0; i < std::min(channels.size(), cameras.size()); ++i) channels[i].assignPicture(cameras[i]);
+}
 
 }  // namespace Morv

@@ -17,9 +17,11 @@
 #include "Q7Setup/AudioAlarmConfig.h"
 #include "Q7Setup/AudioConfig.h"
 #include "Q7Setup/CameraConfig.h"
+#include "Q7Setup/ClientIndependentConfig.h"
 #include "Q7Setup/ConfigurationCategory.h"
 #include "Q7Setup/DisplayConfig.h"
 #include "Q7Setup/EventConfig.h"
+#include "Q7Setup/ExternalDeviceConfig.h"
 #include "Q7Setup/GeneralThirdPartyConfig.h"
 #include "Q7Setup/NetworkConfig.h"
 #include "Q7Setup/OnvifConfig.h"
@@ -54,7 +56,7 @@ public:
     };
 
     // The categories that have a record, in this order; ids 7, 10 and 24 have none.
-    static const std::array<CategoryRow, 17> categoryTable;
+    static const std::array<CategoryRow, 19> categoryTable;
     // The row of a category id; null when the id has no record.
     static const CategoryRow* rowOf(uint8_t id);
 
@@ -106,6 +108,8 @@ public:
     OnvifSetup& onvifSetup();
     GeneralThirdPartyConfig& thirdPartyConfig();
     VAConfig& vaConfig();
+    ExternalDeviceConfig& externalDeviceConfig();
+    ClientIndependentConfig& clientIndependentConfig();
     DisplayConfig& displayConfig();
     AnprConfig& anprConfig();
 
@@ -127,8 +131,7 @@ public:
     // below its bound that are present inside it.
     static void probeCategories(Q7Archive& archive, ConfigurationCategory& table);
     // Copies the cameras' day and night picture settings into the client-independent channel
-    // records when a reading host asks for it. Without that record in this build it does
-    // nothing.
+    // records read without them, when the reading host's reference setup has such records.
     void migrateClientIndependentVideo(Q7Archive& archive, const ConfigurationCategory& table);
 
     ConfigurationCategory categories;
@@ -171,6 +174,8 @@ private:
     std::shared_ptr<OnvifSetup> m_onvifSetup;
     std::shared_ptr<GeneralThirdPartyConfig> m_thirdParty;
     std::shared_ptr<VAConfig> m_va;
+    std::shared_ptr<ExternalDeviceConfig> m_externalDevice;
+    std::shared_ptr<ClientIndependentConfig> m_clientIndependent;
     std::shared_ptr<DisplayConfig> m_display;
     std::shared_ptr<AnprConfig> m_anpr;
     std::shared_ptr<Q7ProductInfo> m_productInfo;

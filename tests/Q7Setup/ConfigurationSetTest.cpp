@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConfigurationSetTestSupport.h"
+#include "Q7Setup/SetupReadingContext.h"
 
 namespace Morv::testing {
 namespace {
@@ -266,6 +267,52 @@ TEST(ConfigurationSetTest, BoundRecordsFollowTheTableWhenItGrows) {
     readBinary(bytes, back);
     EXPECT_TRUE(back.recordingConfig().Schedule.ScheduleOn);
     EXPECT_EQ(set.recordingConfig().subCategories, &set.categories.categories[0].subCategories);
+}
+
+TEST(ConfigurationSetTest, MissingChannelPicturesComeFromTheCamerasWhenTheReadingHostAsks) {
+    ConfigurationSet source;
+    // The client-independent record is listed without its video settings, so none are stored.
+    source.setCategory(tableOf({{14, {8}}, {21, {}}}));
+    auto& cameras = source.videoConfig().Camera.CameraInfo;
+    cameras.resize(3);
+    for (uint8_t i = 0; i < 3; ++i) {
+        cameras[i].DayVideoMode = static_cast<uint8_t>(10 + i);
+        cameras[i].NightGammaCompensation = static_cast<uint8_t>(20 + i);
+    }
+    const Bytes bytes = binaryOf(source);
+    ConfigurationSet withChannels;
+    withChannels.categories.add(21, {1});
+    ConfigurationSet withoutChannels;
+    withoutChannels.categories.add(21, {2});
+    struct Case {
+        const char* what;
+        const ConfigurationSet* reference;
+        bool withContext;
+        bool migrated;
+    };
+    const Case cases[] = {
+        {"no reading context", nullptr, false, false},
+        {"a context without a reference setup", nullptr, true, false},
+        {"a reference setup without channel settings", &withoutChannels, true, false},
+        {"a reference setup with channel settings", &withChannels, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupReadingContext context;
+        context.markMissingAsUnset = 1;
+        context.referenceSet = c.reference;
+        ConfigurationSet back;
+        back.clientIndependentConfig().Video.ChannelConfigs.resize(2);
+        setup::setReadingContext(c.withContext ? &context : nullptr);
+        readBinary(bytes, back);
+        setup::setReadingContext(nullptr);
+        const auto& channels = back.clientIndependentConfig().Video.ChannelConfigs;
+        ASSERT_EQ(channels.size(), 2u);
+        for (uint8_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(channels[i].DayVideoMode, c.migrated ? 10 + i : 1);
+            EXPECT_EQ(channels[i].NightGammaCompensation, c.migrated ? 20 + i : 0);
+        }
+    }
 }
 
 TEST(ConfigurationSetTest, EveryCategoryComesBackFromBothArchiveKinds) {

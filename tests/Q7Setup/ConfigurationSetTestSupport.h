@@ -59,6 +59,9 @@ inline void fillSet(ConfigurationSet& set) {
     set.thirdPartyConfig().Ptz.Vovirav.PtzAutoRunMode = 3;
     set.videoConfig().Camera.setCameraCount(3);
     set.audioAlarmConfig().Use = true;
+    auto& channels = set.clientIndependentConfig().Video.ChannelConfigs;
+    channels.resize(2);
+    channels[1].NightGammaCompensation = 7;
 }
 
 // A set of the recorder, bound to every category and filled.
