@@ -74,8 +74,8 @@ void readStream(Q7MemoryStream& input) {
 void loadFile(bool federation, const uint8_t* data, size_t size) {
     const std::u16string name = federation ? u"FederationServiceConfig.conf" : u"AdministrationServiceConfig.conf";
     machine().writeFile(std::u16string(folder) + u"\\" + name, std::string(data, data + size));
-    if (federation) FederationServiceConfig config(Q7String(name), Q7String(folder));
-    else AdministrationServiceConfig config(Q7String(name), Q7String(folder));
+    if (federation) FederationServiceConfig config{Q7String(name), Q7String(folder)};
+    else AdministrationServiceConfig config{Q7String(name), Q7String(folder)};
 }
 
 }  // namespace
