@@ -4,7 +4,7 @@
 
 namespace Morv {
 
-using IAM = AdminExtraSetup::IAMSetting;
+using IAM = AdminExtraSetupSections::IAMSetting;
 
 namespace {
 
@@ -78,6 +78,27 @@ bool IAM::isActive(uint8_t kind) const {
 void IAM::select(uint8_t kind, const VariableType& value) {
     selectedKind = kind;
     if (kind != noneKind) settings[kind] = value;
+}
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> decodeOrNothing(const VariableType& value) {
+    try {
+        return decodeHeldRecord<T>(value);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<IAM::LDAP> IAM::selectedLdap() const {
+    return decodeOrNothing<LDAP>(selectedSetting());
+}
+
+std::shared_ptr<IAM::ActiveDirectory> IAM::selectedActiveDirectory() const {
+    return decodeOrNothing<ActiveDirectory>(selectedSetting());
 }
 
 }  // namespace Morv

@@ -14,7 +14,7 @@
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7VariableType.h"
 #include "Quarnel/SecretMemory.h"
-#include "admin/AdminExtraSetup.h"
+#include "admin/AdminExtraSetupSections.h"
 #include "admin/LoginInfoExtraElement.h"
 #include "admin/PairVector.h"
 #include "admin/PasswordString.h"
@@ -22,7 +22,7 @@
 
 namespace Morv {
 
-class AdminExtraSetup::IAMSetting : public record::RecordOf<AdminExtraSetup::IAMSetting> {
+class AdminExtraSetupSections::IAMSetting : public record::RecordOf<AdminExtraSetupSections::IAMSetting> {
 public:
     enum Kind : uint8_t {
         noneKind = 0,
@@ -197,6 +197,10 @@ public:
     bool isActive(uint8_t kind) const;
     // Selects the kind and, unless it is kind 0, keeps value as its settings.
     void select(uint8_t kind, const VariableType& value);
+    // The selected value decoded as an LDAP or Active Directory record: a default record when
+    // the stored one cannot be read, nothing when the value is not an archive at all.
+    std::shared_ptr<LDAP> selectedLdap() const;
+    std::shared_ptr<ActiveDirectory> selectedActiveDirectory() const;
 
     uint8_t selectedKind = noneKind;
     std::map<uint8_t, VariableType> settings;

@@ -4,7 +4,7 @@
 
 namespace Morv {
 
-using Notification = AdminExtraSetup::SystemNotification;
+using Notification = AdminExtraSetupSections::SystemNotification;
 using gr1::mpl::container_ar::NumberPairs;
 using gr1::mpl::container_ar::ObjectPairs;
 
@@ -110,7 +110,7 @@ bool Notification::equals(const SystemNotification& other) const {
     return values == other.values && notifications == other.notifications;
 }
 
-AdminExtraSetup::NotificationDeprecated Notification::makeNotificationDeprecated() {
+AdminExtraSetupSections::NotificationDeprecated Notification::makeNotificationDeprecated() {
     NotificationDeprecated old;
     // A pop-up entry of another class counts as no pop-up.
     const std::shared_ptr<PopupMessageNotification> popup = notification<PopupMessageNotification>(popupMessageKind);

@@ -16,7 +16,7 @@
 #include "Q7Foundation/Q7RecordMoreRules.h"
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7VariableType.h"
-#include "admin/AdminExtraSetup.h"
+#include "admin/AdminExtraSetupSections.h"
 #include "admin/HeldRecord.h"
 #include "admin/HttpSendAction.h"
 #include "admin/SettingsRecord.h"
@@ -40,7 +40,7 @@ public:
 };
 
 // The former on/off pop-up setting, kept for older readers.
-class AdminExtraSetup::NotificationDeprecated : public ComparedRecord<NotificationDeprecated> {
+class AdminExtraSetupSections::NotificationDeprecated : public ComparedRecord<NotificationDeprecated> {
 public:
     bool enabled = false;
     uint32_t duration = 60;
@@ -51,7 +51,7 @@ public:
     };
 };
 
-class AdminExtraSetup::SystemNotification : public Q7Object {
+class AdminExtraSetupSections::SystemNotification : public Q7Object {
 public:
     // The notification kinds this program knows; each is one bit.
     enum Kind : uint32_t {

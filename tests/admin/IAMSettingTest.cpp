@@ -6,7 +6,7 @@
 
 #include "HeldRecordTestSupport.h"
 #include "PasswordTestSupport.h"
-#include "admin/IAMSetting.h"
+#include "admin/AdminExtraSetup.h"
 
 using namespace Morv;
 using namespace Morv::testing;

@@ -11,7 +11,7 @@
 #include "HeldRecordTestSupport.h"
 #include "PasswordTestSupport.h"
 #include "admin/LoginInfoExtraElement.h"
-#include "admin/SystemNotification.h"
+#include "admin/AdminExtraSetup.h"
 
 using namespace Morv;
 using namespace Morv::testing;

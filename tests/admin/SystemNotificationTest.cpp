@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HeldRecordTestSupport.h"
-#include "admin/SystemNotification.h"
+#include "admin/AdminExtraSetup.h"
 
 using namespace Morv;
 using namespace Morv::testing;

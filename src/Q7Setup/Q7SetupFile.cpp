@@ -1,0 +1,496 @@
+#include "Q7Setup/Q7SetupFile.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7XmlArchive.h"
+#include "Q7Setup/ConfigurationSet.h"
+
+namespace Morv {
+
+uint32_t computeStreamAdler32(Q7Stream& stream, uint32_t count) {
+    constexpr uint32_t modulus = 65521;
+    constexpr uint32_t blockSize = 8192;
+    // The longest run of bytes whose sums cannot overflow 32 bits from reduced values.
+    constexpr uint32_t run = 5550;
+    uint8_t buffer[blockSize];
+    uint32_t s1 = 1;
+    uint32_t s2 = 0;
+    uint32_t sinceReduction = 0;
+    while (count > 0) {
+        const uint32_t n = stream.readBytes(buffer, std::min(count, blockSize));
+        if (n == 0) break;
+        for (uint32_t i = 0; i < n;) {
+            if (sinceReduction == run) {
+                s1 %= modulus;
+                s2 %= modulus;
+                sinceReduction = 0;
+            }
+            const uint32_t end = i + std::min(n - i, run - sinceReduction);
+            sinceReduction += end - i;
+            for (; i < end; ++i) {
+                s1 += buffer[i];
+                s2 += s1;
+            }
+        }
+        s1 %= modulus;
+        s2 %= modulus;
+        count -= std::min(n, count);
+    }
+    return (s2 << 16) | s1;
+}
+
+// ---- Front end ----
+
+Q7SetupFile::Q7SetupFile(uint8_t format) : m_format(format) {
+    createImpl();
+}
+
+Q7SetupFile::~Q7SetupFile() {
+    _pImpl->close();
+}
+
+void Q7SetupFile::createImpl() {
+    switch (m_format) {
+        case FORMAT_BINARY:
+            _pImpl = std::make_unique<Q7SetupFileBinaryImpl>(*this, false);
+            return;
+        case FORMAT_XML:
+            _pImpl = std::make_unique<Q7SetupFileXmlImpl>(*this);
+            return;
+        case FORMAT_BINARY_BUFFERED:
+            _pImpl = std::make_unique<Q7SetupFileBinaryImpl>(*this, true);
+            return;
+        default:
+            throw Q7Exception(u"Q7SetupFile::createImpl(), unknown setup format!!", 0);
+    }
+}
+
+void Q7SetupFile::setProductInfo(const Q7ProductInfo& productInfo) {
+    _pImpl->setProductInfo(productInfo);
+}
+
+bool Q7SetupFile::create(const Q7String& path, uint8_t mode) {
+    Q7ASSERT(_pImpl->productInfo() != 0, u"productInfo should be set first!", u"Q7SetupFile::create");
+    Q7ASSERT(!_pImpl->stream(), u"Q7SetupFile is already initialized.", u"Q7SetupFile::create");
+    if (!_pImpl->productInfo() || _pImpl->stream()) return false;
+    return _pImpl->createFile(path, mode);
+}
+
+bool Q7SetupFile::save(ConfigurationSet& set) {
+    // An earlier failure, a failed create among them, leaves nothing sound to save into.
+    if (_lastError != ERROR_NONE || !_pImpl->stream() || !_pImpl->isWriting()) return false;
+    try {
+        set.saveToSetupFile(_pImpl->archive(), set.categories);
+    } catch (const Q7Exception&) {
+        _pImpl->markWriteFailed();
+        _lastError = ERROR_INVALID_FORMAT;
+        return false;
+    }
+    try {
+        _pImpl->updateChecksum();
+    } catch (...) {
+        _pImpl->markWriteFailed();
+        throw;
+    }
+    return true;
+}
+
+void Q7SetupFile::close() {
+    _pImpl->close();
+}
+
+// ---- Common back end ----
+
+Q7SetupFileImpl::Q7SetupFileImpl(Q7SetupFile& owner, std::unique_ptr<Q7Archive> archive)
+    : m_owner(owner), m_archive(std::move(archive)) {}
+
+Q7SetupFileImpl::~Q7SetupFileImpl() {
+    close();
+}
+
+void Q7SetupFileImpl::setProductInfo(const Q7ProductInfo& productInfo) {
+    std::unique_ptr<Q7Object> copy(productInfo.clone());
+    auto* info = dynamic_cast<Q7ProductInfo*>(copy.get());
+    if (info) copy.release();
+    m_productInfo.reset(info);
+}
+
+void Q7SetupFileImpl::begin() {
+    if (m_current || m_file.isOpen() || m_locked) close();
+    m_lock.lock();
+    m_locked = true;
+    m_writeFailed = false;
+}
+
+void Q7SetupFileImpl::releaseLock() {
+    if (!m_locked) return;
+    m_locked = false;
+    m_lock.unlock();
+}
+
+namespace {
+
+// A name beside the target that no other writer of this process picks.
+Q7String temporaryName(const Q7String& path) {
+    static std::atomic<uint32_t> counter{0};
+    Q7String suffix;
+    suffix.format(u".%u-%u.tmp", static_cast<uint32_t>(GetCurrentProcessId()), counter.fetch_add(1));
+    return path + suffix;
+}
+
+// Writes the bytes under a temporary name and moves them over the path, so that the path
+// holds either its old or its new content.
+void replaceFileContent(const Q7String& path, const uint8_t* data, uint32_t size) {
+    const Q7String temporary = temporaryName(path);
+    Q7File file;
+    if (!file.create(temporary)) throw Q7Exception(u"Q7SetupFile::replaceFileContent()", Q7SetupFile::ERROR_OPEN_WRITE);
+    const bool written = file.writeBytes(data, size) == static_cast<int32_t>(size) && _commit(file.descriptor()) == 0;
+    file.close();
+    if (written && moveFile(path, temporary, true)) return;
+    deleteFile(temporary);
+    throw Q7Exception(u"Q7SetupFile::replaceFileContent()", Q7SetupFile::ERROR_OPEN_WRITE);
+}
+
+}  // namespace
+
+bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
+    _fileName = path;
+    // A target that exists must be writable, as it would have to be when written in place.
+    bool refused = false;
+    if (pathExists(path)) {
+        Q7File probe;
+        refused = !probe.open(path, true);
+    }
+    m_temporary = temporaryName(path);
+    if (refused || !m_file.create(m_temporary)) {
+        m_temporary = Q7String();
+        _fileName = Q7String();
+        releaseLock();
+        setStatus(Q7SetupFile::ERROR_OPEN_WRITE);
+        return false;
+    }
+    m_mode = mode;
+    m_writing = 1;
+    _fs.init(&m_file);
+    return true;
+}
+
+bool Q7SetupFileImpl::openSource(const Q7String& path) {
+    _fileName = path;
+    if (!m_file.open(path, false)) {
+        _fileName = Q7String();
+        releaseLock();
+        setStatus(Q7SetupFile::ERROR_OPEN_READ);
+        return false;
+    }
+    m_writing = 0;
+    m_mode = 0;
+    _fs.init(&m_file);
+    return true;
+}
+
+void Q7SetupFileImpl::wrapMemory(Q7MemoryStream& source) {
+    m_memory.initWithBuffer(source.data(), source.length(), source.length());
+}
+
+void Q7SetupFileImpl::openArchive(Q7Stream& stream, bool forWriting) {
+    if (!forWriting) {
+        m_archive->open(stream, false);
+        return;
+    }
+    Q7Archive::Options options;
+    options.appendOnly = false;
+    m_archive->openWithOptions(stream, options);
+}
+
+template <typename Work>
+bool Q7SetupFileImpl::guarded(Work work) {
+    try {
+        work();
+    } catch (const Q7Exception&) {
+        close();
+        setStatus(Q7SetupFile::ERROR_INVALID_FORMAT);
+        return false;
+    }
+    return succeeded();
+}
+
+void Q7SetupFileImpl::close() {
+    try {
+        m_archive->close();
+    } catch (...) {
+        // The XML text could not be written: the file is incomplete. The archive leaves its
+        // writing state without a second attempt, then forgets its tree.
+        m_writeFailed = true;
+        try {
+            m_archive->Q7Archive::close();
+            m_archive->close();
+        } catch (...) {
+        }
+    }
+    const bool writingFile = m_writing && m_file.isOpen() && !m_temporary.isEmpty();
+    if (writingFile && succeeded() && !m_writeFailed) {
+        try {
+            finishWriting();
+        } catch (...) {
+            m_writeFailed = true;
+        }
+    }
+    if (_fs.file()) _fs.detach();
+    if (m_file.isOpen()) {
+        if (writingFile && _commit(m_file.descriptor()) != 0) m_writeFailed = true;
+        m_file.close();
+    }
+    publish();
+    if (m_memory.isOpen()) m_memory.release();
+    releaseLock();
+    _fileName = Q7String();
+    m_productInfo.reset();
+    m_current = nullptr;
+}
+
+void Q7SetupFileImpl::publish() {
+    if (m_temporary.isEmpty()) return;
+    const Q7String temporary = m_temporary;
+    m_temporary = Q7String();
+    if (succeeded() && !m_writeFailed && moveFile(_fileName, temporary, true)) return;
+    deleteFile(temporary);
+    // The previous file stays; the new one could not be finished or moved into place.
+    if (succeeded()) setStatus(Q7SetupFile::ERROR_OPEN_WRITE);
+}
+
+// ---- Binary back end ----
+
+Q7SetupFileBinaryImpl::Q7SetupFileBinaryImpl(Q7SetupFile& owner, bool buffered)
+    : Q7SetupFileImpl(owner, std::make_unique<Q7Archive>()), m_buffered(buffered ? 1 : 0) {}
+
+Q7SetupFileBinaryImpl::~Q7SetupFileBinaryImpl() {
+    close();
+}
+
+bool Q7SetupFileBinaryImpl::writeStart(Q7Stream& stream) {
+    return guarded([&] {
+        if (!m_productInfo) throw Q7Exception(u"Q7SetupFileBinaryImpl::create(), no product information", 0);
+        stream.writeInt32(static_cast<int32_t>(magic));
+        stream.writeInt32(static_cast<int32_t>(m_checksum));
+        openArchive(stream, true);
+        m_archive->writeObject(1, *m_productInfo, u"");
+        const SetupVersion current;
+        m_archive->writeObject(2, current, u"");
+        m_current = &stream;
+    });
+}
+
+bool Q7SetupFileBinaryImpl::createFile(const Q7String& path, uint8_t mode) {
+    begin();
+    if (!createTarget(path, mode)) return false;
+    if (m_buffered && !guarded([&] { m_memory.init(256, true, 0, false, 0); })) return false;
+    return writeStart(target());
+}
+
+bool Q7SetupFileBinaryImpl::createInMemory(uint32_t initialSize, bool growable) {
+    begin();
+    _fileName = Q7String();
+    m_writing = 1;
+    m_mode = 1;
+    if (!guarded([&] { m_memory.init(initialSize, growable, 0, false, 0); })) return false;
+    return writeStart(m_memory);
+}
+
+bool Q7SetupFileBinaryImpl::readStart(bool checkVersion) {
+    int32_t failure = Q7SetupFile::ERROR_NONE;
+    try {
+        Q7Stream& stream = *m_current;
+        // A file shorter than its header fails its typed reads here, before any checksum.
+        if (static_cast<uint32_t>(stream.readInt32()) != magic) {
+            failure = Q7SetupFile::ERROR_INVALID_FORMAT;
+        } else {
+            m_checksum = static_cast<uint32_t>(stream.readInt32());
+            if (!testFileChecksum()) {
+                failure = Q7SetupFile::ERROR_CHECKSUM;
+            } else {
+                openArchive(stream, false);
+                m_productInfo = Q7ProductInfo::createFromArchive(*m_archive, 1);
+                if (!m_archive->itemInfo(2)) {
+                    // Left open: the caller closes it.
+                    setStatus(Q7SetupFile::ERROR_INVALID_FORMAT);
+                    return false;
+                }
+                m_archive->readObject(2, ownerVersion(), u"");
+            }
+        }
+    } catch (const Q7Exception&) {
+        failure = Q7SetupFile::ERROR_INVALID_FORMAT;
+    }
+    if (failure != Q7SetupFile::ERROR_NONE) {
+        close();
+        setStatus(failure);
+        return false;
+    }
+    if (checkVersion && SetupVersion().isOlderThan(ownerVersion())) {
+        setStatus(Q7SetupFile::ERROR_NEWER_VERSION);
+        return false;
+    }
+    return succeeded();
+}
+
+bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
+    begin();
+    if (!openSource(path)) return false;
+    setStatus(Q7SetupFile::ERROR_NONE);
+    if (m_buffered) {
+        const bool read = guarded([&] {
+            const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
+            if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning))
+                throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
+            const auto length = static_cast<uint32_t>(size);
+            m_readBuffer.reset(new uint8_t[length == 0 ? 1 : length]);
+            for (uint32_t done = 0; done < length;) {
+                const int32_t n = m_file.readBytes(m_readBuffer.get() + done, length - done);
+                if (n <= 0) throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
+                done += static_cast<uint32_t>(n);
+            }
+            m_file.seek(0, Q7File::FromBeginning);
+            m_memory.initWithBuffer(m_readBuffer.get(), length, length);
+        });
+        if (!read) return false;
+    }
+    m_current = &target();
+    return readStart(checkVersion);
+}
+
+bool Q7SetupFileBinaryImpl::openFromMemory(Q7MemoryStream& source, bool checkVersion) {
+    begin();
+    _fileName = Q7String();
+    m_writing = 0;
+    m_mode = 0;
+    wrapMemory(source);
+    m_current = &m_memory;
+    return readStart(checkVersion);
+}
+
+bool Q7SetupFileBinaryImpl::testFileChecksum() {
+    Q7Stream& stream = *m_current;
+    const uint32_t position = stream.position();
+    const uint32_t size = stream.size();
+    if (size < headerSize) return false;
+    stream.seek(4);
+    const auto stored = static_cast<uint32_t>(stream.readInt32());
+    const uint32_t computed = computeStreamAdler32(stream, size - headerSize);
+    stream.seek(position);
+    return stored == computed;
+}
+
+void Q7SetupFileBinaryImpl::updateChecksum() {
+    if (!m_current) return;
+    Q7Stream& stream = *m_current;
+    const uint32_t position = stream.position();
+    const uint32_t size = stream.size();
+    if (size < headerSize) return;
+    stream.seek(headerSize);
+    m_checksum = computeStreamAdler32(stream, size - headerSize);
+    stream.seek(4);
+    stream.writeInt32(static_cast<int32_t>(m_checksum));
+    stream.seek(position);
+}
+
+void Q7SetupFileBinaryImpl::finishWriting() {
+    if (m_buffered) _fs.writeBytes(m_memory.data(), m_memory.length());
+}
+
+// ---- XML back end ----
+
+Q7SetupFileXmlImpl::Q7SetupFileXmlImpl(Q7SetupFile& owner) : Q7SetupFileImpl(owner, std::make_unique<Q7XmlArchive>()) {}
+
+Q7SetupFileXmlImpl::~Q7SetupFileXmlImpl() {
+    close();
+}
+
+Q7String Q7SetupFileXmlImpl::checksumPath(const Q7String& path) {
+    return path + u".checksum";
+}
+
+bool Q7SetupFileXmlImpl::createFile(const Q7String& path, uint8_t mode) {
+    begin();
+    if (!createTarget(path, mode)) return false;
+    return guarded([&] {
+        openArchive(_fs, true);
+        m_current = &_fs;
+    });
+}
+
+bool Q7SetupFileXmlImpl::createInMemory(uint32_t initialSize, bool growable) {
+    begin();
+    _fileName = Q7String();
+    m_writing = 1;
+    m_mode = 1;
+    return guarded([&] {
+        m_memory.init(initialSize, growable, 0, false, 0);
+        openArchive(m_memory, true);
+        m_current = &m_memory;
+    });
+}
+
+bool Q7SetupFileXmlImpl::openFile(const Q7String& path, bool) {
+    begin();
+    if (!openSource(path)) return false;
+    m_current = &_fs;
+    if (!testFileChecksum()) {
+        close();
+        setStatus(Q7SetupFile::ERROR_CHECKSUM);
+        return false;
+    }
+    return guarded([&] { openArchive(_fs, false); });
+}
+
+bool Q7SetupFileXmlImpl::openFromMemory(Q7MemoryStream& source, bool) {
+    begin();
+    _fileName = Q7String();
+    m_writing = 0;
+    m_mode = 0;
+    wrapMemory(source);
+    m_current = &m_memory;
+    return guarded([&] { openArchive(m_memory, false); });
+}
+
+bool Q7SetupFileXmlImpl::testFileChecksum() {
+    Q7ASSERT(!_fileName.isEmpty() && _fs.file(), u"Not a filestream", u"Q7SetupFileXmlImpl::testFileChecksum");
+    if (_fileName.isEmpty() || !_fs.file()) return false;
+    const uint32_t position = _fs.position();
+    const uint32_t size = _fs.size();
+    _fs.seek(0);
+    const uint32_t computed = computeStreamAdler32(_fs, size);
+    _fs.seek(position);
+    Q7File side;
+    if (!side.open(checksumPath(_fileName), false)) return false;
+    // Up to 4 bytes, little-endian, into a zeroed value.
+    uint8_t bytes[4] = {};
+    uint32_t read = 0;
+    while (read < sizeof bytes) {
+        const int32_t n = side.readBytes(bytes + read, static_cast<uint32_t>(sizeof bytes) - read);
+        if (n <= 0) break;
+        read += static_cast<uint32_t>(n);
+    }
+    side.close();
+    if (read == 0) return false;
+    const uint32_t stored = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return stored == computed;
+}
+
+void Q7SetupFileXmlImpl::finishWriting() {
+    const uint32_t size = _fs.size();
+    _fs.seek(0);
+    const uint32_t sum = computeStreamAdler32(_fs, size);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16),
+                              static_cast<uint8_t>(sum >> 24)};
+    replaceFileContent(checksumPath(_fileName), bytes, sizeof bytes);
+}
+
+}  // namespace Morv

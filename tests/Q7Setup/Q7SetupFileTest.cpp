@@ -1,0 +1,554 @@
+// Setup files: the binary and XML files laid out byte by byte, read back into a set, every kind
+// of damage ending in its status, the sticky status, the lock held from create to close, and
+// files replaced only once they are complete.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConfigurationSetTestSupport.h"
+#include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7FileStream.h"
+#include "Q7Setup/Q7SetupFile.h"
+#include "wsi/testkit.h"
+
+namespace Morv::testing {
+namespace {
+
+using wsi::testkit::MachineBuilder;
+
+const char16_t* const setupPath = u"C:\\setup\\admin.cfg";
+const char16_t* const sidePath = u"C:\\setup\\admin.cfg.checksum";
+
+uint32_t zlibAdler(const Bytes& bytes) {
+    return static_cast<uint32_t>(::adler32(::adler32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+Bytes littleEndian(uint32_t value) {
+    Bytes bytes;
+    appendLittleEndian(bytes, value, 4);
+    return bytes;
+}
+
+// A binary setup file of the items: the magic, the Adler-32 of what follows the first 8 bytes,
+// then the archive, which begins at offset 8 (its item positions count from the file's start).
+Bytes binaryFile(const Fill& items) {
+    Q7MemoryStream stream;
+    initGrowable(stream);
+    stream.fill(0, 8);
+    Q7Archive archive;
+    archive.open(stream, true);
+    items(archive);
+    archive.close();
+    Bytes file = bytesOf(stream);
+    const Bytes archiveBytes(file.begin() + 8, file.end());
+    const Bytes head = littleEndian(0x35499004u);
+    const Bytes sum = littleEndian(zlibAdler(archiveBytes));
+    std::copy(head.begin(), head.end(), file.begin());
+    std::copy(sum.begin(), sum.end(), file.begin() + 4);
+    return file;
+}
+
+// The records of the set's table in the setup-file form, after the product information and
+// the program's version.
+Fill setupItems(const Q7ProductInfo* info, ConfigurationSet& set) {
+    return [info, &set](Q7Archive& a) {
+        if (info) {
+            a.writeObject(1, *info, u"");
+            a.writeObject(2, SetupVersion(), u"");
+        }
+        const auto& line = set.productInfo()->modelLine;
+        a.writeArray<uint32_t>(202, line.data(), static_cast<uint32_t>(line.size()), u"ModelLine");
+        for (const auto& entry : set.categories.categories) {
+            const auto* row = ConfigurationSet::rowOf(entry.type);
+            if (row && row->id != 15) a.writeObject(row->id, row->record(set), row->keyName);
+        }
+    };
+}
+
+std::string xmlFileText(ConfigurationSet& set) {
+    auto element = std::make_shared<Q7TreedArchiveElement>();
+    element->setKey(1);
+    element->setName(Q7String(u"ConfigurationSet"));
+    return writeXml([&](Q7XmlArchive& a) { setupItems(nullptr, set)(a); }, element);
+}
+
+void recordAssertion(const Q7String&, const Q7String& message, const Q7String&, const Q7String&, int32_t);
+std::vector<std::string> assertions;
+
+void recordAssertion(const Q7String&, const Q7String& message, const Q7String&, const Q7String&, int32_t) {
+    assertions.push_back(message.toStdString());
+}
+
+// Whether another thread could take the back end's lock at this moment.
+bool lockFree(Q7SetupFileImpl& backEnd) {
+    bool took = false;
+    std::thread other([&] {
+        took = backEnd.lock().tryLock();
+        if (took) backEnd.lock().unlock();
+    });
+    other.join();
+    return took;
+}
+
+class Q7SetupFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { machine = MachineBuilder().folder(u"C:\\setup").build(); }
+
+    Bytes fileBytes(const char16_t* path) const {
+        const std::string text = machine->readFile(path);
+        return Bytes(text.begin(), text.end());
+    }
+    void writeBytes(const char16_t* path, const Bytes& bytes) const {
+        machine->writeFile(path, std::string(bytes.begin(), bytes.end()));
+    }
+    std::set<std::string> folderFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\setup")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // Saves the set in the format and returns the status.
+    int32_t save(uint8_t format, ConfigurationSet& set, const char16_t* path = setupPath) {
+        const auto info = recorderInfo();
+        Q7SetupFile file(format);
+        file.setProductInfo(*info);
+        file.create(path, 1);
+        file.save(set);
+        file.close();
+        return file.lastError();
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+TEST(SetupFileChecksumTest, TheStreamChecksumIsZlibsAdler32) {
+    std::mt19937 random(68);
+    std::vector<uint32_t> lengths = {0, 1, 3, 5549, 5550, 5551, 5552, 8191, 8192, 8193, 13742, 16384, 100000};
+    for (int i = 0; i < 30; ++i) lengths.push_back(random() % 70000);
+    for (const uint32_t length : lengths) {
+        Bytes bytes(length);
+        // Mostly high bytes, which make the sums grow fastest.
+        for (auto& b : bytes) b = static_cast<uint8_t>(random() % 3 == 0 ? random() : 0xFF);
+        Q7MemoryStream stream;
+        load(stream, bytes);
+        stream.seek(0);
+        EXPECT_EQ(computeStreamAdler32(stream, length), zlibAdler(bytes)) << length;
+        EXPECT_EQ(stream.position(), length);
+    }
+    Q7MemoryStream abc;
+    load(abc, Bytes{'a', 'b', 'c'});
+    abc.seek(0);
+    EXPECT_EQ(computeStreamAdler32(abc, 3), 0x024d0127u);
+    EXPECT_EQ(computeStreamAdler32(abc, 0), 1u);
+}
+
+TEST_F(Q7SetupFileTest, AFileStreamChecksumStopsAtTheEndOfTheFile) {
+    const Bytes bytes(20000, 0xA7);
+    writeBytes(setupPath, bytes);
+    Q7File file;
+    ASSERT_TRUE(file.open(setupPath, false));
+    Q7FileStream stream;
+    stream.init(&file);
+    EXPECT_EQ(computeStreamAdler32(stream, 50000), zlibAdler(bytes));
+    stream.detach();
+}
+
+TEST(Q7SetupFileFormatTest, AnUnknownFormatIsRefused) {
+    for (const uint8_t format : {3, 255}) {
+        try {
+            Q7SetupFile file(format);
+            ADD_FAILURE() << "format " << int(format);
+        } catch (const Q7Exception& e) {
+            EXPECT_EQ(e.where(), Q7String(u"Q7SetupFile::createImpl(), unknown setup format!!"));
+            EXPECT_EQ(e.code(), 0);
+        }
+    }
+}
+
+TEST_F(Q7SetupFileTest, BinaryFilesOfBothFormatsAreTheLaidOutBytesAndReadBack) {
+    const auto info = recorderInfo();
+    auto set = settledSet();
+    const Bytes expected = binaryFile(setupItems(info.get(), *set));
+    for (const uint8_t format : {0, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(fileBytes(setupPath), expected);
+        EXPECT_EQ(folderFiles(), std::set<std::string>{"admin.cfg"});
+
+        Q7SetupFile reader(format);
+        Q7SetupFileImpl& backEnd = reader.backEnd();
+        ASSERT_TRUE(backEnd.openFile(setupPath, true));
+        ASSERT_TRUE(backEnd.productInfo());
+        EXPECT_EQ(typeid(*backEnd.productInfo()), typeid(*info));
+        EXPECT_EQ(backEnd.checksum(), zlibAdler(Bytes(expected.begin() + 8, expected.end())));
+        ConfigurationSet back(backEnd.productInfo().get());
+        back.unarchive(backEnd.archive());
+        reader.close();
+        // The third-party category has no probe bound: its entry comes back without the two
+        // sub-categories, so its record reads nothing.
+        expectSameRecords(*set, back, set->categories, 18);
+        ASSERT_TRUE(back.categories.find(18));
+        EXPECT_TRUE(back.categories.find(18)->subCategories.empty());
+        EXPECT_EQ(back.modelLine, set->productInfo()->modelLine);
+        EXPECT_EQ(back.recordingConfig().version, 1u);
+        EXPECT_EQ(back.userConfig().User.at(0).Password, Q7String(setPassword));
+    }
+}
+
+TEST_F(Q7SetupFileTest, AFileBuiltInMemoryHoldsTheSameBytes) {
+    const auto info = recorderInfo();
+    auto set = settledSet();
+    Q7SetupFile file(0);
+    file.setProductInfo(*info);
+    ASSERT_TRUE(file.backEnd().createInMemory(64, true));
+    ASSERT_TRUE(file.save(*set));
+    Q7MemoryStream copy(file.backEnd().memoryStream());
+    file.close();
+    EXPECT_EQ(bytesOf(copy), binaryFile(setupItems(info.get(), *set)));
+    EXPECT_EQ(folderFiles(), std::set<std::string>{});
+
+    Q7SetupFile reader(2);
+    ASSERT_TRUE(reader.backEnd().openFromMemory(copy, true));
+    ConfigurationSet back(reader.backEnd().productInfo().get());
+    back.unarchive(reader.backEnd().archive());
+    expectSameRecords(*set, back, set->categories, 18);
+}
+
+TEST_F(Q7SetupFileTest, AnXmlFileIsTheSetsTextWithItsChecksumBeside) {
+    auto set = filledSet();
+    const std::string text = xmlFileText(*set);
+    ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
+    EXPECT_EQ(machine->readFile(setupPath), text);
+    const Bytes textBytes(text.begin(), text.end());
+    EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(textBytes)));
+    EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+
+    Q7SetupFile reader(1);
+    ASSERT_TRUE(reader.backEnd().openFile(setupPath, true));
+    EXPECT_FALSE(reader.backEnd().productInfo());
+    // The file holds no version: the owner keeps this program's.
+    EXPECT_EQ(reader.version().NetworkConfigVersion, 17u);
+    ConfigurationSet back;
+    back.unarchive(reader.backEnd().archive());
+    reader.close();
+    // The table is the document's elements: the model line's too, which has no record.
+    EXPECT_TRUE(back.categories.find(202));
+    expectSameRecords(*set, back, set->categories);
+    // Closing a file that was read leaves its side file as it was.
+    EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(textBytes)));
+
+    // The same bytes in memory, its capacity equal to their length, read alike.
+    Q7MemoryStream memory;
+    memory.init(static_cast<uint32_t>(text.size()), false, 0, false, 0);
+    memory.writeBytes(text.data(), static_cast<uint32_t>(text.size()));
+    Q7SetupFile fromMemory(1);
+    ASSERT_TRUE(fromMemory.backEnd().openFromMemory(memory, false));
+    ConfigurationSet again;
+    again.unarchive(fromMemory.backEnd().archive());
+    expectSameRecords(back, again, back.categories);
+}
+
+TEST_F(Q7SetupFileTest, AnXmlFileInMemoryWritesNoSideFile) {
+    auto set = filledSet();
+    Q7SetupFile file(1);
+    ASSERT_TRUE(file.backEnd().createInMemory(256, true));
+    ASSERT_TRUE(file.save(*set));
+    file.close();
+    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_NONE);
+    EXPECT_EQ(folderFiles(), std::set<std::string>{});
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    int32_t status;
+};
+
+TEST_F(Q7SetupFileTest, DamagedBinaryFilesEndInTheirStatusClosedAndUnlocked) {
+    auto set = filledSet();
+    ASSERT_EQ(save(0, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes good = fileBytes(setupPath);
+    const std::vector<Damage> damages = {
+        {"empty", [](Bytes& b) { b.clear(); }, 3},
+        {"3 bytes", [](Bytes& b) { b.resize(3); }, 3},
+        {"the magic alone", [](Bytes& b) { b.resize(4); }, 3},
+        {"7 bytes", [](Bytes& b) { b.resize(7); }, 3},
+        {"the header alone", [](Bytes& b) { b.resize(8); }, 4},
+        {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, 4},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }, 4},
+        {"another magic", [](Bytes& b) { b[0] ^= 1; }, 3},
+        {"a changed byte after the header", [](Bytes& b) { b[8 + b.size() / 3] ^= 0x40; }, 4},
+        {"the last byte changed", [](Bytes& b) { b.back() ^= 0x01; }, 4},
+        {"a changed checksum", [](Bytes& b) { b[5] ^= 0x10; }, 4},
+        {"a checksummed archive without its header",
+         [](Bytes& b) {
+             const Bytes junk(40, 0);
+             b = littleEndian(0x35499004u);
+             const Bytes sum = littleEndian(zlibAdler(junk));
+             b.insert(b.end(), sum.begin(), sum.end());
+             b.insert(b.end(), junk.begin(), junk.end());
+         },
+         3},
+    };
+    for (const uint8_t format : {0, 2}) {
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(::testing::Message() << damage.what << ", format " << int(format));
+            Bytes bytes = good;
+            damage.change(bytes);
+            writeBytes(setupPath, bytes);
+            Q7SetupFile file(format);
+            EXPECT_FALSE(file.backEnd().openFile(setupPath, true));
+            EXPECT_EQ(file.lastError(), damage.status);
+            EXPECT_EQ(file.backEnd().stream(), nullptr);
+            EXPECT_TRUE(lockFree(file.backEnd()));
+        }
+    }
+}
+
+TEST_F(Q7SetupFileTest, TheVersionItemDecidesTheLastSteps) {
+    const auto info = recorderInfo();
+    SetupVersion newer;
+    newer.NetworkConfigVersion = 18;
+    struct Case {
+        const char* what;
+        Fill items;
+        bool checkVersion;
+        int32_t status;
+        bool leftOpen;
+        uint32_t networkVersion;
+    };
+    const Fill withoutVersion = [&](Q7Archive& a) { a.writeObject(1, *info, u""); };
+    const Fill wrongType = [&](Q7Archive& a) {
+        a.writeObject(1, *info, u"");
+        a.write<uint32_t>(2, 18, u"");
+    };
+    const Fill newerVersion = [&](Q7Archive& a) {
+        a.writeObject(1, *info, u"");
+        a.writeObject(2, newer, u"");
+    };
+    const Case cases[] = {
+        {"no version item", withoutVersion, true, 3, true, 17},
+        {"a version item of another type", wrongType, true, 3, false, 17},
+        {"a newer version, checked", newerVersion, true, 5, true, 18},
+        {"a newer version, not checked", newerVersion, false, 0, true, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(setupPath, binaryFile(c.items));
+        Q7SetupFile file(0);
+        EXPECT_EQ(file.backEnd().openFile(setupPath, c.checkVersion), c.status == 0);
+        EXPECT_EQ(file.lastError(), c.status);
+        EXPECT_EQ(file.backEnd().stream() != nullptr, c.leftOpen);
+        EXPECT_EQ(lockFree(file.backEnd()), !c.leftOpen);
+        EXPECT_EQ(file.version().NetworkConfigVersion, c.networkVersion);
+        file.close();
+        EXPECT_TRUE(lockFree(file.backEnd()));
+    }
+}
+
+TEST_F(Q7SetupFileTest, DamagedSideFilesEndInTheChecksumStatus) {
+    auto set = filledSet();
+    ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes side = fileBytes(sidePath);
+    const std::string text = machine->readFile(setupPath);
+    // A side file of 2 bytes is compared in the low bytes: it cannot match this checksum.
+    ASSERT_GT(zlibAdler(Bytes(text.begin(), text.end())), 0xFFFFu);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"missing", [&] { std::filesystem::remove(machine->hostPath(sidePath)); }, 4},
+        {"empty", [&] { writeBytes(sidePath, {}); }, 4},
+        {"2 bytes", [&] { writeBytes(sidePath, Bytes(side.begin(), side.begin() + 2)); }, 4},
+        {"8 bytes, the checksum first",
+         [&] {
+             Bytes longer = side;
+             longer.insert(longer.end(), {9, 9, 9, 9});
+             writeBytes(sidePath, longer);
+         },
+         0},
+        {"another checksum",
+         [&] {
+             Bytes other = side;
+             other[0] ^= 1;
+             writeBytes(sidePath, other);
+         },
+         4},
+        {"a changed text", [&] { machine->writeFile(setupPath, text + " "); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(sidePath, side);
+        machine->writeFile(setupPath, text);
+        c.change();
+        const bool hadSide = machine->exists(sidePath);
+        const Bytes before = hadSide ? fileBytes(sidePath) : Bytes{};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Q7SetupFile file(1);
+            EXPECT_EQ(file.backEnd().openFile(setupPath, false), c.status == 0);
+            EXPECT_EQ(file.lastError(), c.status);
+            EXPECT_EQ(file.backEnd().stream() != nullptr, c.status == 0);
+            file.close();
+            EXPECT_TRUE(lockFree(file.backEnd()));
+        }
+        // Reading never rewrites the side file, so a second attempt fails alike.
+        EXPECT_EQ(machine->exists(sidePath), hadSide);
+        if (hadSide) {
+            EXPECT_EQ(fileBytes(sidePath), before);
+        }
+    }
+}
+
+TEST_F(Q7SetupFileTest, AnXmlTextThatDoesNotParseIsAnInvalidFormat) {
+    const std::string text = "<?xml version=\"1.0\"?><a><b></a>";
+    machine->writeFile(setupPath, text);
+    writeBytes(sidePath, littleEndian(zlibAdler(Bytes(text.begin(), text.end()))));
+    Q7SetupFile file(1);
+    EXPECT_FALSE(file.backEnd().openFile(setupPath, false));
+    EXPECT_EQ(file.lastError(), 3);
+    EXPECT_TRUE(lockFree(file.backEnd()));
+}
+
+TEST_F(Q7SetupFileTest, AFailureStaysRecordedUntilABinaryFileIsOpened) {
+    auto set = filledSet();
+    ASSERT_EQ(save(0, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes good = fileBytes(setupPath);
+    const auto info = recorderInfo();
+    Q7SetupFile file(0);
+    EXPECT_FALSE(file.backEnd().openFile(u"C:\\setup\\missing.cfg", false));
+    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_READ);
+    EXPECT_TRUE(lockFree(file.backEnd()));
+    // The create works but reports the earlier failure; nothing can be saved into it, and the
+    // file it began never replaces the one in place.
+    file.setProductInfo(*info);
+    EXPECT_FALSE(file.create(u"C:\\setup\\admin.cfg", 1));
+    EXPECT_FALSE(file.save(*set));
+    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_READ);
+    file.close();
+    EXPECT_EQ(fileBytes(setupPath), good);
+    EXPECT_EQ(folderFiles(), std::set<std::string>{"admin.cfg"});
+    // Opening a binary file clears it.
+    EXPECT_TRUE(file.backEnd().openFile(setupPath, true));
+    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_NONE);
+}
+
+TEST_F(Q7SetupFileTest, SaveAfterAFailedCreateKeepsTheStatus) {
+    auto set = filledSet();
+    const auto info = recorderInfo();
+    for (const uint8_t format : {0, 1, 2}) {
+        Q7SetupFile file(format);
+        file.setProductInfo(*info);
+        EXPECT_FALSE(file.create(u"C:\\nowhere\\admin.cfg", 1));
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_WRITE);
+        EXPECT_TRUE(lockFree(file.backEnd()));
+        EXPECT_FALSE(file.save(*set));
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_WRITE);
+    }
+}
+
+TEST_F(Q7SetupFileTest, TheLockIsHeldFromCreateToClose) {
+    auto set = filledSet();
+    const auto info = recorderInfo();
+    Q7SetupFile file(2);
+    EXPECT_TRUE(lockFree(file.backEnd()));
+    file.setProductInfo(*info);
+    ASSERT_TRUE(file.create(setupPath, 3));
+    EXPECT_EQ(file.backEnd().mode(), 3);
+    EXPECT_FALSE(lockFree(file.backEnd()));
+    // The owning thread may take it again.
+    ASSERT_TRUE(file.backEnd().lock().tryLock());
+    file.backEnd().lock().unlock();
+    ASSERT_TRUE(file.save(*set));
+    EXPECT_FALSE(lockFree(file.backEnd()));
+    file.close();
+    EXPECT_TRUE(lockFree(file.backEnd()));
+    file.close();
+    EXPECT_TRUE(lockFree(file.backEnd()));
+}
+
+TEST_F(Q7SetupFileTest, CreateChecksItsPreconditions) {
+    const Q7AssertionHandler previous = q7AssertionHandler;
+    q7AssertionHandler = &recordAssertion;
+    assertions.clear();
+    const auto info = recorderInfo();
+    Q7SetupFile file(0);
+    EXPECT_FALSE(file.create(setupPath, 1));
+    file.setProductInfo(*info);
+    ASSERT_TRUE(file.create(setupPath, 1));
+    EXPECT_FALSE(file.create(setupPath, 1));
+    file.close();
+    // The close released the product information.
+    EXPECT_FALSE(file.create(setupPath, 1));
+    q7AssertionHandler = previous;
+    EXPECT_EQ(assertions, (std::vector<std::string>{"productInfo should be set first!",
+                                                    "Q7SetupFile is already initialized.",
+                                                    "productInfo should be set first!"}));
+}
+
+TEST_F(Q7SetupFileTest, TheTargetIsReplacedOnlyAtClose) {
+    auto set = filledSet();
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        machine->writeFile(setupPath, "previous");
+        const auto info = recorderInfo();
+        Q7SetupFile file(format);
+        file.setProductInfo(*info);
+        ASSERT_TRUE(file.create(setupPath, 1));
+        ASSERT_TRUE(file.save(*set));
+        // Until close the previous file stays whole in its place.
+        EXPECT_EQ(machine->readFile(setupPath), "previous");
+        file.close();
+        EXPECT_NE(machine->readFile(setupPath), "previous");
+        // Nothing is left beside it; the passwords are only in the file itself.
+        const std::set<std::string> expected = format == 1 ? std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}
+                                                           : std::set<std::string>{"admin.cfg"};
+        EXPECT_EQ(folderFiles(), expected);
+        std::filesystem::remove(machine->hostPath(sidePath));
+    }
+}
+
+TEST_F(Q7SetupFileTest, AFailedWriteLeavesThePreviousFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto big = filledSet();
+    ASSERT_EQ(save(0, *big, u"C:\\setup\\big.cfg"), 0);
+    const size_t bigSize = fileBytes(u"C:\\setup\\big.cfg").size();
+    std::filesystem::remove(machine->hostPath(u"C:\\setup\\big.cfg"));
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        std::filesystem::remove(machine->hostPath(sidePath));
+        ASSERT_EQ(save(format, *small), 0);
+        const Bytes previous = fileBytes(setupPath);
+        const Bytes previousSide = format == 1 ? fileBytes(sidePath) : Bytes{};
+        ASSERT_LT(previous.size() + 512, bigSize);
+        const rlimit limit{previous.size() + 512, previous.size() + 512};
+        const auto write = [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+            const int32_t status = save(format, *big);
+            if (status != (format == 0 ? 3 : 2)) std::_Exit(11);
+            if (fileBytes(setupPath) != previous) std::_Exit(12);
+            if (format == 1 && fileBytes(sidePath) != previousSide) std::_Exit(13);
+            if (folderFiles().size() != (format == 1 ? 2u : 1u)) std::_Exit(14);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(write(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace Morv::testing

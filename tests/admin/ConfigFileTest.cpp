@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordTestSupport.h"
+#include "StreamTestSupport.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "admin/ConfigFile.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using namespace Morv::testing;
+
+namespace {
+
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes bytesOfText(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+struct AdminValues {
+    uint16_t port;
+    std::string address;
+    uint16_t secondaryPort;
+    bool extraFlag, secondaryFlag;
+    std::string extraAddress1;
+    uint16_t extraPort1;
+    std::string extraAddress2;
+    uint16_t extraPort2;
+};
+
+const AdminValues filledValues{65535, "203.0.113.7", 40000, true, true, "a1", 1001, "a2", 1002};
+
+// The administration layout: both ports twice, as signed and as unsigned items.
+Bytes adminFile(const AdminValues& v) {
+    return handArchive({groupItem(
+        1, {scalarItem<int16_t>(1, static_cast<int16_t>(v.port)), scalarItem<uint16_t>(6, v.port),
+            stringItem(2, v.address), scalarItem<int16_t>(3, static_cast<int16_t>(v.secondaryPort)),
+            scalarItem<uint16_t>(7, v.secondaryPort), scalarItem<bool>(4, v.extraFlag),
+            scalarItem<bool>(5, v.secondaryFlag), stringItem(8, v.extraAddress1), scalarItem<uint16_t>(9, v.extraPort1),
+            stringItem(10, v.extraAddress2), scalarItem<uint16_t>(11, v.extraPort2)})});
+}
+
+Bytes federationFile(const AdminValues& v) {
+    return handArchive({groupItem(
+        1, {scalarItem<uint16_t>(1, v.port), stringItem(2, v.address), scalarItem<uint16_t>(3, v.secondaryPort),
+            scalarItem<bool>(4, v.extraFlag), scalarItem<bool>(5, v.secondaryFlag), stringItem(6, v.extraAddress1),
+            scalarItem<uint16_t>(7, v.extraPort1), stringItem(8, v.extraAddress2), scalarItem<uint16_t>(9, v.extraPort2)})});
+}
+
+void fill(AdministrationServiceConfig& c, const AdminValues& v) {
+    c.listeningPort = v.port;
+    c.externalAddress = Q7String(v.address);
+    c.externalPort = v.secondaryPort;
+    c.extraFlag = v.extraFlag;
+    c.useExternalAddress = v.secondaryFlag;
+    c.extraAddress1 = Q7String(v.extraAddress1);
+    c.extraPort1 = v.extraPort1;
+    c.extraAddress2 = Q7String(v.extraAddress2);
+    c.extraPort2 = v.extraPort2;
+}
+
+void expectValues(const AdministrationServiceConfig& c, const AdminValues& v, const std::string& what) {
+    EXPECT_EQ(c.port(), v.port) << what;
+    EXPECT_EQ(c.address(), Q7String(v.address)) << what;
+    EXPECT_EQ(c.secondaryPort(), v.secondaryPort) << what;
+    EXPECT_EQ(c.extraFlag, v.extraFlag) << what;
+    EXPECT_EQ(c.secondaryFlag(), v.secondaryFlag) << what;
+    EXPECT_EQ(c.extraAddress1, Q7String(v.extraAddress1)) << what;
+    EXPECT_EQ(c.extraPort1, v.extraPort1) << what;
+    EXPECT_EQ(c.extraAddress2, Q7String(v.extraAddress2)) << what;
+    EXPECT_EQ(c.extraPort2, v.extraPort2) << what;
+}
+
+const AdminValues adminDefaults{11001, "0.0.0.0", 11001, false, false, "", 10011, "", 10011};
+const AdminValues federationDefaults{11000, "0.0.0.0", 11000, false, false, "", 10011, "", 10011};
+
+const char16_t folderPath[] = u"C:\\Services";
+const char16_t adminPath[] = u"C:\\Services\\AdministrationServiceConfig.conf";
+const char16_t federationPath[] = u"C:\\Services\\FederationServiceConfig.conf";
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { machine = wsi::testkit::MachineBuilder().folder(folderPath).build(); }
+
+    void put(const std::u16string& path, const Bytes& bytes) const { machine->writeFile(path, text(bytes)); }
+    Bytes fileBytes(const std::u16string& path) const { return bytesOfText(machine->readFile(path)); }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+};
+
+TEST_F(ConfigFileTest, FoldersAreTakenUnderTheProgramsFolderUnlessAbsolute) {
+    const Q7String program = modulePath();
+    const Q7String programFolder = program.substring(0, static_cast<int32_t>(program.findLastOf(Q7String(u"\\"))));
+    struct Case {
+        const char16_t* folder;
+        Q7String expectedFolder;
+        Q7String expectedPath;
+    };
+    const Case cases[] = {
+        {u"conf\\sub", programFolder + Q7String(u"\\conf\\sub"), programFolder + Q7String(u"\\conf\\sub\\f.conf")},
+        {u"ab", programFolder + Q7String(u"\\ab"), programFolder + Q7String(u"\\ab\\f.conf")},
+        {u"C:\\Data\\New", Q7String(u"C:\\Data\\New"), Q7String(u"C:\\Data\\New\\f.conf")},
+        {u"C:\\Data\\Slash\\", Q7String(u"C:\\Data\\Slash\\"), Q7String(u"C:\\Data\\Slash\\f.conf")},
+        {u"\\\\server\\share", Q7String(u"\\\\server\\share"), Q7String(u"\\\\server\\share\\f.conf")},
+        {u"", Q7String(), Q7String(u"f.conf")},
+    };
+    for (const Case& c : cases) {
+        ConfigFile file(Q7String(u"f.conf"), Q7String(c.folder));
+        EXPECT_EQ(file.folder, c.expectedFolder) << Q7String(c.folder).toStdString();
+        EXPECT_EQ(file.fullPath(), c.expectedPath) << Q7String(c.folder).toStdString();
+    }
+    EXPECT_TRUE(pathExists(programFolder + Q7String(u"\\conf\\sub")));
+    EXPECT_TRUE(machine->exists(u"C:\\Data\\New"));
+}
+
+TEST_F(ConfigFileTest, BothFilesByteForByteAndBack) {
+    {
+        AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+        expectValues(admin, adminDefaults, "administration defaults");
+        fill(admin, filledValues);
+        admin.save();
+        EXPECT_EQ(fileBytes(adminPath), adminFile(filledValues));
+    }
+    {
+        FederationServiceConfig federation(Q7String(u"FederationServiceConfig.conf"), Q7String(folderPath));
+        expectValues(federation, federationDefaults, "federation defaults");
+        fill(federation, filledValues);
+        federation.save();
+        EXPECT_EQ(fileBytes(federationPath), federationFile(filledValues));
+    }
+    // 65535 survives through the unsigned item although the signed one holds -1.
+    AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    expectValues(admin, filledValues, "administration read back");
+    FederationServiceConfig federation(Q7String(u"FederationServiceConfig.conf"), Q7String(folderPath));
+    expectValues(federation, filledValues, "federation read back");
+}
+
+TEST_F(ConfigFileTest, FilesThatAreNotWhatTheyShouldBeLeaveTheStatedValues) {
+    const Bytes full = adminFile(filledValues);
+    AdminValues olderWriter = adminDefaults;
+    olderWriter.port = 12345;
+    olderWriter.secondaryPort = 23456;
+    AdminValues stoppedAtItem6 = adminDefaults;
+    stoppedAtItem6.address = "198.51.100.1";
+    stoppedAtItem6.extraFlag = true;
+    stoppedAtItem6.secondaryFlag = true;
+    struct Case {
+        const char* what;
+        bool present;
+        Bytes bytes;
+        AdminValues expected;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, adminDefaults},
+        {"empty", true, {}, adminDefaults},
+        {"truncated", true, Bytes(full.begin(), full.begin() + 20), adminDefaults},
+        {"not an archive", true, bytesOfText("port=1234\n"), adminDefaults},
+        {"only the signed ports",
+         true,
+         handArchive({groupItem(1, {scalarItem<int16_t>(1, 12345), scalarItem<int16_t>(3, 23456)})}),
+         olderWriter},
+        {"item 6 of another type",
+         true,
+         handArchive({groupItem(1, {stringItem(2, "198.51.100.1"), scalarItem<bool>(4, true), scalarItem<bool>(5, true),
+                                    stringItem(6, "not a port"), scalarItem<uint16_t>(9, 1)})}),
+         stoppedAtItem6},
+        {"larger than the bound", true, Bytes(ConfigFile::maxFileSize + 1, 0), adminDefaults},
+    };
+    for (const Case& c : cases) {
+        if (c.present) put(adminPath, c.bytes);
+        else std::remove(machine->hostPath(adminPath).c_str());
+        AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+        expectValues(admin, c.expected, c.what);
+    }
+    // A federation file without item 1 keeps the federation's own port.
+    AdminValues noItem1 = filledValues;
+    noItem1.port = 11000;
+    std::vector<HandItem> items = {groupItem(1, {stringItem(2, "203.0.113.7"), scalarItem<uint16_t>(3, 40000),
+                                                 scalarItem<bool>(4, true), scalarItem<bool>(5, true),
+                                                 stringItem(6, "a1"), scalarItem<uint16_t>(7, 1001),
+                                                 stringItem(8, "a2"), scalarItem<uint16_t>(9, 1002)})};
+    put(federationPath, handArchive(items));
+    FederationServiceConfig federation(Q7String(u"FederationServiceConfig.conf"), Q7String(folderPath));
+    expectValues(federation, noItem1, "federation without item 1");
+}
+
+TEST_F(ConfigFileTest, AReadOnlyFileIsStillRead) {
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder()
+                  .file(adminPath, text(adminFile(filledValues)), true)
+                  .build();
+    AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    expectValues(admin, filledValues, "read-only");
+}
+
+TEST_F(ConfigFileTest, SavingReplacesALongerFileAndAppendingAddsToIt) {
+    put(adminPath, Bytes(4000, 0xEE));
+    AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    expectValues(admin, adminDefaults, "not an archive");
+    admin.save();
+    const Bytes once = adminFile(adminDefaults);
+    EXPECT_EQ(fileBytes(adminPath), once);
+    admin.saveAppending();
+    Bytes twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(fileBytes(adminPath), twice);
+}
+
+TEST_F(ConfigFileTest, ThroughATemporaryFileNothingIsLeftBeside) {
+    put(adminPath, Bytes(4000, 0xEE));
+    AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    admin.writeThroughTemp = true;
+    fill(admin, filledValues);
+    admin.save();
+    EXPECT_EQ(fileBytes(adminPath), adminFile(filledValues));
+    EXPECT_FALSE(machine->exists(u"C:\\Services\\AdministrationServiceConfig.conf.tmp"));
+}
+
+// A record with a stream form of its own, kept raw.
+class StreamedConfig : public ConfigFile {
+public:
+    using ConfigFile::ConfigFile;
+    void write(Q7Stream& stream) const override {
+        stream.writeInt32(static_cast<int32_t>(number));
+        name.write(stream);
+    }
+    void read(Q7Stream& stream) override {
+        number = static_cast<uint32_t>(stream.readInt32());
+        name.read(stream);
+    }
+    uint32_t number = 0;
+    Q7String name;
+};
+
+TEST_F(ConfigFileTest, RawStreamFilesHoldTheRecordsStreamForm) {
+    StreamedConfig out(Q7String(u"raw.bin"), Q7String(folderPath));
+    out.rawStream = true;
+    out.number = 0x01020304;
+    out.name = Q7String(u"svc");
+    out.save();
+    Bytes expected;
+    append<uint32_t>(expected, 0x01020304);
+    appendText(expected, "svc");
+    EXPECT_EQ(fileBytes(u"C:\\Services\\raw.bin"), expected);
+
+    StreamedConfig in(Q7String(u"raw.bin"), Q7String(folderPath));
+    in.rawStream = true;
+    in.load();
+    EXPECT_EQ(in.number, 0x01020304u);
+    EXPECT_EQ(in.name, Q7String(u"svc"));
+    // A short file keeps what was read before its end, and the load ends quietly.
+    put(u"C:\\Services\\raw.bin", Bytes(expected.begin(), expected.begin() + 5));
+    StreamedConfig shortened(Q7String(u"raw.bin"), Q7String(folderPath));
+    shortened.rawStream = true;
+    shortened.load();
+    EXPECT_EQ(shortened.number, 0x01020304u);
+}
+
+}  // namespace
