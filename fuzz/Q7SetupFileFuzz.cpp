@@ -1,20 +1,16 @@
 // Opens arbitrary bytes as a binary setup file (its checksum made to match, so that the archive
-// is reached) and as an XML setup file with a matching side file, reads the configuration set
+// is reached) and as an XML setup file, both from memory, reads the configuration set
 // from it and saves what was read as a new setup file. A refused open must end in a status
 // code, a failed read in an exception of the Q7Exception family: anything else, a crash, a
 // hang or a large allocation is a fault.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "Q7Foundation/Q7Exception.h"
-#include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Setup/ConfigurationSet.h"
 #include "Q7Setup/Q7SetupFile.h"
@@ -31,23 +27,6 @@ uint32_t adler32Of(const uint8_t* data, uint32_t size) {
 
 void putLittleEndian(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A folder of this process for the XML files.
-const std::string& folder() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/setupfilefuzz.XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
-    }();
-    return path;
-}
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size) {
-    Q7File file;
-    if (!file.create(Q7String(path.c_str()))) std::abort();
-    if (size != 0 && file.writeBytes(data, static_cast<uint32_t>(size)) != static_cast<int32_t>(size)) std::abort();
 }
 
 // Reads the set from the open back end and saves it again, in memory.
@@ -80,14 +59,13 @@ void openBinary(const uint8_t* data, size_t size, bool buffered) {
     if (file.backEnd().openFromMemory(source, true)) readAndSave(file);
 }
 
+// The XML back end tests no checksum for a file in memory: the text is what is read.
 void openXml(const uint8_t* data, size_t size) {
-    const std::string path = folder() + "/setup.xml";
-    writeFile(path, data, size);
-    uint8_t side[4];
-    putLittleEndian(side, adler32Of(data, static_cast<uint32_t>(size)));
-    writeFile(path + ".checksum", side, sizeof side);
+    std::vector<uint8_t> bytes(data, data + size);
+    Q7MemoryStream source;
+    source.initWithBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size()));
     Q7SetupFile file(Q7SetupFile::FORMAT_XML);
-    if (file.backEnd().openFile(Q7String(path.c_str()), false)) readAndSave(file);
+    if (file.backEnd().openFromMemory(source, false)) readAndSave(file);
 }
 
 }  // namespace
