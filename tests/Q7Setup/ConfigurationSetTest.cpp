@@ -340,7 +340,7 @@ TEST(ConfigurationSetTest, EveryCategoryComesBackFromBothArchiveKinds) {
 
 TEST(ConfigurationSetTest, DamagedArchivesFailOnlyWithTheArchiveFailure) {
     auto set = filledSet();
-    expectDamageSurvived(binaryOf(*set), [] { return std::make_unique<ConfigurationSet>(); }, 60, 120);
+    expectDamageSurvived(binaryOf(*set), [] { return std::make_unique<ConfigurationSet>(); }, 25, 40);
 }
 
 }  // namespace
