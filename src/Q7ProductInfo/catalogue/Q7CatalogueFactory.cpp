@@ -61,7 +61,8 @@ namespace Morv::catalogue {
     X(family2250000Entries)  \
     X(family2170000Entries)  \
     X(family530000Entries)   \
-    X(family3090000Entries)
+    X(family3090000Entries)  \
+    X(family2382000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)
