@@ -42,7 +42,7 @@ using Type = Q7Archive::Type;
 
 // Models of every record layout of these files: an encoder, keyed encoder records, a sub-family,
 // analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001};
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 2383001, 441002, 3090001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
     BuildArguments arguments;
