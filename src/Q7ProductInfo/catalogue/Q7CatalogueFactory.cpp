@@ -84,7 +84,8 @@ namespace Morv::catalogue {
     X(family681000Entries)   \
     X(family860000Entries)   \
     X(family300000Entries)   \
-    X(family392000Entries)
+    X(family392000Entries)   \
+    X(family2382000Entries)
 
 #define Q7_DECLARE_FILE(function) std::span<const Entry> function();
 Q7_CATALOGUE_FILES(Q7_DECLARE_FILE)

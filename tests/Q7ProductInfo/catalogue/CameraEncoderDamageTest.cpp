@@ -44,10 +44,10 @@ using Type = Q7Archive::Type;
 // analytics with a resolution list; recorders with fix-ups, vehicle records and the gateway;
 // fisheye and wide-format cameras, an analytics model of a family derived from 490000, four keyed
 // records with stream counts, a PTZ camera of 230000 and a licence-plate camera; camera families
-// read back by model code.
-constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001,
+// read back by model code; derived camera families (an analytics sub-family, keyed-record and
+// resolution fix-ups, an OEM and analytics fix-up, a three-level sub-family chain).
+constexpr uint32_t kCodes[] = {370101, 2610002, 320023, 420004, 850001, 242201, 2381006, 441002, 3090001, 2383001,
                                2030001, 2280002, 541002, 2960001, 230003, 2600001, 180020, 600024,
-                               // codes of i78
                                761001, 570001, 300003, 393001, 392001};
 
 std::unique_ptr<Q7ProductInfo> fromFactory(uint32_t code) {
