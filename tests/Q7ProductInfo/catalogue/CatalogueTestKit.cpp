@@ -451,17 +451,6 @@ std::vector<CodeRow> codeTable() {
     return rows;
 }
 
-std::set<std::pair<uint32_t, uint32_t>> pendingCodes() {
-    std::set<std::pair<uint32_t, uint32_t>> pending;
-    for (const auto& [number, line] : dataLines(testDataPath("pending-codes.txt"))) {
-        std::istringstream in(line);
-        uint32_t type = 0, code = 0;
-        in >> type >> code;
-        pending.insert({type, code});
-    }
-    return pending;
-}
-
 const char* shapeName(catalogue::Shape shape) {
     using S = catalogue::Shape;
     switch (shape) {

@@ -107,8 +107,6 @@ struct CodeRow {
 };
 std::vector<CodeRow> codeTable();
 
-// The (type, code) pairs of pending-codes.txt: codes of the table no entry builds yet.
-std::set<std::pair<uint32_t, uint32_t>> pendingCodes();
 
 // The name data/product-codes.tsv gives a constructor shape.
 const char* shapeName(catalogue::Shape shape);

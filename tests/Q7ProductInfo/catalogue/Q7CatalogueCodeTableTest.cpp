@@ -14,13 +14,6 @@ namespace {
 using namespace Morv::testing;
 using CodeSet = std::set<std::pair<uint32_t, uint32_t>>;
 
-// The codes these checks leave out: the pending ones, while there are any. Once
-// pending-codes.txt is empty, this line becomes `static const CodeSet codes;`.
-const CodeSet& leftOut() {
-    static const CodeSet codes = pendingCodes();
-    return codes;
-}
-bool isLeftOut(uint32_t type, uint32_t code) { return leftOut().contains({type, code}); }
 
 constexpr uint32_t kVideoServer = Q7ProductInfo::TYPE_VIDEO_SERVER;
 
@@ -114,7 +107,7 @@ TEST(Q7CatalogueCodeTableTest, TheVideoServerTableHoldsInTheRegistryByCategoryAn
         auto& byCode = line.kind == "category" ? categoryOfCode : shapeOfCode;
         for (uint32_t code : line.codes) {
             EXPECT_TRUE(byCode.emplace(code, line.key).second) << code << " is listed twice";
-            if (!isLeftOut(kVideoServer, code)) ++expected[line.key];
+            ++expected[line.key];
         }
     }
     EXPECT_EQ(categoryOfCode.size(), 955u);
@@ -166,7 +159,6 @@ TEST(Q7CatalogueCodeTableTest, EveryCodeIsRegisteredAndItsStoredProductReadsBack
         } else {
             ++codes;
             const uint32_t code = static_cast<uint32_t>(std::stoul(row.code));
-            if (isLeftOut(row.type, code)) continue;
             const catalogue::Entry* entry = catalogue::findEntry(row.type, code);
             EXPECT_NE(entry, nullptr) << "not registered";
             if (!entry) continue;
@@ -176,7 +168,7 @@ TEST(Q7CatalogueCodeTableTest, EveryCodeIsRegisteredAndItsStoredProductReadsBack
         stored.emplace_back(readBackClassOf(row, *made, rows),
                             archiveBytes([&](Q7Archive& a) { a.writeObject(1, *made); }));
     }
-    EXPECT_EQ(catalogue::entries().size() + leftOut().size(), codes) << "the registry holds the table's codes";
+    EXPECT_EQ(catalogue::entries().size(), codes) << "the registry holds the table's codes";
     for (const auto& [className, bytes] : stored) {
         std::unique_ptr<Q7ProductInfo> back;
         readArchive(bytes, [&](Q7Archive& a) { back = Q7ProductInfo::createFromArchive(a, 1); });

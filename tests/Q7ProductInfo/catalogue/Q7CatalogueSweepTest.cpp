@@ -1,7 +1,6 @@
 // Every code of the code table: the factory builds its exact class with the table's fixed
 // arguments, the clone follows the clone rules and equals the original, both stored forms come
-// back equal, and a second load changes nothing. Codes not built yet are listed in
-// pending-codes.txt, a list that only shrinks.
+// back equal, and a second load changes nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,7 +119,6 @@ std::string readBackClassOf(const CodeRow& row, const catalogue::Entry& entry, c
 TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
     const auto rows = codeTable();
     ASSERT_GT(rows.size(), 1000u);
-    const auto pending = pendingCodes();
     std::set<std::pair<uint32_t, uint32_t>> listed;
     int built = 0;
     for (const auto& row : rows) {
@@ -128,12 +126,10 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         const uint32_t code = static_cast<uint32_t>(std::stoul(row.code));
         listed.insert({row.type, code});
         const catalogue::Entry* entry = catalogue::findEntry(row.type, code);
-        const bool isPending = pending.contains({row.type, code});
         if (!entry) {
-            EXPECT_TRUE(isPending) << "line " << row.line << ": " << row.className << " is not built and not pending";
+            ADD_FAILURE() << "line " << row.line << ": " << row.className << " is not built";
             continue;
         }
-        EXPECT_FALSE(isPending) << "line " << row.line << ": " << code << " is built; take it off the pending list";
         ++built;
         SCOPED_TRACE("line " + std::to_string(row.line) + " " + row.className);
         EXPECT_EQ(shapeName(entry->shape), row.shape);
@@ -171,8 +167,7 @@ TEST(Q7CatalogueSweepTest, EveryBuiltCodeGivesItsClassAndRoundTrips) {
         EXPECT_EQ(differingColumns(dumpColumns(*back), loaded), std::set<std::string>{}) << "a second load";
     }
     EXPECT_GT(built, 0);
-    // Every pending code is in the table, and every entry is.
-    for (const auto& p : pending) EXPECT_TRUE(listed.contains(p)) << p.first << " " << p.second << " is pending but unknown";
+    // Every entry is in the table.
     for (const auto& e : catalogue::entries())
         EXPECT_TRUE(listed.contains({e.type, e.code})) << e.type << " " << e.code << " is built but not in the table";
 }
