@@ -421,10 +421,20 @@ constexpr uint16_t kFirmware300[] = {0, 3, 22};
 constexpr uint16_t kFirmware200[] = {0, 3, 4, 20};
 constexpr uint16_t kFirmwareOther[] = {0, 31};
 constexpr uint16_t kFirmwareOtherC[] = {0, 3, 20, 31};
+// The other models of a family share its constructor: they sweep only what their rows test.
+constexpr uint16_t kRowFirmware410[] = {0, 20};
+constexpr uint16_t kRowFirmware200[] = {0, 4};
+constexpr uint16_t kRowFirmwareC[] = {0, 20};
+constexpr uint16_t kRowFirmwareOther[] = {0};
 constexpr bool kBothFlags[] = {false, true};
 constexpr bool kFactoryFlag[] = {true};
 
-std::span<const uint16_t> firmwareOf(uint32_t oem, uint32_t family) {
+std::span<const uint16_t> firmwareOf(uint32_t oem, uint32_t family, bool full) {
+    if (!full) {
+        if (oem == 410) return kRowFirmware410;
+        if (oem == 200) return kRowFirmware200;
+        return family == 840000 ? std::span<const uint16_t>(kRowFirmwareC) : std::span<const uint16_t>(kRowFirmwareOther);
+    }
     if (oem == 410) return kFirmware410;
     if (oem == 300) return kFirmware300;
     if (oem == 200) return kFirmware200;
@@ -440,12 +450,14 @@ Group groupOf(uint32_t family) {
     return family == 840000 ? Group::C : in(family, {440000, 441000}) ? Group::B : Group::A;
 }
 
-// Compares the catalogue's product with the transcription for every sweep point.
+// Compares the catalogue's product with the transcription for every sweep point; the full sweep
+// for the first model of each family.
 void compareSweep(uint32_t code, uint32_t fam, const std::function<void(Q7ProductInfo_NVR&, const Ctx&)>& model) {
+    const bool full = code % 1000 == 1;
     int differences = 0;
     int points = 0;
     for (uint32_t oem : kOems)
-        for (uint16_t fw : firmwareOf(oem, fam))
+        for (uint16_t fw : firmwareOf(oem, fam, full))
             for (bool flag : flagsOf(oem, fw, fam)) {
                 BuildArguments arguments;
                 arguments.code = code;
@@ -470,10 +482,15 @@ void compareSweep(uint32_t code, uint32_t fam, const std::function<void(Q7Produc
     EXPECT_EQ(differences, 0) << code << " (of " << points << " points)";
 }
 
-TEST(Family530000TranscriptionTest, GroupsAAndBAgreeOverTheSweep) {
+void compareRows(Group group) {
     for (const RowAB& row : kRowsAB)
-        compareSweep(row.code, row.family, [&row](Q7ProductInfo_NVR& r, const Ctx& c) { modelAB(r, row, c); });
+        if (groupOf(row.family) == group)
+            compareSweep(row.code, row.family, [&row](Q7ProductInfo_NVR& r, const Ctx& c) { modelAB(r, row, c); });
 }
+
+TEST(Family530000TranscriptionTest, Families530000And531000AgreeOverTheSweep) { compareRows(Group::A); }
+
+TEST(Family530000TranscriptionTest, Families440000And441000AgreeOverTheSweep) { compareRows(Group::B); }
 
 TEST(Family530000TranscriptionTest, Family840000AgreesOverTheSweep) {
     for (const RowC& row : kRowsC)
