@@ -3,4 +3,4 @@
 # zlib's; run by hand, e.g. build/release/bench/bench_setup_file
 find_package(ZLIB REQUIRED)
 add_executable(bench_setup_file ${CMAKE_CURRENT_LIST_DIR}/bench_setup_file.cpp)
-target_link_libraries(bench_setup_file PRIVATE Q7Setup ZLIB::ZLIB benchmark::benchmark)
+target_link_libraries(bench_setup_file PRIVATE Q7Setup platform_testkit ZLIB::ZLIB benchmark::benchmark)

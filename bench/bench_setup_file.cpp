@@ -3,7 +3,6 @@
 // writing and reading the same set through the bare keyed archive on a memory stream; and the
 // setup files' Adler-32 against zlib's over 64 MB. Each pair is measured in the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "Q7ProductInfo/Q7VideoServer.h"
 #include "Q7Setup/ConfigurationSet.h"
 #include "Q7Setup/Q7SetupFile.h"
+#include "wsi/testkit.h"
 
 using namespace Morv;
 
@@ -51,27 +51,30 @@ std::unique_ptr<ConfigurationSet> benchSet() {
     return set;
 }
 
-const std::string& filePath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/benchsetupfile.XXXXXX";
-        const char* folder = ::mkdtemp(pattern);
-        if (!folder) std::abort();
-        return std::string(folder) + "/setup.cfg";
-    }();
+// The file lives on a simulated machine, as every file of the suite does.
+const Q7String& filePath() {
+    static const auto machine = wsi::testkit::MachineBuilder().folder(u"C:\\setup").build();
+    static const Q7String path(u"C:\\setup\\bench.cfg");
     return path;
 }
 
 void setupFile(benchmark::State& state) {
     const auto set = benchSet();
-    const Q7String path(filePath().c_str());
+    const Q7String& path = filePath();
     for (auto _ : state) {
         {
             Q7SetupFile file(Q7SetupFile::FORMAT_BINARY);
             file.setProductInfo(server());
-            if (!file.create(path, 1) || !file.save(*set)) state.SkipWithError("save failed");
+            if (!file.create(path, 1) || !file.save(*set)) {
+                state.SkipWithError("save failed");
+                break;
+            }
         }
         Q7SetupFile file(Q7SetupFile::FORMAT_BINARY);
-        if (!file.backEnd().openFile(path, true)) state.SkipWithError("open failed");
+        if (!file.backEnd().openFile(path, true)) {
+            state.SkipWithError("open failed");
+            break;
+        }
         ConfigurationSet back(file.backEnd().productInfo().get());
         back.unarchive(file.backEnd().archive());
         benchmark::DoNotOptimize(back.Product);
