@@ -551,7 +551,7 @@ std::vector<std::string> wholeLinesAllowingCutOnes(const std::string& content, i
 
 // Writes batches of long lines until killed.
 [[noreturn]] void logUntilKilled() {
-    alarm(30);
+    alarm(120);  // only a guard against a child that never gets killed
     FileLog log;
     if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"killed"), 5)) _exit(3);
     for (int batch = 0;; ++batch) {
@@ -583,8 +583,8 @@ TEST_F(FileLogTest, LinesOfARunKilledWhileWritingAreNeverGluedToTheNext) {
                                  40000 + round * 7919;
             std::thread([host, killAt] {
                 struct stat info;
-                while (::stat(host.c_str(), &info) != 0 || info.st_size < killAt) {
-                }
+                // Polled, not spun: on two loaded cores a spinning watcher starves the writer.
+                while (::stat(host.c_str(), &info) != 0 || info.st_size < killAt) ::usleep(100);
                 raise(SIGKILL);
             }).detach();
             logUntilKilled();
