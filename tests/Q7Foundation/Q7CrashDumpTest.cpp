@@ -236,7 +236,10 @@ struct AFaultWhileTheAllocatorIsLockedStillLeavesADump : Q7Object {
 TEST_F(Q7CrashDumpTest, AFaultWhileTheAllocatorIsLockedStillLeavesADump) {
     EXPECT_EXIT(
         {
-            alarm(20);  // a dump writer stuck on the lock would end the child by the alarm instead
+            // A dump writer stuck on the lock would end the child by the alarm instead; the
+            // allowance is wide because writing the dump under a sanitizer on a loaded machine
+            // can take many seconds, and a deadlock waits for ever however long it is.
+            alarm(180);
             // A process that has had a second thread takes the allocator's locks; one that never
             // had one skips them.
             std::thread([] {}).join();
