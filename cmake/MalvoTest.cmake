@@ -1,8 +1,11 @@
-# malvo_add_test(<name> LIBS <libraries...> SOURCES <files...>)
-# One GoogleTest executable, registered with ctest test by test.
+# malvo_add_test(<name> LIBS <libraries...> SOURCES <files...> [PCH <headers...>])
+# One GoogleTest executable, registered with ctest test by test. Every test file parses the test
+# framework and, in the bigger programs, the same support header: one precompiled header per
+# program holds them, which saves much of each file's compile time on a small machine.
 function(malvo_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ARG_PCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
