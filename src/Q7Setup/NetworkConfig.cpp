@@ -39,6 +39,10 @@ uint32_t NetworkConfig::Lan::portValue(uint32_t portType) const {
     return found == PortMap.end() ? 0 : found->second;
 }
 
+void NetworkConfig::Lan::setServicePort(int32_t port) {
+    PortMap[servicePortType] = static_cast<uint32_t>(port);
+}
+
 // ---- Name registration and remote access ----
 
 void NetworkConfig::CallbackServer::archive(Q7Archive& archive) const {

@@ -182,8 +182,13 @@ public:
             };
         };
 
+        // The port type of the service's own listening port.
+        static constexpr uint32_t servicePortType = 7;
+
         // The port value stored for a port type, 0 when there is none.
         uint32_t portValue(uint32_t portType) const;
+        // Stores the service's listening port, adding its entry when there is none.
+        void setServicePort(int32_t port);
 
         // Stored as "NetworkInterface".
         std::vector<NetworkInterface> Interfaces;

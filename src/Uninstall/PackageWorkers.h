@@ -66,6 +66,11 @@ public:
     // emulation values where the package has them, then the installed product.
     bool uninstall() override;
 
+    // Install step: the administration or federation service's older configuration file
+    // becomes the service's setup file with the old file's port. True when there was nothing
+    // to convert or the setup file was written; the old file is deleted only then.
+    bool convertServiceConfiguration();
+
     bool deleteServices();
     bool removeFirewallRules();
     // False only when the responder's removal could not be started.

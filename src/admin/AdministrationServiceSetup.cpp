@@ -305,7 +305,7 @@ const NetworkConfig::Lan& AdministrationServiceSetup::lanRecord() const {
 }
 
 uint16_t AdministrationServiceSetup::port() const {
-    return static_cast<uint16_t>(lanRecord().portValue(7));
+    return static_cast<uint16_t>(lanRecord().portValue(NetworkConfig::Lan::servicePortType));
 }
 
 const Q7String& AdministrationServiceSetup::address() const {

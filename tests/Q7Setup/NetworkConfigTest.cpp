@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -233,6 +234,30 @@ TEST(NetworkConfigTest, PortAndDscpTablesAreParallelArraysInPortTypeOrder) {
     });
     EXPECT_EQ(lan.portValue(7), 11001u);
     EXPECT_EQ(lan.portValue(5), 0u);
+}
+
+// The service port is the entry of type 7: added where it is missing, replaced where it is
+// there, every other entry left as it was.
+TEST(NetworkConfigTest, TheServicePortIsTheEntryOfType7) {
+    using Map = std::map<uint32_t, uint32_t>;
+    struct Case {
+        Map before;
+        int32_t port;
+        Map after;
+    };
+    const Case cases[] = {
+        {{}, 12345, {{7, 12345}}},
+        {{{3, 80}, {8, 11002}}, 11000, {{3, 80}, {7, 11000}, {8, 11002}}},
+        {{{7, 11001}, {8, 11002}, {9, 11004}}, 65535, {{7, 65535}, {8, 11002}, {9, 11004}}},
+        {{{7, 11001}}, 11001, {{7, 11001}}},
+    };
+    for (const Case& c : cases) {
+        Lan lan;
+        lan.PortMap = c.before;
+        lan.setServicePort(c.port);
+        EXPECT_EQ(lan.PortMap, c.after) << c.port;
+        EXPECT_EQ(lan.portValue(Lan::servicePortType), static_cast<uint32_t>(c.port));
+    }
 }
 
 TEST(NetworkConfigTest, StoredPortPairsMergeOnlyWhenTheCountsAgree) {
