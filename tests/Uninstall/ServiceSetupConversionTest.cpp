@@ -209,8 +209,9 @@ TEST_F(ServiceSetupConversion, OtherPackagesConvertNothing) {
     writeOldFile(FederationServicePackage, OldFile::Port12345);
     const std::string admin = machine_->readFile(server(kAdminConfig));
     const std::string federation = machine_->readFile(server(kFederationConfig));
-    for (int32_t id : {-1, 0, UpdateServicePackage, MalvoPackage, 5, PersonMatchServicePackage, MalvoClientPackage,
-                       MalvoClientCommonPackage, packageCount}) {
+    const int32_t others[] = {-1, 0, UpdateServicePackage, MalvoPackage, 5, PersonMatchServicePackage,
+                              MalvoClientPackage, MalvoClientCommonPackage, packageCount};
+    for (int32_t id : others) {
         EXPECT_TRUE(convert(id)) << id;
         EXPECT_EQ(serverFiles(), (std::set<std::u16string>{kAdminConfig, kFederationConfig})) << id;
     }
@@ -269,8 +270,9 @@ TEST_F(ServiceSetupConversion, AFailedSaveKeepsTheOldFileForTheNextRun) {
         EXPECT_FALSE(convert(AdministrationServicePackage));
         EXPECT_EQ(machine_->readFile(server(kAdminConfig)), old);
         EXPECT_EQ(serverFiles(), (std::set<std::u16string>{kAdminConfig, kAdminSetup}));
-        if (cause != Cause::FolderInTheWay)
+        if (cause != Cause::FolderInTheWay) {
             EXPECT_EQ(machine_->readFile(setup), "the running service's setup");
+        }
 
         if (cause == Cause::HeldOpen) CloseHandle(held);
         if (cause == Cause::ReadOnlySetup) SetFileAttributesW(setup.c_str(), FILE_ATTRIBUTE_NORMAL);
