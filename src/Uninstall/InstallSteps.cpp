@@ -137,12 +137,14 @@ bool ZelboBaseQpv::addFirewallRules() {
 }
 
 bool ZelboBaseQpv::installPreinstalledService() {
+    // Registered quoted: the service manager runs the command line, and below "C:\Program Files"
+    // an unquoted one would start "C:\Program.exe" first.
     const Q7String program = joined(serverFolder(rootPath), u"PreinstalledService.exe");
     const Q7String description = productDescription(u"RTC, Watchdog Manager Service for(%@ %@ %@%@)");
     if (serviceExists(kPreinstalledService))
         configureService(kPreinstalledService, description.c_str(), nullptr, nullptr);
     else
-        createService(kPreinstalledService, program.c_str(), true, description.c_str(), nullptr, false);
+        createService(kPreinstalledService, quotedPath(program).c_str(), true, description.c_str(), nullptr, false);
     startService(kPreinstalledService);
     return true;
 }
@@ -190,9 +192,12 @@ bool ZelboBaseQpv::installServiceManager() {
     if (serviceManagerProvider != nullptr) serviceManagerProvider->serviceNameAndPath(name, program);
     if (name.isEmpty() || program.isEmpty()) return false;
     const Q7String description = productDescription(u"Manages %@ Services(%@ %@%@)");
+    // The service manager starts the registered command line: quoted, a path with blanks stays
+    // one program.
+    const Q7String commandLine = quotedPath(program);
     DWORD result = serviceExists(name.c_str())
-                       ? configureService(name.c_str(), description.c_str(), nullptr, program.c_str())
-                       : createService(name.c_str(), program.c_str(), true, description.c_str(), nullptr, false);
+                       ? configureService(name.c_str(), description.c_str(), nullptr, commandLine.c_str())
+                       : createService(name.c_str(), commandLine.c_str(), true, description.c_str(), nullptr, false);
     if (name == Q7String(u"Q7Service")) {
         Q7String folder = program;
         pathRemoveLastComponent(folder);
