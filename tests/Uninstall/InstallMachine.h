@@ -48,13 +48,15 @@ class InstallMachineTest : public ::testing::Test {
 protected:
     virtual bool x64() const { return true; }
     virtual MachineBuilder& describe(MachineBuilder& builder) const { return builder; }
+    // Where the install log goes.
+    virtual std::u16string logFolder() const { return kInstall; }
 
     void SetUp() override {
         MachineBuilder builder;
-        builder.clockScale(0.01).architecture(x64()).folder(kInstall).program(kSetupProgram);
+        builder.clockScale(0.01).architecture(x64()).folder(logFolder()).program(kSetupProgram);
         machine_ = describe(builder).build();
         systemTools(*machine_);
-        ASSERT_TRUE(log_.start(Q7String(kInstall), Q7String(u"install"), 1000));
+        ASSERT_TRUE(log_.start(Q7String(logFolder()), Q7String(u"install"), 1000));
         savedIdentity_ = productIdentity;
         installOptions = &options_;
         serviceManagerProvider = &serviceManager_;
