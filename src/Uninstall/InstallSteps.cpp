@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,32 +36,40 @@ const char16_t kPlayerService[] = u"Q7Client.Service.RVNlayer";
 // Longest service description, with its terminator.
 constexpr size_t kDescriptionBuffer = 260;
 
-// One step of the chain: its bit, what it does, and whether its failure ends the chain.
+// One step of the chain: its place, its bit, what it does, and whether its failure ends the chain.
 struct InstallStep {
+    int order;
     int32_t bit;
     bool (*run)(ZelboBaseQpv&);
     bool canStop;
 };
 
 // The chain in the order the steps run.
-const InstallStep kInstallSteps[] = {
-    {0x80, [](ZelboBaseQpv& w) { return w.installDigestLibrary(); }, true},
-    {0x100, [](ZelboBaseQpv& w) { return w.installPreinstalledService(); }, false},
-    {0x1, [](ZelboBaseQpv& w) { return w.addFirewallRules(); }, true},
-    {0x200, [](ZelboBaseQpv& w) { return w.extractClientSetup(); }, true},
-    {0x400, [](ZelboBaseQpv& w) { return w.extractExternArchives(Q7String(u"Server\\extern")); }, false},
-    {0x800, [](ZelboBaseQpv& w) { return w.extractExternArchives(Q7String(u"Client\\extern")); }, false},
-    {0x8, [](ZelboBaseQpv& w) { return w.removeBonjour(); }, true},
-    {0x8, [](ZelboBaseQpv& w) { return w.installMdnsResponder(); }, true},
-    {0x10, [](ZelboBaseQpv& w) { return w.installServiceManager(); }, true},
-    {0x1, [](ZelboBaseQpv& w) { return w.convertServiceConfiguration(); }, true},
-    {0x2000, [](ZelboBaseQpv& w) { return w.extractCudaRuntime(); }, false},
-    {0x10000, [](ZelboBaseQpv& w) { return w.extractOpenSourceComponents(); }, false},
-    {0x20000, [](ZelboBaseQpv& w) { return w.extractNetworkModels(); }, false},
-    {0x40000, [](ZelboBaseQpv& w) { return w.extractPlugins(); }, false},
-    {0x80000, [](ZelboBaseQpv& w) { return w.installUsbDriver(); }, true},
-    {0x100000, [](ZelboBaseQpv& w) { return w.installPlayerService(); }, false},
+constexpr InstallStep kInstallSteps[] = {
+    {1, 0x80, [](ZelboBaseQpv& w) { return w.installDigestLibrary(); }, true},
+    {2, 0x100, [](ZelboBaseQpv& w) { return w.installPreinstalledService(); }, false},
+    {3, 0x1, [](ZelboBaseQpv& w) { return w.addFirewallRules(); }, true},
+    {4, 0x200, [](ZelboBaseQpv& w) { return w.extractClientSetup(); }, true},
+    {5, 0x400, [](ZelboBaseQpv& w) { return w.extractExternArchives(Q7String(u"Server\\extern")); }, false},
+    {6, 0x800, [](ZelboBaseQpv& w) { return w.extractExternArchives(Q7String(u"Client\\extern")); }, false},
+    {7, 0x8, [](ZelboBaseQpv& w) { return w.removeBonjour(); }, true},
+    {8, 0x8, [](ZelboBaseQpv& w) { return w.installMdnsResponder(); }, true},
+    {9, 0x10, [](ZelboBaseQpv& w) { return w.installServiceManager(); }, true},
+    {10, 0x1, [](ZelboBaseQpv& w) { return w.convertServiceConfiguration(); }, true},
+    {11, 0x2000, [](ZelboBaseQpv& w) { return w.extractCudaRuntime(); }, false},
+    {12, 0x10000, [](ZelboBaseQpv& w) { return w.extractOpenSourceComponents(); }, false},
+    {13, 0x20000, [](ZelboBaseQpv& w) { return w.extractNetworkModels(); }, false},
+    {14, 0x40000, [](ZelboBaseQpv& w) { return w.extractPlugins(); }, false},
+    {15, 0x80000, [](ZelboBaseQpv& w) { return w.installUsbDriver(); }, true},
+    {16, 0x100000, [](ZelboBaseQpv& w) { return w.installPlayerService(); }, false},
 };
+
+constexpr bool inOrder() {
+    for (size_t i = 0; i < std::size(kInstallSteps); ++i)
+        if (kInstallSteps[i].order != static_cast<int>(i) + 1) return false;
+    return true;
+}
+static_assert(std::size(kInstallSteps) == 16 && inOrder(), "the steps run in the order of their places");
 
 Q7String joined(const Q7String& folder, const char16_t* name) {
     const Q7String part(name);
