@@ -186,7 +186,7 @@ TEST_F(InstallSteps, RuntimeInstallersNoteARestartRequestAndPassOverAMissingOne)
     };
     for (const Case& c : {Case{0, 0}, Case{1603, 0}, Case{ERROR_SUCCESS_REBOOT_REQUIRED, 1}}) {
         options_.rebootRequired = 0;
-        entry(UpdateServicePackage).command.prerequisites = 0x7;
+        entry(UpdateServicePackage).command.prerequisites = 0x2;
         entry(UpdateServicePackage).command.installMethod = 0;
         layOutSource(UpdateServicePackage, c.exitCode);
         // The forwarding operations reach the suite's own version.
@@ -194,6 +194,7 @@ TEST_F(InstallSteps, RuntimeInstallersNoteARestartRequestAndPassOverAMissingOne)
         ASSERT_TRUE(c.exitCode == 0 ? w.installPrerequisites() : w.prerequisitesB());
         EXPECT_EQ(options_.rebootRequired, c.rebootRequired) << c.exitCode;
     }
+    entry(UpdateServicePackage).command.prerequisites = 0x7;
     ASSERT_TRUE(DeleteFileW((packageFolder(UpdateServicePackage) + u"\\vcredist_2015_2019\\vc_redist.x64.exe").c_str()));
     ASSERT_TRUE(worker(UpdateServicePackage).installPrerequisites());
     log_.stop();
