@@ -53,7 +53,9 @@ protected:
 
     void SetUp() override {
         MachineBuilder builder;
-        builder.clockScale(0.01).architecture(x64()).folder(logFolder()).program(kSetupProgram);
+        // Half speed: netsh is given 5000 ms (2.5 s real) before the rule is renewed, so a slow
+        // deletion on a loaded machine never ends after the rule's new addition.
+        builder.clockScale(0.5).architecture(x64()).folder(logFolder()).program(kSetupProgram);
         machine_ = describe(builder).build();
         systemTools(*machine_);
         ASSERT_TRUE(log_.start(Q7String(logFolder()), Q7String(u"install"), 1000));
