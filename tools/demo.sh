@@ -4,7 +4,10 @@
 # remains and why. With a terminal the uninstaller shows its dialogs there (answer them with the
 # keyboard); without one, or with --quiet, it runs quietly. The machine stays afterwards in
 # build/debug/demo-machine; --fresh removes the one of an earlier run first.
-# Usage: tools/demo.sh [--quiet] [--purge] [--certified] [--fresh]
+# Usage: tools/demo.sh [--install] [--quiet] [--purge] [--certified] [--fresh]
+#   --install    the round trip instead: the update service installed on a fresh machine through
+#                the package workers' install steps, then removed by the uninstaller; it shows the
+#                install's changes, the removal's, and what differs from the machine before
 #   --purge      the update service's downloads, profile and dumps go too ("/purge")
 #   --certified  a certified build: it writes the removal's record into the audit table
 #   --fresh      removes the machine of an earlier run and starts on a fresh one

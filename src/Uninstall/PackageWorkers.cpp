@@ -56,10 +56,9 @@ constexpr ProgramHome kProgramHomes[] = {
     {u"ffmpeg.exe", Home::Server},
 };
 
-// A program path as one argument of a command line: a path with blanks stays one program.
-Q7String quoted(const Q7String& path) { return u"\"" + path + u"\""; }
-
 }  // namespace
+
+Q7String quotedPath(const Q7String& path) { return u"\"" + path + u"\""; }
 
 Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, u"Client"); }
 Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, u"Server"); }
@@ -137,7 +136,7 @@ bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
         return true;
     }
     // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
-    const Q7String commandLine = quoted(path) + (slashStop ? u" /stop" : u" stop");
+    const Q7String commandLine = quotedPath(path) + (slashStop ? u" /stop" : u" stop");
     runInActiveSessions(true, commandLine.c_str(), folder.c_str(), SW_HIDE, wait ? kWaitForExit : 2,
                         kStopRequestTimeoutMs, nullptr);
     return true;
@@ -211,24 +210,33 @@ bool ZelboBaseQpv::deleteServices() {
     return true;
 }
 
-bool ZelboBaseQpv::removeFirewallRules() {
+std::vector<ZelboBaseQpv::FirewallProgram> ZelboBaseQpv::firewallProgramFiles() const {
+    std::vector<FirewallProgram> found;
     const Qpv::ZelboQpvInfo* info = entry();
-    if (info == nullptr) return true;
+    if (info == nullptr) return found;
     const Qpv::NameSet programs = info->firewallPrograms;
-    if (programs.empty()) return true;
+    if (programs.empty()) return found;
     std::vector<std::u16string> files;
     for (const Q7String& folder : {serverFolder(rootPath), clientFolder(rootPath), updateFolder(rootPath)})
         findFilesByExtension(folder.str(), u".exe", &files);
-    // A rule goes only with the program it was made for: another program's rule of the same
-    // name stays. So every copy of the program below the root has its rule deleted.
     for (const Q7String& program : programs) {
-        const Q7String wanted = withExeExtension(program);
+        FirewallProgram entry{withExeExtension(program), {}};
         for (const std::u16string& path : files) {
             const size_t slash = path.rfind(u'\\');
-            if (path.substr(slash == std::u16string::npos ? 0 : slash + 1) != wanted.str()) continue;
-            setFirewallRule(path.c_str(), wanted.c_str(), false, kFirewallTimeoutMs);
+            if (path.substr(slash == std::u16string::npos ? 0 : slash + 1) == entry.fileName.str())
+                entry.paths.push_back(path);
         }
+        found.push_back(std::move(entry));
     }
+    return found;
+}
+
+bool ZelboBaseQpv::removeFirewallRules() {
+    // A rule goes only with the program it was made for: another program's rule of the same
+    // name stays. So every copy of the program below the root has its rule deleted.
+    for (const FirewallProgram& program : firewallProgramFiles())
+        for (const std::u16string& path : program.paths)
+            setFirewallRule(path.c_str(), program.fileName.c_str(), false, kFirewallTimeoutMs);
     return true;
 }
 
@@ -254,7 +262,7 @@ bool ZelboBaseQpv::removeBonjour() {
         }
     }
     setFirewallRule(responder.c_str(), u"bonjour", false, kFirewallTimeoutMs);
-    const Q7String commandLine = quoted(responder) + u" -remove";
+    const Q7String commandLine = quotedPath(responder) + u" -remove";
     if (runProcessAndWait(commandLine.c_str(), rootPath.c_str(), 0, kWaitForExit, INFINITE, nullptr) != ERROR_SUCCESS)
         return false;
     for (int poll = 0;
@@ -268,7 +276,7 @@ void ZelboBaseQpv::removePlayerService() {
     const Q7String folder = withFormat(u"%@\\service", &client);
     const Q7String program = withFormat(u"%@\\Q7RVNservice.exe", &folder);
     if (!fileExists(program)) return;
-    const Q7String commandLine = quoted(program) + u" uninstall";
+    const Q7String commandLine = quotedPath(program) + u" uninstall";
     runProcessAndWait(commandLine.c_str(), folder.c_str(), 0, kWaitForExit, INFINITE, nullptr);
 }
 

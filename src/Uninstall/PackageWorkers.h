@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 #include "Uninstall/PackageCatalogue.h"
@@ -25,12 +27,59 @@ constexpr uint32_t kProgramEndTimeoutMs = 60000;
 constexpr uint32_t kStopRequestTimeoutMs = 60000;
 constexpr uint32_t kFirewallTimeoutMs = 5000;
 
+// What the installer that drives the workers decides and learns: the mDNS responder is set
+// up only when installMdnsResponder is 1; a runtime installer asking for a restart sets
+// rebootRequired to 1.
+struct InstallOptions {
+    int32_t installMdnsResponder = 0;
+    int32_t rebootRequired = 0;
+};
+
+// The installer's own service manager: its Windows service name and program path.
+class ServiceManagerProvider {
+public:
+    virtual ~ServiceManagerProvider() = default;
+    virtual void serviceNameAndPath(Q7String& serviceName, Q7String& programPath) = 0;
+};
+
+// Supplied by the installer that drives the workers; this program never sets them. Without
+// options the responder is not set up and a restart request is not kept; without a provider
+// the service manager step fails.
+extern InstallOptions* installOptions;
+extern ServiceManagerProvider* serviceManagerProvider;
+
+// The text in double quotes, so that a path with blanks stays one program on a command line.
+Q7String quotedPath(const Q7String& path);
+
+// Time-outs and waits of the install steps, in milliseconds.
+constexpr uint32_t kFirewallRuleRenewPauseMs = 1000;
+constexpr uint32_t kPlayerServicePollMs = 250;
+constexpr uint32_t kPlayerServiceWaitMs = 5000;
+// The value the client tools' browser-emulation entries get.
+constexpr uint32_t kBrowserEmulationMode = 11001;
+
 class BaseQpv {
 public:
     explicit BaseQpv(int32_t catalogueId) : catalogueId(catalogueId) {}
     virtual ~BaseQpv() = default;
     BaseQpv(const BaseQpv&) = delete;
     BaseQpv& operator=(const BaseQpv&) = delete;
+
+    // The install side, called in this order for one package; each false stops the package.
+    virtual bool installPrerequisites();
+    // Installs the package's installer package (the Windows Installer's result goes to the
+    // argument); true exactly when it succeeded.
+    virtual bool install(int& result);
+    // Deletes the source folder (nothing when it is empty or not a folder one may delete).
+    virtual bool installSteps();
+    // Forward to the three above.
+    virtual bool prerequisitesA();
+    virtual bool installA(int& result);
+    virtual bool installStepsA();
+    virtual bool prerequisitesB();
+    virtual bool installB(int& result);
+    virtual bool installStepsB();
+    virtual bool isReady();
 
     // Removes the installed product related to the package's upgrade code; true.
     virtual bool uninstall();
@@ -56,6 +105,9 @@ public:
 protected:
     // The worker's entry; null while no catalogue is bound.
     const Qpv::ZelboQpvInfo* entry() const;
+    // Deletes the source folder with its tree, unless it is a drive root, holds the Windows
+    // folder, is the profiles folder or a user's profile, or holds the install root.
+    void deleteSourceFolder() const;
 };
 
 class ZelboBaseQpv : public BaseQpv {
@@ -66,19 +118,53 @@ public:
     // emulation values where the package has them, then the installed product.
     bool uninstall() override;
 
-    // Install step: the administration or federation service's older configuration file
-    // becomes the service's setup file with the old file's port. True when there was nothing
-    // to convert or the setup file was written; the old file is deleted only then.
-    bool convertServiceConfiguration();
+    // Runtimes before the package: a runtime that cannot be started does not stop it.
+    bool installPrerequisites() override;
+    // The .NET runtime before Windows 8, the installer package, the browser-emulation values.
+    bool install(int& result) override;
+    // The package's steps selected by its step bits, in a fixed order; the first that fails
+    // ends the chain and keeps the source folder, which is deleted after the last one.
+    bool installSteps() override;
 
     bool deleteServices();
     bool removeFirewallRules();
     // False only when the responder's removal could not be started.
     bool removeBonjour();
 
+    // The install steps.
+    bool installVcredist2015_2019();
+    bool setBrowserEmulation();
+    bool installDigestLibrary();
+    bool addFirewallRules();
+    bool installPreinstalledService();
+    bool extractClientSetup();
+    bool extractExternArchives(const Q7String& targetSubFolder);
+    bool installMdnsResponder();
+    bool installServiceManager();
+    // The administration or federation service's older configuration file becomes the
+    // service's setup file with the old file's port. True when there was nothing to convert or
+    // the setup file was written; the old file is deleted only then.
+    bool convertServiceConfiguration();
+    bool extractCudaRuntime();
+    bool extractOpenSourceComponents();
+    bool extractNetworkModels();
+    bool extractPlugins();
+    bool installUsbDriver();
+    bool installPlayerService();
+
 private:
     void removePlayerService();
     void removeBrowserEmulation();
+    // Unpacks {source}\{package}\<archive> into the folder and records what came out.
+    void extractPackageArchive(const char16_t* archive, const Q7String& target);
+    Q7String packageSourceFolder() const;
+    // Each firewall program's file name and its files below the install tree, in the order
+    // searched: <root>\Server, <root>\Client, <root>\Update.
+    struct FirewallProgram {
+        Q7String fileName;
+        std::vector<std::u16string> paths;
+    };
+    std::vector<FirewallProgram> firewallProgramFiles() const;
 };
 
 }  // namespace Morv

@@ -97,7 +97,9 @@ bool isNativeX64() {
 bool isVistaOrLater() { return gr1::os_version::instance().is_vista_or_later(); }
 
 bool isWindows8OrLater() {
-    const auto& os = gr1::os_version::instance();
+    // Read afresh (a few calls per run): the process-wide record keeps the version of the
+    // first machine that asked.
+    const gr1::os_version os;
     return os.info.wProductType >= 1 && os.is_at_least(6, 2);
 }
 

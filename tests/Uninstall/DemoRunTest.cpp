@@ -221,6 +221,25 @@ TEST(DemoRun, WithoutATerminalTheSummaryComesFirstAndTheMachineStays) {
     EXPECT_TRUE(fs::exists(other));
 }
 
+// The round trip: the install's changes, the removal's, then what differs from the machine
+// before the install, every item with the reason it differs and none unexplained.
+TEST(DemoRun, TheInstallRoundTripShowsEachStageAndExplainsWhatDiffers) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const DemoOutput run = runWithoutTerminal("--install --machine " + (scratch.path() / "machine").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    size_t at = 0;
+    for (const char* stage : {"== What the install changed", "added service Q7UpdateServer", "== Running",
+                              "== The uninstaller ended with 0", "== What the removal changed",
+                              "removed product {", "== What differs from the machine before the install",
+                              "why: the install chain deletes the packages' source folder"}) {
+        const size_t found = run.output.find(stage, at);
+        ASSERT_NE(found, std::string::npos) << stage << "\n" << run.output;
+        at = found;
+    }
+    EXPECT_EQ(run.output.find("NOT EXPECTED"), std::string::npos) << run.output;
+}
+
 TEST(DemoRun, UnderATerminalTheDialogsHaveItToThemselvesAndTheSummaryFollows) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path().empty());

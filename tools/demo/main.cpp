@@ -2,7 +2,10 @@
 // (with its dialogs in the terminal when one is attached, else quietly), and a summary of what
 // it removed and left. The machine stays in its folder afterwards for a look inside.
 //
-//   uninstall_demo [--quiet] [--purge] [--certified] [--fresh] [--machine <folder>] [--uninstaller <file>]
+//   uninstall_demo [--install] [--quiet] [--purge] [--certified] [--fresh] [--machine <folder>] [--uninstaller <file>]
+//     --install     the round trip instead: the update service installed on a fresh machine
+//                   through the package workers, then removed by the uninstaller (quietly), and
+//                   what differs from the machine before the install, each item with its reason
 //     --quiet       the quiet run even in a terminal
 //     --purge       "/purge": the update service's data goes too
 //     --certified   a certified build, which writes the removal's audit record
@@ -17,9 +20,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <set>
 #include <string>
 
+#include "InstallRoundTrip.h"
 #include "SampleMachine.h"
+#include "Uninstall/AdditionalFileManager.h"
+#include "Uninstall/PackageManager.h"
+#include "Uninstall/UninstallInfo.h"
+#include "wsi/testkit_programs.h"
 #include "wsi/machine.h"
 
 namespace {
@@ -33,6 +43,67 @@ std::string lookInside(const std::filesystem::path& root) {
            "); tools/demo.sh --fresh runs the demo again on a fresh one\n";
 }
 
+void printChanges(const char* title, const wsi::testkit::SnapshotDifference& difference) {
+    std::cout << "== " << title << " (" << difference.changes.size() << " items)\n";
+    for (const std::string& line : difference.lines()) std::cout << "  " << line << "\n";
+}
+
+// The round trip of the update service on a fresh machine kept in the folder.
+int installRoundTrip(const uninstall_demo::SampleOptions& options) {
+    using namespace install_round_trip;
+    namespace tk = wsi::testkit;
+    std::unique_ptr<tk::TestMachine> machine = tk::MachineBuilder().folder(kInstallLogs).keptIn(options.keptIn).build();
+    tk::systemTools(*machine);
+    settleMachineBaseline();
+    Morv::InstallFileLog log;
+    log.start(Morv::Q7String(kInstallLogs), Morv::Q7String(u"install"), 1000);
+    Morv::AdditionalFileManager files;
+    Morv::InstallOptions installOptions;
+    UpdateServiceManager serviceManager;
+    Morv::installOptions = &installOptions;
+    Morv::serviceManagerProvider = &serviceManager;
+    std::cout << "== A fresh machine in " << machine->root().string() << ", with the update service's install media in "
+              << wsi::toUtf8(kMedia) << "\n";
+    {
+        Morv::ZelboQpvManager manager;
+        layOutMedia(*machine);
+        const tk::MachineSnapshot before = tk::snapshotMachine(*machine);
+        std::cout << "== Installing the update service's packages through the package workers: runtimes, installer "
+                     "package, step chain\n"
+                  << std::flush;
+        const std::string failure = installThroughTheWorkers();
+        if (!failure.empty()) {
+            std::cerr << "the install failed: " << failure << "\n";
+            return 1;
+        }
+        log.stop();
+        installerOwnPart(*machine, options.uninstaller);
+        const tk::MachineSnapshot installed = tk::snapshotMachine(*machine);
+        printChanges("What the install changed", tk::compareSnapshots(before, installed));
+        std::cout << "== Running \"" << wsi::toUtf8(kUninstaller) << "\" /quiet\n" << std::flush;
+        const DWORD exitCode = tk::runAndWait(u"\"" + kUninstaller + u"\" /quiet");
+        std::cout << "== The uninstaller ended with " << exitCode << " (" << uninstall_demo::exitCodeMeaning(exitCode)
+                  << ")\n";
+        const tk::MachineSnapshot after = tk::snapshotMachine(*machine);
+        printChanges("What the removal changed", tk::compareSnapshots(installed, after));
+        const tk::SnapshotDifference left = tk::compareSnapshots(before, after);
+        std::cout << "== What differs from the machine before the install (" << left.changes.size() << " items)\n";
+        const std::set<std::string> keys = changeKeys(left);
+        for (const KeptItem& item : keptItems())
+            if (keys.count(item.change) != 0) std::cout << "  " << item.change << "\n      why: " << item.reason << "\n";
+        for (const std::string& key : keys) {
+            bool named = false;
+            for (const KeptItem& item : keptItems()) named = named || key == item.change;
+            if (!named) std::cout << "  " << key << "\n      NOT EXPECTED: no rule keeps it\n";
+        }
+        tk::endStartedPrograms();
+    }
+    Morv::installOptions = nullptr;
+    Morv::serviceManagerProvider = nullptr;
+    std::cout << lookInside(machine->root()) << std::flush;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,9 +113,12 @@ int main(int argc, char** argv) {
     bool quiet = false;
     bool purge = false;
     bool fresh = false;
+    bool install = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--quiet") {
+        if (arg == "--install") {
+            install = true;
+        } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--purge") {
             purge = true;
@@ -58,7 +132,7 @@ int main(int argc, char** argv) {
             options.uninstaller = argv[++i];
         } else {
             std::cerr << "usage: " << argv[0]
-                      << " [--quiet] [--purge] [--certified] [--fresh] [--machine <folder>] [--uninstaller <file>]\n";
+                      << " [--install] [--quiet] [--purge] [--certified] [--fresh] [--machine <folder>] [--uninstaller <file>]\n";
             return 2;
         }
     }
@@ -78,6 +152,7 @@ int main(int argc, char** argv) {
             }
             wsi::testkit::removeKeptMachine(options.keptIn);
         }
+        if (install) return installRoundTrip(options);
         uninstall_demo::SampleMachine sample(options);
         std::u16string arguments = quiet ? u"/quiet" : u"";
         if (purge) arguments += arguments.empty() ? u"/purge" : u" /purge";

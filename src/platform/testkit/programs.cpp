@@ -15,6 +15,17 @@ void fakeProgram(const TestMachine& machine, const std::u16string& path, const s
     machine.writeFile(path, "#!wsi-fake\n" + directives);
 }
 
+std::string installerDirectives(DWORD exitCode) { return "exit=" + std::to_string(exitCode) + "\n"; }
+
+std::string serviceProgramDirectives(const std::u16string& serviceName, const std::string& install,
+                                     const std::string& start, const std::string& remove, bool startWorks) {
+    const std::string name = toUtf8(serviceName);
+    std::string text = "[] run=forever\n[" + install + "] service-create=" + name + "\n[" + remove +
+                       "] service-delete=" + name + "\n";
+    if (startWorks) text += "[" + start + "] service-start=" + name + "\n";
+    return text;
+}
+
 void systemTools(const TestMachine& machine) {
     machine.writeFile(u"C:\\Windows\\System32\\sc.exe", "#!wsi-sc\n");
     machine.writeFile(u"C:\\Windows\\System32\\msiexec.exe", "#!wsi-msiexec\n");

@@ -338,4 +338,33 @@ TEST_F(Services, TerminatingByNameEndsEveryInstance) {
     EXPECT_EQ(terminateByName(u"LanguageSelector.exe", 60000), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// A service program's own commands, as installers have them: the install command registers the
+// service running the quoted program, the start command starts it (the service manager then
+// runs the program without argument, which keeps running), the remove command deletes it;
+// each command ends with the script's exit code.
+TEST_F(Services, ServiceProgramsRegisterStartAndDeleteTheirService) {
+    const std::u16string program = u"C:\\Program Files\\MALVO\\Client\\service\\Player Service.exe";
+    fakeProgram(*machine_, program, serviceProgramDirectives(u"Player", "install", "start", "uninstall"));
+    const std::u16string quoted = u"\"" + program + u"\"";
+    EXPECT_EQ(runAndWait(quoted + u" install"), 0u);
+    std::optional<ServiceRecord> player = service(u"Player");
+    ASSERT_TRUE(player.has_value());
+    EXPECT_EQ(player->imagePath, quoted);
+    EXPECT_EQ(player->state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(runAndWait(quoted + u" start"), 0u);
+    ASSERT_TRUE(eventually([] { return service(u"Player") && service(u"Player")->state == SERVICE_RUNNING; }));
+    EXPECT_TRUE(running(service(u"Player")->processId));
+    EXPECT_EQ(processRecord(service(u"Player")->processId)->commandLine, quoted);
+
+    // A start command that does nothing leaves the service stopped; a runtime installer's code.
+    fakeProgram(*machine_, u"C:\\Setup\\Lazy.exe", serviceProgramDirectives(u"Lazy", "install", "start", "remove", false));
+    EXPECT_EQ(runAndWait(u"C:\\Setup\\Lazy.exe install"), 0u);
+    EXPECT_EQ(runAndWait(u"C:\\Setup\\Lazy.exe start"), 0u);
+    EXPECT_EQ(service(u"Lazy")->state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(runAndWait(u"C:\\Setup\\Lazy.exe remove"), 0u);
+    EXPECT_FALSE(service(u"Lazy").has_value());
+    fakeProgram(*machine_, u"C:\\Setup\\vc_redist.x86.exe", installerDirectives(ERROR_SUCCESS_REBOOT_REQUIRED));
+    EXPECT_EQ(runAndWait(u"C:\\Setup\\vc_redist.x86.exe /quiet /norestart"), 3010u);
+}
+
 }  // namespace

@@ -9,7 +9,14 @@
 //   stop-delay=<ms>        virtual milliseconds between the request and the exit (default 0)
 //   stop-exit=<code>       exit code after a stop request (default 0)
 //   write=<path>|<text>    a file (Windows path) written with the text at start; may repeat
+//   service-create=<name>  registers the Windows service <name> that runs this program
+//                          (automatic start, own process, its path quoted); may repeat
+//   service-start=<name>   starts the service <name> and does not wait for it; may repeat
+//   service-delete=<name>  deletes the service <name>; may repeat
 //
+// A directive written "[<text>] key=value" applies only when the first argument is exactly
+// <text>; "[] key=value" only when there is no argument. So one script describes a program
+// with several commands (an installer's "install" and "start", a service's own run).
 // Lines starting with "#" or ";" are comments. The instance that makes a stop request ends
 // at once with the exit code of "exit".
 #include <chrono>
@@ -27,6 +34,7 @@
 #include "wsi/path.h"
 #include "wsi/process_api.h"
 #include "wsi/process_table.h"
+#include "winsvc.h"
 
 namespace {
 
@@ -39,6 +47,8 @@ struct Directives {
     uint64_t stopDelayMs = 0;
     DWORD stopExitCode = 0;
     std::vector<std::pair<std::u16string, std::string>> writes;
+    // (what, service name), in the order written: 'c' create, 's' start, 'd' delete.
+    std::vector<std::pair<char, std::u16string>> serviceActions;
 };
 
 DWORD number(const std::string& text) {
@@ -51,7 +61,18 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-Directives readDirectives(const char* script) {
+// Whether the line's "[<text>]" condition (if any) holds for the first argument; the line
+// loses its condition.
+bool conditionHolds(std::string& line, const std::vector<std::u16string>& args) {
+    if (line.empty() || line[0] != '[') return true;
+    const auto close = line.find(']');
+    if (close == std::string::npos) return false;
+    const std::u16string wanted = wsi::toUtf16(line.substr(1, close - 1));
+    line = trim(line.substr(close + 1));
+    return wanted.empty() ? args.size() < 2 : args.size() >= 2 && args[1] == wanted;
+}
+
+Directives readDirectives(const char* script, const std::vector<std::u16string>& args) {
     Directives d;
     std::ifstream in(script);
     std::string line;
@@ -59,6 +80,7 @@ Directives readDirectives(const char* script) {
     while (std::getline(in, line)) {
         line = trim(line);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (!conditionHolds(line, args)) continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = trim(line.substr(0, eq));
@@ -74,9 +96,35 @@ Directives readDirectives(const char* script) {
             const auto bar = value.find('|');
             d.writes.emplace_back(wsi::toUtf16(value.substr(0, bar)),
                                   bar == std::string::npos ? std::string() : value.substr(bar + 1));
+        } else if (key == "service-create" || key == "service-start" || key == "service-delete") {
+            d.serviceActions.emplace_back(key[8], wsi::toUtf16(value));
         }
     }
     return d;
+}
+
+// Registers, starts or deletes a service through the service manager, as an installer does. A
+// failure goes to the error stream only: the exit code stays the script's.
+void serviceAction(char what, const std::u16string& name, const std::u16string& image) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) {
+        std::cerr << "wsi-fake: no service manager (" << GetLastError() << ")\n";
+        return;
+    }
+    SC_HANDLE service = nullptr;
+    if (what == 'c') {
+        const std::u16string path = u"\"" + image + u"\"";
+        service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                 SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, path.c_str(), nullptr, nullptr, nullptr,
+                                 nullptr, nullptr);
+    } else {
+        service = OpenServiceW(manager, name.c_str(), SERVICE_ALL_ACCESS);
+        if (service != nullptr && !(what == 's' ? StartServiceW(service, 0, nullptr) : DeleteService(service)))
+            std::cerr << "wsi-fake: service " << wsi::toUtf8(name) << " (" << GetLastError() << ")\n";
+    }
+    if (service == nullptr) std::cerr << "wsi-fake: service " << wsi::toUtf8(name) << " (" << GetLastError() << ")\n";
+    else CloseServiceHandle(service);
+    CloseServiceHandle(manager);
 }
 
 bool stopRequested() {
@@ -91,14 +139,15 @@ int main(int argc, char** argv) {
         std::cerr << "wsi-fake: a fake program script is needed\n";
         return 2;
     }
-    const Directives d = readDirectives(argv[1]);
+    const auto args = wsi::splitCommandLine(GetCommandLineW());
+    const Directives d = readDirectives(argv[1], args);
     for (const auto& [path, text] : d.writes) {
         wsi::writeWindowsFile(path, text);
     }
-    const auto args = wsi::splitCommandLine(GetCommandLineW());
     const auto imageSetting = wsi::controlVariable("WSI_IMAGE");
     const char* imageText = imageSetting ? imageSetting->c_str() : nullptr;
     const std::u16string image = imageText != nullptr ? wsi::toUtf16(imageText) : std::u16string();
+    for (const auto& [what, name] : d.serviceActions) serviceAction(what, name, image);
     if (args.size() >= 2 && args[1] == d.stopArgument) {
         // A stop request: every other running instance of this program is told to stop.
         for (const auto& r : wsi::processRecords()) {

@@ -18,6 +18,15 @@ namespace wsi::testkit {
 // A fake program: "#!wsi-fake" and the directives of the wsi-fake tool (exit, run,
 // stop-argument, on-stop, stop-delay, stop-exit, write).
 void fakeProgram(const TestMachine& machine, const std::u16string& path, const std::string& directives);
+// The directives of an installer that ends at once with the exit code: a runtime, framework or
+// driver installer (3010: it asks for a restart).
+std::string installerDirectives(DWORD exitCode = 0);
+// The directives of a service's program with its own commands: "<install>" registers the
+// service that runs the program, "<start>" starts it (unless startWorks is false: then the
+// command does nothing), "<remove>" deletes it; started by the service manager (no argument)
+// it runs until it is stopped.
+std::string serviceProgramDirectives(const std::u16string& serviceName, const std::string& install,
+                                     const std::string& start, const std::string& remove, bool startWorks = true);
 // sc.exe, msiexec.exe and netsh.exe in C:\Windows\System32, run by the stand-in tools.
 void systemTools(const TestMachine& machine);
 

@@ -1,0 +1,222 @@
+// The install side of the package workers: the prerequisites, the installer package and the
+// browser-emulation values, the forwarding operations, and the deletion of the source folder.
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/InstallerHelpers.h"
+#include "Uninstall/PackageInstallerMsi.h"
+#include "Uninstall/PackageWorkers.h"
+#include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/ProgramFileManifest.h"
+#include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
+#include "Uninstall/UninstallInfo.h"
+
+namespace Morv {
+
+InstallOptions* installOptions = nullptr;
+ServiceManagerProvider* serviceManagerProvider = nullptr;
+
+namespace {
+
+const char16_t kBrowserEmulationKey[] =
+    u"Software\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+// Prerequisite bits.
+constexpr int32_t kPrerequisiteVcredist2005 = 0x1;
+constexpr int32_t kPrerequisiteVcredist2015_2019 = 0x2;
+constexpr int32_t kPrerequisiteVcredist2005x64 = 0x4;
+constexpr int32_t kPrerequisiteOldPersonMatch = 0x8;
+// Install-method bits that ask for the .NET runtime.
+constexpr int32_t kInstallMethodDotNet = 0x8 | 0x10;
+
+// The older person-matching libraries the client package removes before it is installed.
+const char16_t* const kOldPersonMatchFiles[] = {u"Q7ClientGDK.dll", u"Q7LibavLEMT.dll", u"Q7LibavMT.dll",
+                                                u"printDebugLogger_32.dll", u"reid_sio.dll"};
+
+void logInstallLine(const Q7String& text) {
+    if (InstallFileLog* log = InstallFileLog::instance()) {
+        log->print(text);
+        log->wakeUp();
+    }
+}
+
+void noteRebootRequest(DWORD exitCode) {
+    if (exitCode == kRebootRequiredExitCode && installOptions != nullptr) installOptions->rebootRequired = 1;
+}
+
+// One runtime installer of a prerequisite folder: the failure line when it cannot be started,
+// the restart request when it asks for one. True when it was started.
+bool runRuntime(bool (*runner)(LPCWSTR, LPCWSTR, WORD, DWORD*), const Q7String& folder, const char16_t* folderName,
+                const char16_t* installer) {
+    DWORD exitCode = 0;
+    const bool started = runner(folder.c_str(), installer, SW_HIDE, &exitCode);
+    if (!started) {
+        const Q7String line = Q7String(u"installVcredist2015_2019 install fail: ") + folderName + u"\\" + installer;
+        logInstallLine(line);
+    } else {
+        noteRebootRequest(exitCode);
+    }
+    return started;
+}
+
+// "path\_" lies below the folder exactly when the path is the folder or lies below it.
+bool atOrBelow(const std::u16string& path, const std::u16string& folder) {
+    return !path.empty() && isPathBelow(path + u"\\_", folder);
+}
+
+std::u16string parentOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+std::u16string windowsFolder() {
+    WCHAR buffer[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::u16string(buffer, length) : std::u16string();
+}
+
+std::u16string userProfileFolder() {
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_PROFILE, &list) != S_OK || list == nullptr) return {};
+    WCHAR buffer[MAX_PATH] = {};
+    const BOOL found = SHGetPathFromIDListW(list, buffer);
+    CoTaskMemFree(list);
+    return found ? std::u16string(buffer) : std::u16string();
+}
+
+// Why the folder must not be deleted as a source folder; empty when it may.
+const char16_t* sourceFolderRefusal(const std::u16string& folder, const std::u16string& installRoot) {
+    // A drive root, a relative path or one that climbs has no folder strictly below it.
+    if (!isFullLocalPath(folder) || climbsUp(folder) || !atOrBelow(folder + u"\\_", folder))
+        return u"not a folder below a drive root";
+    const std::u16string windows = windowsFolder();
+    if (windows.empty() || atOrBelow(windows, folder)) return u"the Windows folder";
+    const std::u16string profiles = parentOf(userProfileFolder());
+    if (profiles.empty() || atOrBelow(profiles, folder)) return u"the user profiles";
+    const std::u16string parent = parentOf(folder);
+    if (atOrBelow(parent, profiles) && atOrBelow(profiles, parent)) return u"a user profile";
+    if (atOrBelow(installRoot, folder)) return u"the install root";
+    return nullptr;
+}
+
+}  // namespace
+
+void BaseQpv::deleteSourceFolder() const {
+    if (sourceFolder.isEmpty()) return;
+    // The folder is checked as given and as it lies behind its links.
+    const std::u16string resolved = resolvedPath(sourceFolder.str());
+    const char16_t* refusal = sourceFolderRefusal(sourceFolder.str(), rootPath.str());
+    if (refusal == nullptr && !resolved.empty()) refusal = sourceFolderRefusal(resolved, rootPath.str());
+    if (refusal != nullptr) {
+        logInstallLine(Q7String(u"BaseQpv::installSteps - source folder kept, it holds ") + refusal + u": " +
+                       sourceFolder);
+        return;
+    }
+    deleteDirectoryTree(sourceFolder);
+}
+
+bool BaseQpv::installPrerequisites() { return true; }
+
+bool BaseQpv::install(int& result) {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr || rootPath.isEmpty() || installFolder.isEmpty()) return false;
+    if (!pathExists(installFolder) && !createDirectoryTree(installFolder)) return false;
+    logInstallLine(withFormat(u"BaseQpv::install [%@]", &info->name));
+    OutputDebugStringW(u"[BEGIN]PackageInstallerMsi");
+    UINT code = 0;
+    {
+        PackageInstallerMsi installer;
+        code = installer.reinstall(sourceFolder.c_str(), rootPath.c_str(), installFolder.c_str(), info->name.c_str(),
+                                   true, kMsiReinstallMode);
+    }
+    result = static_cast<int>(code);
+    return code == ERROR_SUCCESS;
+}
+
+bool BaseQpv::installSteps() {
+    deleteSourceFolder();
+    return true;
+}
+
+bool BaseQpv::prerequisitesA() { return installPrerequisites(); }
+bool BaseQpv::installA(int& result) { return install(result); }
+bool BaseQpv::installStepsA() { return installSteps(); }
+bool BaseQpv::prerequisitesB() { return installPrerequisites(); }
+bool BaseQpv::installB(int& result) { return install(result); }
+bool BaseQpv::installStepsB() { return installSteps(); }
+bool BaseQpv::isReady() { return true; }
+
+Q7String ZelboBaseQpv::packageSourceFolder() const {
+    const Qpv::ZelboQpvInfo* info = entry();
+    const Q7String name = info != nullptr ? info->name : Q7String();
+    return withFormat(u"%@\\%@", &sourceFolder, &name);
+}
+
+bool ZelboBaseQpv::installPrerequisites() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return true;
+    const int32_t prerequisites = info->command.prerequisites;
+    const Q7String package = packageSourceFolder();
+    const Q7String vcredist2005 = withFormat(u"%@\\vcredist_2005", &package);
+    if ((prerequisites & kPrerequisiteVcredist2005) != 0 &&
+        runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x86.exe"))
+        logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2005]"));
+    if ((prerequisites & kPrerequisiteVcredist2005x64) != 0 &&
+        runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x64.exe"))
+        logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2005_x64]"));
+    if ((prerequisites & kPrerequisiteVcredist2015_2019) != 0 && !installVcredist2015_2019()) return false;
+    if ((info->command.installMethod & installMethodMsi) != 0 && !BaseQpv::uninstall()) return false;
+    if ((prerequisites & kPrerequisiteOldPersonMatch) != 0) {
+        const Q7String client = clientFolder(rootPath);
+        for (const char16_t* file : kOldPersonMatchFiles) {
+            const Q7String name(file);
+            deleteFile(withFormat(u"%@\\extern\\PersonMatch\\%@", &client, &name));
+        }
+    }
+    return true;
+}
+
+bool ZelboBaseQpv::installVcredist2015_2019() {
+    const Q7String package = packageSourceFolder();
+    const Q7String folder = withFormat(u"%@\\vcredist_2015_2019", &package);
+    runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x86.exe");
+    if (isNativeX64()) runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x64.exe");
+    logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2015_2019]"));
+    return true;
+}
+
+bool ZelboBaseQpv::install(int& result) {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return false;
+    if ((info->command.installMethod & kInstallMethodDotNet) != 0 && !isWindows8OrLater()) {
+        const Q7String folder = withFormat(u"%@\\dotnetfx", &sourceFolder);
+        const Q7String program = withFormat(u"%@\\dotnetfx.exe", &folder);
+        const Q7String commandLine = quotedPath(program) + u" /q:a /c:\"install /l /qn\"";
+        if (runProcessAndWait(commandLine.c_str(), folder.c_str(), SW_SHOW, kWaitForExit, INFINITE, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+    }
+    if ((info->command.installMethod & installMethodMsi) != 0 && !BaseQpv::install(result)) return false;
+    setBrowserEmulation();
+    return true;
+}
+
+bool ZelboBaseQpv::setBrowserEmulation() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr || !isNativeX64()) return true;
+    const Qpv::NameSet tools = clientToolExecutables();
+    for (int32_t id : info->fileIds) {
+        if (id < 0 || id >= programFileCount) continue;
+        const Q7String file = programFileName(id);
+        if (tools.count(file) != 0)
+            writeRegistryDword(kBrowserEmulationKey, file.c_str(), kBrowserEmulationMode, HKEY_LOCAL_MACHINE, true);
+    }
+    return true;
+}
+
+}  // namespace Morv
