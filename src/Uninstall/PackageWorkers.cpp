@@ -61,9 +61,9 @@ Q7String quoted(const Q7String& path) { return u"\"" + path + u"\""; }
 
 }  // namespace
 
-Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, u"Client"); }
-Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, u"Server"); }
-Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, u"Update"); }
+Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, clientFolderName.text()); }
+Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, serverFolderName.text()); }
+Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, updateFolderName.text()); }
 
 Qpv::NameSet clientToolExecutables() { return {Q7String(u"q7conftool.exe"), Q7String(u"q7client.exe")}; }
 

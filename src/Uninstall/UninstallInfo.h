@@ -8,6 +8,7 @@
 #include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7String.h"
+#include "Uninstall/UninstallConstants.h"
 
 // The settings of this run; written only during start-up, before any other thread runs.
 class UninstallInfo : public Morv::Singleton<UninstallInfo> {
@@ -33,12 +34,10 @@ namespace Morv {
 extern int32_t setupProgramType;
 constexpr int32_t updateServiceProgramType = 128;
 
-// The folder name that stands for the install root itself in removeFolderIfEmpty.
-extern const char16_t installRootMarker[];
-
 // Deletes the folder below the install root (or the root itself for installRootMarker) when
 // it holds nothing at all; false when there is no root, no such folder, or anything in it.
 bool removeFolderIfEmpty(const Q7String& name);
+bool removeFolderIfEmpty(const Q7ConstString& name);
 
 // The product identity in "setup.config". A key the file lacks keeps the default, which is
 // what the registry path uses as well.
