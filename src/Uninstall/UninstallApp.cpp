@@ -279,5 +279,5 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
                 deleteFile(path);
         }
     }
-    removeFolderIfEmpty(installRootMarker);
+    removeFolderIfEmpty(installRootMarker.toString());
 }

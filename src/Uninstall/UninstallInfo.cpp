@@ -33,8 +33,6 @@ bool removeFolderIfEmpty(const Q7String& name) {
     return false;
 }
 
-bool removeFolderIfEmpty(const Q7ConstString& name) { return removeFolderIfEmpty(name.toString()); }
-
 void SetupType::archive(Q7Archive& archive) const {
     archive.write(1, oem, u"oem");
     archive.write(2, type, u"type");

@@ -37,7 +37,6 @@ constexpr int32_t updateServiceProgramType = 128;
 // Deletes the folder below the install root (or the root itself for installRootMarker) when
 // it holds nothing at all; false when there is no root, no such folder, or anything in it.
 bool removeFolderIfEmpty(const Q7String& name);
-bool removeFolderIfEmpty(const Q7ConstString& name);
 
 // The product identity in "setup.config". A key the file lacks keeps the default, which is
 // what the registry path uses as well.

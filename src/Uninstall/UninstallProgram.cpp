@@ -128,7 +128,7 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         // 10. Empty folders, the root last.
         for (const Q7ConstString* folder :
              {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
-            removeFolderIfEmpty(*folder);
+            removeFolderIfEmpty(folder->toString());
     }
     // 11. Progress end.
     if (listener != nullptr) {

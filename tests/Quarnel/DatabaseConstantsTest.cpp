@@ -43,7 +43,9 @@ TEST(DatabaseFileNames, OrderedDistinctAndWhole) {
         const Q7ConstString& name = databaseFileNames[i];
         EXPECT_EQ(std::char_traits<char16_t>::length(name.text()), name.length()) << i;
         EXPECT_EQ(name.toString().str(), text(name));
-        if (i > 0) EXPECT_LT(lowered(text(databaseFileNames[i - 1])), lowered(text(name))) << i;
+        if (i > 0) {
+            EXPECT_LT(lowered(text(databaseFileNames[i - 1])), lowered(text(name))) << i;
+        }
     }
 }
 
