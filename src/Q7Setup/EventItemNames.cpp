@@ -22,5 +22,9 @@ const Q7String ActivationTime(itemText::ActivationTime);
 const Q7String BeginTime(itemText::BeginTime);
 const Q7String EndTime(itemText::EndTime);
 const Q7String PortDevice(itemText::PortDevice);
+const Q7String BackgroundSubtraction(itemText::BackgroundSubtraction);
+const Q7String Confidence(itemText::Confidence);
+const Q7String TimeOut(itemText::TimeOut);
+const Q7String TriggerEvent(itemText::TriggerEvent);
 
 }  // namespace Morv::itemName

@@ -1,7 +1,7 @@
-// Item names that the event and video-analytics records share. The field tables, which are
-// built at compile time, take the texts; the strings are made from the same texts before the
-// program starts, for code that names items while it runs. Other names are written as
-// literals where they are used.
+// Item names that the event and video-analytics records share, and the setting keys of video
+// analytics. The field tables, which are built at compile time, take the texts; the strings are
+// made from the same texts before the program starts, for code that names items while it runs.
+// Other names are written as literals where they are used.
 #pragma once
 
 #include "Q7Foundation/Q7String.h"
@@ -29,6 +29,10 @@ inline constexpr char16_t ActivationTime[] = u"ActivationTime";
 inline constexpr char16_t BeginTime[] = u"BeginTime";
 inline constexpr char16_t EndTime[] = u"EndTime";
 inline constexpr char16_t PortDevice[] = u"PortDevice";
+inline constexpr char16_t BackgroundSubtraction[] = u"BackgroundSubtraction";
+inline constexpr char16_t Confidence[] = u"Confidence";
+inline constexpr char16_t TimeOut[] = u"TimeOut";
+inline constexpr char16_t TriggerEvent[] = u"TriggerEvent";
 }  // namespace itemText
 
 namespace itemName {
@@ -52,6 +56,10 @@ extern const Q7String ActivationTime;
 extern const Q7String BeginTime;
 extern const Q7String EndTime;
 extern const Q7String PortDevice;
+extern const Q7String BackgroundSubtraction;
+extern const Q7String Confidence;
+extern const Q7String TimeOut;
+extern const Q7String TriggerEvent;
 }  // namespace itemName
 
 }  // namespace Morv

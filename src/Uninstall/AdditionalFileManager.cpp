@@ -12,12 +12,11 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/UninstallConstants.h"
 
 namespace Morv {
 
 namespace {
-
-const char16_t* const listFileName = u"AdditionalFileList";
 
 bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -25,7 +24,7 @@ bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_
 
 void AdditionalFileManager::setPaths(const Q7String& root, const Q7String& installFolder) {
     rootPath = root;
-    listFilePath = installFolder + u"\\" + listFileName;
+    listFilePath = installFolder + u"\\" + additionalFileListName;
 }
 
 void AdditionalFileManager::addPaths(const std::set<Q7String>& added) { paths.insert(added.begin(), added.end()); }

@@ -60,9 +60,9 @@ constexpr ProgramHome kProgramHomes[] = {
 
 Q7String quotedPath(const Q7String& path) { return u"\"" + path + u"\""; }
 
-Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, u"Client"); }
-Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, u"Server"); }
-Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, u"Update"); }
+Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, clientFolderName.text()); }
+Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, serverFolderName.text()); }
+Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, updateFolderName.text()); }
 
 Qpv::NameSet clientToolExecutables() { return {Q7String(u"q7conftool.exe"), Q7String(u"q7client.exe")}; }
 

@@ -4,6 +4,7 @@
 
 #include "Q7Foundation/Q7Lock.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Uninstall/UninstallConstants.h"
 
 namespace Morv {
 
@@ -19,9 +20,9 @@ struct ManifestRow {
 // Target folders of the distribution.
 #define DIST u"\\..\\DistributePackage"
 #define DIST_BIN u"\\..\\DistributePackage\\Bin"
-#define DIST_UTIL u"\\..\\DistributePackage\\_utility"
-#define PROT u"\\..\\DistributePackage\\_protected"
-#define PROT64 u"\\..\\DistributePackage\\_protected\\x64"
+#define DIST_UTIL packageFolderText::utility
+#define PROT packageFolderText::protectedFiles
+#define PROT64 packageFolderText::protectedFilesX64
 #define UPGRADER u"\\..\\ClientSelfUpgrader"
 
 // One row per file id; id 38 has none and keeps the empty default.

@@ -29,8 +29,6 @@ namespace {
 
 const char16_t* const launcherUiKey = u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI";
 const char16_t* const userSuiteKey = u"Software\\MALVO";
-// The list of unpacked files in the install folder, which the removal with dialogs empties.
-const char16_t* const additionalFileListName = u"AdditionalFileList";
 const char16_t* const singleInstanceMutexName = u"__ZELBO_UNINSTALLER__";
 constexpr DWORD skinApplyAll = xtpSkinApplyFrame | xtpSkinApplyColors | xtpSkinApplyMetrics | xtpSkinApplyMenus;
 
@@ -281,5 +279,5 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
                 deleteFile(path);
         }
     }
-    removeFolderIfEmpty(installRootMarker);
+    removeFolderIfEmpty(installRootMarker.toString());
 }

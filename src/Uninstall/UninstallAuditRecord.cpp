@@ -3,6 +3,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Time.h"
+#include "Quarnel/DatabaseFileNames.h"
 #include "Quarnel/TeskDBManager.h"
 #include "Quarnel/TeskQueryMaker.h"
 #include "Uninstall/RemovalLog.h"
@@ -37,8 +38,8 @@ const char16_t* insertRecord(TeskDBManager& manager, DBConnectionSettings& setti
 Q7String uninstallAuditDatabasePath() {
     const UninstallInfo* info = UninstallInfo::instance();
     const Q7String root = info ? info->installRoot : Q7String();
-    const Q7String serverName(u"Server");
-    const Q7String fileName(u"Admin_AuditLog.db");
+    const Q7String serverName = serverFolderName.toString();
+    const Q7String fileName = auditLogDatabaseFileName.toString();
     const Q7String server = withFormat(u"%@\\%@", &root, &serverName);
     return withFormat(u"%@\\profile\\%@", &server, &fileName);
 }

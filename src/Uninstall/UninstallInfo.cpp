@@ -10,7 +10,7 @@
 using namespace Morv;
 
 Q7String UninstallInfo::installFolder() const {
-    const Q7String folder(setupProgramType == updateServiceProgramType ? u"InstallUpdate" : u"Install");
+    const Q7String folder(setupProgramType == updateServiceProgramType ? u"InstallUpdate" : installFolderName.toString());
     return withFormat(u"%@\\%@", &installRoot, &folder);
 }
 
@@ -18,14 +18,12 @@ namespace Morv {
 
 int32_t setupProgramType = 2;
 
-const char16_t installRootMarker[] = u"~!@#$%^&*()_+MALVOROOT";
-
 bool removeFolderIfEmpty(const Q7String& name) {
     if (name.isEmpty()) return false;
     const UninstallInfo* info = UninstallInfo::instance();
     if (info == nullptr) return false;
     const Q7String& root = info->installRoot;
-    const Q7String folder = name == Q7String(installRootMarker) ? root : root + u"\\" + name;
+    const Q7String folder = name == installRootMarker.toString() ? root : root + u"\\" + name;
     if (!pathExists(root) || !pathExists(folder)) return false;
     std::vector<std::u16string> entries;
     gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);

@@ -8,6 +8,7 @@
 #include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7String.h"
+#include "Uninstall/UninstallConstants.h"
 
 // The settings of this run; written only during start-up, before any other thread runs.
 class UninstallInfo : public Morv::Singleton<UninstallInfo> {
@@ -32,9 +33,6 @@ namespace Morv {
 // The program-type word of this setup; start-up makes it the update service's bit.
 extern int32_t setupProgramType;
 constexpr int32_t updateServiceProgramType = 128;
-
-// The folder name that stands for the install root itself in removeFolderIfEmpty.
-extern const char16_t installRootMarker[];
 
 // Deletes the folder below the install root (or the root itself for installRootMarker) when
 // it holds nothing at all; false when there is no root, no such folder, or anything in it.

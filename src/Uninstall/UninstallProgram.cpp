@@ -99,7 +99,7 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         deleteFolderTreeLogged(withFormat(u"%S\\Updates", info().installFolder().c_str()));
         // 5. Purge: the update service's profile, downloaded packages and dumps.
         if (info().programType == 2 && purge) {
-            const Q7String updateName(u"Update");
+            const Q7String updateName = updateFolderName.toString();
             const Q7String update = withFormat(u"%@\\%@", &root, &updateName);
             const Q7String profile = withFormat(u"%@\\profile", &update);
             deleteFilesWithExtensions(profile, {u"conf", u"db", u"check"});
@@ -126,8 +126,9 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         restoreLanguageSelectorShortcut();
         removeStartMenuFolders();
         // 10. Empty folders, the root last.
-        for (const char16_t* folder : {u"Server", u"Client", u"Update", u"Install", installRootMarker})
-            removeFolderIfEmpty(folder);
+        for (const Q7ConstString* folder :
+             {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
+            removeFolderIfEmpty(folder->toString());
     }
     // 11. Progress end.
     if (listener != nullptr) {

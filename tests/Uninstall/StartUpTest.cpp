@@ -171,11 +171,11 @@ TEST_F(ExitCleanUp, EmptyFoldersGoOnlyWhenTheyHoldNothing) {
     EXPECT_FALSE(removeFolderIfEmpty(u"Server"));
     EXPECT_TRUE(machine->exists(u"C:\\Program Files\\MALVO\\Server\\Empty"));
     EXPECT_FALSE(removeFolderIfEmpty(u"Update"));
-    EXPECT_FALSE(removeFolderIfEmpty(installRootMarker));
+    EXPECT_FALSE(removeFolderIfEmpty(installRootMarker.toString()));
     EXPECT_TRUE(removeFolderIfEmpty(u"Server\\Empty"));
     EXPECT_TRUE(removeFolderIfEmpty(u"Server"));
     EXPECT_TRUE(removeFolderIfEmpty(u"Client"));
-    EXPECT_TRUE(removeFolderIfEmpty(installRootMarker));
+    EXPECT_TRUE(removeFolderIfEmpty(installRootMarker.toString()));
     EXPECT_FALSE(machine->exists(root));
     // Without a root nothing is looked at.
     app->uninstallInfo.installRoot = Q7String();

@@ -1,0 +1,15 @@
+// The vocabulary of the suite's network protocols, made before the program starts: the words
+// and separators of HTTP and RTSP messages, the month and day abbreviations of their dates and
+// the names of configuration changes sent between the services.
+#pragma once
+
+#include "Q7Foundation/Q7ConstantTable.h"
+
+namespace Morv {
+
+extern const Q7StringConstants httpWords;
+extern const Q7StringConstants monthAbbreviations;
+extern const Q7StringConstants dayAbbreviations;
+extern const Q7StringConstants configurationChangeNames;
+
+}  // namespace Morv
