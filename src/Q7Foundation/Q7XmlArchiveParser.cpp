@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ bool startsWith(const char* p, std::string_view prefix) {
 // As Q7String::decode with utf8Locale, whose codec this is, without looking the codec up for
 // every name and value: an invalid byte gives an empty text.
 Q7String decodeUtf8(const char* bytes, size_t count) {
+    const char* const end = bytes + count;
+    if (std::all_of(bytes, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Q7String(std::u16string(bytes, end));
     std::u16string units;
     // A text never has more units than bytes: one allocation at most.
     units.reserve(count);
@@ -663,7 +667,7 @@ private:
     // The element's name and attributes; false (with the archive's failure recorded) when
     // the archive cannot take them.
     bool begin(Q7TreedArchiveElement& element, bool isRoot, std::string_view tagName) {
-        element.setName(decodeUtf8(tagName.data(), tagName.size()));
+        element.setName(nameOf(tagName));
         try {
             return m_attributes.empty() ? beginPlain(element, isRoot) : beginGeneral(element, isRoot);
         } catch (...) {
@@ -742,6 +746,17 @@ private:
         return false;
     }
 
+    // A document repeats a few tag names many times: each is decoded once and copied after.
+    const Q7String& nameOf(std::string_view bytes) {
+        DecodedName& slot = m_names[(bytes.size() * 31 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]))) %
+                                    std::size(m_names)];
+        if (slot.bytes != bytes) {
+            slot.bytes.assign(bytes);
+            slot.name = decodeUtf8(bytes.data(), bytes.size());
+        }
+        return slot.name;
+    }
+
     // The element's text as its type's value.
     bool convertValue(Q7TreedArchiveElement& element, std::string_view bytes) {
         using Type = Q7Archive::Type;
@@ -792,6 +807,11 @@ private:
     // then the rest, from the first name in another form on.
     TagAttributes<std::string_view> m_plain;
     std::vector<Attribute> m_attributes;
+    struct DecodedName {
+        std::string bytes;
+        Q7String name;
+    };
+    DecodedName m_names[16];
     bool m_failed = false;
     bool m_noDelegate = false;
     bool m_documentSeen = false;
