@@ -488,6 +488,7 @@ void Q7TreedArchive::flattenObjectGroups() {
     const uint32_t count = m_current->count();
     if (count <= flatListLimit) return;
     Q7TreedArchiveElement::Children moved;
+    moved.reserve(count);
     for (uint32_t subGroup = 2; moved.size() < count && subGroup <= 255; ++subGroup) {
         Q7TreedArchiveElement* group = m_current->firstGroup(static_cast<uint8_t>(subGroup));
         if (!group) break;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <mutex>
+#include <utility>
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7ArchiveTypes.h"
@@ -124,10 +125,10 @@ void Q7TreedArchiveElement::setValue(uint8_t key, double value, const Q7String& 
     setScalar(key, value, Q7Archive::Type::FLOAT64, name);
 }
 
-void Q7TreedArchiveElement::setValue(uint8_t key, const Q7String& text, uint8_t type, bool isString,
-                                     uint32_t dataSize, const Q7String& name) {
+void Q7TreedArchiveElement::setValue(uint8_t key, Q7String text, uint8_t type, bool isString, uint32_t dataSize,
+                                     const Q7String& name) {
     m_key = key;
-    m_value = text;
+    m_value = std::move(text);
     m_type = type;
     m_isString = isString;
     m_dataSize = dataSize;
@@ -327,6 +328,9 @@ Q7TreedArchiveElement* Q7TreedArchiveElement::firstChild(const Q7String& name) c
 
 Q7TreedArchiveElement* Q7TreedArchiveElement::appendChild(std::unique_ptr<Q7TreedArchiveElement> child) {
     child->m_parent = this;
+    // A group's first child brings room for a few more: records hold a handful of members,
+    // which then take one allocation instead of one per doubling.
+    if (m_children.empty()) m_children.reserve(firstChildrenRoom);
     m_children.push_back(std::move(child));
     return m_children.back().get();
 }

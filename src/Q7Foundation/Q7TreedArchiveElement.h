@@ -52,8 +52,7 @@ public:
     void setValue(uint8_t key, double value, const Q7String& name);
     // Strings (type 0, isString, size = text length) and binary data (type 12, size = bytes);
     // isArray is left as it was.
-    void setValue(uint8_t key, const Q7String& text, uint8_t type, bool isString, uint32_t dataSize,
-                  const Q7String& name);
+    void setValue(uint8_t key, Q7String text, uint8_t type, bool isString, uint32_t dataSize, const Q7String& name);
 
     // Each returns the value when it holds exactly that alternative, else throws
     // Q7BadCastException naming the conversion.
@@ -122,6 +121,8 @@ public:
     }
 
 private:
+    static constexpr size_t firstChildrenRoom = 8;
+
     template <typename T>
     T as(const char16_t* where) const;
     [[noreturn]] void failScalar() const;

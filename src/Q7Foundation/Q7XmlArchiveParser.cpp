@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -57,7 +59,12 @@ bool startsWith(const char* p, std::string_view prefix) {
 // As Q7String::decode with utf8Locale, whose codec this is, without looking the codec up for
 // every name and value: an invalid byte gives an empty text.
 Q7String decodeUtf8(const char* bytes, size_t count) {
+    const char* const end = bytes + count;
+    if (std::all_of(bytes, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Q7String(std::u16string(bytes, end));
     std::u16string units;
+    // A text never has more units than bytes: one allocation at most.
+    units.reserve(count);
     if (!utf8DecodeUnits(bytes, count, units)) units.clear();
     return Q7String(std::move(units));
 }
@@ -660,7 +667,7 @@ private:
     // The element's name and attributes; false (with the archive's failure recorded) when
     // the archive cannot take them.
     bool begin(Q7TreedArchiveElement& element, bool isRoot, std::string_view tagName) {
-        element.setName(decodeUtf8(tagName.data(), tagName.size()));
+        element.setName(nameOf(tagName));
         try {
             return m_attributes.empty() ? beginPlain(element, isRoot) : beginGeneral(element, isRoot);
         } catch (...) {
@@ -739,6 +746,17 @@ private:
         return false;
     }
 
+    // A document repeats a few tag names many times: each is decoded once and copied after.
+    const Q7String& nameOf(std::string_view bytes) {
+        DecodedName& slot = m_names[(bytes.size() * 31 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]))) %
+                                    std::size(m_names)];
+        if (slot.bytes != bytes) {
+            slot.bytes.assign(bytes);
+            slot.name = decodeUtf8(bytes.data(), bytes.size());
+        }
+        return slot.name;
+    }
+
     // The element's text as its type's value.
     bool convertValue(Q7TreedArchiveElement& element, std::string_view bytes) {
         using Type = Q7Archive::Type;
@@ -748,20 +766,21 @@ private:
             switch (element.type()) {
             case Type::PATH:
                 if (element.isString()) {
-                    const Q7String text = decodeUtf8(bytes.data(), bytes.size());
-                    element.setValue(key, text, Type::PATH, true, text.length(), name);
+                    Q7String text = decodeUtf8(bytes.data(), bytes.size());
+                    const uint32_t length = text.length();
+                    element.setValue(key, std::move(text), Type::PATH, true, length, name);
                 } else {
                     // A group's size is the place of its members, which text does not have.
                     element.setDataSize(0);
                 }
                 break;
             case Type::BINARY: {
-                const Q7String text = decodeUtf8(bytes.data(), bytes.size());
+                Q7String text = decodeUtf8(bytes.data(), bytes.size());
                 // Readers size their buffers by the data size, so it must not promise more
                 // bytes than the text can hold.
                 if (element.dataSize() > 3 * ((static_cast<uint64_t>(text.length()) + 3) / 4))
                     throw Q7BadCastException(parseWhere);
-                element.setValue(key, text, Type::BINARY, false, element.dataSize(), name);
+                element.setValue(key, std::move(text), Type::BINARY, false, element.dataSize(), name);
                 break;
             }
             default:
@@ -788,6 +807,11 @@ private:
     // then the rest, from the first name in another form on.
     TagAttributes<std::string_view> m_plain;
     std::vector<Attribute> m_attributes;
+    struct DecodedName {
+        std::string bytes;
+        Q7String name;
+    };
+    DecodedName m_names[16];
     bool m_failed = false;
     bool m_noDelegate = false;
     bool m_documentSeen = false;
@@ -795,14 +819,48 @@ private:
     std::exception_ptr m_deferred;
 };
 
+namespace {
+
+// The reader works on a copy of the text, which it changes in place. The copy's memory serves
+// the thread's next parse too, so that one document after another does not fault fresh pages
+// in each time; a nested parse takes memory of its own, and very large copies are given back.
+class TextCopy {
+public:
+    explicit TextCopy(size_t size) : m_room(std::move(spare())) {
+        if (m_room.capacity < size) m_room = Room{std::make_unique_for_overwrite<char[]>(size), size};
+    }
+    ~TextCopy() {
+        if (m_room.capacity <= keptBytes) spare() = std::move(m_room);
+    }
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
+    char* data() { return m_room.bytes.get(); }
+
+private:
+    static constexpr size_t keptBytes = size_t{16} << 20;
+    struct Room {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+    };
+    static Room& spare() {
+        thread_local Room room;
+        return room;
+    }
+    Room m_room;
+};
+
+}  // namespace
+
 bool Q7XmlArchiveParser::parse(Q7Stream& stream, Q7TreedArchiveElement& root) {
     m_lastResult.clear();
     try {
         const uint32_t size = stream.size();
         const uint32_t position = stream.position();
         const uint32_t count = size > position ? size - position : 0;
-        std::vector<char> buffer(static_cast<size_t>(count) + 1, 0);
-        if (count != 0) stream.readBytes(buffer.data(), count);
+        TextCopy buffer(static_cast<size_t>(count) + 1);
+        // A stream may hand over fewer bytes than it holds: the text ends where they end.
+        const uint32_t read = count != 0 ? stream.readBytes(buffer.data(), count) : 0;
+        buffer.data()[std::min(read, count)] = 0;
         char* text = buffer.data();
         // One byte order mark for the file and one more, which the reader always skipped.
         if (startsWith(text, byteOrderMark)) text += 3;

@@ -61,6 +61,28 @@ TEST(Q7XmlArchiveReaderTest, ElementsAreFoundByKeyNotByName) {
     EXPECT_TRUE(flag);
 }
 
+// One document after another on the same thread: each ends where its own bytes end, and
+// names of the same length and first letter stay apart.
+TEST(Q7XmlArchiveReaderTest, EachTextIsReadAloneAndKeepsItsNames) {
+    const std::string longer = document(element("Ab", "type=\"int32\" key=\"1\"", "1") +
+                                        element("Ac", "type=\"int32\" key=\"2\"", "2") +
+                                        element("Ab", "type=\"int32\" key=\"3\"", "3"));
+    const std::string shorter = document(element("Ac", "type=\"int32\" key=\"4\"", "4"));
+    ASSERT_LT(shorter.size(), longer.size());
+    {
+        XmlReader first(longer);
+        const auto& children = first.archive.root().children();
+        ASSERT_EQ(children.size(), 3u);
+        const char16_t* const names[] = {u"Ab", u"Ac", u"Ab"};
+        for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->name(), Q7String(names[i])) << i;
+    }
+    XmlReader second(shorter);
+    const auto& children = second.archive.root().children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->name(), Q7String(u"Ac"));
+    EXPECT_EQ(children[0]->key(), 4);
+}
+
 TEST(Q7XmlArchiveReaderTest, StringsAreDecodedOnceAndTrimmed) {
     XmlReader reader(document(element("S", "type=\"string\" key=\"1\"", "  a&lt;b&amp;c&#233;&#x20AC;&bogus;  ") +
                               element("E", "type=\"string\" key=\"2\"", "") +

@@ -282,6 +282,20 @@ bool isWindowsName(std::u16string_view name) {
 // errno for a name Windows refuses (ERROR_INVALID_NAME).
 constexpr int kInvalidName = EILSEQ;
 
+namespace {
+
+// The names on the disk joined by "/", as given.
+std::string spelledAsGiven(const std::vector<std::u16string>& parts) {
+    std::string relative;
+    for (const auto& part : parts) {
+        if (!relative.empty()) relative += '/';
+        relative += diskName(part);
+    }
+    return relative;
+}
+
+}  // namespace
+
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
     if (windowsPath.empty()) {
         errno = ENOENT;
@@ -312,7 +326,14 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
         return std::nullopt;
     }
     // Each existing name in its own spelling; the first missing one and the rest as given.
-    std::string relative;
+    // A path whose every name exists as given is found in one lookup: the kernel resolves
+    // each name on the way inside the drive, so every shorter part exists as given too.
+    std::string relative = spelledAsGiven(p.parts);
+    if (!p.parts.empty() && Fd(openBelow(out.root.get(), relative, O_PATH | O_NOFOLLOW))) {
+        out.relative = std::move(relative);
+        return out;
+    }
+    relative.clear();
     bool exists = true;
     for (const auto& part : p.parts) {
         const std::string name = diskName(part);
@@ -481,7 +502,13 @@ bool isRunningImage(const std::string& hostPath) {
 
 bool isRunningImage(const struct stat& target, const std::string& name) {
     if (!S_ISREG(target.st_mode)) return false;
-    if (sameFile(target, "/proc/self/exe")) return true;
+    // The process's own image stays the same file for its whole life: looked at once.
+    static const struct stat self = [] {
+        struct stat st {};
+        if (::stat("/proc/self/exe", &st) != 0) st.st_mode = 0;
+        return st;
+    }();
+    if (S_ISREG(self.st_mode) && self.st_dev == target.st_dev && self.st_ino == target.st_ino) return true;
     // Only a file that can be run (or is named like a Windows image) can be a running image;
     // other files spare the look through the host's processes.
     const auto dot = name.find_last_of('.');
