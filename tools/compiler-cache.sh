@@ -7,4 +7,6 @@ if command -v ccache >/dev/null 2>&1; then
   # differs only in comments, and the compiler, finding that header changed, reads it a second
   # time over the precompiled one.
   export CCACHE_DEPEND=1
+  # Without these the cache passes over every compile that makes or uses a precompiled header.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
 fi
