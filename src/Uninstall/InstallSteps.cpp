@@ -19,6 +19,7 @@
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
+#include "Uninstall/UninstallConstants.h"
 #include "Uninstall/ZipExtraction.h"
 #include "ui/ProductIdentity.h"
 #include "ui/ProductVersion.h"
@@ -216,8 +217,7 @@ bool ZelboBaseQpv::installServiceManager() {
     // Once the watchdog service is installed, the service manager starts after it.
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, suiteRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        const Q7String valueName = Q7String(kPreinstalledService) + u"Version";
-        if (RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(key, preinstalledServiceVersionValue.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
             static const char16_t kDependencies[] = u"PreinstalledService\0";
             result = configureService(name.c_str(), nullptr, kDependencies, nullptr);
         }

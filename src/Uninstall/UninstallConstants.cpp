@@ -1,5 +1,7 @@
 #include "Uninstall/UninstallConstants.h"
 
+#include <memory>
+
 #include "Q7Foundation/Q7ConstantTable.h"
 
 namespace Morv {
@@ -33,6 +35,10 @@ const char16_t* const unreadTexts[] = {
 };
 
 const Q7StringConstants unreadNames(unreadTexts);
+
+// A holder the program keeps from start to exit with nothing in it, released with the other
+// start-up objects.
+const std::shared_ptr<void> emptyHolder;
 
 }  // namespace
 

@@ -98,6 +98,10 @@ TEST_F(AdministrationServiceSetupTest, InterfacesComeFromTheAdaptersThatHoldTheA
          {adapter(1, {"10.0.0.5/255.0.0.0"}, {"10.0.0.1"}, true)},
          {},
          {{"10.0.0.5", "255.0.0.0", "10.0.0.1", 1, 0, {}}}},
+        {"DHCP with a name server",
+         {adapter(1, {"10.0.0.5/255.0.0.0"}, {"10.0.0.1"}, true)},
+         {{1, "10.0.0.53"}},
+         {{"10.0.0.5", "255.0.0.0", "10.0.0.1", 1, 1, {"10.0.0.53"}}}},
         {"three servers, the first two taken",
          {adapter(1, {"10.0.0.5/255.0.0.0"}, {}, false)},
          {{1, "10.0.0.53,10.0.0.54,10.0.0.55"}},
@@ -249,6 +253,8 @@ TEST_F(AdministrationServiceSetupTest, TheZoneIsTheComputersElseTheOneTheRegistr
         bool daylightDisabled;
         const char* expectedId;
         uint8_t expectedDst;
+        // Windows before 6 keeps the switch under another value name.
+        bool beforeWindows6 = false;
     };
     const Case cases[] = {
         {"in the table", "Asia/Tokyo", "Tokyo Standard Time", false, false, "Asia/Tokyo", Q7TimeZone::dstNone},
@@ -256,10 +262,15 @@ TEST_F(AdministrationServiceSetupTest, TheZoneIsTheComputersElseTheOneTheRegistr
         {"found by name and bias", "Asia/Tokyo", "Made Up Standard Time", true, false, "Asia/Tokyo", Q7TimeZone::dstNone},
         {"found, daylight saving on", "America/New_York", "Made Up Standard Time", true, false, "America/New_York", 1},
         {"found, daylight saving off", "America/New_York", "Made Up Standard Time", true, true, "America/New_York", 0},
+        {"before Windows 6, daylight saving on", "America/New_York", "Made Up Standard Time", true, false,
+         "America/New_York", 1, true},
+        {"before Windows 6, daylight saving off", "America/New_York", "Made Up Standard Time", true, true,
+         "America/New_York", 0, true},
     };
     for (const Case& c : cases) {
         MachineBuilder builder;
         builder.timeZone(c.olson, c.windows).dynamicDaylightDisabled(c.daylightDisabled);
+        if (c.beforeWindows6) builder.windowsVersion(5, 1, 2600);
         const bool tokyo = std::string(c.olson) == "Asia/Tokyo";
         if (c.looseEntry) {
             const std::u16string key = zones + (tokyo ? u"Tokyo Standard Time" : u"Eastern Standard Time");
