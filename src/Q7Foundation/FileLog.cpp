@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -51,8 +52,11 @@ const char* breakAfter(char last) {
     return last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
 }
 
+// Made in place and never destroyed: used until the process ends, and a fault's filter may be
+// the first to reach it while the faulting thread holds the allocator's lock.
 RunningLogs& runningLogs() {
-    static RunningLogs* running = new RunningLogs;  // used until the process ends
+    alignas(RunningLogs) static unsigned char storage[sizeof(RunningLogs)];
+    static RunningLogs* running = new (storage) RunningLogs;
     return *running;
 }
 
