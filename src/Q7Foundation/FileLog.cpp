@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -51,8 +52,11 @@ const char* breakAfter(char last) {
     return last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
 }
 
+// Made in place and never destroyed: used until the process ends, and a fault's filter may be
+// the first to reach it while the faulting thread holds the allocator's lock.
 RunningLogs& runningLogs() {
-    static RunningLogs* running = new RunningLogs;  // used until the process ends
+    alignas(RunningLogs) static unsigned char storage[sizeof(RunningLogs)];
+    static RunningLogs* running = new (storage) RunningLogs;
     return *running;
 }
 
@@ -204,6 +208,9 @@ FileLog::FileLog()
       m_writer(*this) {
     // Blocks go back to the spare list under the queue's lock without taking memory there.
     m_spareBlocks.reserve(spareBlocksKept);
+    // A turn of the writer needs little stack: the system's default (megabytes) would be
+    // mapped and given back at every start and stop.
+    m_writer.setStackSize(writerStackBytes);
 }
 
 FileLog::~FileLog() {
@@ -300,13 +307,27 @@ void FileLog::prepareForFaults() {
     m_faultTargetReady.store(false);
     if (!wsi::prepareFaultFolder(m_folder.c_str())) return;
     const Q7Time now;
-    const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix,
-                                     now.year(), now.month(), now.day());
+    const Q7String name = dayFileName(now);
     FaultTarget& target = m_faultTarget;
     if (name.length() >= std::size(target.name)) return;
     std::copy(name.str().begin(), name.str().end(), target.name);
     target.name[name.length()] = 0;
     target.lineBreak = "";
+    {
+        // A day's file that exists already is opened for the writer now, and its last byte,
+        // read once, serves both: the first batch then finds the file open. A file that does
+        // not exist yet is left to the first batch to create.
+        Q7ScopedLock writing(&m_writeLock);
+        if (m_file < 0) {
+            openDayFile(name, false);
+            if (m_file >= 0) m_currentDate = dateOf(now);
+        }
+        if (m_file >= 0 && m_currentDate == dateOf(now)) {
+            target.lineBreak = m_pendingBreak;
+            m_faultTargetReady.store(true);
+            return;
+        }
+    }
     int fd = -1;
     if (_wsopen_s(&fd, name.c_str(), _O_RDONLY, _SH_DENYNO, _S_IREAD) == 0) {
         char last = '\n';
@@ -607,12 +628,25 @@ size_t FileLog::lostLinesNotice(char* out) const {
     return static_cast<size_t>(at - out);
 }
 
-void FileLog::openDayFile(const Q7String& name) {
+// The whole date, not only the day of the month: a log that stays quiet for a month must
+// still open the new day's file.
+int32_t FileLog::dateOf(const Q7Time& day) {
+    return day.year() * 10000 + day.month() * 100 + day.day();
+}
+
+Q7String FileLog::dayFileName(const Q7Time& day) const {
+    return withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix, day.year(),
+                      day.month(), day.day());
+}
+
+void FileLog::openDayFile(const Q7String& name, bool create) {
     closeDayFile();
     // Shared as the C run time's "a" mode shares it; readable, to look at the last byte.
     int fd = -1;
-    if (_wsopen_s(&fd, name.c_str(), _O_RDWR | _O_CREAT | _O_APPEND, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return;
+    const int flags = _O_RDWR | _O_APPEND | (create ? _O_CREAT : 0);
+    if (_wsopen_s(&fd, name.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return;
     m_file = fd;
+    m_dayFileName = name;
     m_cleanUpDue = true;
     // A run killed while it wrote may have left the last line cut short.
     m_pendingBreak = "";
@@ -624,15 +658,20 @@ void FileLog::closeDayFile() {
     Q7ScopedLock writing(&m_writeLock);
     if (m_file >= 0) _close(m_file);
     m_file = -1;
+    m_dayFileName.clear();
     m_currentDate = -1;
 }
 
 void FileLog::removeOldLogFilesWhenDue() {
     // Files of this log appear only in the folder, so nothing new can be removed while the
     // folder stays unchanged; the day's own file, already open, cannot be removed.
-    const uint64_t stamp = folderStamp(m_folder);
-    if (!m_cleanUpDue && stamp != 0 && stamp == m_folderStampAtCleanUp) return;
-    for (const Q7String& path : collectOldLogFiles()) deleteFile(path);
+    if (!m_cleanUpDue) {
+        const uint64_t stamp = folderStamp(m_folder);
+        if (stamp != 0 && stamp == m_folderStampAtCleanUp) return;
+    }
+    // The open day's file refuses to go (it is not shared for deletion): it is not asked to.
+    for (const Q7String& path : collectOldLogFiles())
+        if (!path.equalsIgnoreCase(m_dayFileName)) deleteFile(path);
     m_cleanUpDue = false;
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
@@ -642,13 +681,9 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     Q7ScopedLock writing(&m_writeLock);
     Appended appended;
     const Q7Time now;
-    // The whole date, not only the day of the month: a log that stays quiet for a month must
-    // still open the new day's file.
-    const int32_t date = now.year() * 10000 + now.month() * 100 + now.day();
+    const int32_t date = dateOf(now);
     if (date != m_currentDate) {
-        const Q7String name = withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName,
-                                         &m_suffix, now.year(), now.month(), now.day());
-        openDayFile(name);
+        openDayFile(dayFileName(now), true);
         m_currentDate = date;
     }
     if (m_file < 0) {

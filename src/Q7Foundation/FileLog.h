@@ -28,6 +28,8 @@
 
 namespace Morv {
 
+class Q7Time;
+
 class FileLog : public Q7Object {
 public:
     // The looper thread "FileLog" on the default manager. Requests dispatched to it run the
@@ -53,7 +55,8 @@ public:
 
     // Starts the writer and takes the folder (an existing one, without a trailing backslash),
     // the first part of the file names, and how many of the newest files to keep. True when
-    // the log runs, also when it ran already (then nothing changes).
+    // the log runs, also when it ran already (then nothing changes). The day's file is opened
+    // here when it exists already, else created by the first batch.
     bool start(const Q7String& folder, const Q7String& name, int32_t keep);
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
     // day's file and forgets folder and name. Nothing happens when the log is not started.
@@ -123,12 +126,17 @@ private:
     size_t lostLinesNotice(char* out) const;
     void prepareForFaults();
     void writeQueueAfterFault();
-    void openDayFile(const Q7String& name);
+    // The date as yyyymmdd, and the log's file of that day.
+    static int32_t dateOf(const Q7Time& day);
+    Q7String dayFileName(const Q7Time& day) const;
+    // Opens the day's file for appending; create makes it when it does not exist.
+    void openDayFile(const Q7String& name, bool create);
     void closeDayFile();
     void removeOldLogFilesWhenDue();
 
-    // The day's file, opened for appending; -1 when none is open.
+    // The day's file, opened for appending, and its name; -1 when none is open.
     int m_file = -1;
+    Q7String m_dayFileName;
     // What the open file needs before its next line: a line break when its last line was cut
     // short, else nothing.
     const char* m_pendingBreak = "";
@@ -171,6 +179,7 @@ private:
     static constexpr size_t blockBytes = size_t{64} << 10;
     // Spare blocks kept for the next lines (four MiB); a burst's worth beyond it goes back.
     static constexpr size_t spareBlocksKept = 64;
+    static constexpr uint32_t writerStackBytes = 256u << 10;
     // Room for a line of length bytes at the queue's end, a block taken when the last has too
     // little; under the queue's lock.
     char* queueRoom(size_t length);
