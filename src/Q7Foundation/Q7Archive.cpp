@@ -76,6 +76,89 @@ uint32_t dataSize(uint32_t count, uint32_t width) {
     return static_cast<uint32_t>(size);
 }
 
+// Members lie behind the archive's header and root.
+inline uint64_t firstMember(uint32_t basePosition) {
+    return static_cast<uint64_t>(basePosition) + Q7Archive::headerSize + Q7Archive::itemHeaderSize;
+}
+
+// The hot paths below take the group caches by a deduced type: they are helpers of this file,
+// not members the header would have to name.
+
+// Starts the walk of a group's chain at its first member.
+template <typename Cache>
+inline void startWalk(Cache& cache, uint32_t firstMember) {
+    if (++cache.stamp == 0) {
+        std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
+        cache.stamp = 1;
+    }
+    cache.indexed = true;
+    cache.incomplete = false;
+    cache.members = 0;
+    cache.walkNext = firstMember;
+}
+
+// The usual look-up of a read: the walk's next member is the first of the key asked for, and
+// its header and extent bytes of data lie in a memory stream's written bytes. The walk takes
+// it as the general look-up would; otherwise nothing changes and an empty item says so.
+template <typename Cache>
+inline Q7Archive::Item stepInBuffer(Cache& cache, const Q7MemoryStream& memory, uint64_t firstMember, bool swap,
+                                    uint8_t key, uint32_t extent) {
+    const uint32_t position = cache.walkNext;
+    if (position < firstMember ||
+        static_cast<uint64_t>(position) + Q7Archive::itemHeaderSize + extent > memory.length() ||
+        cache.incomplete || cache.members == Q7Archive::maxGroupMembers)
+        return Q7Archive::Item{};
+    const uint8_t* bytes = memory.data() + position;
+    if (bytes[0] != key || cache.stamps[key] == cache.stamp) return Q7Archive::Item{};
+    const Q7Archive::Item member = headerFrom(position, bytes, swap);
+    ++cache.members;
+    cache.walkNext = member.next;
+    if (member.next == 0) cache.last = position;
+    cache.stamps[key] = cache.stamp;
+    cache.positions[key] = position;
+    return member;
+}
+
+// Appends an item with its data in a memory stream's buffer and links it behind the group's
+// last member, when the buffer holds it and the link is known without a walk. Returns its
+// position, or 0 when the general append must do it.
+template <typename Cache>
+inline uint32_t appendInBuffer(Q7MemoryStream& memory, Cache& cache, Q7Archive::Item& group, bool swap, uint8_t key,
+                               uint8_t type, const void* data, uint32_t size) {
+    const uint32_t position = memory.Q7MemoryStream::size();
+    const uint64_t capacity = memory.capacity();
+    if (static_cast<uint64_t>(position) + Q7Archive::itemHeaderSize + size > capacity || cache.indexed ||
+        cache.aliased)
+        return 0;
+    uint32_t field;
+    if (group.size == 0) field = group.position + 6;
+    else if (cache.last != 0) field = cache.last + 2;
+    else return 0;
+    if (static_cast<uint64_t>(field) + 4 > capacity) return 0;
+    uint8_t* base = memory.data();
+    putHeader(base + position, key, type, 0, size, swap);
+    copyData(base + position + Q7Archive::itemHeaderSize, data, size);
+    put32(base + field, position, swap);
+    // The stream ends behind the item and stands behind the link, as after any append.
+    memory.Q7MemoryStream::seek(position);
+    memory.Q7MemoryStream::advance(Q7Archive::itemHeaderSize + size);
+    memory.Q7MemoryStream::seek(field + 4);
+    if (group.size == 0) group.size = position;
+    cache.last = position;
+    return position;
+}
+
+// A value of width bytes copied without a call.
+inline void copyValue(void* value, const uint8_t* bytes, uint32_t width) {
+    switch (width) {
+    case 0: break;
+    case 1: std::memcpy(value, bytes, 1); break;
+    case 2: std::memcpy(value, bytes, 2); break;
+    case 4: std::memcpy(value, bytes, 4); break;
+    default: std::memcpy(value, bytes, 8); break;
+    }
+}
+
 }  // namespace
 
 const Q7Archive::Options& Q7Archive::defaultOptions() {
@@ -240,7 +323,7 @@ void Q7Archive::rewriteLink(uint32_t fieldPosition, uint32_t target) {
 
 // Members lie behind the archive's header and root, and their headers inside the stream.
 void Q7Archive::checkMemberPosition(uint32_t position) const {
-    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    const uint64_t first = firstMember(m_basePosition);
     if (position < first || static_cast<uint64_t>(position) + itemHeaderSize > streamSize())
         fail(corruptWhere, Corrupt);
 }
@@ -252,7 +335,7 @@ void Q7Archive::checkDataExtent(const Item& item, uint32_t size) const {
 // The most items that fit behind the root without overlapping: a walk that meets more has
 // gone round a cycle.
 uint32_t Q7Archive::maxItems() const {
-    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    const uint64_t first = firstMember(m_basePosition);
     const uint32_t size = streamSize();
     return size > first ? static_cast<uint32_t>((size - first) / itemHeaderSize) : 0;
 }
@@ -285,7 +368,7 @@ bool Q7Archive::findMember(const Item& group, uint8_t key, Item& member) const {
 }
 
 bool Q7Archive::isMemberPosition(uint32_t position) const {
-    const uint64_t first = static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize;
+    const uint64_t first = firstMember(m_basePosition);
     return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
@@ -347,16 +430,7 @@ inline bool Q7Archive::lookUp(uint8_t key, Item& item) {
 // The walk findMember makes, taken up where the last look-up left it: it visits the same
 // members and stops where findMember would fail, so that a look-up answers as findMember does.
 Q7Archive::Item Q7Archive::walkTo(GroupCache& cache, uint8_t key) {
-    if (!cache.indexed) {
-        if (++cache.stamp == 0) {
-            std::fill(std::begin(cache.stamps), std::end(cache.stamps), 0u);
-            cache.stamp = 1;
-        }
-        cache.indexed = true;
-        cache.incomplete = false;
-        cache.members = 0;
-        cache.walkNext = m_path.back().size;
-    }
+    if (!cache.indexed) startWalk(cache, m_path.back().size);
     while (cache.walkNext != 0 && !cache.incomplete) {
         if (!walkable(cache)) {
             cache.incomplete = true;
@@ -397,28 +471,16 @@ Q7Archive::Item Q7Archive::beginItem(uint8_t key, uint8_t type, uint32_t size) {
 Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* data, uint32_t size) {
     Item item;
     if (m_memory) {
+        const bool swap = m_stream->swapsBytes();
+        const uint32_t linked = appendInBuffer(*m_memory, currentCache(), m_path.back(), swap, key, type, data, size);
+        if (linked != 0) return Item{linked, key, type, 0, size};
         const uint32_t position = m_memory->Q7MemoryStream::size();
         if (static_cast<uint64_t>(position) + itemHeaderSize + size <= m_memory->capacity()) {
-            const bool swap = m_stream->swapsBytes();
             uint8_t* bytes = m_memory->data() + position;
             putHeader(bytes, key, type, 0, size, swap);
             copyData(bytes + itemHeaderSize, data, size);
             m_memory->Q7MemoryStream::seek(position);
             m_memory->Q7MemoryStream::advance(itemHeaderSize + size);
-            // The usual cases link straight in the buffer: behind the member linked last, or
-            // as the first member of a group.
-            GroupCache& cache = currentCache();
-            Item& group = m_path.back();
-            if (!cache.indexed && !cache.aliased && (group.size == 0 || cache.last != 0)) {
-                const uint32_t field = group.size == 0 ? group.position + 6 : cache.last + 2;
-                if (static_cast<uint64_t>(field) + 4 <= m_memory->capacity()) {
-                    put32(m_memory->data() + field, position, swap);
-                    m_memory->Q7MemoryStream::seek(field + 4);
-                    if (group.size == 0) group.size = position;
-                    cache.last = position;
-                    return Item{position, key, type, 0, size};
-                }
-            }
             item.position = position;
             item.key = key;
             item.type = type;
@@ -792,7 +854,8 @@ void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool look
     }
     // A value in the stream's byte order is already its stored form.
     if (m_memory && !m_stream->swapsBytes()) {
-        appendItem(key, type, value, width);
+        if (appendInBuffer(*m_memory, currentCache(), m_path.back(), false, key, type, value, width) == 0)
+            appendItem(key, type, value, width);
         return;
     }
     Item appended = beginItem(key, type, width);
@@ -802,21 +865,41 @@ void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool look
 
 bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
     const uint32_t width = widthOf(type);
-    if (!findTyped(key, type, width)) return false;
-    const uint32_t position = m_memory ? m_memory->Q7MemoryStream::position() : 0;
-    if (m_memory && !m_stream->swapsBytes() && type != Type::BOOL && width != 0 &&
-        static_cast<uint64_t>(position) + width <= m_memory->length()) {
-        // One value copied without a call.
-        const uint8_t* data = m_memory->data() + position;
-        switch (width) {
-        case 1: std::memcpy(value, data, 1); break;
-        case 2: std::memcpy(value, data, 2); break;
-        case 4: std::memcpy(value, data, 4); break;
-        default: std::memcpy(value, data, 8); break;
+    Item item;
+    if (m_memory) {
+        GroupCache& cache = currentCache();
+        if (!cache.indexed) startWalk(cache, m_path.back().size);
+        const bool swap = m_stream->swapsBytes();
+        item = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), swap, key, width);
+        if (item.position != 0) {
+            if (item.type != type) fail(findWhere, WrongType);
+            const uint32_t data = item.position + itemHeaderSize;
+            m_memory->Q7MemoryStream::seek(data);
+            if (type == Type::PATH) return true;
+            if (item.size != width) fail(findWhere, WrongSize);
+            if (swap || type == Type::BOOL) {
+                readElements(type, value, 1);
+            } else {
+                copyValue(value, m_memory->data() + data, width);
+                m_memory->Q7MemoryStream::seek(data + width);
+            }
+            return true;
         }
-        m_memory->Q7MemoryStream::seek(position + width);
+    }
+    if (!lookUp(key, item)) return false;
+    if (item.type != type) fail(findWhere, WrongType);
+    if (type == Type::PATH) return true;
+    if (item.size != width) fail(findWhere, WrongSize);
+    // A value in a memory stream's written bytes, in its byte order: copied without a call.
+    // The look-up left the stream at the item's data.
+    const uint32_t data = item.position + itemHeaderSize;
+    if (m_memory && static_cast<uint64_t>(data) + width <= m_memory->length() && !m_stream->swapsBytes() &&
+        type != Type::BOOL) {
+        copyValue(value, m_memory->data() + data, width);
+        m_memory->Q7MemoryStream::seek(data + width);
         return true;
     }
+    checkDataExtent(item, width);
     readElements(type, value, 1);
     return true;
 }
@@ -904,7 +987,31 @@ void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32
 // Binary data and objects
 
 bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
-    if (!findTyped(key, Type::BINARY, size)) return false;
+    Item item;
+    if (m_memory) {
+        GroupCache& cache = currentCache();
+        if (!cache.indexed) startWalk(cache, m_path.back().size);
+        item = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), m_stream->swapsBytes(), key, size);
+        if (item.position != 0) {
+            if (item.type != Type::BINARY) fail(findWhere, WrongType);
+            if (item.size != size) fail(findWhere, WrongSize);
+            const uint32_t at = item.position + itemHeaderSize;
+            copyData(static_cast<uint8_t*>(data), m_memory->data() + at, size);
+            m_memory->Q7MemoryStream::seek(at + size);
+            return true;
+        }
+    }
+    if (!lookUp(key, item)) return false;
+    if (item.type != Type::BINARY) fail(findWhere, WrongType);
+    if (item.size != size) fail(findWhere, WrongSize);
+    checkDataExtent(item, size);
+    // The look-up left the stream at the item's data; a memory stream's bytes are copied here.
+    const uint32_t at = item.position + itemHeaderSize;
+    if (m_memory && static_cast<uint64_t>(at) + size <= m_memory->length()) {
+        copyData(static_cast<uint8_t*>(data), m_memory->data() + at, size);
+        m_memory->Q7MemoryStream::seek(at + size);
+        return true;
+    }
     if (size != 0) readStream(data, size);
     return true;
 }
@@ -914,12 +1021,21 @@ void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) 
         if (size != 0) writeStream(data, size);
         return;
     }
+    if (m_memory && appendInBuffer(*m_memory, currentCache(), m_path.back(), m_stream->swapsBytes(), key,
+                                   Type::BINARY, data, size) != 0)
+        return;
     appendItem(key, Type::BINARY, data, size);
 }
 
 bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
-    if (!lookUp(key, group)) return false;
+    if (m_memory) {
+        GroupCache& cache = currentCache();
+        if (!cache.indexed) startWalk(cache, m_path.back().size);
+        group = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), m_stream->swapsBytes(), key, 0);
+        if (group.position != 0) m_memory->Q7MemoryStream::seek(group.position + itemHeaderSize);
+    }
+    if (group.position == 0 && !lookUp(key, group)) return false;
     if (group.type != Type::PATH) fail(findWhere, WrongType);
     // Records read their objects recursively: a group linked inside itself, or nested deeper
     // than any record goes, would recurse until the stack ends.
@@ -942,7 +1058,10 @@ void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
         enter(group);
     } else {
         // A group just appended is on no other level of the path.
-        pushGroup(appendItem(key, Type::PATH, nullptr, 0));
+        const uint32_t linked = m_memory ? appendInBuffer(*m_memory, currentCache(), m_path.back(),
+                                                          m_stream->swapsBytes(), key, Type::PATH, nullptr, 0)
+                                         : 0;
+        pushGroup(linked != 0 ? Item{linked, key, Type::PATH, 0, 0} : appendItem(key, Type::PATH, nullptr, 0));
         resetCache(m_path.size() - 1, false);
     }
     object.archive(*this);

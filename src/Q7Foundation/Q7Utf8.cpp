@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 namespace Morv {
@@ -22,35 +23,105 @@ size_t utf8Length(const char16_t* units, size_t count) {
     return length;
 }
 
+namespace {
+
+// Plain ASCII goes eight units or bytes at a time; a block that holds anything else is taken
+// unit by unit.
+constexpr size_t block = 8;
+typedef uint16_t BlockUnits __attribute__((vector_size(16)));
+typedef uint8_t BlockBytes __attribute__((vector_size(8)));
+
+bool asciiUnits(const char16_t* units) {
+    uint64_t first;
+    uint64_t second;
+    std::memcpy(&first, units, 8);
+    std::memcpy(&second, units + 4, 8);
+    return ((first | second) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+bool asciiBytes(const unsigned char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
+char* encodeUnit(unsigned u, char* at) {
+    if (u < 0x80) {
+        *at++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (u >> 6));
+        *at++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xE0 | (u >> 12));
+        *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return at;
+}
+
+}  // namespace
+
 size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
     char* at = out;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned u = units[i];
-        if (u < 0x80) {
-            *at++ = static_cast<char>(u);
-        } else if (u < 0x800) {
-            *at++ = static_cast<char>(0xC0 | (u >> 6));
-            *at++ = static_cast<char>(0x80 | (u & 0x3F));
+    size_t i = 0;
+    for (; count - i >= block; i += block) {
+        if (asciiUnits(units + i)) {
+            BlockUnits wide;
+            std::memcpy(&wide, units + i, sizeof wide);
+            const BlockBytes narrow = __builtin_convertvector(wide, BlockBytes);
+            std::memcpy(at, &narrow, sizeof narrow);
+            at += block;
         } else {
-            *at++ = static_cast<char>(0xE0 | (u >> 12));
-            *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *at++ = static_cast<char>(0x80 | (u & 0x3F));
+            for (size_t k = 0; k < block; ++k) at = encodeUnit(units[i + k], at);
         }
     }
+    // The rest: four ASCII units at once, then one by one.
+    uint64_t four;
+    if (count - i >= 4 && (std::memcpy(&four, units + i, 8), (four & 0xFF80FF80FF80FF80ull) == 0)) {
+        for (size_t k = 0; k < 4; ++k) at[k] = static_cast<char>(units[i + k]);
+        at += 4;
+        i += 4;
+    }
+    for (; i < count; ++i) at = encodeUnit(units[i], at);
     return static_cast<size_t>(at - out);
 }
 
 bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    // Room for one unit a byte, the most the bytes can give, cut back to what was decoded.
+    const size_t start = out.size();
+    out.resize(start + count);
+    char16_t* const units = out.data();
+    size_t at = start;
     size_t i = 0;
+    bool valid = true;
     while (i < count) {
+        if (count - i >= block && asciiBytes(p + i)) {
+            BlockBytes narrow;
+            std::memcpy(&narrow, p + i, sizeof narrow);
+            const BlockUnits wide = __builtin_convertvector(narrow, BlockUnits);
+            std::memcpy(units + at, &wide, sizeof wide);
+            at += block;
+            i += block;
+            continue;
+        }
+        uint32_t four;
+        if (count - i >= 4 && (std::memcpy(&four, p + i, 4), (four & 0x80808080u) == 0)) {
+            for (size_t k = 0; k < 4; ++k) units[at + k] = static_cast<char16_t>(p[i + k]);
+            at += 4;
+            i += 4;
+            continue;
+        }
         const unsigned lead = p[i];
         if (lead < 0x80) {
-            out.push_back(static_cast<char16_t>(lead));
+            units[at++] = static_cast<char16_t>(lead);
             ++i;
             continue;
         }
-        if (lead < 0xC0 || lead > 0xFD) return false;
+        if (lead < 0xC0 || lead > 0xFD) {
+            valid = false;
+            break;
+        }
         size_t extra;
         unsigned value;
         if (lead < 0xE0) {
@@ -73,18 +144,20 @@ bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
             // An incomplete sequence at the end is dropped, but its bytes must still be
             // continuation bytes.
             for (size_t k = i + 1; k < count; ++k)
-                if ((p[k] & 0xC0) != 0x80) return false;
-            return true;
+                if ((p[k] & 0xC0) != 0x80) valid = false;
+            break;
         }
-        for (size_t k = 1; k <= extra; ++k) {
+        for (size_t k = 1; k <= extra && valid; ++k) {
             const unsigned c = p[i + k];
-            if ((c & 0xC0) != 0x80) return false;
+            if ((c & 0xC0) != 0x80) valid = false;
             value = (value << 6) | (c & 0x3F);
         }
-        out.push_back(static_cast<char16_t>(value & 0xFFFF));
+        if (!valid) break;
+        units[at++] = static_cast<char16_t>(value & 0xFFFF);
         i += extra + 1;
     }
-    return true;
+    out.resize(at);
+    return valid;
 }
 
 bool Q7Utf8Codec::encode(const char16_t* units, size_t count, std::string& out) const {

@@ -185,6 +185,41 @@ TEST(Q7ArchiveLookUps, AnyOrderAndPartlyWalkedChains) {
                   u"Q7Archive::findItem(), the archive may be corrupt");
 }
 
+// Reading keys in the order they lie is the usual case: a key met again still gives its first
+// item, and an item whose data runs past the stream's end is damage, for values and binary data.
+TEST(Q7ArchiveLookUps, InChainOrderRepeatedKeysAndDataPastTheEnd) {
+    struct Case {
+        uint8_t type;
+        uint32_t size;
+    } cases[] = {{Q7Archive::Type::UINT32, 4}, {Q7Archive::Type::BINARY, 4}};
+    for (const Case& c : cases) {
+        Bytes bytes = archiveHeader(30);
+        appendHeader(bytes, 1, Q7Archive::Type::UINT8, 41, 1);
+        bytes.push_back(10);
+        appendHeader(bytes, 1, Q7Archive::Type::UINT8, 52, 1);
+        bytes.push_back(11);
+        appendHeader(bytes, 2, c.type, 0, c.size);
+        bytes.push_back(20);  // three of its bytes missing
+        Q7MemoryStream stream;
+        load(stream, bytes);
+        Q7Archive archive;
+        archive.open(stream, false);
+        for (int i = 0; i < 2; ++i) {
+            uint8_t value = 0;
+            EXPECT_TRUE(archive.read(1, value));
+            EXPECT_EQ(value, 10);
+        }
+        uint8_t data[4] = {};
+        uint32_t value = 0;
+        expectFailure(
+            [&] {
+                if (c.type == Q7Archive::Type::BINARY) archive.readBinary(2, data, c.size);
+                else archive.read(2, value);
+            },
+            Q7Archive::Corrupt, u"Q7Archive::findItem(), the archive may be corrupt");
+    }
+}
+
 TEST_F(Q7ArchiveOperations, WrongTypeAndWrongSize) {
     archive.write(1, uint32_t{1});
     const uint8_t four[4] = {}, six[6] = {};

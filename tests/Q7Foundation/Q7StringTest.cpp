@@ -61,6 +61,10 @@ TEST(Q7StringUtf8, EncodesEachUnitByItself) {
         {u"\uFFFF", "EFBFBF"},
         // A surrogate pair becomes two three-byte sequences.
         {u"\U0001F600", "EDA0BDEDB880"},
+        // Runs of plain ASCII, whole and broken by other units at either end of a block of eight.
+        {u"ABCDEFGHIJKLMNOPQ", "4142434445464748494A4B4C4D4E4F5051"},
+        {u"ABCDEFG\u00E9HIJKLMNO", "41424344454647C3A948494A4B4C4D4E4F"},
+        {u"\u20ACBCDEFGHIJ", "E282AC42434445464748494A"},
     };
     for (const Case& c : cases) EXPECT_EQ(hexOf(Q7String(c.text).toStdString()), c.hex);
 }
@@ -81,6 +85,12 @@ TEST(Q7StringUtf8, DecodesValidAndRejectsInvalid) {
         {"a\x80" "b", u""},
         {"a\xFE", u""},
         {"\xC3" "A", u""},
+        // Runs of plain ASCII, whole and broken by other bytes at either end of a block of eight.
+        {"ABCDEFGHIJKLMNOPQ", u"ABCDEFGHIJKLMNOPQ"},
+        {"ABCDEFG\xC3\xA9HIJKLMNO", u"ABCDEFG\u00E9HIJKLMNO"},
+        {"\xE2\x82\xAC" "BCDEFGHIJ", u"\u20AC" "BCDEFGHIJ"},
+        {"ABCDEFGHIJ\xE2\x82", u"ABCDEFGHIJ"},
+        {"ABCDEFGHIJ\x80", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(Q7String(c.bytes.c_str()).str(), c.expected) << hexOf(c.bytes);
 }
@@ -89,6 +99,10 @@ TEST(Q7StringUtf8, DecodeErrorLeavesTheStringEmpty) {
     std::u16string out;
     EXPECT_FALSE(utf8DecodeUnits("ab\x80" "cd", 5, out));
     EXPECT_EQ(out, u"ab");
+    // Appended behind what the string held, a block of ASCII included.
+    out = u"x";
+    EXPECT_FALSE(utf8DecodeUnits("abcdefghij\xC3" "A", 12, out));
+    EXPECT_EQ(out, u"xabcdefghij");
     Q7String s(u"old");
     s.decode("xy\xFF", 3, *utf8Locale);
     EXPECT_TRUE(s.isEmpty());
