@@ -30,6 +30,17 @@ bool readOlderRecord(Q7Archive& archive, uint8_t key, Q7Object& record) {
     }
 }
 
+// Whether the settings select the kind and are usable for it; settings that cannot be decoded
+// are not.
+bool selectedAndActive(const IAM& settings, uint8_t kind) {
+    if (settings.selectedKind != kind) return false;
+    try {
+        return settings.isActive(kind);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 AdminExtraSetup::C2ZeroUpgrade::C2ZeroUpgrade() {
@@ -52,84 +63,29 @@ AdminExtraSetup::DatabaseInfo::DatabaseInfo() {
 
 AdminExtraSetup::~AdminExtraSetup() = default;
 
-Q7Object* AdminExtraSetup::clone() const {
-    return new AdminExtraSetup(*this);
-}
-
 void AdminExtraSetup::assign(const AdminExtraSetup& other) {
     if (this == &other) return;
     *this = other;
 }
 
-bool AdminExtraSetup::equals(const AdminExtraSetup& other) const {
-    return value1 == other.value1 && value2 == other.value2 && value3 == other.value3 && value4 == other.value4 &&
-           value13 == other.value13 && security.equals(other.security) && event.equals(other.event) &&
-           c2ZeroUpgrade.equals(other.c2ZeroUpgrade) && videoAnalytics.equals(other.videoAnalytics) &&
-           backupSchedule.equals(other.backupSchedule) && personMatchSearchInfo.equals(other.personMatchSearchInfo) &&
-           databaseInfo.equals(other.databaseInfo) && !systemNotification.notEquals(other.systemNotification) &&
-           osdWatermark.equals(other.osdWatermark) && iamSetting.equals(other.iamSetting) && domain.equals(other.domain);
+// The buzzer settings as older readers find them; a buzzer entry of another class writes
+// nothing there.
+std::shared_ptr<Buzzer> AdminExtraSetup::olderBuzzer() const {
+    return systemNotification.notification<Buzzer>(Notification::buzzerKind);
 }
 
-void AdminExtraSetup::archive(Q7Archive& archive) const {
-    archive.write<bool>(1, value1, u"");
-    archive.write<uint32_t>(2, value2, u"");
-    archive.write<bool>(3, value3, u"");
-    archive.write<bool>(4, value4, u"");
-    // The buzzer settings as older readers find them; a buzzer entry of another class writes
-    // nothing there.
-    if (const auto buzzer = systemNotification.notification<Buzzer>(Notification::buzzerKind))
-        archive.writeObject(5, *buzzer, u"");
-    archive.writeObject(6, security, u"");
-    archive.writeObject(7, event, u"");
-    archive.writeObject(8, c2ZeroUpgrade, u"");
-    archive.writeObject(9, videoAnalytics, u"");
-    archive.writeObject(11, backupSchedule, u"");
-    archive.writeObject(12, personMatchSearchInfo, u"");
-    archive.write<uint8_t>(13, value13, u"");
-    archive.writeObject(14, systemNotification.makeNotificationDeprecated(), u"");
-    archive.writeObject(16, databaseInfo, u"");
-    archive.writeObject(17, systemNotification, u"");
-    archive.writeObject(18, iamSetting, u"");
-    archiveOlderIdentityProvider(archive);
-    archive.writeObject(19, osdWatermark, u"");
-    archive.writeObject(20, domain, u"");
+AdminExtraSetup::NotificationDeprecated AdminExtraSetup::olderNotification() const {
+    return systemNotification.makeNotificationDeprecated();
 }
 
-// The selected provider's record where older readers look for it, only when it is usable. A
-// stored value that cannot be decoded writes nothing there.
-void AdminExtraSetup::archiveOlderIdentityProvider(Q7Archive& archive) const {
-    bool active = false;
-    try {
-        active = iamSetting.isActive(iamSetting.selectedKind);
-    } catch (...) {
-        active = false;
-    }
-    if (!active) return;
-    if (iamSetting.selectedKind == IAM::ldapKind) {
-        if (const auto ldap = iamSetting.selectedLdap()) archive.writeObject(10, *ldap, u"");
-    } else if (iamSetting.selectedKind == IAM::activeDirectoryKind) {
-        if (const auto directory = iamSetting.selectedActiveDirectory()) archive.writeObject(15, *directory, u"");
-    }
+// The selected provider's record where older readers look for it, only when it is usable and
+// of the item's kind. A stored value that cannot be decoded writes nothing there.
+std::shared_ptr<IAM::LDAP> AdminExtraSetup::olderLdap() const {
+    return selectedAndActive(iamSetting, IAM::ldapKind) ? iamSetting.selectedLdap() : nullptr;
 }
 
-void AdminExtraSetup::unarchive(Q7Archive& archive) {
-    archive.read<bool>(1, value1, u"");
-    archive.read<uint32_t>(2, value2, u"");
-    archive.read<bool>(3, value3, u"");
-    archive.read<bool>(4, value4, u"");
-    archive.readObject(6, security, u"");
-    archive.readObject(7, event, u"");
-    archive.readObject(8, c2ZeroUpgrade, u"");
-    archive.readObject(9, videoAnalytics, u"");
-    archive.readObject(11, backupSchedule, u"");
-    archive.readObject(12, personMatchSearchInfo, u"");
-    // Archives older than the item hold no such setting.
-    if (!archive.read<uint8_t>(13, value13, u"")) value13 = 0;
-    archive.readObject(16, databaseInfo, u"");
-    if (!archive.readObject(17, systemNotification, u"")) readOlderNotification(archive);
-    if (!archive.readObject(18, iamSetting, u"")) readOlderIdentityProvider(archive);
-    archive.readObject(19, osdWatermark, u"");
-    archive.readObject(20, domain, u"");
+std::shared_ptr<IAM::ActiveDirectory> AdminExtraSetup::olderActiveDirectory() const {
+    return selectedAndActive(iamSetting, IAM::activeDirectoryKind) ? iamSetting.selectedActiveDirectory() : nullptr;
 }
 
 // The older layout: the pop-up switch at key 14 and the buzzer settings at key 5.
@@ -152,44 +108,6 @@ void AdminExtraSetup::readOlderIdentityProvider(Q7Archive& archive) {
     IAM::LDAP ldap;
     if (readOlderRecord(archive, 10, ldap) && !ldap.settings.empty() && ldap.settings.front().isComplete())
         iamSetting.select(IAM::ldapKind, VariableType(static_cast<const Q7Object&>(ldap)));
-}
-
-void AdminExtraSetup::write(Q7Stream& stream) const {
-    record::writeScalar<bool>(stream, value1);
-    record::writeScalar<uint32_t>(stream, value2);
-    record::writeScalar<bool>(stream, value3);
-    record::writeScalar<bool>(stream, value4);
-    security.write(stream);
-    event.write(stream);
-    c2ZeroUpgrade.write(stream);
-    videoAnalytics.write(stream);
-    backupSchedule.write(stream);
-    personMatchSearchInfo.write(stream);
-    record::writeScalar<uint8_t>(stream, value13);
-    databaseInfo.write(stream);
-    systemNotification.write(stream);
-    osdWatermark.write(stream);
-    iamSetting.write(stream);
-    domain.write(stream);
-}
-
-void AdminExtraSetup::read(Q7Stream& stream) {
-    value1 = record::readScalar<bool>(stream);
-    value2 = record::readScalar<uint32_t>(stream);
-    value3 = record::readScalar<bool>(stream);
-    value4 = record::readScalar<bool>(stream);
-    security.read(stream);
-    event.read(stream);
-    c2ZeroUpgrade.read(stream);
-    videoAnalytics.read(stream);
-    backupSchedule.read(stream);
-    personMatchSearchInfo.read(stream);
-    value13 = record::readScalar<uint8_t>(stream);
-    databaseInfo.read(stream);
-    systemNotification.read(stream);
-    osdWatermark.read(stream);
-    iamSetting.read(stream);
-    domain.read(stream);
 }
 
 }  // namespace Morv

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Q7Foundation/Q7String.h"
 #include "admin/AdminExtraSetupSections.h"
 #include "admin/IAMSetting.h"
+#include "admin/OlderLayoutRows.h"
 #include "admin/PasswordString.h"
 #include "admin/ServiceOsdWatermark.h"
 #include "admin/SettingsRecord.h"
@@ -22,7 +24,7 @@
 
 namespace Morv {
 
-class AdminExtraSetup : public Q7Object, public AdminExtraSetupSections {
+class AdminExtraSetup : public ComparedRecord<AdminExtraSetup>, public AdminExtraSetupSections {
 public:
     class Security : public ComparedRecord<Security> {
     public:
@@ -188,18 +190,8 @@ public:
     AdminExtraSetup& operator=(const AdminExtraSetup& other) = default;
     ~AdminExtraSetup() override;
 
-    Q7Object* clone() const override;
-    // Creates the default buzzer and pop-up notification entries when they are missing: the
-    // older items written beside the current ones are made from them.
-    void archive(Q7Archive& archive) const override;
-    void unarchive(Q7Archive& archive) override;
-    void write(Q7Stream& stream) const override;
-    void read(Q7Stream& stream) override;
-
     // A copy of other; assigning an object to itself changes nothing.
     virtual void assign(const AdminExtraSetup& other);
-    virtual bool equals(const AdminExtraSetup& other) const;
-    virtual bool notEquals(const AdminExtraSetup& other) const { return !equals(other); }
 
     bool value1 = false;
     uint32_t value2 = 0;
@@ -212,8 +204,8 @@ public:
     SetupBackupSchedule backupSchedule;
     PersonMatchSearchInfo personMatchSearchInfo;
     DatabaseInfo databaseInfo;
-    // Archiving fills in missing buzzer and pop-up entries, so it changes even through a const
-    // archive.
+    // Archiving creates the default buzzer and pop-up entries when they are missing (the older
+    // items are made from them), so it changes even through a const archive.
     mutable SystemNotification systemNotification;
     uint8_t value13 = 1;
     ServiceOsdWatermark osdWatermark;
@@ -221,9 +213,47 @@ public:
     Domain domain;
 
 private:
+    // The older layout's items, made from the current sections when archiving.
+    std::shared_ptr<SystemNotification::BuzzerNotification> olderBuzzer() const;
+    NotificationDeprecated olderNotification() const;
+    std::shared_ptr<IAMSetting::LDAP> olderLdap() const;
+    std::shared_ptr<IAMSetting::ActiveDirectory> olderActiveDirectory() const;
+    // The current sections rebuilt from the older layout's items.
     void readOlderNotification(Q7Archive& archive);
     void readOlderIdentityProvider(Q7Archive& archive);
-    void archiveOlderIdentityProvider(Q7Archive& archive) const;
+
+public:
+    // In archive order. The notifications at 17 and the identity provider at 18 are also
+    // written where older readers look for them (5 and 14 beside 17, 10 or 15 beside 18), and
+    // are read from there when the current item is missing.
+    static constexpr auto fields = std::tuple{
+        record::field(&AdminExtraSetup::value1, 1, u""),
+        record::field(&AdminExtraSetup::value2, 2, u""),
+        record::field(&AdminExtraSetup::value3, 3, u""),
+        record::field(&AdminExtraSetup::value4, 4, u""),
+        record::olderItem(&AdminExtraSetup::olderBuzzer, 5),
+        record::field(&AdminExtraSetup::security, 6, u""),
+        record::field(&AdminExtraSetup::event, 7, u""),
+        record::field(&AdminExtraSetup::c2ZeroUpgrade, 8, u""),
+        record::field(&AdminExtraSetup::videoAnalytics, 9, u""),
+        record::field(&AdminExtraSetup::backupSchedule, 11, u""),
+        record::field(&AdminExtraSetup::personMatchSearchInfo, 12, u""),
+        // Archives older than the item hold no such setting.
+        record::row(&AdminExtraSetup::value13, 13, u"").absentAs(0),
+        record::olderItem(&AdminExtraSetup::olderNotification, 14),
+        record::field(&AdminExtraSetup::databaseInfo, 16, u""),
+        record::orOlderLayout(record::field(&AdminExtraSetup::systemNotification, 17, u""),
+                              &AdminExtraSetup::readOlderNotification),
+        record::orOlderLayout(record::field(&AdminExtraSetup::iamSetting, 18, u""),
+                              &AdminExtraSetup::readOlderIdentityProvider),
+        record::olderItem(&AdminExtraSetup::olderLdap, 10),
+        record::olderItem(&AdminExtraSetup::olderActiveDirectory, 15),
+        record::field(&AdminExtraSetup::osdWatermark, 19, u""),
+        record::field(&AdminExtraSetup::domain, 20, u""),
+    };
+    // The stream holds the current items only, and the watermark before the identity provider.
+    static constexpr auto streamFields =
+        record::rowsByKey<fields, 1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 16, 17, 19, 18, 20>();
 };
 
 }  // namespace Morv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ struct StoredItem {
 
 inline StoredItem scalar(uint8_t key, const std::string& name, uint8_t type, int64_t value) {
     return {StoredItem::Scalar, key, name, type, {value}, {}};
+}
+// A float32 scalar, held as its bits so that its binary and stream forms are its own.
+inline StoredItem real32(uint8_t key, const std::string& name, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return scalar(key, name, Q7Archive::Type::FLOAT32, bits);
 }
 inline StoredItem array(uint8_t key, const std::string& name, uint8_t type, std::vector<int64_t> values) {
     return {StoredItem::Array, key, name, type, std::move(values), {}};
@@ -117,10 +125,21 @@ inline const char* xmlTypeName(uint8_t type) {
 
 inline std::string xmlName(const std::string& name) { return name.empty() ? "node" : name; }
 
+// Floats in fixed notation with six decimals.
+inline std::string xmlValue(uint8_t type, int64_t value) {
+    if (type != Q7Archive::Type::FLOAT32) return std::to_string(value);
+    const uint32_t bits = static_cast<uint32_t>(value);
+    float real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(real));
+    return text;
+}
+
 inline std::string xmlScalar(const std::string& name, uint8_t key, uint8_t type, int64_t value, int depth) {
     const std::string tag = xmlName(name);
     return "\n" + std::string(depth, '\t') + "<" + tag + " type=\"" + xmlTypeName(type) + "\" key=\"" +
-           std::to_string(key) + "\">" + std::to_string(value) + "</" + tag + ">";
+           std::to_string(key) + "\">" + xmlValue(type, value) + "</" + tag + ">";
 }
 
 // The elements of the items at the given depth (1 for the document's top level).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HeldRecordTestSupport.h"
+#include "ItemTable.h"
 #include "PasswordTestSupport.h"
 #include "admin/AdminExtraSetup.h"
 #include "ui/ProductIdentity.h"
@@ -127,6 +128,54 @@ Bytes newSettingsStream() {
     return bytes;
 }
 
+// The XML text of new settings: the items of newSettingsItems, with the types the binary form
+// does not show.
+std::string newSettingsXml() {
+    using T = Q7Archive::Type;
+    const auto bytes = [](const Bytes& b) { return std::vector<int64_t>(b.begin(), b.end()); };
+    const auto objectOf = [](uint8_t key, std::vector<StoredItem> members) { return object(key, "", std::move(members)); };
+    const auto password = [&](uint8_t key, const std::string& cipher, const std::string& salt) {
+        return objectOf(key, {scalar(1, "", T::UINT8, 0), string(2, "", cipher), string(3, "", salt)});
+    };
+    std::vector<StoredItem> security;
+    for (uint8_t key = 1; key <= 8; ++key) security.push_back(scalar(key, "", T::INT32, key == 6 ? 300 : -1));
+    const std::vector<StoredItem> buzzer{scalar(1, "", T::UINT16, 0), scalar(2, "", T::UINT16, 0),
+                                         scalar(3, "", T::UINT16, 23), scalar(4, "", T::UINT16, 59),
+                                         scalar(5, "", T::BOOL, 1)};
+    const Bytes heldBuzzer = heldBytes(buzzerMembers());
+    const Bytes heldPopup = heldBytes({stringItem(3, ""), scalarItem<uint32_t>(4, 0)});
+    return xmlDocumentOf({
+        scalar(1, "", T::BOOL, 0),
+        scalar(2, "", T::UINT32, 0),
+        scalar(3, "", T::BOOL, 0),
+        scalar(4, "", T::BOOL, 1),
+        objectOf(5, buzzer),
+        objectOf(6, security),
+        objectOf(7, {scalar(2, "", T::BOOL, 0), scalar(3, "", T::BOOL, 0), scalar(4, "", T::UINT32, 300),
+                     scalar(5, "", T::BOOL, 0), string(6, "", ""), string(7, "", "")}),
+        objectOf(8, {string(1, "", ""), scalar(2, "", T::UINT16, 443), scalar(3, "", T::BOOL, 0),
+                     scalar(4, "", T::UINT32, 1)}),
+        objectOf(9, {scalar(1, "", T::INT32, 1)}),
+        objectOf(11, {scalar(1, "", T::BOOL, 0), scalar(2, "", T::UINT8, 3), scalar(4, "", T::UINT8, 0),
+                      scalar(5, "", T::UINT8, 0), scalar(6, "", T::UINT8, 3), string(7, "", "")}),
+        objectOf(12, {scalar(6, "", T::UINT32, 0), scalar(7, "", T::UINT32, 0), scalar(8, "", T::UINT32, 1500)}),
+        scalar(13, "", T::UINT8, 1),
+        objectOf(14, {scalar(1, "", T::BOOL, 0), scalar(2, "", T::UINT32, 0)}),
+        objectOf(16, {string(1, "", ""), scalar(2, "", T::UINT16, 3306), password(5, "C1PHER", "SALTSALTSALTSALT"),
+                      password(6, "", "")}),
+        // The buzzer and pop-up entries, each as the binary archive of itself.
+        objectOf(17, {objectOf(2, {array(1, "", T::UINT32, {16, 32}),
+                                   objects(2, "", {{array(1, "", T::UINT8, bytes(heldBuzzer))},
+                                                   {array(1, "", T::UINT8, bytes(heldPopup))}})})}),
+        objectOf(18, {scalar(1, "", T::UINT8, 0)}),
+        objectOf(19, {objectOf(17, {scalar(1, "", T::UINT8, 0), objectOf(2, {}), scalar(3, "", T::UINT32, 0xFFFFFF),
+                                    scalar(4, "", T::UINT32, 0x141414), scalar(5, "", T::UINT8, 0),
+                                    scalar(6, "", T::UINT32, 10), real32(7, "", 0.0f), real32(8, "", 1.0f),
+                                    scalar(32, "", T::UINT32, 1)})}),
+        objectOf(20, {}),
+    });
+}
+
 Extra::IAMSetting::LDAP ldapRecord(bool complete) {
     IAM::LDAP ldap;
     ldap.settings.resize(1);
@@ -190,6 +239,20 @@ TEST_F(AdminExtraSetupTest, NewSettingsWriteTheirItemsByteForByteAndCreateTheOld
     EXPECT_EQ(fromStream.databaseInfo.user.cipherText, Q7String(u"C1PHER"));
     EXPECT_TRUE(fromStream.security.equals(e.security));
     EXPECT_TRUE(fromStream.domain.equals(e.domain));
+}
+
+TEST_F(AdminExtraSetupTest, NewSettingsWriteTheirXmlTextAndReadItBack) {
+    Extra e;
+    fixUser(e);
+    const std::string expected = newSettingsXml();
+    EXPECT_EQ(writeXml([&](Q7XmlArchive& a) { e.archive(a); }), expected);
+
+    Extra back = filled();
+    readXml(expected, [&](Q7Archive& a) { back.unarchive(a); });
+    EXPECT_EQ(back.systemNotification.notifications.size(), 2u);
+    // The entries read are other objects than the ones written.
+    back.systemNotification = e.systemNotification;
+    EXPECT_TRUE(back.equals(e));
 }
 
 TEST_F(AdminExtraSetupTest, DefaultsOfTheSections) {
