@@ -5,34 +5,9 @@
 // never in a crash, another exception or a large allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationGuard.h"
 #include "CatalogueTestKit.h"
 #include "RecordTestSupport.h"
-
-namespace {
-
-// While armed, an allocation above the limit fails as the standard allocation exception, which
-// the reads below count as a fault.
-std::atomic<bool> g_armed{false};
-constexpr std::size_t kLargestAllocation = 16u << 20;
-
-void* allocate(std::size_t size) {
-    if (g_armed.load(std::memory_order_relaxed) && size > kLargestAllocation) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace Morv {
 namespace {
@@ -83,8 +58,8 @@ struct Outcome {
 
 // Reads one damaged form; anything but a product or the library's exception is a fault.
 void readDamaged(const std::function<void()>& read, Outcome& outcome, const std::string& what) {
-    g_armed = true;
     try {
+        const LargeAllocationGuard guard;
         read();
         ++outcome.products;
     } catch (const Q7Exception&) {
@@ -92,7 +67,6 @@ void readDamaged(const std::function<void()>& read, Outcome& outcome, const std:
     } catch (const std::exception& e) {
         ADD_FAILURE() << what << ": " << e.what();
     }
-    g_armed = false;
 }
 
 void readArchiveBytes(const Bytes& bytes) {

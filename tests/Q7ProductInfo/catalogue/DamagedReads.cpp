@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AllocationGuard.h"
 #include "CatalogueTestKit.h"
 #include "RecordTestSupport.h"
 
@@ -38,10 +39,11 @@ std::vector<uint32_t> itemPositions(const Bytes& bytes) {
     return out;
 }
 
-// Reads bytes; a result, or the library's own exception.
+// Reads bytes under the large-allocation guard; a result, or the library's own exception.
 template <typename Read>
 void readDamaged(const Bytes& bytes, Read read, DamageCounts& counts) {
     try {
+        const LargeAllocationGuard guard;
         read(bytes);
         ++counts.results;
     } catch (const Q7Exception&) {

@@ -14,7 +14,8 @@ struct DamageCounts {
 // before and after every item header, every item given another type, every size (or a group's
 // first member) beyond the data; the stream cut at every byte and every word made a count larger
 // than the data. Each read must give a product or the library's own exception; any other
-// exception fails the calling test. Counts both outcomes.
+// exception, among them an allocation above the guard's limit, fails the calling test. Counts
+// both outcomes.
 DamageCounts readDamagedForms(uint32_t code);
 
 }  // namespace Morv::testing
