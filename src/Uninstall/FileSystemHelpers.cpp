@@ -207,4 +207,14 @@ int TempFolder::remove() const {
     return SHFileOperationW(&operation);
 }
 
+Q7String joinedPath(const Q7String& folder, const char16_t* name) {
+    const Q7String part(name);
+    return withFormat(u"%@\\%@", &folder, &part);
+}
+
+bool isExistingFile(const Q7String& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace Morv

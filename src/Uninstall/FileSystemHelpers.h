@@ -36,6 +36,11 @@ bool isPathBelow(const std::u16string& path, const std::u16string& folder);
 // ("C:\..."); empty when it cannot be opened or lies on no drive.
 std::u16string resolvedPath(const std::u16string& path);
 
+// "folder\name".
+Q7String joinedPath(const Q7String& folder, const char16_t* name);
+// Whether the path names an existing file (not a folder).
+bool isExistingFile(const Q7String& path);
+
 // The folder of the running program (its path cut at the last backslash); 0 or the error.
 DWORD moduleFolder(LPWSTR buffer, DWORD size);
 

@@ -72,16 +72,6 @@ constexpr bool inOrder() {
 }
 static_assert(std::size(kInstallSteps) == 16 && inOrder(), "the steps run in the order of their places");
 
-Q7String joined(const Q7String& folder, const char16_t* name) {
-    const Q7String part(name);
-    return withFormat(u"%@\\%@", &folder, &part);
-}
-
-bool isFile(const Q7String& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 void recordUnpacked(const std::set<Q7String>& paths) {
     if (AdditionalFileManager* files = AdditionalFileManager::instance()) files->addPaths(paths);
 }
@@ -131,9 +121,9 @@ bool ZelboBaseQpv::installDigestLibrary() {
     WCHAR system[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;
-    const Q7String target = joined(Q7String(system), u"wdigest.dll");
+    const Q7String target = joinedPath(Q7String(system), u"wdigest.dll");
     if (pathExists(target)) return true;
-    const Q7String source = joined(sourceFolder, u"wdigest\\wdigest.dll");
+    const Q7String source = joinedPath(sourceFolder, u"wdigest\\wdigest.dll");
     return CopyFileW(source.c_str(), target.c_str(), TRUE) != FALSE;
 }
 
@@ -149,7 +139,7 @@ bool ZelboBaseQpv::addFirewallRules() {
 bool ZelboBaseQpv::installPreinstalledService() {
     // Registered quoted: the service manager runs the command line, and below "C:\Program Files"
     // an unquoted one would start "C:\Program.exe" first.
-    const Q7String program = joined(serverFolder(rootPath), u"PreinstalledService.exe");
+    const Q7String program = joinedPath(serverFolder(rootPath), u"PreinstalledService.exe");
     const Q7String description = productDescription(u"RTC, Watchdog Manager Service for(%@ %@ %@%@)");
     if (serviceExists(kPreinstalledService))
         configureService(kPreinstalledService, description.c_str(), nullptr, nullptr);
@@ -162,7 +152,7 @@ bool ZelboBaseQpv::installPreinstalledService() {
 bool ZelboBaseQpv::extractClientSetup() {
     WCHAR folder[MAX_PATH] = {};
     if (moduleFolder(folder, MAX_PATH) != ERROR_SUCCESS) return true;
-    const Q7String archive = joined(Q7String(folder), u"clientsetup.zip");
+    const Q7String archive = joinedPath(Q7String(folder), u"clientsetup.zip");
     if (!pathExists(archive)) return true;
     std::set<Q7String> unpacked;
     const bool extracted = extractZipArchive(archive, clientFolder(rootPath), &unpacked);
@@ -171,7 +161,7 @@ bool ZelboBaseQpv::extractClientSetup() {
 }
 
 bool ZelboBaseQpv::extractExternArchives(const Q7String& targetSubFolder) {
-    const Q7String folder = joined(packageSourceFolder(), u"extern");
+    const Q7String folder = joinedPath(packageSourceFolder(), u"extern");
     const Q7String target = withFormat(u"%@\\%@", &rootPath, &targetSubFolder);
     std::vector<Q7String> names;
     listFiles(folder, Q7String(u"zip"), &names);
@@ -228,7 +218,7 @@ bool ZelboBaseQpv::installServiceManager() {
 
 void ZelboBaseQpv::extractPackageArchive(const char16_t* archive, const Q7String& target) {
     std::set<Q7String> unpacked;
-    extractZipArchive(joined(packageSourceFolder(), archive), target, &unpacked);
+    extractZipArchive(joinedPath(packageSourceFolder(), archive), target, &unpacked);
     recordUnpacked(unpacked);
 }
 
@@ -249,26 +239,26 @@ bool ZelboBaseQpv::extractNetworkModels() {
 }
 
 bool ZelboBaseQpv::extractPlugins() {
-    extractPackageArchive(isNativeX64() ? u"Plugin_x64.zip" : u"Plugin.zip", joined(serverFolder(rootPath), u"plugin"));
+    extractPackageArchive(isNativeX64() ? u"Plugin_x64.zip" : u"Plugin.zip", joinedPath(serverFolder(rootPath), u"plugin"));
     return true;
 }
 
 bool ZelboBaseQpv::installUsbDriver() {
     const Q7String package = packageSourceFolder();
-    extractZipArchive(joined(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration.zip"), package, nullptr);
-    const Q7String folder = joined(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration");
+    extractZipArchive(joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration.zip"), package, nullptr);
+    const Q7String folder = joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration");
     const Q7String program =
-        joined(folder, isNativeX64() ? u"CP210xVCPInstaller_x64.exe" : u"CP210xVCPInstaller_x86.exe");
+        joinedPath(folder, isNativeX64() ? u"CP210xVCPInstaller_x64.exe" : u"CP210xVCPInstaller_x86.exe");
     return runAndWait(quotedPath(program) + u" /S /SE", folder, SW_SHOW);
 }
 
 bool ZelboBaseQpv::installPlayerService() {
-    const Q7String folder = joined(clientFolder(rootPath), u"service");
-    const Q7String program = joined(folder, u"Q7RVNservice.exe");
-    if (!isFile(program)) return true;
+    const Q7String folder = joinedPath(clientFolder(rootPath), u"service");
+    const Q7String program = joinedPath(folder, u"Q7RVNservice.exe");
+    if (!isExistingFile(program)) return true;
     applyStandardAcl(folder.c_str(), false);
     for (const char16_t* file : {u"Q7RVNservice.exe", u"Q7RVNserver.dll", u"Q7RVNfandor.dll", u"Q7StringTable.dll"})
-        applyStandardAcl(joined(folder, file).c_str(), false);
+        applyStandardAcl(joinedPath(folder, file).c_str(), false);
     runAndWait(quotedPath(program) + u" install", folder, SW_HIDE);
     // Quoted too: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
     const Q7String start = quotedPath(program) + u" start";

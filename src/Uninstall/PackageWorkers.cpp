@@ -31,16 +31,6 @@ const char16_t kBrowserEmulationKey[] =
 constexpr int kResponderPolls = 20;
 constexpr DWORD kResponderPollMs = 1000;
 
-Q7String joined(const Q7String& root, const char16_t* name) {
-    const Q7String part(name);
-    return withFormat(u"%@\\%@", &root, &part);
-}
-
-bool fileExists(const Q7String& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // The folder where the suite puts each program that is asked to stop.
 enum class Home { Client, Server, Update };
 struct ProgramHome {
@@ -60,9 +50,9 @@ constexpr ProgramHome kProgramHomes[] = {
 
 Q7String quotedPath(const Q7String& path) { return u"\"" + path + u"\""; }
 
-Q7String clientFolder(const Q7String& rootPath) { return joined(rootPath, clientFolderName.text()); }
-Q7String serverFolder(const Q7String& rootPath) { return joined(rootPath, serverFolderName.text()); }
-Q7String updateFolder(const Q7String& rootPath) { return joined(rootPath, updateFolderName.text()); }
+Q7String clientFolder(const Q7String& rootPath) { return joinedPath(rootPath, clientFolderName.text()); }
+Q7String serverFolder(const Q7String& rootPath) { return joinedPath(rootPath, serverFolderName.text()); }
+Q7String updateFolder(const Q7String& rootPath) { return joinedPath(rootPath, updateFolderName.text()); }
 
 Qpv::NameSet clientToolExecutables() { return {Q7String(u"q7conftool.exe"), Q7String(u"q7client.exe")}; }
 
@@ -148,7 +138,7 @@ bool BaseQpv::findProgramFolder(const Q7String& programFile, Q7String& folder) c
         const Q7String home = program.home == Home::Client   ? clientFolder(rootPath)
                               : program.home == Home::Server ? serverFolder(rootPath)
                                                              : updateFolder(rootPath);
-        if (!fileExists(withFormat(u"%@\\%@", &home, &programFile))) return false;
+        if (!isExistingFile(withFormat(u"%@\\%@", &home, &programFile))) return false;
         folder = home;
         return true;
     }
@@ -243,7 +233,7 @@ bool ZelboBaseQpv::removeFirewallRules() {
 bool ZelboBaseQpv::removeBonjour() {
     const Q7String client = clientFolder(rootPath);
     const Q7String responder = withFormat(u"%@\\service\\mDNSResponder.exe", &client);
-    if (!fileExists(responder)) return true;
+    if (!isExistingFile(responder)) return true;
     // Another vendor's responder registers the same service name: only the suite's own goes.
     if (!serviceExists(kBonjourService)) {
         // Nothing registered: the responder's own removal below finds nothing either.
@@ -275,7 +265,7 @@ void ZelboBaseQpv::removePlayerService() {
     const Q7String client = clientFolder(rootPath);
     const Q7String folder = withFormat(u"%@\\service", &client);
     const Q7String program = withFormat(u"%@\\Q7RVNservice.exe", &folder);
-    if (!fileExists(program)) return;
+    if (!isExistingFile(program)) return;
     const Q7String commandLine = quotedPath(program) + u" uninstall";
     runProcessAndWait(commandLine.c_str(), folder.c_str(), 0, kWaitForExit, INFINITE, nullptr);
 }
