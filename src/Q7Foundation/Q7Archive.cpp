@@ -148,6 +148,35 @@ inline uint32_t appendInBuffer(Q7MemoryStream& memory, Cache& cache, Q7Archive::
     return position;
 }
 
+// The cache of the group the path stands in, when it is that group's already; null when the
+// general path must reset it first.
+template <typename Cache>
+inline Cache* standingCache(const std::vector<std::unique_ptr<Cache>>& caches, const std::vector<Q7Archive::Item>& path) {
+    const size_t level = path.size() - 1;
+    if (level >= caches.size()) return nullptr;
+    Cache* cache = caches[level].get();
+    return cache->group == path[level].position ? cache : nullptr;
+}
+
+// appendInBuffer for a width known here, so that the value is one move.
+template <typename Cache>
+inline uint32_t appendScalarInBuffer(Q7MemoryStream& memory, Cache& cache, Q7Archive::Item& group, uint8_t key,
+                                     uint8_t type, const void* value, uint32_t width) {
+    switch (width) {
+    case 1: return appendInBuffer(memory, cache, group, false, key, type, value, 1);
+    case 2: return appendInBuffer(memory, cache, group, false, key, type, value, 2);
+    case 4: return appendInBuffer(memory, cache, group, false, key, type, value, 4);
+    case 8: return appendInBuffer(memory, cache, group, false, key, type, value, 8);
+    default: return 0;
+    }
+}
+
+// A level of the path entered for the first time gets its cache; out of line, as it is rare.
+template <typename Cache>
+__attribute__((noinline)) void addCaches(std::vector<std::unique_ptr<Cache>>& caches, size_t level) {
+    while (caches.size() <= level) caches.push_back(std::make_unique<Cache>());
+}
+
 // A value of width bytes copied without a call.
 inline void copyValue(void* value, const uint8_t* bytes, uint32_t width) {
     switch (width) {
@@ -157,6 +186,22 @@ inline void copyValue(void* value, const uint8_t* bytes, uint32_t width) {
     case 4: std::memcpy(value, bytes, 4); break;
     default: std::memcpy(value, bytes, 8); break;
     }
+}
+
+// readValue's usual case for a width known here, in a memory stream in its own byte order: the
+// walk's next member is the item asked for. False, with nothing changed, when it is not.
+template <uint32_t Width, typename Cache>
+inline bool readScalarInBuffer(Cache& cache, Q7MemoryStream& memory, uint64_t firstMember, uint8_t key,
+                               uint8_t type, void* value) {
+    const Q7Archive::Item item = stepInBuffer(cache, memory, firstMember, false, key, Width);
+    if (item.position == 0) return false;
+    if (item.type != type) fail(findWhere, Q7Archive::WrongType);
+    const uint32_t data = item.position + Q7Archive::itemHeaderSize;
+    memory.Q7MemoryStream::seek(data);
+    if (item.size != Width) fail(findWhere, Q7Archive::WrongSize);
+    std::memcpy(value, memory.data() + data, Width);
+    memory.Q7MemoryStream::seek(data + Width);
+    return true;
 }
 
 }  // namespace
@@ -372,8 +417,8 @@ bool Q7Archive::isMemberPosition(uint32_t position) const {
     return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
-void Q7Archive::resetCache(size_t level, bool mayAlias) {
-    while (m_caches.size() <= level) m_caches.push_back(std::make_unique<GroupCache>());
+inline void Q7Archive::resetCache(size_t level, bool mayAlias) {
+    if (m_caches.size() <= level) addCaches(m_caches, level);
     GroupCache& cache = *m_caches[level];
     cache.group = m_path[level].position;
     cache.last = 0;
@@ -384,9 +429,10 @@ void Q7Archive::resetCache(size_t level, bool mayAlias) {
         if (m_path[lower].position == cache.group) cache.aliased = true;
 }
 
-Q7Archive::GroupCache& Q7Archive::currentCache() {
+inline Q7Archive::GroupCache& Q7Archive::currentCache() {
+    if (GroupCache* cache = standingCache(m_caches, m_path)) return *cache;
     const size_t level = m_path.size() - 1;
-    if (m_caches.size() <= level || m_caches[level]->group != m_path[level].position) resetCache(level);
+    resetCache(level);
     return *m_caches[level];
 }
 
@@ -864,47 +910,73 @@ void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool look
 }
 
 bool Q7Archive::readValue(uint8_t key, uint8_t type, void* value, Name) {
-    const uint32_t width = widthOf(type);
-    Item item;
-    if (m_memory) {
-        GroupCache& cache = currentCache();
-        if (!cache.indexed) startWalk(cache, m_path.back().size);
-        const bool swap = m_stream->swapsBytes();
-        item = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), swap, key, width);
-        if (item.position != 0) {
-            if (item.type != type) fail(findWhere, WrongType);
-            const uint32_t data = item.position + itemHeaderSize;
-            m_memory->Q7MemoryStream::seek(data);
-            if (type == Type::PATH) return true;
-            if (item.size != width) fail(findWhere, WrongSize);
-            if (swap || type == Type::BOOL) {
-                readElements(type, value, 1);
-            } else {
-                copyValue(value, m_memory->data() + data, width);
-                m_memory->Q7MemoryStream::seek(data + width);
+    // The usual read: the walk's next member, in a memory stream in its own byte order, is the
+    // value asked for. A bool's byte is not its stored form (it may hold more than 0 and 1).
+    if (m_memory && type != Type::BOOL && !m_stream->swapsBytes()) {
+        if (GroupCache* cache = standingCache(m_caches, m_path)) {
+            if (!cache->indexed) startWalk(*cache, m_path.back().size);
+            const uint64_t first = firstMember(m_basePosition);
+            switch (widthOf(type)) {
+            case 1: if (readScalarInBuffer<1>(*cache, *m_memory, first, key, type, value)) return true; break;
+            case 2: if (readScalarInBuffer<2>(*cache, *m_memory, first, key, type, value)) return true; break;
+            case 4: if (readScalarInBuffer<4>(*cache, *m_memory, first, key, type, value)) return true; break;
+            case 8: if (readScalarInBuffer<8>(*cache, *m_memory, first, key, type, value)) return true; break;
+            default: break;
             }
-            return true;
         }
     }
-    if (!lookUp(key, item)) return false;
-    if (item.type != type) fail(findWhere, WrongType);
-    if (type == Type::PATH) return true;
-    if (item.size != width) fail(findWhere, WrongSize);
-    // A value in a memory stream's written bytes, in its byte order: copied without a call.
-    // The look-up left the stream at the item's data.
-    const uint32_t data = item.position + itemHeaderSize;
-    if (m_memory && static_cast<uint64_t>(data) + width <= m_memory->length() && !m_stream->swapsBytes() &&
-        type != Type::BOOL) {
-        copyValue(value, m_memory->data() + data, width);
-        m_memory->Q7MemoryStream::seek(data + width);
+    // Out of line, so that the usual read above needs no frame of its own.
+    const auto general = [this, key, type, value]() __attribute__((noinline)) {
+        const uint32_t width = widthOf(type);
+        Item item;
+        if (m_memory) {
+            GroupCache& cache = currentCache();
+            if (!cache.indexed) startWalk(cache, m_path.back().size);
+            const bool swap = m_stream->swapsBytes();
+            item = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), swap, key, width);
+            if (item.position != 0) {
+                if (item.type != type) fail(findWhere, WrongType);
+                const uint32_t data = item.position + itemHeaderSize;
+                m_memory->Q7MemoryStream::seek(data);
+                if (type == Type::PATH) return true;
+                if (item.size != width) fail(findWhere, WrongSize);
+                if (swap || type == Type::BOOL) {
+                    readElements(type, value, 1);
+                } else {
+                    copyValue(value, m_memory->data() + data, width);
+                    m_memory->Q7MemoryStream::seek(data + width);
+                }
+                return true;
+            }
+        }
+        if (!lookUp(key, item)) return false;
+        if (item.type != type) fail(findWhere, WrongType);
+        if (type == Type::PATH) return true;
+        if (item.size != width) fail(findWhere, WrongSize);
+        // A value in a memory stream's written bytes, in its byte order: copied without a call.
+        // The look-up left the stream at the item's data.
+        const uint32_t data = item.position + itemHeaderSize;
+        if (m_memory && static_cast<uint64_t>(data) + width <= m_memory->length() && !m_stream->swapsBytes() &&
+            type != Type::BOOL) {
+            copyValue(value, m_memory->data() + data, width);
+            m_memory->Q7MemoryStream::seek(data + width);
+            return true;
+        }
+        checkDataExtent(item, width);
+        readElements(type, value, 1);
         return true;
-    }
-    checkDataExtent(item, width);
-    readElements(type, value, 1);
-    return true;
+    };
+    return general();
 }
 
 void Q7Archive::writeValue(uint8_t key, uint8_t type, const void* value, Name) {
+    // The usual write: a new value appended to a memory stream in its own byte order, in a group
+    // whose cache is current. Anything else, and whatever that append declines, goes to putValue.
+    if (m_appendOnly && m_memory && !m_stream->swapsBytes()) {
+        GroupCache* cache = standingCache(m_caches, m_path);
+        if (cache && appendScalarInBuffer(*m_memory, *cache, m_path.back(), key, type, value, widthOf(type)) != 0)
+            return;
+    }
     putValue(key, type, value, !m_appendOnly);
 }
 

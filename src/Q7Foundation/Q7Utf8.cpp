@@ -75,7 +75,16 @@ size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
             for (size_t k = 0; k < block; ++k) at = encodeUnit(units[i + k], at);
         }
     }
-    // The rest: four ASCII units at once, then one by one.
+    // The rest of a text of a block or more that was ASCII so far: its last block, which
+    // overlaps bytes already written with the same values.
+    if (i < count && count >= block && static_cast<size_t>(at - out) == i && asciiUnits(units + count - block)) {
+        BlockUnits wide;
+        std::memcpy(&wide, units + count - block, sizeof wide);
+        const BlockBytes narrow = __builtin_convertvector(wide, BlockBytes);
+        std::memcpy(out + count - block, &narrow, sizeof narrow);
+        return count;
+    }
+    // Otherwise four ASCII units at once, then one by one.
     uint64_t four;
     if (count - i >= 4 && (std::memcpy(&four, units + i, 8), (four & 0xFF80FF80FF80FF80ull) == 0)) {
         for (size_t k = 0; k < 4; ++k) at[k] = static_cast<char>(units[i + k]);
@@ -104,6 +113,16 @@ bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
             at += block;
             i += block;
             continue;
+        }
+        // The rest of a text of a block or more that was ASCII so far: its last block, which
+        // overlaps units already written with the same values.
+        if (count - i < block && count >= block && at - start == i && asciiBytes(p + count - block)) {
+            BlockBytes narrow;
+            std::memcpy(&narrow, p + count - block, sizeof narrow);
+            const BlockUnits wide = __builtin_convertvector(narrow, BlockUnits);
+            std::memcpy(units + start + count - block, &wide, sizeof wide);
+            at = start + count;
+            break;
         }
         uint32_t four;
         if (count - i >= 4 && (std::memcpy(&four, p + i, 4), (four & 0x80808080u) == 0)) {
