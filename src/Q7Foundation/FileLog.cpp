@@ -228,6 +228,7 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
     m_folder = folder;
     m_logName = name;
     m_keepCount = keep;
+    m_linesRush.store(false);
     ResetEvent(m_writerEnded);
     if (!m_writer.run(false)) {
         m_folder.clear();
@@ -397,10 +398,13 @@ void FileLog::queueLine(const Q7String& text) {
     size_t length = stampNow(line);
     length += writeTextBytes(units.data(), units.size(), line + length);
     size_t count;
+    bool blockFilled;
+    size_t queuedBlocks;
     const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
         m_queueLengths.push_back(length);
+        const size_t blocks = m_queueBlocks.size();
         char* at;
         try {
             at = queueRoom(length);
@@ -410,12 +414,22 @@ void FileLog::queueLine(const Q7String& text) {
         }
         std::memcpy(at, line, length);
         count = m_queueLengths.size();
+        blockFilled = blocks != 0 && m_queueBlocks.size() != blocks;
+        queuedBlocks = m_queueBlocks.size();
         queueEnd = at + length;
     }
     prepareToWrite(queueEnd);
     // The line that takes the queue past the threshold wakes the writer; those after it find
-    // the writer woken already, until it has taken the queue.
-    if (count == static_cast<size_t>(m_wakeThreshold) + 1) m_queueCondition.signal();
+    // the writer woken already, until it has taken the queue. In a rush of lines a wake-up
+    // every few lines would pass the processor back and forth for little work each time: the
+    // line that starts a new block wakes it instead.
+    if (m_linesRush.load(std::memory_order_relaxed) ? blockFilled
+                                                    : count == static_cast<size_t>(m_wakeThreshold) + 1)
+        m_queueCondition.signal();
+    // A caller that fills another block before the writer has taken the last one gives up the
+    // rest of its time slice: a writer sharing its processor would wait for the slice to end,
+    // and the queue would grow through memory that has left the cache.
+    if (blockFilled && queuedBlocks > 2) SwitchToThread();
 }
 
 char* FileLog::queueRoom(size_t length) {
@@ -482,12 +496,13 @@ Q7String FileLog::toString() const {
 }
 
 void FileLog::writeQueued() {
-    m_queueCondition.wait(1000);
-    takeAndWriteQueue();
+    const bool woken = m_queueCondition.wait(1000);
+    const size_t lines = takeAndWriteQueue();
+    m_linesRush.store(woken && lines > static_cast<size_t>(m_wakeThreshold), std::memory_order_relaxed);
     ++m_turns;
 }
 
-void FileLog::takeAndWriteQueue() {
+size_t FileLog::takeAndWriteQueue() {
     Q7ScopedLock writing(&m_writeLock);
     {
         Q7ScopedLock guard(&m_queueLock);
@@ -495,6 +510,7 @@ void FileLog::takeAndWriteQueue() {
         // The batch's lengths, emptied, serve the queue again.
         m_batchLengths.swap(m_queueLengths);
     }
+    const size_t taken = m_batchLengths.size();
     m_batchPieces.clear();
     // Lines the disk refused before go first, in one piece with the batch after them.
     const bool refusedBefore = !m_unwrittenLengths.empty();
@@ -542,6 +558,7 @@ void FileLog::takeAndWriteQueue() {
     if (m_unwrittenBytes.empty() && m_unwrittenBytes.capacity() > (1u << 22)) m_unwrittenBytes.release();
     for (std::vector<size_t>* lengths : {&m_batchLengths, &m_unwrittenLengths})
         if (lengths->empty() && lengths->capacity() > (1u << 16)) std::vector<size_t>().swap(*lengths);
+    return taken;
 }
 
 namespace {

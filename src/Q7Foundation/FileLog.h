@@ -1,6 +1,7 @@
 // The daily file log: any thread hands it a line, which gets a time stamp and joins a queue;
 // the log's own looper thread "FileLog" appends the queued lines to the day's file about once
-// a second, and removes the oldest files of the same log beyond a number to keep.
+// a second, sooner when more than ten lines wait (or, while lines keep coming, when a block of
+// them is full), and removes the oldest files of the same log beyond a number to keep.
 //
 // Each batch reaches the file in one append, so a kill can cut at most the batch's last line;
 // a file found cut short gets a line break before the next line. What the disk refuses of a
@@ -119,7 +120,8 @@ protected:
 
 private:
     void queueLine(const Q7String& text);
-    void takeAndWriteQueue();
+    // Returns how many lines it took from the queue.
+    size_t takeAndWriteQueue();
     void keepUnwrittenWithinLimit();
     // Writes the line that tells of lost lines to out (noticeRoom bytes) and returns its
     // length; 0 when none is due.
@@ -220,6 +222,11 @@ private:
     Q7String m_suffix;
     int32_t m_keepCount = -1;
     int32_t m_wakeThreshold = 10;
+    // Set by a writer's turn that a wake-up brought to more lines than the threshold: lines
+    // come faster than single wake-ups serve them, so the writer is woken once a block is
+    // full instead (its regular turn, a stop or a wakeUp still take the rest). A turn that
+    // comes by its time-out, or finds few lines, clears it.
+    std::atomic<bool> m_linesRush{false};
     // The queued lines, one after another in the form the file takes them, and their lengths;
     // the spare blocks. Under the queue's lock.
     std::vector<Block> m_queueBlocks;

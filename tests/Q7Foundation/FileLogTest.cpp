@@ -449,6 +449,49 @@ TEST_F(FileLogTest, MoreThanTenWaitingLinesWakeTheWriter) {
     EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "app", today()))).size(), 11u);
 }
 
+// Once a wake-up finds more than ten lines, the writer is woken again when a block of lines is
+// full rather than at the eleventh line; a turn that finds few lines ends that, and the
+// eleventh waiting line wakes it once more. The clock runs slowly, so that the writer's
+// regular turn does not come in between.
+TEST_F(FileLogTest, WhileLinesKeepComingAFullBlockWakesTheWriterUntilATurnFindsFewLines) {
+    machine.reset();
+    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(100.0).build();
+    TestLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"rush"), 5));
+    std::vector<std::string> expected;
+    // Lines of about a hundred bytes in the file: a block holds several hundred of them.
+    const auto print = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            expected.push_back("rush line " + std::to_string(expected.size()) + " " + std::string(60, '.'));
+            log.print(Q7String(u16(expected.back())));
+        }
+    };
+    ASSERT_TRUE(log.hold());
+    log.writerSignalled();
+    print(11);
+    uint64_t turns = log.writerTurns();
+    log.release();
+    ASSERT_TRUE(waitUntil([&] { return log.writerTurns() > turns; }));
+
+    turns = log.writerTurns();
+    print(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.writerTurns(), turns);
+    print(1000);
+    EXPECT_TRUE(waitUntil([&] { return log.writerTurns() > turns; }));
+
+    ASSERT_TRUE(log.settle());
+    ASSERT_TRUE(log.hold());
+    log.writerSignalled();
+    print(10);
+    EXPECT_FALSE(log.writerSignalled());
+    print(1);
+    EXPECT_TRUE(log.writerSignalled());
+    log.release();
+    log.stop();
+    EXPECT_TRUE(linesOf(machine->readFile(logFile("C:\\Logs", "rush", today()))) == expected);
+}
+
 // A writer kept busy past the stop ends without taking the queue: the stop writes its line
 // once the writer has ended, to the log that was running, and the next start begins afresh.
 TEST_F(FileLogTest, LinesLeftQueuedByABusyWriterAreWrittenByTheStop) {
