@@ -30,7 +30,7 @@ std::unique_ptr<Q7TreedArchiveElement> Q7TreedArchiveElement::cloneTree() const 
 }
 
 void Q7TreedArchiveElement::assign(const Q7TreedArchiveElement& other) {
-    m_key = other.m_key;
+    storeKey(other.m_key);
     m_type = other.m_type;
     m_isString = other.m_isString;
     m_isArray = other.m_isArray;
@@ -56,7 +56,7 @@ void Q7TreedArchiveElement::assign(const Q7TreedArchiveElement& other) {
 void Q7TreedArchiveElement::clear() {
     m_parent = nullptr;
     removeAllChildren();
-    m_key = 0;
+    storeKey(0);
     m_type = 0;
     m_isString = false;
     m_isArray = false;
@@ -64,6 +64,8 @@ void Q7TreedArchiveElement::clear() {
 }
 
 void Q7TreedArchiveElement::removeAllChildren() {
+    // Dropped first: the children's keys go to zero as they are cleared.
+    m_firstOfKey.reset();
     // Each child is cleared before it goes, so that its own descendants go first.
     for (auto& child : m_children) child->clear();
     m_children.clear();
@@ -74,6 +76,7 @@ bool Q7TreedArchiveElement::removeChild(uint8_t key) {
                                  [key](const auto& child) { return child->m_key == key; });
     if (it == m_children.end()) return false;
     m_children.erase(it);
+    if (m_firstOfKey) indexKeys();
     return true;
 }
 
@@ -82,7 +85,7 @@ bool Q7TreedArchiveElement::removeChild(uint8_t key) {
 
 template <typename T>
 void Q7TreedArchiveElement::setScalar(uint8_t key, T value, uint8_t type, const Q7String& name) {
-    m_key = key;
+    storeKey(key);
     m_value = value;
     m_type = type;
     m_dataSize = Q7Archive::widthOf(type);
@@ -127,7 +130,7 @@ void Q7TreedArchiveElement::setValue(uint8_t key, double value, const Q7String& 
 
 void Q7TreedArchiveElement::setValue(uint8_t key, Q7String text, uint8_t type, bool isString, uint32_t dataSize,
                                      const Q7String& name) {
-    m_key = key;
+    storeKey(key);
     m_value = std::move(text);
     m_type = type;
     m_isString = isString;
@@ -308,15 +311,39 @@ void Q7TreedArchiveElement::appendTag(std::string& out, bool open) const {
 // ---------------------------------------------------------------------------------------
 // Children
 
+void Q7TreedArchiveElement::storeKey(uint8_t key) {
+    if (key == m_key) return;
+    m_key = key;
+    if (m_owner && m_owner->m_firstOfKey) m_owner->indexKeys();
+}
+
+void Q7TreedArchiveElement::indexKeys() {
+    if (!m_firstOfKey) m_firstOfKey = std::make_unique_for_overwrite<uint32_t[]>(256);
+    std::fill_n(m_firstOfKey.get(), 256, noChild);
+    for (size_t i = m_children.size(); i-- > 0;) m_firstOfKey[m_children[i]->m_key] = static_cast<uint32_t>(i);
+}
+
 Q7TreedArchiveElement* Q7TreedArchiveElement::firstChild(uint8_t key) const {
+    if (m_firstOfKey) {
+        const uint32_t at = m_firstOfKey[key];
+        return at == noChild ? nullptr : m_children[at].get();
+    }
     for (const auto& child : m_children)
         if (child->m_key == key) return child.get();
     return nullptr;
 }
 
 Q7TreedArchiveElement* Q7TreedArchiveElement::firstGroup(uint8_t key) const {
-    for (const auto& child : m_children)
-        if (child->m_key == key && child->m_type == Q7Archive::Type::PATH) return child.get();
+    // No child before the first with the key can match.
+    size_t from = 0;
+    if (m_firstOfKey) {
+        from = m_firstOfKey[key];
+        if (from == noChild) return nullptr;
+    }
+    for (size_t i = from; i < m_children.size(); ++i) {
+        const Q7TreedArchiveElement& child = *m_children[i];
+        if (child.m_key == key && child.m_type == Q7Archive::Type::PATH) return m_children[i].get();
+    }
     return nullptr;
 }
 
@@ -328,16 +355,26 @@ Q7TreedArchiveElement* Q7TreedArchiveElement::firstChild(const Q7String& name) c
 
 Q7TreedArchiveElement* Q7TreedArchiveElement::appendChild(std::unique_ptr<Q7TreedArchiveElement> child) {
     child->m_parent = this;
+    child->m_owner = this;
     // A group's first child brings room for a few more: records hold a handful of members,
     // which then take one allocation instead of one per doubling.
     if (m_children.empty()) m_children.reserve(firstChildrenRoom);
     m_children.push_back(std::move(child));
-    return m_children.back().get();
+    Q7TreedArchiveElement* added = m_children.back().get();
+    if (m_firstOfKey) {
+        uint32_t& first = m_firstOfKey[added->m_key];
+        if (first == noChild) first = static_cast<uint32_t>(m_children.size() - 1);
+    } else if (m_children.size() >= indexedChildren) {
+        indexKeys();
+    }
+    return added;
 }
 
 Q7TreedArchiveElement::Children Q7TreedArchiveElement::takeChildren() {
     Children taken;
     taken.swap(m_children);
+    m_firstOfKey.reset();
+    for (const auto& child : taken) child->m_owner = nullptr;
     return taken;
 }
 

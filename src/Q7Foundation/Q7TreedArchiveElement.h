@@ -84,7 +84,7 @@ public:
     Q7String tagName() const;
 
     uint8_t key() const { return m_key; }
-    void setKey(uint8_t key) { m_key = key; }
+    void setKey(uint8_t key) { storeKey(key); }
     uint8_t type() const { return m_type; }
     void setType(uint8_t type) { m_type = type; }
     bool isString() const { return m_isString; }
@@ -122,6 +122,16 @@ public:
 
 private:
     static constexpr size_t firstChildrenRoom = 8;
+    // From this many children on, look-ups by key go through an index instead of a scan: a
+    // list group holds up to 255 records, each read by its key.
+    static constexpr size_t indexedChildren = 16;
+    static constexpr uint32_t noChild = 0xFFFFFFFFu;
+
+    // Every change of the key goes through here, so that the group holding the element keeps
+    // its index right.
+    void storeKey(uint8_t key);
+    // Builds the index of the first child of each key anew.
+    void indexKeys();
 
     template <typename T>
     T as(const char16_t* where) const;
@@ -139,6 +149,12 @@ private:
     Value m_value;
     Children m_children;
     Q7TreedArchiveElement* m_parent = nullptr;
+    // The group whose children hold the element: unlike the parent link it follows ownership
+    // only, so that a key change always reaches the index that must learn of it.
+    Q7TreedArchiveElement* m_owner = nullptr;
+    // For each key the place of the first child with it, or noChild; null while the children
+    // are few.
+    std::unique_ptr<uint32_t[]> m_firstOfKey;
 };
 
 }  // namespace Morv

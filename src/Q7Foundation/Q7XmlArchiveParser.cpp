@@ -48,6 +48,15 @@ bool isAttributeNameChar(char c) {
 }
 
 
+// Equality of the short texts of markup (tag and attribute names, type names) without a call
+// into the library, which costs more than the few bytes' comparison.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Compares byte by byte, so that the text's terminating zero ends the comparison before it
 // reads past the buffer.
 bool startsWith(const char* p, std::string_view prefix) {
@@ -205,7 +214,7 @@ const TypeWord* typeWordOf(const Q7String& text) {
 // The same for the text's bytes; the writer's own spelling is found without decoding.
 const TypeWord* typeWordOf(std::string_view bytes) {
     for (const TypeWord& word : typeWords())
-        if (bytes == word.bytes) return &word;
+        if (sameBytes(bytes, word.bytes)) return &word;
     return typeWordOf(decodeUtf8(bytes.data(), bytes.size()));
 }
 
@@ -650,7 +659,11 @@ private:
 
     template <typename Text, size_t count>
     static int knownIndex(const Text (&names)[count], const Text& name) {
-        const auto known = std::find(std::begin(names), std::end(names), name);
+        const auto same = [&name](const Text& known) {
+            if constexpr (std::is_same_v<Text, std::string_view>) return sameBytes(known, name);
+            else return known == name;
+        };
+        const auto known = std::find_if(std::begin(names), std::end(names), same);
         return known != std::end(names) ? static_cast<int>(known - std::begin(names)) : -1;
     }
 
@@ -750,7 +763,7 @@ private:
     const Q7String& nameOf(std::string_view bytes) {
         DecodedName& slot = m_names[(bytes.size() * 31 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]))) %
                                     std::size(m_names)];
-        if (slot.bytes != bytes) {
+        if (!sameBytes(slot.bytes, bytes)) {
             slot.bytes.assign(bytes);
             slot.name = decodeUtf8(bytes.data(), bytes.size());
         }

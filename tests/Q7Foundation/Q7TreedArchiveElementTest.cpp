@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Q7ArchiveTestSupport.h"
 #include "Q7Foundation/Q7TreedArchiveElement.h"
@@ -165,6 +168,75 @@ TEST(Q7TreedArchiveElementTest, RemoveChildTakesOnlyTheFirstMatch) {
     ASSERT_EQ(group.children().size(), 2u);
     EXPECT_EQ(group.firstChild(uint8_t{5})->toInt32(), 3);
     EXPECT_FALSE(group.removeChild(9));
+}
+
+// The first child of each key, found by walking the children in order.
+const Element* firstInOrder(const Element& group, uint8_t key, bool groupsOnly) {
+    for (const auto& child : group.children())
+        if (child->key() == key && (!groupsOnly || child->type() == Q7Archive::Type::PATH)) return child.get();
+    return nullptr;
+}
+
+// Look-ups by key answer with the first child of the key after every kind of change, in
+// groups of few children and of many, with keys repeated and with groups among the values.
+TEST(Q7TreedArchiveElementTest, LookUpsByKeyFindTheFirstChildAfterEveryChange) {
+    struct Change {
+        const char* what;
+        std::function<void(Element&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"none", [](Element&) {}},
+        {"a later child takes an earlier key", [](Element& g) { g.children().back()->setKey(1); }},
+        {"the first of a key leaves it", [](Element& g) { g.firstChild(uint8_t{2})->setKey(250); }},
+        {"a value write moves a key", [](Element& g) { g.children()[1]->setValue(7, int32_t{9}, Q7String(u"X")); }},
+        {"a text write moves a key",
+         [](Element& g) { g.children().back()->setValue(3, Q7String(u"t"), 0, true, 1, Q7String(u"T")); }},
+        {"assign copies a key",
+         [](Element& g) { g.children().back()->assign(*g.children().front()); }},
+        {"a cleared child has key zero", [](Element& g) { g.children()[2]->clear(); }},
+        {"a child is removed", [](Element& g) { g.removeChild(2); }},
+        {"children are taken, re-keyed and put back",
+         [](Element& g) {
+             auto taken = g.takeChildren();
+             for (auto& child : taken) child->setKey(static_cast<uint8_t>(child->key() % 5));
+             for (auto& child : taken) g.appendChild(std::move(child));
+         }},
+        {"children are removed and others added",
+         [](Element& g) {
+             g.removeAllChildren();
+             for (uint8_t key : {4, 4, 9}) g.appendChild(leaf(key, key, u"New"));
+         }},
+        {"children taken from a group now gone change keys and join",
+         [](Element& g) {
+             Element::Children taken;
+             {
+                 Element other;
+                 for (uint8_t key = 1; key <= 20; ++key) other.appendChild(leaf(key, key, u"Moved"));
+                 taken = other.takeChildren();
+             }
+             for (auto& child : taken) child->setKey(6);
+             for (auto& child : taken) g.appendChild(std::move(child));
+         }},
+    };
+    for (const size_t count : {4u, 15u, 16u, 17u, 40u, 300u}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + ", " + std::to_string(count) + " children");
+            Element group;
+            for (size_t i = 0; i < count; ++i) {
+                // Keys repeat every 11 children; every third child is a group.
+                auto child = std::make_unique<Element>();
+                child->setKey(static_cast<uint8_t>(i % 11 + 1));
+                if (i % 3 != 0) child->setValue(child->key(), static_cast<int32_t>(i), Q7String(u"V"));
+                group.appendChild(std::move(child));
+            }
+            change.apply(group);
+            for (int key = 0; key < 256; ++key) {
+                const auto k = static_cast<uint8_t>(key);
+                EXPECT_EQ(group.firstChild(k), firstInOrder(group, k, false)) << "key " << key;
+                EXPECT_EQ(group.firstGroup(k), firstInOrder(group, k, true)) << "key " << key;
+            }
+        }
+    }
 }
 
 }  // namespace
