@@ -1,20 +1,27 @@
 // Paths and files on a fresh machine, with the Windows rules the system depends on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "io.h"
 #include "share.h"
 #include "windows.h"
 #include "wsi/modules.h"
+#include "wsi/openfiles.h"
 #include "wsi/path.h"
 #include "wsi/testkit.h"
 #include "child_process.h"
@@ -171,6 +178,9 @@ TEST_F(Files, DeleteFileRefusesWhatWindowsRefuses) {
         {DeleteFileW, u"C:\\Logs", ERROR_ACCESS_DENIED},
         {DeleteFileW, u"C:\\Logs\\missing.txt", ERROR_FILE_NOT_FOUND},
         {DeleteFileW, u"C:\\Missing\\missing.txt", ERROR_PATH_NOT_FOUND},
+        {DeleteFileW, u"c:\\LOGS\\Missing.txt", ERROR_FILE_NOT_FOUND},
+        {DeleteFileW, u"C:\\Logs\\b.txt\\inner.txt", ERROR_PATH_NOT_FOUND},
+        {RemoveDirectoryW, u"c:\\logs\\B.TXT", ERROR_DIRECTORY},
         {RemoveDirectoryW, u"D:\\", ERROR_ACCESS_DENIED},
         {RemoveDirectoryW, u"d:", ERROR_ACCESS_DENIED},
         {RemoveDirectoryW, u"D:\\Missing\\..", ERROR_ACCESS_DENIED},
@@ -206,6 +216,57 @@ TEST_F(Files, OpensThatConflictWithSharingAreRefused) {
     EXPECT_EQ(CreateFileW(u"C:\\Logs\\c.log", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
     CloseHandle(exclusive);
     EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "c");
+}
+
+// The guard around a sharing check and the step after it keeps out every other thread and
+// process, also a child forked while the guard is held (which starts with its parent's opens).
+TEST_F(Files, TheSharingGuardKeepsOtherThreadsAndForkedChildrenOut) {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> inside{false};
+    std::thread holder([&] {
+        wsi::ShareGuard guard;
+        inside = true;
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        inside = false;
+    });
+    while (!entered) std::this_thread::yield();
+    {
+        wsi::ShareGuard guard;
+        EXPECT_FALSE(inside);
+    }
+    holder.join();
+
+    // The parent writes a byte before it lets go: a child that got in before finds no byte.
+    int released[2];
+    ASSERT_EQ(::pipe(released), 0);
+    pid_t child = -1;
+    {
+        wsi::ShareGuard guard;
+        child = ::fork();
+        if (child == 0) {
+            wsi::ShareGuard mine;
+            ::fcntl(released[0], F_SETFL, O_NONBLOCK);
+            char byte = 0;
+            ::_exit(::read(released[0], &byte, 1) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(released[1], "x", 1), 1);
+    }
+    ASSERT_GT(child, 0);
+    // A child that never gets in is a fault too; it is not waited for without end.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && (done = ::waitpid(child, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(released[0]);
+    ::close(released[1]);
+    EXPECT_EQ(done, child) << "the child never got in";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child got in while the parent held the guard";
 }
 
 TEST_F(Files, CreateFileDispositions) {

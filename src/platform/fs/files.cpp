@@ -49,16 +49,27 @@ BOOL fail(DWORD code) {
 
 BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path)); }
 
-// The path below its drive, or the Windows error of a path that has none.
-std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) {
+// What the lookup finds of the path below its drive, or the Windows error of a path that has
+// none.
+template <typename Found>
+std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup)(std::u16string_view)) {
     if (fileName == nullptr || *fileName == 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-    auto path = wsi::drivePath(fileName);
-    if (!path) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : wsi::errorFromErrno(errno));
-    return path;
+    auto found = lookup(fileName);
+    if (!found) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : wsi::errorFromErrno(errno));
+    return found;
 }
+
+// The path below its drive.
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) { return resolveWith(fileName, wsi::drivePath); }
+
+// The same with the folder that holds the path's last name open, and that name looked at.
+std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) { return resolveWith(fileName, wsi::namedEntry); }
+
+// The Windows error of a name that was not found.
+BOOL failAt(const wsi::NamedEntry& entry) { return fail(wsi::errorAt(entry.error, entry.path)); }
 
 // A drive's root or a share's root: Windows never removes a root.
 bool isRoot(const wsi::DrivePath& path, LPCWSTR fileName) {
@@ -328,13 +339,14 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD 
 // its first failure stops at the running executable (or at the first entry before it that
 // cannot go) exactly where Windows would; entries listed before it are gone.
 BOOL DeleteFileW(LPCWSTR fileName) {
-    const auto path = resolve(fileName);
-    if (!path) return FALSE;
-    const wsi::Fd folder = wsi::openParent(*path);
-    const std::string name = path->leaf();
-    struct stat st {};
-    if (!folder || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failAt(*path);
-    if (S_ISDIR(st.st_mode) || path->isRoot()) return fail(ERROR_ACCESS_DENIED);
+    const auto entry = resolveEntry(fileName);
+    if (!entry) return FALSE;
+    if (!entry->found) return failAt(*entry);
+    const wsi::DrivePath& path = entry->path;
+    const wsi::Fd& folder = entry->folder;
+    const std::string name = path.leaf();
+    const struct stat& st = entry->st;
+    if (S_ISDIR(st.st_mode) || path.isRoot()) return fail(ERROR_ACCESS_DENIED);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
     wsi::ShareGuard guard;
     if (S_ISREG(st.st_mode)) {
@@ -344,7 +356,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         }
         if (wsi::isRunningImage(st, name)) return fail(ERROR_ACCESS_DENIED);
     }
-    if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(*path);
+    if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(path);
     return TRUE;
 }
 
@@ -464,20 +476,21 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
-    const auto path = resolve(pathName);
-    if (!path) return FALSE;
-    if (isRoot(*path, pathName)) return fail(ERROR_ACCESS_DENIED);
-    const wsi::Fd folder = wsi::openParent(*path);
-    const std::string name = path->leaf();
-    struct stat st {};
-    if (!folder || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failAt(*path);
+    const auto entry = resolveEntry(pathName);
+    if (!entry) return FALSE;
+    const wsi::DrivePath& path = entry->path;
+    if (isRoot(path, pathName)) return fail(ERROR_ACCESS_DENIED);
+    if (!entry->found) return failAt(*entry);
+    const wsi::Fd& folder = entry->folder;
+    const std::string name = path.leaf();
+    const struct stat& st = entry->st;
     if (S_ISLNK(st.st_mode)) {
         // A link to a folder is removed as the link; what it points to stays. A link whose
         // target is gone (or lies outside the machine) goes too, as a junction to a removed
         // volume does.
         struct stat target {};
-        if (wsi::statBelow(*path, target) && !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
-        if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(*path);
+        if (wsi::statBelow(path, target) && !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
+        if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(path);
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
@@ -485,7 +498,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
         return fail(ERROR_SHARING_VIOLATION);
     if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0) return TRUE;
-    if (errno != ENOTEMPTY && errno != EEXIST) return failAt(*path);
+    if (errno != ENOTEMPTY && errno != EEXIST) return failAt(path);
     // A folder that holds nothing but the spellings of long names it once held is empty.
     if (const wsi::Fd inside{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)}) {
         wsi::dropLoneNameRecord(inside.get());
@@ -667,10 +680,15 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
-    // NTFS keeps a folder's names sorted by their upper-case forms.
-    std::sort(entries.begin(), entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
-        return wsi::foldCase(a.name) < wsi::foldCase(b.name);
-    });
+    // NTFS keeps a folder's names sorted by their upper-case forms (each folded once).
+    std::vector<std::pair<std::u16string, size_t>> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(wsi::foldCase(entries[i].name), i);
+    std::sort(order.begin(), order.end());
+    std::vector<FoundEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [key, index] : order) sorted.push_back(std::move(entries[index]));
+    entries = std::move(sorted);
     const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
     if (!driveRoot && !path->isRoot()) {
         FoundEntry dot{u".", folderStat};

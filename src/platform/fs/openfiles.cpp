@@ -2,9 +2,12 @@
 #include "wsi/openfiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "wsi/file_api.h"
@@ -85,7 +88,55 @@ DWORD sharingRefuses(int fd, DWORD access) {
     return conflict(fd, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
 }
 
-ShareGuard::ShareGuard() : lock_(machine().store("objects") / "share.lock", true) {}
+namespace {
+
+// Each thread keeps its own open of the machine's sharing lock file: a guard then costs the
+// lock and its release, not a lookup of the file each time. A lock belongs to its open, so
+// the threads of one process keep each other out as processes do.
+struct LockOpen {
+    int fd = -1;
+    unsigned reloads = 0;  // the machine reloads it was made after
+    ~LockOpen() { drop(); }
+    void drop() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+thread_local LockOpen lockOpen;
+
+// Counts the machine's reloads: an open made before one is of the previous machine's file.
+std::atomic<unsigned> machineReloads{0};
+
+int lockFile() {
+    static const bool hooked = [] {
+        onMachineReload([] { machineReloads.fetch_add(1); });
+        // A forked child shares its parent's opens, and a lock taken through a shared open is
+        // the parent's lock: the child opens the file again for locks of its own.
+        ::pthread_atfork(nullptr, nullptr, [] { lockOpen.drop(); });
+        return true;
+    }();
+    (void)hooked;
+    const unsigned reloads = machineReloads.load();
+    if (lockOpen.fd < 0 || lockOpen.reloads != reloads) {
+        lockOpen.drop();
+        lockOpen.fd = ::open((machine().store("objects") / "share.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        lockOpen.reloads = reloads;
+    }
+    return lockOpen.fd;
+}
+
+}  // namespace
+
+ShareGuard::ShareGuard() : fd_(lockFile()) {
+    if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+ShareGuard::~ShareGuard() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
 
 DWORD errorFromErrno(int error, const std::string& hostPath) {
     switch (error) {

@@ -294,14 +294,14 @@ std::string spelledAsGiven(const std::vector<std::u16string>& parts) {
     return relative;
 }
 
-}  // namespace
-
-std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
+// The parsed path, its names checked against Windows' rules, and its drive folder open; empty
+// (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
+std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
     if (windowsPath.empty()) {
         errno = ENOENT;
         return std::nullopt;
     }
-    Parsed p = parse(windowsPath);
+    p = parse(windowsPath);
     for (auto& part : p.parts) {
         while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
         if (part.size() > 255) {
@@ -325,15 +325,13 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
         errno = ENOENT;
         return std::nullopt;
     }
-    // Each existing name in its own spelling; the first missing one and the rest as given.
-    // A path whose every name exists as given is found in one lookup: the kernel resolves
-    // each name on the way inside the drive, so every shorter part exists as given too.
-    std::string relative = spelledAsGiven(p.parts);
-    if (!p.parts.empty() && Fd(openBelow(out.root.get(), relative, O_PATH | O_NOFOLLOW))) {
-        out.relative = std::move(relative);
-        return out;
-    }
-    relative.clear();
+    return out;
+}
+
+// Each existing name in its own spelling, found without regard to case; the first missing
+// one and the rest as given.
+void findNames(DrivePath& out, const Parsed& p) {
+    std::string relative;
     bool exists = true;
     for (const auto& part : p.parts) {
         const std::string name = diskName(part);
@@ -372,6 +370,45 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
         relative = exact;
     }
     out.relative = relative.empty() ? "." : relative;
+}
+
+}  // namespace
+
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
+    Parsed p;
+    auto out = openDrive(windowsPath, p);
+    if (!out) return out;
+    // A path whose every name exists as given is found in one lookup: the kernel resolves
+    // each name on the way inside the drive, so every shorter part exists as given too.
+    std::string relative = spelledAsGiven(p.parts);
+    if (!p.parts.empty() && Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW))) {
+        out->relative = std::move(relative);
+        return out;
+    }
+    findNames(*out, p);
+    return out;
+}
+
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
+    Parsed p;
+    auto path = openDrive(windowsPath, p);
+    if (!path) return std::nullopt;
+    NamedEntry out{std::move(*path), Fd(), false, {}, 0};
+    // A name whose folder and own name exist as given: the folder's lookup stands for the
+    // whole path's (the name itself is looked at without following a link, as the whole
+    // path's lookup does), so the folder is found once.
+    if (!p.parts.empty()) {
+        out.path.relative = spelledAsGiven(p.parts);
+        out.folder = openParent(out.path);
+        if (out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0) {
+            out.found = true;
+            return out;
+        }
+    }
+    findNames(out.path, p);
+    out.folder = openParent(out.path);
+    out.found = out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!out.found) out.error = errno;
     return out;
 }
 

@@ -23,14 +23,17 @@ DWORD sharingRefuses(const std::string& hostPath, DWORD access);
 // The same for a descriptor open for reading on the file.
 DWORD sharingRefuses(int fd, DWORD access);
 
-// Held around a check and the open or deletion that follows it, so that two processes do
-// not both pass the check.
+// Held around a check and the open or deletion that follows it, so that two processes (or two
+// threads) do not both pass the check.
 class ShareGuard {
 public:
     ShareGuard();
+    ~ShareGuard();
+    ShareGuard(const ShareGuard&) = delete;
+    ShareGuard& operator=(const ShareGuard&) = delete;
 
 private:
-    FileLock lock_;
+    int fd_;
 };
 
 // Windows error code for a host errno.

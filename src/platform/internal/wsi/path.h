@@ -60,6 +60,18 @@ bool isWindowsName(std::u16string_view name);
 // Empty (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
 
+// A path with the folder that holds its last name open (O_PATH), for the *at calls on the name
+// (deleting or removing it): found, with the name's own stat (a link not followed), when it
+// exists; else error is the errno of the failed lookup. Empty as drivePath.
+struct NamedEntry {
+    DrivePath path;
+    Fd folder;
+    bool found = false;
+    struct stat st {};
+    int error = 0;
+};
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath);
+
 // openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
 int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
 int openBelow(const DrivePath& path, int flags, mode_t mode = 0);
