@@ -135,7 +135,9 @@ ShareGuard::ShareGuard() : fd_(lockFile()) {
 }
 
 ShareGuard::~ShareGuard() {
-    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    // Only while the thread's open is still the one locked: in a child forked inside the guard
+    // the number may name another file by now.
+    if (fd_ >= 0 && fd_ == lockOpen.fd) ::flock(fd_, LOCK_UN);
 }
 
 DWORD errorFromErrno(int error, const std::string& hostPath) {
