@@ -900,8 +900,7 @@ void Q7Archive::putValue(uint8_t key, uint8_t type, const void* value, bool look
     }
     // A value in the stream's byte order is already its stored form.
     if (m_memory && !m_stream->swapsBytes()) {
-        if (appendInBuffer(*m_memory, currentCache(), m_path.back(), false, key, type, value, width) == 0)
-            appendItem(key, type, value, width);
+        appendItem(key, type, value, width);
         return;
     }
     Item appended = beginItem(key, type, width);
@@ -1093,9 +1092,6 @@ void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) 
         if (size != 0) writeStream(data, size);
         return;
     }
-    if (m_memory && appendInBuffer(*m_memory, currentCache(), m_path.back(), m_stream->swapsBytes(), key,
-                                   Type::BINARY, data, size) != 0)
-        return;
     appendItem(key, Type::BINARY, data, size);
 }
 
@@ -1130,10 +1126,7 @@ void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
         enter(group);
     } else {
         // A group just appended is on no other level of the path.
-        const uint32_t linked = m_memory ? appendInBuffer(*m_memory, currentCache(), m_path.back(),
-                                                          m_stream->swapsBytes(), key, Type::PATH, nullptr, 0)
-                                         : 0;
-        pushGroup(linked != 0 ? Item{linked, key, Type::PATH, 0, 0} : appendItem(key, Type::PATH, nullptr, 0));
+        pushGroup(appendItem(key, Type::PATH, nullptr, 0));
         resetCache(m_path.size() - 1, false);
     }
     object.archive(*this);

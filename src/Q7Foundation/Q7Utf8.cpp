@@ -45,6 +45,21 @@ bool asciiBytes(const unsigned char* bytes) {
     return (word & 0x8080808080808080ull) == 0;
 }
 
+// One block of ASCII units as its bytes, and back.
+void narrowBlock(const char16_t* units, char* bytes) {
+    BlockUnits wide;
+    std::memcpy(&wide, units, sizeof wide);
+    const BlockBytes narrow = __builtin_convertvector(wide, BlockBytes);
+    std::memcpy(bytes, &narrow, sizeof narrow);
+}
+
+void widenBlock(const unsigned char* bytes, char16_t* units) {
+    BlockBytes narrow;
+    std::memcpy(&narrow, bytes, sizeof narrow);
+    const BlockUnits wide = __builtin_convertvector(narrow, BlockUnits);
+    std::memcpy(units, &wide, sizeof wide);
+}
+
 char* encodeUnit(unsigned u, char* at) {
     if (u < 0x80) {
         *at++ = static_cast<char>(u);
@@ -66,10 +81,7 @@ size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
     size_t i = 0;
     for (; count - i >= block; i += block) {
         if (asciiUnits(units + i)) {
-            BlockUnits wide;
-            std::memcpy(&wide, units + i, sizeof wide);
-            const BlockBytes narrow = __builtin_convertvector(wide, BlockBytes);
-            std::memcpy(at, &narrow, sizeof narrow);
+            narrowBlock(units + i, at);
             at += block;
         } else {
             for (size_t k = 0; k < block; ++k) at = encodeUnit(units[i + k], at);
@@ -78,10 +90,7 @@ size_t utf8EncodeUnitsTo(const char16_t* units, size_t count, char* out) {
     // The rest of a text of a block or more that was ASCII so far: its last block, which
     // overlaps bytes already written with the same values.
     if (i < count && count >= block && static_cast<size_t>(at - out) == i && asciiUnits(units + count - block)) {
-        BlockUnits wide;
-        std::memcpy(&wide, units + count - block, sizeof wide);
-        const BlockBytes narrow = __builtin_convertvector(wide, BlockBytes);
-        std::memcpy(out + count - block, &narrow, sizeof narrow);
+        narrowBlock(units + count - block, out + count - block);
         return count;
     }
     // Otherwise four ASCII units at once, then one by one.
@@ -106,10 +115,7 @@ bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
     bool valid = true;
     while (i < count) {
         if (count - i >= block && asciiBytes(p + i)) {
-            BlockBytes narrow;
-            std::memcpy(&narrow, p + i, sizeof narrow);
-            const BlockUnits wide = __builtin_convertvector(narrow, BlockUnits);
-            std::memcpy(units + at, &wide, sizeof wide);
+            widenBlock(p + i, units + at);
             at += block;
             i += block;
             continue;
@@ -117,10 +123,7 @@ bool utf8DecodeUnits(const char* bytes, size_t count, std::u16string& out) {
         // The rest of a text of a block or more that was ASCII so far: its last block, which
         // overlaps units already written with the same values.
         if (count - i < block && count >= block && at - start == i && asciiBytes(p + count - block)) {
-            BlockBytes narrow;
-            std::memcpy(&narrow, p + count - block, sizeof narrow);
-            const BlockUnits wide = __builtin_convertvector(narrow, BlockUnits);
-            std::memcpy(units + start + count - block, &wide, sizeof wide);
+            widenBlock(p + count - block, units + start + count - block);
             at = start + count;
             break;
         }

@@ -394,21 +394,21 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
     auto path = openDrive(windowsPath, p);
     if (!path) return std::nullopt;
     NamedEntry out{std::move(*path), Fd(), false, {}, 0};
+    // The folder of the path as it stands, and the name in it (a link not followed).
+    const auto lookAt = [&out] {
+        out.folder = openParent(out.path);
+        out.found = out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
+        return out.found;
+    };
     // A name whose folder and own name exist as given: the folder's lookup stands for the
     // whole path's (the name itself is looked at without following a link, as the whole
     // path's lookup does), so the folder is found once.
     if (!p.parts.empty()) {
         out.path.relative = spelledAsGiven(p.parts);
-        out.folder = openParent(out.path);
-        if (out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0) {
-            out.found = true;
-            return out;
-        }
+        if (lookAt()) return out;
     }
     findNames(out.path, p);
-    out.folder = openParent(out.path);
-    out.found = out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!out.found) out.error = errno;
+    if (!lookAt()) out.error = errno;
     return out;
 }
 
