@@ -53,22 +53,6 @@ void putHeader(uint8_t* bytes, uint8_t key, uint8_t type, uint32_t next, uint32_
     put32(bytes + 6, size, swap);
 }
 
-// A scalar or a short text is copied without a call, in two copies that may overlap.
-inline void copyData(uint8_t* target, const void* data, uint32_t size) {
-    const uint8_t* source = static_cast<const uint8_t*>(data);
-    if (size >= 8 && size <= 16) {
-        std::memcpy(target, source, 8);
-        std::memcpy(target + size - 8, source + size - 8, 8);
-    } else if (size >= 4 && size < 8) {
-        std::memcpy(target, source, 4);
-        std::memcpy(target + size - 4, source + size - 4, 4);
-    } else if (size > 16) {
-        std::memcpy(target, source, size);
-    } else {
-        for (uint32_t i = 0; i < size; ++i) target[i] = source[i];
-    }
-}
-
 // The element count of an array or list, and an array's data size, must fit the 32-bit fields.
 uint32_t dataSize(uint32_t count, uint32_t width) {
     const uint64_t size = static_cast<uint64_t>(count) * width;
@@ -137,7 +121,7 @@ inline uint32_t appendInBuffer(Q7MemoryStream& memory, Cache& cache, Q7Archive::
     if (static_cast<uint64_t>(field) + 4 > capacity) return 0;
     uint8_t* base = memory.data();
     putHeader(base + position, key, type, 0, size, swap);
-    copyData(base + position + Q7Archive::itemHeaderSize, data, size);
+    archive_data::copy(base + position + Q7Archive::itemHeaderSize, data, size);
     put32(base + field, position, swap);
     // The stream ends behind the item and stands behind the link, as after any append.
     memory.Q7MemoryStream::seek(position);
@@ -235,6 +219,8 @@ void Q7Archive::open(Q7Stream& stream, bool forWriting) {
     m_basePosition = stream.position();
     m_path.clear();
     m_appendOnly = false;
+    m_inlineReads = nullptr;
+    m_inlineAppends = nullptr;
     if (forWriting) {
         // Magic, version 1, fifteen reserved zeros and an empty root group.
         uint8_t header[headerSize + itemHeaderSize] = {};
@@ -248,12 +234,16 @@ void Q7Archive::open(Q7Stream& stream, bool forWriting) {
         m_path.push_back(readHeader());
     }
     resetCache(0);
+    updateTop();
+    // A derived archive may replace any item operation, which the inline paths would pass by.
+    m_inlineReads = typeid(*this) == typeid(Q7Archive) ? m_memory : nullptr;
 }
 
 void Q7Archive::openWithOptions(Q7Stream& stream, const Options& options) {
     open(stream, true);
     m_writing = true;
     m_appendOnly = options.appendOnly;
+    if (m_appendOnly) m_inlineAppends = m_inlineReads;
 }
 
 void Q7Archive::close() {
@@ -417,8 +407,21 @@ bool Q7Archive::isMemberPosition(uint32_t position) const {
     return position >= first && static_cast<uint64_t>(position) + itemHeaderSize <= streamSize();
 }
 
+inline void Q7Archive::updateTop() {
+    const size_t level = m_path.size() - 1;
+    m_top = &m_path.back();
+    m_topCache = level < m_caches.size() ? m_caches[level].get() : nullptr;
+}
+
+void Q7Archive::startWalkAt(GroupCache& cache, uint32_t firstMember) {
+    startWalk(cache, firstMember);
+}
+
 inline void Q7Archive::resetCache(size_t level, bool mayAlias) {
-    if (m_caches.size() <= level) addCaches(m_caches, level);
+    if (m_caches.size() <= level) {
+        addCaches(m_caches, level);
+        updateTop();
+    }
     GroupCache& cache = *m_caches[level];
     cache.group = m_path[level].position;
     cache.last = 0;
@@ -524,7 +527,7 @@ Q7Archive::Item Q7Archive::appendItem(uint8_t key, uint8_t type, const void* dat
         if (static_cast<uint64_t>(position) + itemHeaderSize + size <= m_memory->capacity()) {
             uint8_t* bytes = m_memory->data() + position;
             putHeader(bytes, key, type, 0, size, swap);
-            copyData(bytes + itemHeaderSize, data, size);
+            archive_data::copy(bytes + itemHeaderSize, data, size);
             m_memory->Q7MemoryStream::seek(position);
             m_memory->Q7MemoryStream::advance(itemHeaderSize + size);
             item.position = position;
@@ -579,6 +582,7 @@ inline void Q7Archive::pushGroup(const Item& group) {
     entered.type = group.type;
     entered.next = group.next;
     entered.size = group.size;
+    updateTop();
 }
 
 void Q7Archive::enter(const Item& group) {
@@ -597,7 +601,10 @@ void Q7Archive::pathInto(uint8_t key) {
 }
 
 void Q7Archive::pathOut() {
-    if (m_path.size() > 1) m_path.pop_back();
+    if (m_path.size() > 1) {
+        m_path.pop_back();
+        updateTop();
+    }
 }
 
 void Q7Archive::pathOutTo(size_t depth) {
@@ -610,6 +617,7 @@ void Q7Archive::pathOutTo(size_t depth) {
 
 void Q7Archive::pathFromRoot(const std::vector<uint8_t>& keys) {
     m_path.resize(1);
+    updateTop();
     for (uint8_t key : keys) pathInto(key);
 }
 
@@ -1058,6 +1066,12 @@ void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32
 // Binary data and objects
 
 bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
+    if (const uint32_t position = takeNext(key, Type::BINARY, size)) {
+        const uint32_t at = position + itemHeaderSize;
+        archive_data::copy(static_cast<uint8_t*>(data), m_inlineReads->data() + at, size);
+        m_inlineReads->Q7MemoryStream::seek(at + size);
+        return true;
+    }
     Item item;
     if (m_memory) {
         GroupCache& cache = currentCache();
@@ -1067,7 +1081,7 @@ bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
             if (item.type != Type::BINARY) fail(findWhere, WrongType);
             if (item.size != size) fail(findWhere, WrongSize);
             const uint32_t at = item.position + itemHeaderSize;
-            copyData(static_cast<uint8_t*>(data), m_memory->data() + at, size);
+            archive_data::copy(static_cast<uint8_t*>(data), m_memory->data() + at, size);
             m_memory->Q7MemoryStream::seek(at + size);
             return true;
         }
@@ -1079,7 +1093,7 @@ bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
     // The look-up left the stream at the item's data; a memory stream's bytes are copied here.
     const uint32_t at = item.position + itemHeaderSize;
     if (m_memory && static_cast<uint64_t>(at) + size <= m_memory->length()) {
-        copyData(static_cast<uint8_t*>(data), m_memory->data() + at, size);
+        archive_data::copy(static_cast<uint8_t*>(data), m_memory->data() + at, size);
         m_memory->Q7MemoryStream::seek(at + size);
         return true;
     }
@@ -1092,12 +1106,14 @@ void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) 
         if (size != 0) writeStream(data, size);
         return;
     }
-    appendItem(key, Type::BINARY, data, size);
+    if (appendNext(key, Type::BINARY, data, size) == 0) appendItem(key, Type::BINARY, data, size);
 }
 
 bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
-    if (m_memory) {
+    if (const uint32_t position = takeNext(key, Type::PATH, 0)) {
+        group = headerFrom(position, m_inlineReads->data() + position, false);
+    } else if (m_memory) {
         GroupCache& cache = currentCache();
         if (!cache.indexed) startWalk(cache, m_path.back().size);
         group = stepInBuffer(cache, *m_memory, firstMember(m_basePosition), m_stream->swapsBytes(), key, 0);
@@ -1126,7 +1142,10 @@ void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
         enter(group);
     } else {
         // A group just appended is on no other level of the path.
-        pushGroup(appendItem(key, Type::PATH, nullptr, 0));
+        if (const uint32_t position = appendNext(key, Type::PATH, nullptr, 0))
+            pushGroup(Item{position, key, Type::PATH, 0, 0});
+        else
+            pushGroup(appendItem(key, Type::PATH, nullptr, 0));
         resetCache(m_path.size() - 1, false);
     }
     object.archive(*this);

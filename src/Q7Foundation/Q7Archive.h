@@ -3,7 +3,9 @@
 // the same operations over an element tree, so records only ever see a Q7Archive reference.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -11,12 +13,30 @@
 #include <vector>
 
 #include "Q7Foundation/Q7ArchiveTypes.h"
+#include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7String.h"
 
 namespace Morv {
 
-class Q7Stream;
-class Q7MemoryStream;
+namespace archive_data {
+
+// A scalar or a short text is copied without a call, in two copies that may overlap.
+inline void copy(uint8_t* target, const void* data, uint32_t size) {
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    if (size >= 8 && size <= 16) {
+        std::memcpy(target, source, 8);
+        std::memcpy(target + size - 8, source + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(target, source, 4);
+        std::memcpy(target + size - 4, source + size - 4, 4);
+    } else if (size > 16) {
+        std::memcpy(target, source, size);
+    } else {
+        for (uint32_t i = 0; i < size; ++i) target[i] = source[i];
+    }
+}
+
+}  // namespace archive_data
 
 class Q7Archive : public Q7Object {
 public:
@@ -195,12 +215,18 @@ public:
     template <typename T>
         requires isScalar<T>
     bool read(uint8_t key, T& value, Name name = {}) {
-        return readValue(key, typeOf<T>(), &value, name);
+        return takeNextScalar(key, value) || readValue(key, typeOf<T>(), &value, name);
     }
     template <typename T>
         requires isScalar<T>
     void write(uint8_t key, T value, Name name = {}) {
-        writeValue(key, typeOf<T>(), &value, name);
+        if (!appendScalar(key, value)) writeValue(key, typeOf<T>(), &value, name);
+    }
+    // The same for a name in an array, measured only when the inline append declines.
+    template <typename T, size_t N>
+        requires isScalar<T>
+    void write(uint8_t key, T value, const char16_t (&name)[N]) {
+        if (!appendScalar(key, value)) writeValue(key, typeOf<T>(), &value, Name(name));
     }
     // All stored elements into data, which the caller has sized (readArrayCount).
     template <typename T>
@@ -328,6 +354,113 @@ private:
     bool isMemberPosition(uint32_t position) const;
 
     std::vector<std::unique_ptr<GroupCache>> m_caches;
+
+    // The last level of the path and its cache (null until one exists), set again by every
+    // change of the path, so that the inline scalar paths below find them without a search.
+    Item* m_top = nullptr;
+    GroupCache* m_topCache = nullptr;
+    void updateTop();
+    // The memory stream, when this object is the binary archive itself (no class overrides the
+    // item operations) and so may take the usual scalar read and append inline; appends only
+    // in append mode.
+    Q7MemoryStream* m_inlineReads = nullptr;
+    Q7MemoryStream* m_inlineAppends = nullptr;
+    // The cache of the last level when it is current for its group and the stream may be
+    // touched inline; null otherwise.
+    GroupCache* inlineCache(Q7MemoryStream* memory) const {
+        GroupCache* cache = m_topCache;
+        if (!memory || !cache || memory->swapsBytes() || cache->group != m_top->position) return nullptr;
+        return cache;
+    }
+    // What the out-of-line paths do first for a read in a group not walked yet.
+    void startWalkAt(GroupCache& cache, uint32_t firstMember);
+    // The usual look-up of a read, inline: the walk's next member is the item asked for, of
+    // its type (and size, unless a group is asked for), its header and extent bytes of data
+    // within the written bytes. Takes the walk's step and leaves the stream at the data;
+    // returns the member's position. Otherwise returns 0, having changed nothing but the start
+    // of the walk that every read makes first, and the general path fails or looks further.
+    __attribute__((always_inline)) uint32_t takeNext(uint8_t key, uint8_t type, uint32_t extent) {
+        GroupCache* cache = inlineCache(m_inlineReads);
+        if (!cache) return 0;
+        if (!cache->indexed) startWalkAt(*cache, m_top->size);
+        const uint32_t position = cache->walkNext;
+        Q7MemoryStream& memory = *m_inlineReads;
+        if (position < static_cast<uint64_t>(m_basePosition) + headerSize + itemHeaderSize ||
+            static_cast<uint64_t>(position) + itemHeaderSize + extent > memory.length() || cache->incomplete ||
+            cache->members == maxGroupMembers)
+            return 0;
+        const uint8_t* bytes = memory.data() + position;
+        uint32_t next;
+        uint32_t size;
+        std::memcpy(&next, bytes + 2, 4);
+        std::memcpy(&size, bytes + 6, 4);
+        if (bytes[0] != key || bytes[1] != type || (type != Type::PATH && size != extent) ||
+            cache->stamps[key] == cache->stamp)
+            return 0;
+        ++cache->members;
+        cache->walkNext = next;
+        if (next == 0) cache->last = position;
+        cache->stamps[key] = cache->stamp;
+        cache->positions[key] = position;
+        memory.Q7MemoryStream::seek(position + itemHeaderSize);
+        return position;
+    }
+    template <typename T>
+    bool takeNextScalar(uint8_t key, T& value) {
+        const uint32_t position = takeNext(key, typeOf<T>(), sizeof(T));
+        if (position == 0) return false;
+        const uint8_t* data = m_inlineReads->data() + position + itemHeaderSize;
+        // A stored byte other than 0 and 1 still means true.
+        if constexpr (std::is_same_v<T, bool>) value = *data != 0;
+        else std::memcpy(&value, data, sizeof(T));
+        m_inlineReads->Q7MemoryStream::seek(position + itemHeaderSize + sizeof(T));
+        return true;
+    }
+    // The usual append in append mode, inline: a new item with its data in the stream's buffer,
+    // linked behind the group's last member when that is known without a walk. Returns its
+    // position; 0, with nothing changed, when the general append must do it.
+    __attribute__((always_inline)) uint32_t appendNext(uint8_t key, uint8_t type, const void* data, uint32_t size) {
+        GroupCache* cache = inlineCache(m_inlineAppends);
+        if (!cache || cache->indexed || cache->aliased) return 0;
+        Q7MemoryStream& memory = *m_inlineAppends;
+        Item& group = *m_top;
+        const uint32_t position = memory.Q7MemoryStream::size();
+        const uint64_t capacity = memory.capacity();
+        if (static_cast<uint64_t>(position) + itemHeaderSize + size > capacity) return 0;
+        uint32_t field;
+        if (group.size == 0) field = group.position + 6;
+        else if (cache->last != 0) field = cache->last + 2;
+        else return 0;
+        if (static_cast<uint64_t>(field) + 4 > capacity) return 0;
+        uint8_t* bytes = memory.data();
+        // Key, type, a next of 0 and the size, in two stores made in registers: a header put
+        // together in memory would be read back before its parts had been stored.
+        if constexpr (std::endian::native == std::endian::little) {
+            const uint64_t head = uint64_t{key} | uint64_t{type} << 8 | uint64_t{size} << 48;
+            const uint16_t tail = static_cast<uint16_t>(size >> 16);
+            std::memcpy(bytes + position, &head, 8);
+            std::memcpy(bytes + position + 8, &tail, 2);
+        } else {
+            const uint32_t next = 0;
+            bytes[position] = key;
+            bytes[position + 1] = type;
+            std::memcpy(bytes + position + 2, &next, 4);
+            std::memcpy(bytes + position + 6, &size, 4);
+        }
+        archive_data::copy(bytes + position + itemHeaderSize, data, size);
+        std::memcpy(bytes + field, &position, 4);
+        // The stream ends behind the item and stands behind the link, as after any append.
+        memory.Q7MemoryStream::seek(position);
+        memory.Q7MemoryStream::advance(itemHeaderSize + size);
+        memory.Q7MemoryStream::seek(field + 4);
+        if (group.size == 0) group.size = position;
+        cache->last = position;
+        return position;
+    }
+    template <typename T>
+    bool appendScalar(uint8_t key, T value) {
+        return appendNext(key, typeOf<T>(), &value, sizeof(T)) != 0;
+    }
 
     // The stream when it is a Q7MemoryStream itself: headers and values are then read and
     // written straight in its buffer, the same bytes without a virtual call for each of them.

@@ -3,6 +3,8 @@
 // order, while the buffer grows and when a record is rewritten in place.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Q7ArchiveTestSupport.h"
@@ -168,6 +170,104 @@ TEST(Q7ArchiveStreamKinds, FixedBufferRefusesWhatDoesNotFit) {
     int32_t value = 0;
     EXPECT_TRUE(reader.read(1, value));
     EXPECT_EQ(value, 5);
+}
+
+// An archive of a derived class: its scalar operations must be called for every typed read and
+// write, with the name the caller gave, whatever stream it works on.
+class RecordingArchive : public Q7Archive {
+public:
+    bool readValue(uint8_t key, uint8_t type, void* value, Name name) override {
+        reads.push_back(key);
+        return Q7Archive::readValue(key, type, value, name);
+    }
+    void writeValue(uint8_t key, uint8_t type, const void* value, Name name) override {
+        writes.push_back(key);
+        names.emplace_back(name);
+        Q7Archive::writeValue(key, type, value, name);
+    }
+    std::vector<uint8_t> reads;
+    std::vector<uint8_t> writes;
+    std::vector<std::u16string> names;
+};
+
+TEST(Q7ArchiveStreamKinds, DerivedArchiveSeesEveryScalar) {
+    for (const bool appendOnly : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "append only " << appendOnly);
+        Q7MemoryStream stream;
+        stream.init(4096, true, 0, false, 0);
+        {
+            RecordingArchive archive;
+            if (appendOnly) archive.openWithOptions(stream, Q7Archive::defaultOptions());
+            else archive.open(stream, true);
+            archive.write(1, true);
+            archive.write(2, int8_t{-2}, u"Small");
+            archive.write(3, uint16_t{7});
+            archive.write(4, int32_t{-9}, u"Offset");
+            archive.write(5, uint64_t{11});
+            archive.write(6, 2.5);
+            EXPECT_EQ(archive.writes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+            EXPECT_EQ(archive.names, (std::vector<std::u16string>{u"", u"Small", u"", u"Offset", u"", u""}));
+        }
+        stream.seek(0);
+        RecordingArchive reader;
+        reader.open(stream, false);
+        bool flag = false;
+        int8_t small = 0;
+        uint16_t port = 0;
+        int32_t offset = 0;
+        uint64_t mask = 0;
+        double scale = 0;
+        EXPECT_TRUE(reader.read(1, flag));
+        EXPECT_TRUE(reader.read(2, small));
+        EXPECT_TRUE(reader.read(3, port));
+        EXPECT_TRUE(reader.read(4, offset));
+        EXPECT_TRUE(reader.read(5, mask));
+        EXPECT_TRUE(reader.read(6, scale));
+        EXPECT_EQ(reader.reads, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(small, -2);
+        EXPECT_EQ(port, 7);
+        EXPECT_EQ(offset, -9);
+        EXPECT_EQ(mask, 11u);
+        EXPECT_EQ(scale, 2.5);
+    }
+}
+
+// A stored bool byte other than 0 and 1 reads as true, and the bool then holds 1, from a memory
+// stream's buffer as through the stream's functions.
+TEST(Q7ArchiveStreamKinds, StoredBoolByteReadsAsZeroOrOne) {
+    const struct {
+        uint8_t stored;
+        uint8_t held;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {0x80, 1}, {0xFF, 1}};
+    for (const auto& c : cases) {
+        for (const bool derived : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "stored " << int(c.stored) << ", derived stream " << derived);
+            Q7MemoryStream direct;
+            CountingStream dispatched;
+            Q7MemoryStream& stream = derived ? dispatched : direct;
+            stream.init(64, true, 0, false, 0);
+            {
+                Q7Archive archive;
+                archive.open(stream, true);
+                archive.write(1, false);
+                archive.write(2, int32_t{3});
+            }
+            // Behind the archive's header, the root and the item's own header.
+            stream.data()[Q7Archive::headerSize + 2 * Q7Archive::itemHeaderSize] = c.stored;
+            stream.seek(0);
+            Q7Archive reader;
+            reader.open(stream, false);
+            bool flag = c.held == 0;
+            EXPECT_TRUE(reader.read(1, flag));
+            uint8_t held = 0xEE;
+            std::memcpy(&held, &flag, 1);
+            EXPECT_EQ(held, c.held);
+            int32_t next = 0;
+            EXPECT_TRUE(reader.read(2, next));
+            EXPECT_EQ(next, 3);
+        }
+    }
 }
 
 }  // namespace
