@@ -280,8 +280,14 @@ bool reservedDevice(std::u16string_view name) {
 bool isWindowsName(std::u16string_view name) {
     if (name.empty() || name.size() > 255 || name.back() == u'.' || name.back() == u' ' || reservedDevice(name))
         return false;
-    for (char16_t c : name)
-        if (c < 0x20 || std::u16string_view(u"<>|\"*?:\\/").find(c) != std::u16string_view::npos) return false;
+    for (char16_t c : name) {
+        switch (c) {
+            case u'<': case u'>': case u'|': case u'"': case u'*': case u'?': case u':': case u'\\': case u'/':
+                return false;
+            default:
+                if (c < 0x20) return false;
+        }
+    }
     return true;
 }
 
