@@ -2,7 +2,9 @@
 // operation of the program to the host or to the machine's own stores.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "userenv.h"
 #include "windows.h"
 #include "wsi/machine.h"
+#include "wsi/path.h"
 #include "wsi/testkit.h"
 
 using wsi::testkit::MachineBuilder;
@@ -367,6 +370,50 @@ TEST_F(Confinement, TheTestKitsTeardownNeverFollowsLinks) {
     EXPECT_EQ(readHost(host / "folder" / "inner.txt"), "inner");
     ::chmod((host / "secret.txt").c_str(), 0644);
     ::chmod((host / "folder").c_str(), 0755);
+}
+
+// The drive folders stay open between calls: one of an earlier machine must never be used
+// again, and a path that holds one keeps it open through a reload.
+TEST_F(Confinement, ADriveOfAnEarlierMachineIsNeverUsedAgain) {
+    const fs::path first = machine->hostPath(u"C:\\Data\\plain.txt");
+    const auto held = wsi::drivePath(u"C:\\Data");
+    ASSERT_TRUE(held);
+    const std::string heldDrive = wsi::pathOfFd(held->root.get());
+    {
+        auto second = MachineBuilder().file(u"C:\\Data\\plain.txt", "second").build();
+        const fs::path other = second->hostPath(u"C:\\Data\\plain.txt");
+        EXPECT_TRUE(DeleteFileW(u"C:\\Data\\plain.txt"));
+        EXPECT_FALSE(fs::exists(other));
+        EXPECT_EQ(readHost(first), "plain");
+        EXPECT_EQ(wsi::pathOfFd(held->root.get()), heldDrive);
+    }
+    // Back on the first machine, whose drive is still there; the second one's is gone.
+    EXPECT_TRUE(DeleteFileW(u"C:\\Data\\plain.txt")) << GetLastError();
+    EXPECT_FALSE(fs::exists(first));
+    expectHostUntouched("a drive of an earlier machine");
+}
+
+// A forked child may close what it inherits, and the number may then name another folder: the
+// child opens the drive again instead of trusting the number.
+TEST_F(Confinement, AForkedChildOpensItsDrivesAgain) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\folder", nullptr));
+    std::ofstream(machine->hostPath(u"C:\\folder\\inner.txt")) << "machine";
+    int kept = -1;
+    if (const auto drive = wsi::drivePath(u"C:\\folder")) kept = drive->root.get();
+    ASSERT_GE(kept, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The host folder under the number the parent keeps for drive C.
+        const int bait = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const bool moved = bait >= 0 && ::dup2(bait, kept) == kept;
+        ::_exit(moved && DeleteFileW(u"C:\\folder\\inner.txt") ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(machine->hostPath(u"C:\\folder\\inner.txt")));
+    expectHostUntouched("a forked child's deletion");
 }
 
 TEST_F(Confinement, TheStandInsSettingsAreNoWindowsVariables) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -418,10 +419,19 @@ const Machine& machine() {
     return *m;
 }
 
+namespace {
+
+std::atomic<unsigned> reloadCount{0};
+
+}  // namespace
+
+unsigned machineReloads() { return reloadCount.load(); }
+
 void reloadMachine() {
     std::vector<std::function<void()>> hooks;
     {
         std::lock_guard<std::mutex> guard(machineMutex());
+        reloadCount.fetch_add(1);
         // A machine read before the reload may still be in use on another thread (a logger
         // asking for a setting): it is kept, unchanged, for the life of the process. Reloads
         // happen when a test changes a setting, so few are kept.

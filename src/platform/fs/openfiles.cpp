@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "wsi/file_api.h"
@@ -104,19 +103,15 @@ struct LockOpen {
 };
 thread_local LockOpen lockOpen;
 
-// Counts the machine's reloads: an open made before one is of the previous machine's file.
-std::atomic<unsigned> machineReloads{0};
-
 int lockFile() {
     static const bool hooked = [] {
-        onMachineReload([] { machineReloads.fetch_add(1); });
         // A forked child shares its parent's opens, and a lock taken through a shared open is
         // the parent's lock: the child opens the file again for locks of its own.
         ::pthread_atfork(nullptr, nullptr, [] { lockOpen.drop(); });
         return true;
     }();
     (void)hooked;
-    const unsigned reloads = machineReloads.load();
+    const unsigned reloads = machineReloads();
     if (lockOpen.fd < 0 || lockOpen.reloads != reloads) {
         lockOpen.drop();
         lockOpen.fd = ::open((machine().store("objects") / "share.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -6,12 +6,14 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <locale.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -261,11 +263,15 @@ namespace {
 // are the device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension);
 // trailing dots and blanks are dropped; at most 255 UTF-16 units.
 bool reservedDevice(std::u16string_view name) {
-    const size_t dot = name.find(u'.');
-    std::u16string stem = foldCase(name.substr(0, dot));
-    while (!stem.empty() && stem.back() == u' ') stem.pop_back();
+    std::u16string_view given = name.substr(0, name.find(u'.'));
+    while (!given.empty() && given.back() == u' ') given.remove_suffix(1);
+    // Every device name has three or four letters: other names spare the case folding.
+    if (given.size() != 3 && given.size() != 4) return false;
+    char16_t folded[4];
+    for (size_t i = 0; i < given.size(); ++i) folded[i] = foldCase(given[i]);
+    const std::u16string_view stem(folded, given.size());
     if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
-    return stem.size() == 4 && (stem.rfind(u"COM", 0) == 0 || stem.rfind(u"LPT", 0) == 0) && stem[3] >= u'1' &&
+    return stem.size() == 4 && (stem.substr(0, 3) == u"COM" || stem.substr(0, 3) == u"LPT") && stem[3] >= u'1' &&
            stem[3] <= u'9';
 }
 
@@ -274,8 +280,14 @@ bool reservedDevice(std::u16string_view name) {
 bool isWindowsName(std::u16string_view name) {
     if (name.empty() || name.size() > 255 || name.back() == u'.' || name.back() == u' ' || reservedDevice(name))
         return false;
-    for (char16_t c : name)
-        if (c < 0x20 || std::u16string_view(u"<>|\"*?:\\/").find(c) != std::u16string_view::npos) return false;
+    for (char16_t c : name) {
+        switch (c) {
+            case u'<': case u'>': case u'|': case u'"': case u'*': case u'?': case u':': case u'\\': case u'/':
+                return false;
+            default:
+                if (c < 0x20) return false;
+        }
+    }
     return true;
 }
 
@@ -292,6 +304,56 @@ std::string spelledAsGiven(const std::vector<std::u16string>& parts) {
         relative += diskName(part);
     }
     return relative;
+}
+
+// Each thread keeps the drive folders it opened while the machine lasts, so that a call starts
+// from its drive's open instead of looking up the machine's folders again. A drive folder is
+// the root the lookups are confined to, and no call removes or renames a drive's root. After
+// a reload the opens are of the previous machine's drives, and a forked child opens its own:
+// it may close what it inherits, and a number it closed may name another folder by then.
+struct DriveOpens {
+    static constexpr size_t kUnc = 26;
+    unsigned reloads = 0;
+    std::shared_ptr<const Fd> drives[kUnc + 1];
+    void drop() {
+        for (auto& drive : drives) drive.reset();
+    }
+};
+thread_local DriveOpens driveOpens;
+
+Fd openDriveFolder(const Parsed& p) {
+    const std::string drives = (machine().root() / "fs").string();
+    const std::string folder = drives + "/" + (p.kind == Parsed::Unc ? std::string("UNC") : toUtf8(std::u16string(1, p.drive)));
+    Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd && p.kind == Parsed::Unc && errno == ENOENT) {
+        ::mkdir(folder.c_str(), 0755);
+        fd = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return fd;
+}
+
+// The drive folder of the path; empty when the machine lacks the drive (not kept, so a drive
+// made later is found).
+DriveRoot driveFolder(const Parsed& p) {
+    static const bool hooked = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { driveOpens.drop(); });
+        return true;
+    }();
+    (void)hooked;
+    const size_t slot = p.kind == Parsed::Unc ? DriveOpens::kUnc : static_cast<size_t>(p.drive - u'A');
+    if (slot > DriveOpens::kUnc) return DriveRoot();  // parse() gives only the letters A to Z
+    const unsigned reloads = machineReloads();
+    if (driveOpens.reloads != reloads) {
+        driveOpens.drop();
+        driveOpens.reloads = reloads;
+    }
+    std::shared_ptr<const Fd>& kept = driveOpens.drives[slot];
+    if (!kept) {
+        Fd fd = openDriveFolder(p);
+        if (!fd) return DriveRoot();
+        kept = std::make_shared<const Fd>(std::move(fd));
+    }
+    return DriveRoot(kept);
 }
 
 // The parsed path, its names checked against Windows' rules, and its drive folder open; empty
@@ -313,14 +375,8 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
             return std::nullopt;
         }
     }
-    const std::string driveName = p.kind == Parsed::Unc ? "UNC" : toUtf8(std::u16string(1, p.drive));
-    const std::string drives = (machine().root() / "fs").string();
     DrivePath out;
-    out.root = Fd(::open((drives + "/" + driveName).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!out.root && p.kind == Parsed::Unc && errno == ENOENT) {
-        ::mkdir((drives + "/UNC").c_str(), 0755);
-        out.root = Fd(::open((drives + "/UNC").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
+    out.root = driveFolder(p);
     if (!out.root) {
         errno = ENOENT;
         return std::nullopt;

@@ -101,6 +101,10 @@ void reloadMachine();
 // Registers a function that drops one module's state on reloadMachine.
 void onMachineReload(std::function<void()> reset);
 
+// How many times the machine was reloaded: a descriptor kept from before a reload is of the
+// previous machine's files.
+unsigned machineReloads();
+
 // Writes a file atomically: a temporary file beside it, flushed, then renamed over it.
 bool writeFileAtomically(const std::filesystem::path& file, const std::string& content);
 std::string readWholeFile(const std::filesystem::path& file, bool* ok = nullptr);

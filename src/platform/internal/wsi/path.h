@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,19 @@ private:
     int fd_ = -1;
 };
 
+// The descriptor of a drive folder, shared by the paths on the drive: it stays open while a
+// path holds it, even when the machine is reloaded meanwhile.
+class DriveRoot {
+public:
+    DriveRoot() = default;
+    explicit DriveRoot(std::shared_ptr<const Fd> fd) : fd_(std::move(fd)) {}
+    int get() const { return fd_ ? fd_->get() : -1; }
+    explicit operator bool() const { return fd_ && *fd_; }
+
+private:
+    std::shared_ptr<const Fd> fd_;
+};
+
 // A Windows path as the kernel resolves it: the descriptor of its drive folder (fs/C, or
 // fs/UNC for "\\server\share") and the path below it. Every open goes through openat2 with
 // RESOLVE_IN_ROOT from that descriptor, so a link inside the drive (absolute or relative,
@@ -46,7 +60,7 @@ private:
 // the current drive, as on Windows. A relative path or a rooted path without a drive resolves
 // against the current folder (C:\ when the process started outside the machine).
 struct DrivePath {
-    Fd root;
+    DriveRoot root;
     std::string relative;  // "." for the drive's root
     std::string leaf() const;    // the last name ("." for the root)
     std::string parent() const;  // the folder that holds it ("." at the top)
