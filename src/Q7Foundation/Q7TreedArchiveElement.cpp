@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <mutex>
+#include <new>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define Q7_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define Q7_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define Q7_POISON(address, size) ((void)(address), (void)(size))
+#define Q7_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7ArchiveTypes.h"
@@ -14,9 +25,146 @@
 
 namespace Morv {
 
+// ---------------------------------------------------------------------------------------
+// Memory
+
+namespace {
+// A block's count starts this high, so that elements destroyed while it is still being filled
+// never bring it to zero; on retiring, the blocks take back what they did not make.
+constexpr uint32_t blockBias = 1u << 30;
+}  // namespace
+
+// The head of every block: the elements in it that are not destroyed yet, plus the bias while
+// the blocks still fill it.
+struct Q7TreedArchiveElement::Blocks::Block {
+    std::atomic<uint32_t> live{blockBias};
+    std::size_t size = 0;
+};
+
+namespace {
+
+// In front of every element: the block it was made in, or null for the heap. It keeps the
+// element's alignment.
+constexpr std::size_t headSize = alignof(std::max_align_t);
+constexpr std::size_t firstBlockSize = std::size_t{4} << 10;
+constexpr std::size_t largestBlockSize = std::size_t{64} << 10;
+
+constexpr std::size_t roundedUp(std::size_t size) {
+    return (size + headSize - 1) & ~(headSize - 1);
+}
+
+// A destroyed element's memory stays its block's until the block's last element goes; it is
+// only marked free for the address checker.
+void markFree(void* element, std::size_t size) {
+    Q7_POISON(static_cast<char*>(element) - headSize, headSize + roundedUp(size));
+}
+
+}  // namespace
+
+Q7TreedArchiveElement::Blocks::~Blocks() {
+    retire();
+}
+
+Q7TreedArchiveElement::Blocks::Block*& Q7TreedArchiveElement::Blocks::blockOf(void* memory) {
+    return *reinterpret_cast<Block**>(static_cast<char*>(memory) - headSize);
+}
+
+void Q7TreedArchiveElement::Blocks::drop(Block* block, uint32_t count) noexcept {
+    if (block->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
+    const std::size_t size = block->size;
+    Q7_UNPOISON(block, size);
+    ::operator delete(block, size);
+}
+
+void Q7TreedArchiveElement::Blocks::retire() {
+    if (m_block) drop(std::exchange(m_block, nullptr), blockBias - m_made);
+}
+
+void* Q7TreedArchiveElement::Blocks::allocate(std::size_t size) {
+    const std::size_t room = headSize + roundedUp(size);
+    if (room > largestBlockSize / 4) return Q7TreedArchiveElement::operator new(size);
+    if (static_cast<std::size_t>(m_end - m_free) < room) {
+        retire();
+        m_nextSize = std::clamp(m_nextSize * 2, firstBlockSize, largestBlockSize);
+        char* memory = static_cast<char*>(::operator new(m_nextSize));
+        m_block = new (memory) Block;
+        m_block->size = m_nextSize;
+        m_free = memory + roundedUp(sizeof(Block));
+        m_end = memory + m_nextSize;
+        m_made = 0;
+        Q7_POISON(m_free, static_cast<std::size_t>(m_end - m_free));
+    }
+    void* element = m_free + headSize;
+    Q7_UNPOISON(m_free, room);
+    m_free += room;
+    ++m_made;
+    blockOf(element) = m_block;
+    return element;
+}
+
+std::unique_ptr<Q7TreedArchiveElement> Q7TreedArchiveElement::Blocks::make() {
+    return std::unique_ptr<Q7TreedArchiveElement>(new (*this) Q7TreedArchiveElement());
+}
+
+void* Q7TreedArchiveElement::operator new(std::size_t size) {
+    void* element = static_cast<char*>(::operator new(headSize + size)) + headSize;
+    Blocks::blockOf(element) = nullptr;
+    return element;
+}
+
+void* Q7TreedArchiveElement::operator new(std::size_t size, Blocks& blocks) {
+    return blocks.allocate(size);
+}
+
+void Q7TreedArchiveElement::operator delete(void* memory, std::size_t size) noexcept {
+    if (!memory) return;
+    Blocks::Block* block = Blocks::blockOf(memory);
+    char* head = static_cast<char*>(memory) - headSize;
+    if (!block) {
+        ::operator delete(head, headSize + size);
+        return;
+    }
+    markFree(memory, size);
+    Blocks::drop(block, 1);
+}
+
+// Only a constructor that throws comes here.
+void Q7TreedArchiveElement::operator delete(void* memory, Blocks&) noexcept {
+    if (Blocks::Block* block = Blocks::blockOf(memory)) Blocks::drop(block, 1);
+    else ::operator delete(static_cast<char*>(memory) - headSize);
+}
+
 Q7TreedArchiveElement::Q7TreedArchiveElement() = default;
 
-Q7TreedArchiveElement::~Q7TreedArchiveElement() = default;
+Q7TreedArchiveElement::~Q7TreedArchiveElement() {
+    destroyChildren();
+}
+
+void Q7TreedArchiveElement::destroyChildren() noexcept {
+    // Siblings made together share a block: one count for the lot instead of an atomic step
+    // per element.
+    Blocks::Block* run = nullptr;
+    uint32_t inRun = 0;
+    for (auto& owned : m_children) {
+        Q7TreedArchiveElement* child = owned.release();
+        Blocks::Block* block = child ? Blocks::blockOf(child) : nullptr;
+        if (!block) {
+            delete child;
+            continue;
+        }
+        // Only elements of exactly this class are made in blocks.
+        child->~Q7TreedArchiveElement();
+        markFree(child, sizeof *child);
+        if (block != run) {
+            if (run) Blocks::drop(run, inRun);
+            run = block;
+            inRun = 0;
+        }
+        ++inRun;
+    }
+    if (run) Blocks::drop(run, inRun);
+    m_children.clear();
+}
 
 Q7Object* Q7TreedArchiveElement::clone() const {
     return cloneTree().release();
@@ -68,7 +216,7 @@ void Q7TreedArchiveElement::removeAllChildren() {
     m_firstOfKey.reset();
     // Each child is cleared before it goes, so that its own descendants go first.
     for (auto& child : m_children) child->clear();
-    m_children.clear();
+    destroyChildren();
 }
 
 bool Q7TreedArchiveElement::removeChild(uint8_t key) {

@@ -4,6 +4,7 @@
 
 #include <boost/variant.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,8 +22,48 @@ public:
                                  float, double, Q7String>;
     using Children = std::vector<std::unique_ptr<Q7TreedArchiveElement>>;
 
+    // Memory for many elements made together (a parsed document's), taken in large blocks
+    // instead of one allocation per element. An element made in it is owned, moved and
+    // destroyed like any other; a block goes back to the heap once the blocks are gone and
+    // every element in it is destroyed, so elements may outlive the blocks or move to
+    // another tree.
+    class Blocks {
+    public:
+        Blocks() = default;
+        ~Blocks();
+        Blocks(const Blocks&) = delete;
+        Blocks& operator=(const Blocks&) = delete;
+
+        // A new element in the blocks' memory.
+        std::unique_ptr<Q7TreedArchiveElement> make();
+
+    private:
+        friend class Q7TreedArchiveElement;
+        struct Block;
+        void* allocate(std::size_t size);
+        // Hands the block being filled over to its elements.
+        void retire();
+        // Counts off elements of the block (or what it did not make), and frees it with the last.
+        static void drop(Block* block, uint32_t count) noexcept;
+        // The block in front of an element's memory, null for the heap.
+        static Block*& blockOf(void* memory);
+
+        Block* m_block = nullptr;
+        char* m_free = nullptr;
+        char* m_end = nullptr;
+        uint32_t m_made = 0;
+        std::size_t m_nextSize = 0;
+    };
+
     Q7TreedArchiveElement();
     ~Q7TreedArchiveElement() override;
+
+    // Every element carries the block it was made in (none when made on the heap), which its
+    // deletion needs.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, Blocks& blocks);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, Blocks& blocks) noexcept;
     Q7TreedArchiveElement(const Q7TreedArchiveElement&) = delete;
     Q7TreedArchiveElement& operator=(const Q7TreedArchiveElement&) = delete;
 
@@ -132,6 +173,8 @@ private:
     void storeKey(uint8_t key);
     // Builds the index of the first child of each key anew.
     void indexKeys();
+    // Destroys the children, counting off those of one block together.
+    void destroyChildren() noexcept;
 
     template <typename T>
     T as(const char16_t* where) const;

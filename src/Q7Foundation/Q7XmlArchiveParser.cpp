@@ -211,9 +211,37 @@ const TypeWord* typeWordOf(const Q7String& text) {
     return nullptr;
 }
 
+// Where the writer's spelling of each type name is looked for first: the place of the first
+// word with the slot's hash.
+struct TypeWordSlots {
+    static constexpr size_t count = 64;
+    static constexpr uint8_t none = 0xFF;
+
+    static size_t slotOf(std::string_view bytes) {
+        if (bytes.empty()) return 0;
+        return (bytes.size() * 7 + static_cast<unsigned char>(bytes.front()) +
+                static_cast<unsigned char>(bytes.back()) * 3) % count;
+    }
+
+    TypeWordSlots() {
+        std::fill(std::begin(places), std::end(places), none);
+        const std::vector<TypeWord>& words = typeWords();
+        for (size_t i = 0; i < words.size(); ++i) {
+            uint8_t& place = places[slotOf(words[i].bytes)];
+            if (place == none) place = static_cast<uint8_t>(i);
+        }
+    }
+
+    uint8_t places[count];
+};
+
 // The same for the text's bytes; the writer's own spelling is found without decoding.
 const TypeWord* typeWordOf(std::string_view bytes) {
-    for (const TypeWord& word : typeWords())
+    static const TypeWordSlots slots;
+    const std::vector<TypeWord>& words = typeWords();
+    const uint8_t place = slots.places[TypeWordSlots::slotOf(bytes)];
+    if (place != TypeWordSlots::none && sameBytes(bytes, words[place].bytes)) return &words[place];
+    for (const TypeWord& word : words)
         if (sameBytes(bytes, word.bytes)) return &word;
     return typeWordOf(decodeUtf8(bytes.data(), bytes.size()));
 }
@@ -373,8 +401,16 @@ private:
         std::string_view value;
     };
 
+    // The first byte from p on that keep refuses. The scans run on a local position: the
+    // member would be stored again after every byte read, which may alias it.
+    template <typename Keep>
+    static char* past(char* p, Keep keep) {
+        while (keep(*p)) ++p;
+        return p;
+    }
+
     void skipSpace() {
-        while (isSpace(*m_p)) ++m_p;
+        m_p = past(m_p, isSpace);
     }
 
     // Moves behind the first occurrence of end.
@@ -522,15 +558,15 @@ private:
     // The element's start tag, behind its "<".
     void element() {
         const char* name = m_p;
-        while (isNameChar(*m_p)) ++m_p;
+        m_p = past(m_p, isNameChar);
         if (m_p == name) syntaxError("expected element name");
         const std::string_view tagName(name, static_cast<size_t>(m_p - name));
         skipSpace();
-        m_plain = {};
+        m_plain.reset();
         m_attributes.clear();
         while (isAttributeNameChar(*m_p)) {
-            const char* attributeName = m_p++;
-            while (isAttributeNameChar(*m_p)) ++m_p;
+            const char* attributeName = m_p;
+            m_p = past(m_p + 1, isAttributeNameChar);
             const std::string_view nameText(attributeName, static_cast<size_t>(m_p - attributeName));
             skipSpace();
             if (*m_p != '=') syntaxError("expected =");
@@ -574,7 +610,7 @@ private:
                     // not read back.
                     refuse(u"ParserResult::PARSE_FAIL_INVALID_TAG");
                 } else {
-                    open.owned = std::make_unique<Q7TreedArchiveElement>();
+                    open.owned = m_blocks.make();
                     open.element = open.owned.get();
                 }
             }
@@ -590,8 +626,7 @@ private:
         for (;;) {
             if (*m_p == '<') {
                 if (m_p[1] == '/') {
-                    m_p += 2;
-                    while (isNameChar(*m_p)) ++m_p;
+                    m_p = past(m_p + 2, isNameChar);
                     skipSpace();
                     if (*m_p != '>') syntaxError("expected >");
                     ++m_p;
@@ -607,11 +642,15 @@ private:
             // Only white space that stands as itself is trimmed from the end; white space given
             // as a character reference (the writer's form of a text's own blanks at its ends)
             // is kept. Trailing raw blanks are copied unchanged, so they end the expanded text.
-            const char* rawEnd = value;
-            while (*rawEnd != '<' && *rawEnd != 0) ++rawEnd;
+            // A text without entities, the usual case, needs no expanding.
+            char* rawEnd = past(value, [](char c) { return c != '<' && c != '&' && c != 0; });
+            const bool expanded = *rawEnd == '&';
+            if (expanded) rawEnd = past(rawEnd, [](char c) { return c != '<' && c != 0; });
             const char* trailing = rawEnd;
             while (trailing > value && isSpace(trailing[-1])) --trailing;
-            char* end = expand([](char c) { return c == '<' || c == 0; }) - (rawEnd - trailing);
+            const char* end = trailing;
+            if (expanded) end = expand([](char c) { return c == '<' || c == 0; }) - (rawEnd - trailing);
+            else m_p = rawEnd;
             textChild(std::string_view(value, static_cast<size_t>(end - value)), true);
         }
     }
@@ -649,6 +688,12 @@ private:
         std::optional<std::string_view> values[knownCount];
         std::optional<Text> firstUnknown;
 
+        // Field by field: a whole new value costs a block clear per start tag.
+        void reset() {
+            for (auto& value : values) value.reset();
+            firstUnknown.reset();
+        }
+
         void add(int known, Text&& name, std::string_view value) {
             if (known >= 0) values[known] = value;
             else if (!firstUnknown || name < *firstUnknown) firstUnknown = std::move(name);
@@ -670,11 +715,17 @@ private:
     // Names in lower-case ASCII, which is what the writer makes, are already what lowering in
     // any locale gives and are gathered at once; from the first name in another form on, the
     // rest wait for the lowering.
+    // A known name is in that form already.
     void takeAttribute(std::string_view name, std::string_view value) {
-        bool plain = m_attributes.empty();
-        for (const char c : name) plain = plain && static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
-        if (plain) m_plain.add(knownIndex(plainNames, name), std::string_view(name), value);
-        else m_attributes.push_back({name, value});
+        if (m_attributes.empty()) {
+            const int known = knownIndex(plainNames, name);
+            const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z'); };
+            if (known >= 0 || std::all_of(name.begin(), name.end(), plain)) {
+                m_plain.add(known, std::string_view(name), value);
+                return;
+            }
+        }
+        m_attributes.push_back({name, value});
     }
 
     // The element's name and attributes; false (with the archive's failure recorded) when
@@ -814,6 +865,8 @@ private:
 
     Q7XmlArchiveParser& m_parser;
     Q7TreedArchiveElement& m_root;
+    // The elements of the document are made together.
+    Q7TreedArchiveElement::Blocks m_blocks;
     char* m_p = nullptr;
     std::vector<Open> m_open;
     // The attributes of the start tag being read: those gathered while every name is plain,

@@ -309,6 +309,46 @@ TEST(Q7XmlArchiveReaderTest, AFailedParseKeepsTheElementsHandedOverBeforeIt) {
     EXPECT_EQ(archive.root().children()[1]->name(), Q7String(u"B"));
 }
 
+// Parsed elements are owned like any others: they stay whole after their document is gone,
+// move into trees made by hand, and go in any order, whichever document made them.
+TEST(Q7XmlArchiveReaderTest, ParsedElementsOutliveTheirDocumentAndMoveBetweenTrees) {
+    const auto records = [](int32_t first) {
+        std::string groups;
+        for (int32_t i = 0; i < 300; ++i)
+            groups += element("R", "type=\"object\" key=\"" + std::to_string(1 + i % 200) + "\"",
+                              element("V", "type=\"int32\" key=\"1\"", std::to_string(first + i)) +
+                                  element("S", "type=\"string\" key=\"2\"", "text number " + std::to_string(i)));
+        return document(element("L", "type=\"object\" key=\"1\"", groups));
+    };
+    Element kept;
+    Element::Children taken;
+    {
+        XmlReader one(records(1000));
+        XmlReader two(records(5000));
+        taken = one.archive.root().children().at(0)->takeChildren();
+        Element::Children others = two.archive.root().children().at(0)->takeChildren();
+        // Every other record of the second document joins a tree made by hand.
+        for (size_t i = 0; i < others.size(); i += 2) kept.appendChild(std::move(others[i]));
+        kept.appendChild(taken.back()->cloneTree());
+    }
+    ASSERT_EQ(taken.size(), 300u);
+    ASSERT_EQ(kept.children().size(), 151u);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i]->firstChild(1)->toInt32(), static_cast<int32_t>(1000 + i));
+        EXPECT_EQ(taken[i]->firstChild(2)->toString().toStdString(), "text number " + std::to_string(i));
+    }
+    for (size_t i = 0; i < 150; ++i) EXPECT_EQ(kept.children()[i]->firstChild(1)->toInt32(), static_cast<int32_t>(5000 + 2 * i));
+    EXPECT_EQ(kept.children().back()->firstChild(1)->toInt32(), 1299);
+    // Removals, a clear and a move back, then the rest goes with the vector and the tree.
+    EXPECT_TRUE(kept.removeChild(1));
+    taken.front()->removeAllChildren();
+    kept.appendChild(std::move(taken[1]));
+    taken.erase(taken.begin() + 100, taken.begin() + 200);
+    kept.clear();
+    EXPECT_TRUE(kept.children().empty());
+    EXPECT_EQ(taken[2]->firstChild(1)->toInt32(), 1002);
+}
+
 std::string nested(uint32_t levels) {
     std::string text;
     for (uint32_t i = 0; i < levels; ++i) text += "<g type=\"object\" key=\"1\">";
