@@ -792,7 +792,8 @@ namespace {
 // A step that faults on a null pointer (checked by no sanitizer: the fault itself is meant).
 struct AFaultWritesTheQueuedLinesAfterItsDump : Q7Object {
     __attribute__((no_sanitize("undefined"))) void fault() {
-        int* volatile nothing = nullptr;
+        // Both volatile: an optimising build drops a plain store through a pointer it reads back.
+        volatile int* volatile nothing = nullptr;
         *nothing = 1;
     }
 };
