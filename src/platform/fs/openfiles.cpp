@@ -2,7 +2,6 @@
 #include "wsi/openfiles.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 
 #include "wsi/file_api.h"
+#include "wsi/path.h"
 #include "winerror.h"
 
 namespace wsi {
@@ -91,33 +91,16 @@ namespace {
 
 // Each thread keeps its own open of the machine's sharing lock file: a guard then costs the
 // lock and its release, not a lookup of the file each time. A lock belongs to its open, so
-// the threads of one process keep each other out as processes do.
-struct LockOpen {
-    int fd = -1;
-    unsigned reloads = 0;  // the machine reloads it was made after
-    ~LockOpen() { drop(); }
-    void drop() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-thread_local LockOpen lockOpen;
+// the threads of one process keep each other out as processes do, and a forked child, whose
+// locks through its parent's open would be the parent's, opens the file again.
+Fd& lockOpen() {
+    return threadMachineState<Fd>();
+}
 
 int lockFile() {
-    static const bool hooked = [] {
-        // A forked child shares its parent's opens, and a lock taken through a shared open is
-        // the parent's lock: the child opens the file again for locks of its own.
-        ::pthread_atfork(nullptr, nullptr, [] { lockOpen.drop(); });
-        return true;
-    }();
-    (void)hooked;
-    const unsigned reloads = machineReloads();
-    if (lockOpen.fd < 0 || lockOpen.reloads != reloads) {
-        lockOpen.drop();
-        lockOpen.fd = ::open((machine().store("objects") / "share.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        lockOpen.reloads = reloads;
-    }
-    return lockOpen.fd;
+    Fd& kept = lockOpen();
+    if (!kept) kept = Fd(::open((machine().store("objects") / "share.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    return kept.get();
 }
 
 }  // namespace
@@ -132,7 +115,7 @@ ShareGuard::ShareGuard() : fd_(lockFile()) {
 ShareGuard::~ShareGuard() {
     // Only while the thread's open is still the one locked: in a child forked inside the guard
     // the number may name another file by now.
-    if (fd_ >= 0 && fd_ == lockOpen.fd) ::flock(fd_, LOCK_UN);
+    if (fd_ >= 0 && fd_ == lockOpen().get()) ::flock(fd_, LOCK_UN);
 }
 
 DWORD errorFromErrno(int error, const std::string& hostPath) {

@@ -6,7 +6,6 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <locale.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -308,18 +307,11 @@ std::string spelledAsGiven(const std::vector<std::u16string>& parts) {
 
 // Each thread keeps the drive folders it opened while the machine lasts, so that a call starts
 // from its drive's open instead of looking up the machine's folders again. A drive folder is
-// the root the lookups are confined to, and no call removes or renames a drive's root. After
-// a reload the opens are of the previous machine's drives, and a forked child opens its own:
-// it may close what it inherits, and a number it closed may name another folder by then.
+// the root the lookups are confined to, and no call removes or renames a drive's root.
 struct DriveOpens {
     static constexpr size_t kUnc = 26;
-    unsigned reloads = 0;
     std::shared_ptr<const Fd> drives[kUnc + 1];
-    void drop() {
-        for (auto& drive : drives) drive.reset();
-    }
 };
-thread_local DriveOpens driveOpens;
 
 Fd openDriveFolder(const Parsed& p) {
     const std::string drives = (machine().root() / "fs").string();
@@ -335,19 +327,9 @@ Fd openDriveFolder(const Parsed& p) {
 // The drive folder of the path; empty when the machine lacks the drive (not kept, so a drive
 // made later is found).
 DriveRoot driveFolder(const Parsed& p) {
-    static const bool hooked = [] {
-        ::pthread_atfork(nullptr, nullptr, [] { driveOpens.drop(); });
-        return true;
-    }();
-    (void)hooked;
     const size_t slot = p.kind == Parsed::Unc ? DriveOpens::kUnc : static_cast<size_t>(p.drive - u'A');
     if (slot > DriveOpens::kUnc) return DriveRoot();  // parse() gives only the letters A to Z
-    const unsigned reloads = machineReloads();
-    if (driveOpens.reloads != reloads) {
-        driveOpens.drop();
-        driveOpens.reloads = reloads;
-    }
-    std::shared_ptr<const Fd>& kept = driveOpens.drives[slot];
+    std::shared_ptr<const Fd>& kept = threadMachineState<DriveOpens>().drives[slot];
     if (!kept) {
         Fd fd = openDriveFolder(p);
         if (!fd) return DriveRoot();

@@ -2,6 +2,8 @@
 // shares, and its settings file machine.ini.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -104,6 +106,28 @@ void onMachineReload(std::function<void()> reset);
 // How many times the machine was reloaded: a descriptor kept from before a reload is of the
 // previous machine's files.
 unsigned machineReloads();
+
+// The calling thread's T for the current machine, such as descriptors kept open between calls:
+// made anew (T{}) after a reload of the machine, and in a child the thread forks, which must not
+// use or close what its parent keeps through the same numbers.
+template <typename T>
+T& threadMachineState() {
+    struct Kept {
+        T state{};
+        unsigned reloads = machineReloads();
+    };
+    thread_local Kept kept;
+    static const bool hooked = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { kept.state = T{}; });
+        return true;
+    }();
+    (void)hooked;
+    if (const unsigned reloads = machineReloads(); kept.reloads != reloads) {
+        kept.state = T{};
+        kept.reloads = reloads;
+    }
+    return kept.state;
+}
 
 // Writes a file atomically: a temporary file beside it, flushed, then renamed over it.
 bool writeFileAtomically(const std::filesystem::path& file, const std::string& content);
