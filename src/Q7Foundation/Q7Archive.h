@@ -184,6 +184,16 @@ public:
 
     // Binary data and objects.
     virtual bool readBinary(uint8_t key, void* data, uint32_t size, Name name = {});
+    // The data readBinary would copy, where it lies in a memory stream's buffer, taken as
+    // readBinary takes it; null, with nothing read, when readBinary itself must be called.
+    // Valid until the archive is written.
+    const uint8_t* takeBinaryInPlace(uint8_t key, uint32_t size) {
+        const uint32_t position = takeNext(key, Type::BINARY, size);
+        if (position == 0) return nullptr;
+        const uint32_t at = position + itemHeaderSize;
+        m_inlineReads->Q7MemoryStream::seek(at + size);
+        return m_inlineReads->data() + at;
+    }
     virtual void writeBinary(uint8_t key, const void* data, uint32_t size, Name name = {});
     virtual bool readObject(uint8_t key, Q7Object& object, Name name = {});
     virtual void writeObject(uint8_t key, const Q7Object& object, Name name = {});
@@ -194,6 +204,8 @@ public:
     // and an empty list still shows as an empty array group. The binary archive has no
     // elements: it answers false and does nothing.
     virtual bool isTreeArchive() const;
+    // The same answer, without the call where this object is known to be the binary archive.
+    bool isTreeArchiveFast() const { return m_inlineReads == nullptr && isTreeArchive(); }
     virtual void writeStringValue(const Q7String& text);
     virtual Q7String readStringValue();
     virtual void writeEmptyArray(uint8_t key, Name name = {});

@@ -36,6 +36,11 @@ void readUtf8Items(Q7Archive& archive, Take&& take) {
     if (count == 0) return;
     // A count without its bytes gives nothing rather than stale memory or a run of zeros.
     if (count <= stackBufferSize) {
+        // In a memory stream the bytes are taken where they lie.
+        if (const uint8_t* bytes = archive.takeBinaryInPlace(2, count)) {
+            take(reinterpret_cast<const char*>(bytes), count);
+            return;
+        }
         char buffer[stackBufferSize];
         if (archive.readBinary(2, buffer, count)) take(buffer, count);
         return;
@@ -72,7 +77,7 @@ void Q7String::archive(Q7Archive& archive) const {
 }
 
 void Q7String::unarchive(Q7Archive& archive) {
-    if (archive.isTreeArchive()) {
+    if (archive.isTreeArchiveFast()) {
         *this = archive.readStringValue();
         return;
     }

@@ -233,6 +233,25 @@ TEST(Q7ArchiveStreamKinds, DerivedArchiveSeesEveryScalar) {
     }
 }
 
+// Writes an archive with write into a fresh stream, of the memory stream's own class or of a
+// derived one, then reads it from the start with read.
+template <typename Write, typename Read>
+void writeThenRead(bool derived, Write&& write, Read&& read) {
+    Q7MemoryStream direct;
+    CountingStream dispatched;
+    Q7MemoryStream& stream = derived ? dispatched : direct;
+    stream.init(64, true, 0, false, 0);
+    {
+        Q7Archive archive;
+        archive.open(stream, true);
+        write(archive, stream);
+    }
+    stream.seek(0);
+    Q7Archive reader;
+    reader.open(stream, false);
+    read(reader, stream);
+}
+
 // A stored bool byte other than 0 and 1 reads as true, and the bool then holds 1, from a memory
 // stream's buffer as through the stream's functions.
 TEST(Q7ArchiveStreamKinds, StoredBoolByteReadsAsZeroOrOne) {
@@ -243,31 +262,91 @@ TEST(Q7ArchiveStreamKinds, StoredBoolByteReadsAsZeroOrOne) {
     for (const auto& c : cases) {
         for (const bool derived : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "stored " << int(c.stored) << ", derived stream " << derived);
-            Q7MemoryStream direct;
-            CountingStream dispatched;
-            Q7MemoryStream& stream = derived ? dispatched : direct;
-            stream.init(64, true, 0, false, 0);
-            {
-                Q7Archive archive;
-                archive.open(stream, true);
-                archive.write(1, false);
-                archive.write(2, int32_t{3});
-            }
-            // Behind the archive's header, the root and the item's own header.
-            stream.data()[Q7Archive::headerSize + 2 * Q7Archive::itemHeaderSize] = c.stored;
-            stream.seek(0);
-            Q7Archive reader;
-            reader.open(stream, false);
-            bool flag = c.held == 0;
-            EXPECT_TRUE(reader.read(1, flag));
-            uint8_t held = 0xEE;
-            std::memcpy(&held, &flag, 1);
-            EXPECT_EQ(held, c.held);
-            int32_t next = 0;
-            EXPECT_TRUE(reader.read(2, next));
-            EXPECT_EQ(next, 3);
+            writeThenRead(
+                derived,
+                [&](Q7Archive& archive, Q7MemoryStream& stream) {
+                    archive.write(1, false);
+                    archive.write(2, int32_t{3});
+                    // Behind the archive's header, the root and the item's own header.
+                    stream.data()[Q7Archive::headerSize + 2 * Q7Archive::itemHeaderSize] = c.stored;
+                },
+                [&](Q7Archive& reader, Q7MemoryStream&) {
+                    bool flag = c.held == 0;
+                    EXPECT_TRUE(reader.read(1, flag));
+                    uint8_t held = 0xEE;
+                    std::memcpy(&held, &flag, 1);
+                    EXPECT_EQ(held, c.held);
+                    int32_t next = 0;
+                    EXPECT_TRUE(reader.read(2, next));
+                    EXPECT_EQ(next, 3);
+                });
         }
     }
+}
+
+// A text's stored bytes as they are, valid UTF-8 or not.
+struct StoredText : Q7Object {
+    std::string bytes;
+    void archive(Q7Archive& a) const override { Q7String::archiveUtf8Items(a, bytes); }
+    void unarchive(Q7Archive&) override {}
+};
+
+// A text is read from a memory stream's buffer where its bytes lie; through a derived stream it
+// is copied out by the stream's functions. Both must give the same string, answer and stream
+// position, for every length around the in-place limit and for bytes that are not UTF-8.
+TEST(Q7ArchiveStreamKinds, TextReadInPlaceEndsAsTheStreamReadEnds) {
+    const std::string cases[] = {"", "north", "Kamera \xC3\xBC \xE4\xB8\xAD north", std::string(7, 'x'),
+                                 std::string(2048, 'a'), std::string(2049, 'b'), "\xC3\x28 not UTF-8"};
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes");
+        struct Read {
+            bool found = false;
+            std::u16string text;
+            uint32_t position = 0;
+            int32_t next = 0;
+        } reads[2];
+        for (const bool derived : {false, true}) {
+            writeThenRead(
+                derived,
+                [&](Q7Archive& archive, Q7MemoryStream&) {
+                    StoredText stored;
+                    stored.bytes = bytes;
+                    archive.writeObject(1, stored);
+                    archive.write(2, int32_t{5});
+                },
+                [&](Q7Archive& reader, Q7MemoryStream& stream) {
+                    Q7String text(u"old");
+                    Read& read = reads[derived];
+                    read.found = reader.readObject(1, text);
+                    read.text = text.str();
+                    read.position = stream.position();
+                    EXPECT_TRUE(reader.read(2, read.next));
+                });
+        }
+        EXPECT_TRUE(reads[0].found);
+        EXPECT_EQ(reads[0].found, reads[1].found);
+        EXPECT_EQ(reads[0].text, reads[1].text);
+        EXPECT_EQ(reads[0].position, reads[1].position);
+        EXPECT_EQ(reads[0].next, 5);
+        EXPECT_EQ(reads[1].next, 5);
+    }
+    // What the texts read as, once: the bytes decoded, and nothing for bytes that are not UTF-8.
+    writeThenRead(
+        false,
+        [](Q7Archive& archive, Q7MemoryStream&) {
+            StoredText sample;
+            sample.bytes = "Kamera \xC3\xBC";
+            archive.writeObject(1, sample);
+            sample.bytes = "\xC3\x28";
+            archive.writeObject(2, sample);
+        },
+        [](Q7Archive& reader, Q7MemoryStream&) {
+            Q7String text;
+            EXPECT_TRUE(reader.readObject(1, text));
+            EXPECT_EQ(text.str(), u"Kamera \u00fc");
+            EXPECT_TRUE(reader.readObject(2, text));
+            EXPECT_TRUE(text.isEmpty());
+        });
 }
 
 }  // namespace
