@@ -3,11 +3,16 @@
 // removal deletes as a tree) and 1,000 registry values below the suite's key (which the
 // removal deletes with the key once no package is left). The removal runs as the uninstaller
 // runs it, on a simulated machine; the peers delete the same tree with a child "rm -rf" or
-// std::filesystem::remove_all and the same registry hive file with one unlink. Each case gets
+// std::filesystem::remove_all and the same registry hive file with one unlink, and a floor case
+// deletes the tree path by path, each path resolved inside the drive. Each case gets
 // a fresh machine; only the deletion is timed (wall time, since "rm -rf" is another process),
 // and the ratios are printed after the runs.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -19,11 +24,13 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <vector>
 
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/UninstallInfo.h"
 #include "Uninstall/UninstallProgram.h"
 #include "ui/ProductIdentity.h"
+#include "wsi/path.h"
 #include "wsi/testkit.h"
 
 using namespace Morv;
@@ -107,9 +114,10 @@ void uninstallerRemoval(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
 }
 
-// The peers: the tree deleted by the host, the hive file unlinked.
-template <typename DeleteTree>
-void plainRemoval(benchmark::State& state, const char* name, DeleteTree deleteTree) {
+// The peers: the tree deleted by the host, the hive file unlinked. prepare(machine, tree) runs
+// untimed and gives the timed deletion of the tree.
+template <typename Prepare>
+void plainRemoval(benchmark::State& state, const char* name, Prepare prepare) {
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,9 +128,10 @@ void plainRemoval(benchmark::State& state, const char* name, DeleteTree deleteTr
             state.SkipWithError("no hive file");
             return;
         }
+        auto deleteTree = prepare(*machine, tree);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = deleteTree(tree) && ::unlink(hive.c_str()) == 0;
+        const bool ok = deleteTree() && ::unlink(hive.c_str()) == 0;
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         const bool gone = ok && !fs::exists(tree);
@@ -145,13 +154,69 @@ bool childRmRf(const std::string& tree) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void rmRf(benchmark::State& state) { plainRemoval(state, "rm -rf", childRmRf); }
+void rmRf(benchmark::State& state) {
+    plainRemoval(state, "rm -rf", [](const wsi::testkit::TestMachine&, const std::string& tree) {
+        return [tree] { return childRmRf(tree); };
+    });
+}
 
 void removeAll(benchmark::State& state) {
-    plainRemoval(state, "remove_all", [](const std::string& tree) {
-        std::error_code ec;
-        fs::remove_all(tree, ec);
-        return !ec;
+    plainRemoval(state, "remove_all", [](const wsi::testkit::TestMachine&, const std::string& tree) {
+        return [tree] {
+            std::error_code ec;
+            fs::remove_all(tree, ec);
+            return !ec;
+        };
+    });
+}
+
+// The least a deletion must do when every path is resolved inside the machine's drive, one
+// call at a time: whatever the uninstaller spends beyond this is its own, and what this spends
+// beyond "rm -rf" is the price of the confinement. Each folder is listed (opened below the
+// drive folder, read, and each entry stat'ed, as a Windows listing gives every entry's
+// attributes); each file's folder is opened below the drive folder for the unlink of its name,
+// and each folder is removed the same way after its contents. The drive folder is opened once,
+// as the stand-in keeps it; no sharing check, lock, UTF-16 or machine call.
+bool confinedRemove(int drive, const std::string& folder) {
+    DIR* const listing = [&]() -> DIR* {
+        wsi::Fd fd(wsi::openBelow(drive, folder, O_RDONLY | O_DIRECTORY));
+        DIR* const dir = fd ? ::fdopendir(fd.get()) : nullptr;
+        if (dir != nullptr) fd.release();
+        return dir;
+    }();
+    if (listing == nullptr) return false;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ::closedir(listing);
+            return false;
+        }
+        (S_ISDIR(st.st_mode) ? folders : files).push_back(name);
+    }
+    ::closedir(listing);
+    const auto unlinkBelow = [drive](const std::string& parent, const std::string& name, int flags) {
+        const wsi::Fd holder(wsi::openBelow(drive, parent, O_PATH | O_DIRECTORY));
+        return holder && ::unlinkat(holder.get(), name.c_str(), flags) == 0;
+    };
+    for (const auto& name : files)
+        if (!unlinkBelow(folder, name, 0)) return false;
+    for (const auto& name : folders)
+        if (!confinedRemove(drive, folder + "/" + name)) return false;
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return unlinkBelow(".", folder, AT_REMOVEDIR);
+    return unlinkBelow(folder.substr(0, slash), folder.substr(slash + 1), AT_REMOVEDIR);
+}
+
+void confinedFloor(benchmark::State& state) {
+    plainRemoval(state, "confined floor", [](const wsi::testkit::TestMachine& machine, const std::string& tree) {
+        const std::string driveHost = machine.hostPath(u"C:\\");
+        auto drive = std::make_shared<wsi::Fd>(::open(driveHost.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const std::string below = fs::path(tree).lexically_relative(driveHost).string();
+        return [drive, below] { return *drive && !below.empty() && confinedRemove(drive->get(), below); };
     });
 }
 
@@ -160,16 +225,19 @@ void removeAll(benchmark::State& state) {
 BENCHMARK(uninstallerRemoval)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(rmRf)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(removeAll)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(confinedFloor)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n10,000 files in 500 folders and 1,000 registry values, wall time of the deletion:\n");
-    for (const auto& [name, value] : seconds) std::printf("  %-12s %9.2f ms\n", name.c_str(), value * 1000);
-    for (const char* peer : {"rm -rf", "remove_all"})
-        if (seconds.count("uninstaller") && seconds.count(peer) && seconds[peer] > 0)
-            std::printf("uninstaller removal / %s (and the hive file unlinked): %.2f\n", peer,
-                        seconds["uninstaller"] / seconds[peer]);
+    for (const auto& [name, value] : seconds) std::printf("  %-14s %9.2f ms\n", name.c_str(), value * 1000);
+    const auto ratio = [](const char* label, const char* measured, const char* peer) {
+        if (seconds.count(measured) && seconds.count(peer) && seconds[peer] > 0)
+            std::printf("%s / %s (and the hive file unlinked): %.2f\n", label, peer, seconds[measured] / seconds[peer]);
+    };
+    for (const char* peer : {"rm -rf", "remove_all", "confined floor"}) ratio("uninstaller removal", "uninstaller", peer);
+    ratio("confined floor", "confined floor", "rm -rf");
     return 0;
 }
