@@ -195,6 +195,10 @@ public:
         return m_inlineReads->data() + at;
     }
     virtual void writeBinary(uint8_t key, const void* data, uint32_t size, Name name = {});
+    // writeBinary, with the usual append in append mode made in the caller.
+    void writeBinaryInline(uint8_t key, const void* data, uint32_t size, Name name = {}) {
+        if (appendNext(key, Type::BINARY, data, size) == 0) writeBinary(key, data, size, name);
+    }
     virtual bool readObject(uint8_t key, Q7Object& object, Name name = {});
     virtual void writeObject(uint8_t key, const Q7Object& object, Name name = {});
 

@@ -22,8 +22,8 @@ void Q7String::archiveUtf8Items(Q7Archive& archive, std::string_view bytes) {
     const uint16_t first = static_cast<uint16_t>(std::min(n, firstPartLimit));
     archive.write(1, first, u"");
     if (n == 0) return;
-    archive.writeBinary(2, bytes.data(), first, u"");
-    if (n > firstPartLimit) archive.writeBinary(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
+    archive.writeBinaryInline(2, bytes.data(), first, u"");
+    if (n > firstPartLimit) archive.writeBinaryInline(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
 }
 
 namespace {
@@ -59,7 +59,7 @@ void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(c
 }
 
 void Q7String::archive(Q7Archive& archive) const {
-    if (archive.isTreeArchive()) {
+    if (archive.isTreeArchiveFast()) {
         archive.writeStringValue(*this);
         return;
     }

@@ -114,9 +114,11 @@ struct Mixed : Q7Object {
     }
 };
 
-// Written twice into one archive: the second time every item is overwritten in place.
-void writeTwice(Q7MemoryStream& stream, const Mixed& record, bool appendOnly) {
-    stream.init(16, true, 0, false, 0);  // small, so that the buffer grows many times
+// Written twice into one archive: the second time every item is overwritten in place. A small
+// buffer grows many times, each time to what the write needs; a roomy one takes every append
+// in place.
+void writeTwice(Q7MemoryStream& stream, const Mixed& record, bool appendOnly, uint32_t buffer) {
+    stream.init(buffer, true, 0, false, 0);
     Q7Archive archive;
     if (appendOnly) archive.openWithOptions(stream, Q7Archive::defaultOptions());
     else archive.open(stream, true);
@@ -138,17 +140,20 @@ TEST(Q7ArchiveStreamKinds, MemoryStreamAndDerivedStreamHoldTheSameBytes) {
     record.fill();
     for (const uint8_t order : {Q7Stream::LittleEndian, Q7Stream::BigEndian}) {
         for (const bool appendOnly : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "byte order " << int(order) << ", append only " << appendOnly);
-            Q7MemoryStream direct(order);
-            CountingStream dispatched(order);
-            writeTwice(direct, record, appendOnly);
-            writeTwice(dispatched, record, appendOnly);
-            EXPECT_GT(dispatched.writes, 1000u);
-            EXPECT_EQ(bytesOf(direct), bytesOf(dispatched));
+            for (const uint32_t buffer : {16u, 1u << 16}) {
+                SCOPED_TRACE(::testing::Message() << "byte order " << int(order) << ", append only " << appendOnly
+                                                  << ", buffer " << buffer);
+                Q7MemoryStream direct(order);
+                CountingStream dispatched(order);
+                writeTwice(direct, record, appendOnly, buffer);
+                writeTwice(dispatched, record, appendOnly, buffer);
+                EXPECT_GT(dispatched.writes, 1000u);
+                EXPECT_EQ(bytesOf(direct), bytesOf(dispatched));
 
-            EXPECT_TRUE(readBack(direct).sameAs(record));
-            EXPECT_TRUE(readBack(dispatched).sameAs(record));
-            EXPECT_GT(dispatched.reads, 1000u);
+                EXPECT_TRUE(readBack(direct).sameAs(record));
+                EXPECT_TRUE(readBack(dispatched).sameAs(record));
+                EXPECT_GT(dispatched.reads, 1000u);
+            }
         }
     }
 }
