@@ -1066,10 +1066,8 @@ void Q7Archive::updateValues(uint8_t key, uint8_t type, const void* data, uint32
 // Binary data and objects
 
 bool Q7Archive::readBinary(uint8_t key, void* data, uint32_t size, Name) {
-    if (const uint32_t position = takeNext(key, Type::BINARY, size)) {
-        const uint32_t at = position + itemHeaderSize;
-        archive_data::copy(static_cast<uint8_t*>(data), m_inlineReads->data() + at, size);
-        m_inlineReads->Q7MemoryStream::seek(at + size);
+    if (const uint8_t* bytes = takeBinaryInPlace(key, size)) {
+        archive_data::copy(static_cast<uint8_t*>(data), bytes, size);
         return true;
     }
     Item item;

@@ -208,8 +208,6 @@ public:
     // and an empty list still shows as an empty array group. The binary archive has no
     // elements: it answers false and does nothing.
     virtual bool isTreeArchive() const;
-    // The same answer, without the call where this object is known to be the binary archive.
-    bool isTreeArchiveFast() const { return m_inlineReads == nullptr && isTreeArchive(); }
     virtual void writeStringValue(const Q7String& text);
     virtual Q7String readStringValue();
     virtual void writeEmptyArray(uint8_t key, Name name = {});

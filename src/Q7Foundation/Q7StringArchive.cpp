@@ -59,7 +59,7 @@ void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(c
 }
 
 void Q7String::archive(Q7Archive& archive) const {
-    if (archive.isTreeArchiveFast()) {
+    if (archive.isTreeArchive()) {
         archive.writeStringValue(*this);
         return;
     }
@@ -77,7 +77,7 @@ void Q7String::archive(Q7Archive& archive) const {
 }
 
 void Q7String::unarchive(Q7Archive& archive) {
-    if (archive.isTreeArchiveFast()) {
+    if (archive.isTreeArchive()) {
         *this = archive.readStringValue();
         return;
     }
