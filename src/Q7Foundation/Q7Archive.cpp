@@ -8,6 +8,8 @@
 #include "Q7Foundation/Q7ArchiveTypes.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7String.h"
+#include "Q7Foundation/Q7StringBytes.h"
 
 namespace Morv {
 
@@ -63,6 +65,35 @@ uint32_t dataSize(uint32_t count, uint32_t width) {
 // Members lie behind the archive's header and root.
 inline uint64_t firstMember(uint32_t basePosition) {
     return static_cast<uint64_t>(basePosition) + Q7Archive::headerSize + Q7Archive::itemHeaderSize;
+}
+
+// A text's group as Q7String writes it: its count (key 1) first, then, unless the count is 0,
+// its bytes (key 2). Read where it lies, with the checks and to the stream position of the
+// text's own read of the group, when the group holds them so in the usual way; otherwise false,
+// with nothing changed, and the text's own read takes the group.
+bool readTextInPlace(Q7MemoryStream& memory, uint64_t lowest, uint32_t first, std::u16string& text) {
+    constexpr uint32_t header = Q7Archive::itemHeaderSize;
+    const uint64_t length = memory.length();
+    const uint8_t* const data = memory.data();
+    if (first < lowest || first + uint64_t{header} + 2 > length) return false;
+    const Q7Archive::Item count = headerFrom(first, data + first, false);
+    if (count.key != 1 || count.type != Q7Archive::Type::UINT16 || count.size != 2) return false;
+    uint16_t n;
+    std::memcpy(&n, data + first + header, 2);
+    if (n == 0) {
+        text.clear();
+        memory.Q7MemoryStream::seek(first + header + 2);
+        return true;
+    }
+    if (n > textBytesInPlaceLimit) return false;
+    const uint32_t at = count.next;
+    if (at < lowest || at + uint64_t{header} + n > length) return false;
+    const Q7Archive::Item bytes = headerFrom(at, data + at, false);
+    if (bytes.key != 2 || bytes.type != Q7Archive::Type::BINARY || bytes.size != n) return false;
+    text.clear();
+    decodeStoredText(reinterpret_cast<const char*>(data + at + header), n, text);
+    memory.Q7MemoryStream::seek(at + header + n);
+    return true;
 }
 
 // The hot paths below take the group caches by a deduced type: they are helpers of this file,
@@ -1109,8 +1140,9 @@ void Q7Archive::writeBinary(uint8_t key, const void* data, uint32_t size, Name) 
 
 bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     Item group;
-    if (const uint32_t position = takeNext(key, Type::PATH, 0)) {
-        group = headerFrom(position, m_inlineReads->data() + position, false);
+    const uint32_t inPlace = takeNext(key, Type::PATH, 0);
+    if (inPlace != 0) {
+        group = headerFrom(inPlace, m_inlineReads->data() + inPlace, false);
     } else if (m_memory) {
         GroupCache& cache = currentCache();
         if (!cache.indexed) startWalk(cache, m_path.back().size);
@@ -1124,6 +1156,11 @@ bool Q7Archive::readObject(uint8_t key, Q7Object& object, Name) {
     if (m_path.size() >= maxNesting) fail(corruptWhere, Corrupt);
     for (const Item& entered : m_path)
         if (entered.position == group.position) fail(corruptWhere, Corrupt);
+    // Texts are the usual objects of records. Only the text class itself: a derived one may
+    // read its group otherwise.
+    if (inPlace != 0 && &typeid(object) == &typeid(Q7String) &&
+        readTextInPlace(*m_inlineReads, firstMember(m_basePosition), group.size, static_cast<Q7String&>(object).str()))
+        return true;
     pushGroup(group);
     resetCache(m_path.size() - 1, false);
     object.unarchive(*this);

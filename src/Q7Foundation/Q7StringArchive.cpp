@@ -6,6 +6,7 @@
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7String.h"
+#include "Q7Foundation/Q7StringBytes.h"
 #include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
@@ -13,7 +14,7 @@ namespace Morv {
 namespace {
 
 constexpr uint32_t firstPartLimit = 0xFFFF;
-constexpr uint32_t stackBufferSize = 2048;
+constexpr uint32_t stackBufferSize = textBytesInPlaceLimit;
 
 }  // namespace
 
@@ -54,6 +55,10 @@ void readUtf8Items(Q7Archive& archive, Take&& take) {
 
 }  // namespace
 
+void decodeStoredText(const char* bytes, uint32_t count, std::u16string& text) {
+    if (!utf8DecodeUnits(bytes, count, text)) text.clear();
+}
+
 void Q7String::unarchiveUtf8Items(Q7Archive& archive, const std::function<void(const char*, uint32_t)>& take) {
     readUtf8Items(archive, take);
 }
@@ -82,10 +87,7 @@ void Q7String::unarchive(Q7Archive& archive) {
         return;
     }
     m_text.clear();
-    // As decode with utf8Locale: an invalid byte leaves the string empty.
-    readUtf8Items(archive, [this](const char* bytes, uint32_t n) {
-        if (!utf8DecodeUnits(bytes, n, m_text)) m_text.clear();
-    });
+    readUtf8Items(archive, [this](const char* bytes, uint32_t n) { decodeStoredText(bytes, n, m_text); });
 }
 
 }  // namespace Morv

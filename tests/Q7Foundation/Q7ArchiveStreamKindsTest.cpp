@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Q7ArchiveTestSupport.h"
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7String.h"
 
@@ -296,44 +298,68 @@ struct StoredText : Q7Object {
     void unarchive(Q7Archive&) override {}
 };
 
-// A text is read from a memory stream's buffer where its bytes lie; through a derived stream it
-// is copied out by the stream's functions. Both must give the same string, answer and stream
-// position, for every length around the in-place limit and for bytes that are not UTF-8.
+// What reading a text from key 1 gave, with 5 stored behind it at key 2.
+struct TextRead {
+    bool found = false;
+    std::u16string text;
+    std::u16string error;
+    uint32_t position = 0;
+    int32_t next = 0;
+};
+
+// Writes group at key 1 and 5 at key 2, then reads a text from key 1 and, unless that failed,
+// key 2, from a memory stream or through a derived one.
+TextRead readTextFrom(const Q7Object& group, bool derived) {
+    TextRead read;
+    writeThenRead(
+        derived,
+        [&](Q7Archive& archive, Q7MemoryStream&) {
+            archive.writeObject(1, group);
+            archive.write(2, int32_t{5});
+        },
+        [&](Q7Archive& reader, Q7MemoryStream& stream) {
+            Q7String text(u"old");
+            try {
+                read.found = reader.readObject(1, text);
+            } catch (const Q7Exception& e) {
+                read.error = e.toString().str();
+            }
+            read.text = text.str();
+            read.position = stream.position();
+            // A failed read leaves the archive inside the group.
+            if (read.error.empty()) reader.read(2, read.next);
+        });
+    return read;
+}
+
+// The text read in place from a memory stream's buffer and copied out through a derived
+// stream's functions must give the same string, answer and stream position; returns the first.
+TextRead expectSameTextRead(const Q7Object& group) {
+    const TextRead inPlace = readTextFrom(group, false);
+    const TextRead copied = readTextFrom(group, true);
+    EXPECT_EQ(inPlace.found, copied.found);
+    EXPECT_EQ(inPlace.error, copied.error);
+    EXPECT_EQ(inPlace.text, copied.text);
+    // Where a failed read stops in the stream differs by stream kind and is no answer.
+    if (inPlace.error.empty()) {
+        EXPECT_EQ(inPlace.position, copied.position);
+    }
+    EXPECT_EQ(inPlace.next, copied.next);
+    EXPECT_EQ(inPlace.next, inPlace.error.empty() ? 5 : 0);
+    return inPlace;
+}
+
+// Every length around the in-place limit, and bytes that are not UTF-8.
 TEST(Q7ArchiveStreamKinds, TextReadInPlaceEndsAsTheStreamReadEnds) {
     const std::string cases[] = {"", "north", "Kamera \xC3\xBC \xE4\xB8\xAD north", std::string(7, 'x'),
                                  std::string(2048, 'a'), std::string(2049, 'b'), "\xC3\x28 not UTF-8"};
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes");
-        struct Read {
-            bool found = false;
-            std::u16string text;
-            uint32_t position = 0;
-            int32_t next = 0;
-        } reads[2];
-        for (const bool derived : {false, true}) {
-            writeThenRead(
-                derived,
-                [&](Q7Archive& archive, Q7MemoryStream&) {
-                    StoredText stored;
-                    stored.bytes = bytes;
-                    archive.writeObject(1, stored);
-                    archive.write(2, int32_t{5});
-                },
-                [&](Q7Archive& reader, Q7MemoryStream& stream) {
-                    Q7String text(u"old");
-                    Read& read = reads[derived];
-                    read.found = reader.readObject(1, text);
-                    read.text = text.str();
-                    read.position = stream.position();
-                    EXPECT_TRUE(reader.read(2, read.next));
-                });
-        }
-        EXPECT_TRUE(reads[0].found);
-        EXPECT_EQ(reads[0].found, reads[1].found);
-        EXPECT_EQ(reads[0].text, reads[1].text);
-        EXPECT_EQ(reads[0].position, reads[1].position);
-        EXPECT_EQ(reads[0].next, 5);
-        EXPECT_EQ(reads[1].next, 5);
+        StoredText stored;
+        stored.bytes = bytes;
+        const TextRead read = expectSameTextRead(stored);
+        EXPECT_TRUE(read.found);
+        EXPECT_TRUE(read.error.empty());
     }
     // What the texts read as, once: the bytes decoded, and nothing for bytes that are not UTF-8.
     writeThenRead(
@@ -352,6 +378,63 @@ TEST(Q7ArchiveStreamKinds, TextReadInPlaceEndsAsTheStreamReadEnds) {
             EXPECT_TRUE(reader.readObject(2, text));
             EXPECT_TRUE(text.isEmpty());
         });
+}
+
+// A text group as damaged or foreign writers leave it: members in another order, one more or one
+// missing, a count that is not the bytes' size.
+struct TextGroup : Q7Object {
+    std::function<void(Q7Archive&)> members;
+    void archive(Q7Archive& a) const override { members(a); }
+    void unarchive(Q7Archive&) override {}
+};
+
+TEST(Q7ArchiveStreamKinds, UnusualTextGroupsReadAsTheTextsOwnRead) {
+    const char bytes[] = "north";
+    const struct {
+        const char* name;
+        std::function<void(Q7Archive&)> members;
+    } cases[] = {
+        {"usual", [&](Q7Archive& a) { a.write(1, uint16_t{5}); a.writeBinary(2, bytes, 5); }},
+        {"count 0 and bytes", [&](Q7Archive& a) { a.write(1, uint16_t{0}); a.writeBinary(2, bytes, 5); }},
+        {"bytes before count", [&](Q7Archive& a) { a.writeBinary(2, bytes, 5); a.write(1, uint16_t{5}); }},
+        {"another member first", [&](Q7Archive& a) { a.write(9, int32_t{1}); a.write(1, uint16_t{5}); a.writeBinary(2, bytes, 5); }},
+        {"member between", [&](Q7Archive& a) { a.write(1, uint16_t{5}); a.write(9, int32_t{1}); a.writeBinary(2, bytes, 5); }},
+        {"member behind", [&](Q7Archive& a) { a.write(1, uint16_t{5}); a.writeBinary(2, bytes, 5); a.writeBinary(3, bytes, 2); }},
+        {"count larger than bytes", [&](Q7Archive& a) { a.write(1, uint16_t{5}); a.writeBinary(2, bytes, 3); }},
+        {"count smaller than bytes", [&](Q7Archive& a) { a.write(1, uint16_t{3}); a.writeBinary(2, bytes, 5); }},
+        {"bytes missing", [&](Q7Archive& a) { a.write(1, uint16_t{5}); }},
+        {"count missing", [&](Q7Archive& a) { a.writeBinary(2, bytes, 5); }},
+        {"count of another type", [&](Q7Archive& a) { a.write(1, uint32_t{5}); a.writeBinary(2, bytes, 5); }},
+        {"bytes of another type", [&](Q7Archive& a) { a.write(1, uint16_t{4}); a.write(2, int32_t{7}); }},
+        {"count twice", [&](Q7Archive& a) { a.write(1, uint16_t{5}); a.write(1, uint16_t{2}); a.writeBinary(2, bytes, 5); }},
+        {"empty group", [](Q7Archive&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextGroup group;
+        group.members = c.members;
+        expectSameTextRead(group);
+    }
+}
+
+// A class derived from the text reads its group its own way, from any stream.
+TEST(Q7ArchiveStreamKinds, DerivedTextReadsItsOwnWay) {
+    struct MarkedText : Q7String {
+        void unarchive(Q7Archive& a) override {
+            Q7String::unarchive(a);
+            str() += u"!";
+        }
+    };
+    for (const bool derived : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "derived stream " << derived);
+        writeThenRead(
+            derived, [](Q7Archive& archive, Q7MemoryStream&) { archive.writeObject(1, Q7String(u"north")); },
+            [](Q7Archive& reader, Q7MemoryStream&) {
+                MarkedText text;
+                EXPECT_TRUE(reader.readObject(1, text));
+                EXPECT_EQ(text.str(), u"north!");
+            });
+    }
 }
 
 }  // namespace
