@@ -412,7 +412,15 @@ private:
             cache->stamps[key] == cache->stamp)
             return 0;
         ++cache->members;
-        cache->walkNext = next;
+        // Members usually follow each other: the next one's position, when it is where this
+        // item's data ends, is taken from the arithmetic rather than the load of the link, so
+        // that the next read need not wait for that load.
+        uint32_t following = next;
+        if (type != Type::PATH && next == position + itemHeaderSize + extent) {
+            following = position + itemHeaderSize + extent;
+            asm("" : "+r"(following));
+        }
+        cache->walkNext = following;
         if (next == 0) cache->last = position;
         cache->stamps[key] = cache->stamp;
         cache->positions[key] = position;
