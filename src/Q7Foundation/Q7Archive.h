@@ -342,9 +342,12 @@ private:
         bool incomplete = false;
         // The member the walk reads next; 0 once it reached the chain's end.
         uint32_t walkNext = 0;
-        uint32_t members = 0;
         // positions[key] holds for the current walk when stamps[key] equals stamp.
         uint32_t stamp = 0;
+        // Not beside walkNext: each read stores both and the next loads them, and the compiler
+        // would join the two stores into one through a vector register, which the loads then wait
+        // for.
+        uint32_t members = 0;
         uint32_t stamps[256] = {};
         uint32_t positions[256] = {};
     };
