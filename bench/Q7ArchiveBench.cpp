@@ -319,8 +319,8 @@ int main(int argc, char** argv) {
     return bench_ratios::run(
         argc, argv,
         {
-            {"BM_KeyedWriteSmall/100000", "BM_BoostWriteSmall/100000", 3},
-            {"BM_KeyedReadSmall/100000", "BM_BoostReadSmall/100000", 3},
+            {"BM_KeyedWriteSmall/100000", "BM_BoostWriteSmall/100000", 1.0},
+            {"BM_KeyedReadSmall/100000", "BM_BoostReadSmall/100000", 1.0},
             // Linear in the count: 10 per tenfold.
             {"BM_KeyedWriteSmall/10000", "BM_KeyedWriteSmall/1000", 0},
             {"BM_KeyedWriteSmall/100000", "BM_KeyedWriteSmall/10000", 0},
