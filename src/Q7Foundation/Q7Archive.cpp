@@ -10,6 +10,7 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7StringBytes.h"
+#include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
 
@@ -93,6 +94,36 @@ bool readTextInPlace(Q7MemoryStream& memory, uint64_t lowest, uint32_t first, st
     text.clear();
     decodeStoredText(reinterpret_cast<const char*>(data + at + header), n, text);
     memory.Q7MemoryStream::seek(at + header + n);
+    return true;
+}
+
+// The same group written: behind a text's group just appended, its count and, unless the text
+// is empty, its bytes, encoded where they go, with the bytes, links and stream position the
+// text's own appends leave. False, with nothing written, when the bytes might not fit the
+// buffer or need a third part (a count of 0xFFFF or more); the text's own write then takes it.
+bool appendTextInPlace(Q7MemoryStream& memory, uint32_t group, const std::u16string& text) {
+    constexpr uint32_t header = Q7Archive::itemHeaderSize;
+    // At most three bytes a unit.
+    if (text.size() > 0xFFFE / 3) return false;
+    const uint32_t count = memory.Q7MemoryStream::size();
+    const uint32_t at = count + header + 2;
+    if (static_cast<uint64_t>(at) + header + 3 * text.size() > memory.capacity()) return false;
+    uint8_t* const data = memory.data();
+    const uint16_t n = static_cast<uint16_t>(
+        utf8EncodeUnitsTo(text.data(), text.size(), reinterpret_cast<char*>(data + at + header)));
+    putHeader(data + count, 1, Q7Archive::Type::UINT16, n == 0 ? 0 : at, 2, false);
+    std::memcpy(data + count + header, &n, 2);
+    put32(data + group + 6, count, false);
+    if (n == 0) {
+        memory.Q7MemoryStream::seek(count);
+        memory.Q7MemoryStream::advance(header + 2);
+        memory.Q7MemoryStream::seek(group + 10);
+        return true;
+    }
+    putHeader(data + at, 2, Q7Archive::Type::BINARY, 0, n, false);
+    memory.Q7MemoryStream::seek(at);
+    memory.Q7MemoryStream::advance(header + n);
+    memory.Q7MemoryStream::seek(count + 6);
     return true;
 }
 
@@ -1177,9 +1208,13 @@ void Q7Archive::writeObject(uint8_t key, const Q7Object& object, Name) {
         enter(group);
     } else {
         // A group just appended is on no other level of the path.
-        if (const uint32_t position = appendNext(key, Type::PATH, nullptr, 0))
+        if (const uint32_t position = appendNext(key, Type::PATH, nullptr, 0)) {
+            // As a text is read (readObject).
+            if (&typeid(object) == &typeid(Q7String) &&
+                appendTextInPlace(*m_inlineAppends, position, static_cast<const Q7String&>(object).str()))
+                return;
             pushGroup(Item{position, key, Type::PATH, 0, 0});
-        else
+        } else
             pushGroup(appendItem(key, Type::PATH, nullptr, 0));
         resetCache(m_path.size() - 1, false);
     }

@@ -417,6 +417,43 @@ TEST(Q7ArchiveStreamKinds, UnusualTextGroupsReadAsTheTextsOwnRead) {
     }
 }
 
+// A text appended in place, its bytes encoded where they go, leaves the bytes and the stream
+// position the text's own appends leave through a derived stream: for an empty text, texts of
+// one, two, three and four bytes a character, and lengths around what the buffer's check allows.
+TEST(Q7ArchiveStreamKinds, TextWrittenInPlaceEndsAsTheStreamWriteEnds) {
+    const std::u16string cases[] = {u"", u"north", u"Kamera \u00fc \u4e2d \U0001F600", std::u16string(21844, u'a'),
+                                    std::u16string(21845, u'b'), std::u16string(70000, u'c')};
+    for (const std::u16string& text : cases) {
+        SCOPED_TRACE(::testing::Message() << text.size() << " units");
+        struct Written {
+            std::vector<uint8_t> bytes;
+            uint32_t position = 0;
+        } written[2];
+        for (const bool derived : {false, true}) {
+            Q7MemoryStream direct;
+            CountingStream dispatched;
+            Q7MemoryStream& stream = derived ? dispatched : direct;
+            stream.init(1u << 20, true, 0, false, 0);
+            Q7Archive archive;
+            archive.openWithOptions(stream, Q7Archive::defaultOptions());
+            archive.write(1, int32_t{4});
+            archive.writeObject(2, Q7String(text));
+            written[derived].position = stream.position();
+            archive.write(3, int32_t{5});
+            written[derived].bytes = bytesOf(stream);
+
+            stream.seek(0);
+            Q7Archive reader;
+            reader.open(stream, false);
+            Q7String back;
+            EXPECT_TRUE(reader.readObject(2, back));
+            EXPECT_EQ(back.str(), text);
+        }
+        EXPECT_EQ(written[0].bytes, written[1].bytes);
+        EXPECT_EQ(written[0].position, written[1].position);
+    }
+}
+
 // A class derived from the text reads its group its own way, from any stream.
 TEST(Q7ArchiveStreamKinds, DerivedTextReadsItsOwnWay) {
     struct MarkedText : Q7String {
