@@ -106,8 +106,8 @@ bool appendTextInPlace(Q7MemoryStream& memory, uint32_t group, const std::u16str
     // At most three bytes a unit.
     if (text.size() > 0xFFFE / 3) return false;
     const uint32_t count = memory.Q7MemoryStream::size();
+    if (uint64_t{count} + header + 2 + header + 3 * text.size() > memory.capacity()) return false;
     const uint32_t at = count + header + 2;
-    if (static_cast<uint64_t>(at) + header + 3 * text.size() > memory.capacity()) return false;
     uint8_t* const data = memory.data();
     const uint16_t n = static_cast<uint16_t>(
         utf8EncodeUnitsTo(text.data(), text.size(), reinterpret_cast<char*>(data + at + header)));
