@@ -73,7 +73,8 @@ void Q7TreedArchiveElement::Blocks::drop(Block* block, uint32_t count) noexcept 
     if (block->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     const std::size_t size = block->size;
     Q7_UNPOISON(block, size);
-    ::operator delete(block, size);
+    // Unsized: clang declares the sized form only with -fsized-deallocation.
+    ::operator delete(block);
 }
 
 void Q7TreedArchiveElement::Blocks::retire() {
@@ -121,7 +122,7 @@ void Q7TreedArchiveElement::operator delete(void* memory, std::size_t size) noex
     Blocks::Block* block = Blocks::blockOf(memory);
     char* head = static_cast<char*>(memory) - headSize;
     if (!block) {
-        ::operator delete(head, headSize + size);
+        ::operator delete(head);
         return;
     }
     markFree(memory, size);
