@@ -68,17 +68,17 @@ inline uint64_t firstMember(uint32_t basePosition) {
     return static_cast<uint64_t>(basePosition) + Q7Archive::headerSize + Q7Archive::itemHeaderSize;
 }
 
-// A text's group as Q7String writes it: its count (key 1) first, then, unless the count is 0,
-// its bytes (key 2). Read where it lies, with the checks and to the stream position of the
-// text's own read of the group, when the group holds them so in the usual way; otherwise false,
-// with nothing changed, and the text's own read takes the group.
+// A text's group as Q7String writes it: its count first, then, unless the count is 0, its bytes.
+// Read where it lies, with the checks and to the stream position of the text's own read of the
+// group, when the group holds them so in the usual way; otherwise false, with nothing changed,
+// and the text's own read takes the group.
 bool readTextInPlace(Q7MemoryStream& memory, uint64_t lowest, uint32_t first, std::u16string& text) {
     constexpr uint32_t header = Q7Archive::itemHeaderSize;
     const uint64_t length = memory.length();
     const uint8_t* const data = memory.data();
     if (first < lowest || first + uint64_t{header} + 2 > length) return false;
     const Q7Archive::Item count = headerFrom(first, data + first, false);
-    if (count.key != 1 || count.type != Q7Archive::Type::UINT16 || count.size != 2) return false;
+    if (count.key != textCountKey || count.type != Q7Archive::Type::UINT16 || count.size != 2) return false;
     uint16_t n;
     std::memcpy(&n, data + first + header, 2);
     if (n == 0) {
@@ -90,7 +90,7 @@ bool readTextInPlace(Q7MemoryStream& memory, uint64_t lowest, uint32_t first, st
     const uint32_t at = count.next;
     if (at < lowest || at + uint64_t{header} + n > length) return false;
     const Q7Archive::Item bytes = headerFrom(at, data + at, false);
-    if (bytes.key != 2 || bytes.type != Q7Archive::Type::BINARY || bytes.size != n) return false;
+    if (bytes.key != textBytesKey || bytes.type != Q7Archive::Type::BINARY || bytes.size != n) return false;
     text.clear();
     decodeStoredText(reinterpret_cast<const char*>(data + at + header), n, text);
     memory.Q7MemoryStream::seek(at + header + n);
@@ -100,18 +100,18 @@ bool readTextInPlace(Q7MemoryStream& memory, uint64_t lowest, uint32_t first, st
 // The same group written: behind a text's group just appended, its count and, unless the text
 // is empty, its bytes, encoded where they go, with the bytes, links and stream position the
 // text's own appends leave. False, with nothing written, when the bytes might not fit the
-// buffer or need a third part (a count of 0xFFFF or more); the text's own write then takes it.
+// buffer or reach the first part's limit; the text's own write then takes it.
 bool appendTextInPlace(Q7MemoryStream& memory, uint32_t group, const std::u16string& text) {
     constexpr uint32_t header = Q7Archive::itemHeaderSize;
     // At most three bytes a unit.
-    if (text.size() > 0xFFFE / 3) return false;
+    if (3 * text.size() >= textFirstPartLimit) return false;
     const uint32_t count = memory.Q7MemoryStream::size();
     if (uint64_t{count} + header + 2 + header + 3 * text.size() > memory.capacity()) return false;
     const uint32_t at = count + header + 2;
     uint8_t* const data = memory.data();
     const uint16_t n = static_cast<uint16_t>(
         utf8EncodeUnitsTo(text.data(), text.size(), reinterpret_cast<char*>(data + at + header)));
-    putHeader(data + count, 1, Q7Archive::Type::UINT16, n == 0 ? 0 : at, 2, false);
+    putHeader(data + count, textCountKey, Q7Archive::Type::UINT16, n == 0 ? 0 : at, 2, false);
     std::memcpy(data + count + header, &n, 2);
     put32(data + group + 6, count, false);
     if (n == 0) {
@@ -120,7 +120,7 @@ bool appendTextInPlace(Q7MemoryStream& memory, uint32_t group, const std::u16str
         memory.Q7MemoryStream::seek(group + 10);
         return true;
     }
-    putHeader(data + at, 2, Q7Archive::Type::BINARY, 0, n, false);
+    putHeader(data + at, textBytesKey, Q7Archive::Type::BINARY, 0, n, false);
     memory.Q7MemoryStream::seek(at);
     memory.Q7MemoryStream::advance(header + n);
     memory.Q7MemoryStream::seek(count + 6);

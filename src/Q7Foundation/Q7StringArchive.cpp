@@ -13,18 +13,18 @@ namespace Morv {
 
 namespace {
 
-constexpr uint32_t firstPartLimit = 0xFFFF;
 constexpr uint32_t stackBufferSize = textBytesInPlaceLimit;
 
 }  // namespace
 
 void Q7String::archiveUtf8Items(Q7Archive& archive, std::string_view bytes) {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
-    const uint16_t first = static_cast<uint16_t>(std::min(n, firstPartLimit));
-    archive.write(1, first, u"");
+    const uint16_t first = static_cast<uint16_t>(std::min(n, textFirstPartLimit));
+    archive.write(textCountKey, first, u"");
     if (n == 0) return;
-    archive.writeBinaryInline(2, bytes.data(), first, u"");
-    if (n > firstPartLimit) archive.writeBinaryInline(3, bytes.data() + firstPartLimit, n - firstPartLimit, u"");
+    archive.writeBinaryInline(textBytesKey, bytes.data(), first, u"");
+    if (n > textFirstPartLimit)
+        archive.writeBinaryInline(textRestKey, bytes.data() + textFirstPartLimit, n - textFirstPartLimit, u"");
 }
 
 namespace {
@@ -33,23 +33,23 @@ namespace {
 template <typename Take>
 void readUtf8Items(Q7Archive& archive, Take&& take) {
     uint16_t count = 0;
-    archive.read(1, count);
+    archive.read(textCountKey, count);
     if (count == 0) return;
     // A count without its bytes gives nothing rather than stale memory or a run of zeros.
     if (count <= stackBufferSize) {
         // In a memory stream the bytes are taken where they lie.
-        if (const uint8_t* bytes = archive.takeBinaryInPlace(2, count)) {
+        if (const uint8_t* bytes = archive.takeBinaryInPlace(textBytesKey, count)) {
             take(reinterpret_cast<const char*>(bytes), count);
             return;
         }
         char buffer[stackBufferSize];
-        if (archive.readBinary(2, buffer, count)) take(buffer, count);
+        if (archive.readBinary(textBytesKey, buffer, count)) take(buffer, count);
         return;
     }
-    const uint32_t rest = archive.itemInfo(3) ? archive.readDataSize(3) : 0;
+    const uint32_t rest = archive.itemInfo(textRestKey) ? archive.readDataSize(textRestKey) : 0;
     std::vector<char> buffer(static_cast<size_t>(count) + rest, 0);
-    if (!archive.readBinary(2, buffer.data(), count)) return;
-    if (rest != 0) archive.readBinary(3, buffer.data() + count, rest);
+    if (!archive.readBinary(textBytesKey, buffer.data(), count)) return;
+    if (rest != 0) archive.readBinary(textRestKey, buffer.data() + count, rest);
     take(buffer.data(), static_cast<uint32_t>(buffer.size()));
 }
 
