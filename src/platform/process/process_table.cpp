@@ -86,7 +86,7 @@ std::optional<ProcessRecord> loadRecord(DWORD id) {
     return r;
 }
 
-void storeRecord(const ProcessRecord& r) {
+bool storeRecord(const ProcessRecord& r) {
     Ini ini;
     const char* s = "process";
     ini.set(s, "id", std::to_string(r.id));
@@ -112,7 +112,7 @@ void storeRecord(const ProcessRecord& r) {
     ini.set(s, "exitCode", std::to_string(r.exitCode));
     ini.set(s, "terminated", r.terminated ? "1" : "0");
     ini.set(s, "stopRequested", r.stopRequested ? "1" : "0");
-    writeFileAtomically(recordFile(r.id), ini.text());
+    return writeFileAtomically(recordFile(r.id), ini.text());
 }
 
 // The host's view of a pid: its state letter and start time (in clock ticks since boot).
@@ -427,7 +427,19 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     if (const auto s = hostStat(pid)) r.hostStart = s->start;
     r.sequence = nextCounter(procFolder() / "sequence", 1);
     r.ended = r.exitKnown = r.terminated = r.stopRequested = false;
-    storeRecord(r);
+    if (!storeRecord(r)) {
+        // A process the table does not hold could be neither waited for nor ended: a full
+        // disk would make it look ended at once, with no exit code.
+        const int error = errno;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        auto& c = children();
+        std::lock_guard<std::mutex> guard(c.lock);
+        c.statuses.erase(pid);
+        return error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+    }
     started = r;
     return 0;
 }

@@ -2,9 +2,13 @@
 // Toolhelp snapshot, sessions and tokens, on fresh machines with real child processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -141,6 +145,31 @@ TEST_F(Processes, BareNameIsFoundInTheSystemFolderAndErrorsAreWindowsCodes) {
     fakeProgram(*machine_, u"C:\\data\\ok.exe", "");
     EXPECT_EQ(start(u"C:\\data\\ok.exe", u"C:\\no\\such\\folder"), nullptr);
     EXPECT_EQ(error_, static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+// A process the table cannot record would look ended at once, with no exit code: the start
+// fails instead and leaves no host process behind. A file-size limit fails the record's write
+// as a full disk would.
+class UnrecordedStart : public Processes {
+protected:
+    // In a child of its own: 0 when the start failed as it should and left no host process.
+    int startUnderAFileSizeLimit() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const HANDLE h = start(u"C:\\t\\long.exe");
+        int status = 0;
+        const bool childLeft = !(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
+        std::fprintf(stderr, "handle %p, error %u, child left %d\n", static_cast<void*>(h),
+                     static_cast<unsigned>(error_), childLeft ? 1 : 0);
+        return h == nullptr && error_ == ERROR_WRITE_FAULT && !childLeft ? 0 : 1;
+    }
+};
+
+TEST_F(UnrecordedStart, FailsAndLeavesNothingRunning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fakeProgram(*machine_, u"C:\\t\\long.exe", "run=600000\n");
+    EXPECT_EXIT(std::_Exit(startUnderAFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Processes, FakeProgramWritesItsFilesAndIsIdleAtOnce) {
