@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <set>
 #include <string>
 
@@ -230,7 +231,18 @@ TEST_F(CompatibilityValues, AndTheSuiteKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(std::_Exit(run(c)), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            {
+                // An exception would otherwise reach the parent as "threw" and nothing more.
+                int mismatches = 1;
+                try {
+                    mismatches = run(c);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s: threw %s\n", c.name, e.what());
+                }
+                std::_Exit(mismatches);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
