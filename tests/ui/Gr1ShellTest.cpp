@@ -18,7 +18,7 @@ namespace {
 
 using wsi::testkit::MachineBuilder;
 
-TEST(Shell, SpecialFoldersOfTheMachine) {
+TEST(Gr1Shell, SpecialFoldersOfTheMachine) {
     auto machine = MachineBuilder().set("user", "profile", "C:\\Users\\Ada").build();
     EXPECT_EQ(gr1::shell::special_folder(nullptr, CSIDL_PROFILE).str(), u"C:\\Users\\Ada");
     EXPECT_EQ(gr1::shell::special_folder(nullptr, CSIDL_COMMON_PROGRAMS).str(),
@@ -26,7 +26,7 @@ TEST(Shell, SpecialFoldersOfTheMachine) {
     EXPECT_TRUE(gr1::shell::special_folder(nullptr, 0x7F).empty());
 }
 
-TEST(Shell, ShortcutIsWrittenInTheShellLinkFormatAndReadBack) {
+TEST(Gr1Shell, ShortcutIsWrittenInTheShellLinkFormatAndReadBack) {
     auto machine = MachineBuilder().folder(u"C:\\Links").build();
     const HRESULT result = gr1::shell::create_shortcut(
         gr1::tstring(u"C:\\Program Files\\MALVO\\Client\\Q7Client.exe"), gr1::tstring(u"C:\\Links\\Client.lnk"),
@@ -61,7 +61,7 @@ TEST(Shell, ShortcutIsWrittenInTheShellLinkFormatAndReadBack) {
     EXPECT_TRUE(plain->iconLocation.empty());
 }
 
-TEST(Shell, EmptyTargetOrPathCreatesNothing) {
+TEST(Gr1Shell, EmptyTargetOrPathCreatesNothing) {
     auto machine = MachineBuilder().folder(u"C:\\Links").build();
     EXPECT_EQ(gr1::shell::create_shortcut(gr1::tstring(), gr1::tstring(u"C:\\Links\\a.lnk"), gr1::tstring(),
                                           gr1::tstring(), nullptr, nullptr, SW_SHOWNORMAL),
@@ -72,7 +72,7 @@ TEST(Shell, EmptyTargetOrPathCreatesNothing) {
     EXPECT_FALSE(machine->exists(u"C:\\Links\\a.lnk"));
 }
 
-TEST(Shell, ShortcutPathIsCutTo259Characters) {
+TEST(Gr1Shell, ShortcutPathIsCutTo259Characters) {
     const std::u16string folder = u"C:\\Links\\" + std::u16string(120, u'f');
     auto machine = MachineBuilder().folder(folder).build();
     const std::u16string longPath = folder + u"\\" + std::u16string(150, u'a') + u".lnk";
@@ -84,7 +84,7 @@ TEST(Shell, ShortcutPathIsCutTo259Characters) {
     EXPECT_EQ(gr1::shell::shortcut_target(gr1::tstring(std::u16string(cut))).str(), u"C:\\a.exe");
 }
 
-TEST(Shell, UnreadableShortcutsHaveNoTarget) {
+TEST(Gr1Shell, UnreadableShortcutsHaveNoTarget) {
     auto machine = MachineBuilder().file(u"C:\\broken.lnk", "not a shortcut").build();
     EXPECT_TRUE(gr1::shell::shortcut_target(gr1::tstring(u"C:\\broken.lnk")).empty());
     EXPECT_TRUE(gr1::shell::shortcut_target(gr1::tstring(u"C:\\missing.lnk")).empty());
