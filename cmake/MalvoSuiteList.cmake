@@ -1,6 +1,5 @@
 # Run after a test program is linked (cmake -P): lists its test suites and writes the ctest file
-# that registers one ctest test per suite. A suite runs in one process; a test a process costs
-# more in the sanitizers' start and exit than most tests take.
+# that registers one ctest test per suite (why: malvo_add_suites in MalvoTest.cmake).
 # Variables: EXECUTABLE, WORKING_DIRECTORY, CTEST_FILE, TIMEOUT, FILTER (a GoogleTest filter:
 # "-patterns" leaves tests out, anything else picks them), PROPERTIES (extra name/value pairs,
 # joined by "|").
