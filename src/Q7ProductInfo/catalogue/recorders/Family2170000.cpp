@@ -116,8 +116,9 @@ void catalogue::applyReferenceCaps2170000(Q7ProductInfo_NVR& d, Reference2170000
     // Series 3 and 4 of 2381000 take none of the video-analytics rows.
     const bool va = !vehicle && d.hasVaSupport();
     const bool oem220 = f2381 && oem == 220;
-    // Firmware without VNC, two-factor login and with complex passwords.
+    // Firmware without VNC, two-factor login and password reissue method 1, with complex passwords.
     const bool secureFw = f2380 ? oneOf(fw, {3, 31}) : oneOf(fw, {3, 31, 33});
+    // Firmware with the clip hash log; 2381000's firmware type 30 joins the list here alone.
     const bool hashFw = f2380 ? oneOf(fw, {3, 31}) : oneOf(fw, {3, 31, 33}) || (f2381 && fw == 30);
     const bool recoveryFw = f2380 ? oneOf(fw, {1, 5, 6, 7, 8, 9, 12, 20, 35})
                                   : oneOf(fw, {1, 5, 6, 7, 8, 9, 12, 27, 35}) || (f2381 && fw == 30);
@@ -188,7 +189,7 @@ void catalogue::applyReferenceCaps2170000(Q7ProductInfo_NVR& d, Reference2170000
     admin.siProtocolSupportTypes.clear();
     if (oem == 410 && fw == 1004) add(admin.siProtocolSupportTypes, {1});
     replace(admin.passwordReissueMethods, {98});
-    if (!hashFw) add(admin.passwordReissueMethods, {1});
+    if (!secureFw) add(admin.passwordReissueMethods, {1});
     if (recoveryOem) add(admin.passwordReissueMethods, {0});
     if (oem == 200) add(admin.passwordReissueMethods, {99});
     if (recoveryOem) add(admin.mandatoryRecoveryAuthTypes, {0});
