@@ -371,6 +371,30 @@ TEST_F(StoredUiLanguage, MissingKeyOrValueIsNoSetting) {
     EXPECT_EQ(readUiLanguageSetting(0), -1);
 }
 
+// The 32-bit view is asked for only under WOW64; a 64-bit process reads HKLM's own keys.
+TEST_F(StoredUiLanguage, TheMachineSettingIsReadInTheViewOfTheProcess) {
+    struct Case {
+        bool x64;
+        int processBits;
+        const char16_t* key;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {true, 32, machineKey, 6},
+        {true, 64, u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI", 6},
+        {true, 64, machineKey, -1},
+        {false, 32, u"SOFTWARE\\MALVO\\MALVO_Launcher\\UI", 6},
+    };
+    for (const Case& c : cases) {
+        machine.reset();
+        machine = wsi::testkit::MachineBuilder()
+                      .architecture(c.x64, c.processBits)
+                      .regDword("HKLM", c.key, u"LANGUAGE", 6)
+                      .build();
+        EXPECT_EQ(readUiLanguageSetting(1), c.expected) << c.x64 << " " << c.processBits;
+    }
+}
+
 TEST_F(StoredUiLanguage, SelectsTheStoredLanguageOnlyWhenTheOemOffersIt) {
     struct Case {
         int32_t oemCode;
