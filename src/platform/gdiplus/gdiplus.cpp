@@ -1,5 +1,6 @@
-// GDI+ subset: start-up, font families over the machine's installed fonts, bitmaps from
-// resources and streams, and drawing with an opacity onto a device context.
+// GDI+ subset: start-up, font families over the machine's installed fonts or a private
+// collection, bitmaps from resources and streams, and drawing with an opacity onto a device
+// context.
 #include "gdiplus.h"
 
 #include <algorithm>
@@ -9,12 +10,16 @@
 #include <vector>
 
 #include "../gdi/gdi_model.h"
+#include "wsi/gdiplus_startups.h"
+#include "wsi/machine.h"
+#include "wsi/path.h"
 
 namespace Gdiplus {
 
 namespace {
 
 std::atomic<int> started{0};
+std::atomic<unsigned> startupCount{0};
 
 bool running() { return started.load() > 0; }
 
@@ -24,6 +29,9 @@ namespace DllExports {
 
 struct GpFontFamily {
     std::u16string name;
+};
+struct GpFontCollection {
+    std::vector<std::u16string> families;
 };
 struct ImageData {
     std::shared_ptr<wsi::gdi::Pixels> pixels;
@@ -43,6 +51,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
     if (token == nullptr || input == nullptr) return InvalidParameter;
     if (input->GdiplusVersion != 1) return UnsupportedGdiplusVersion;
     *token = static_cast<ULONG_PTR>(++started);
+    ++startupCount;
     return Ok;
 }
 
@@ -54,11 +63,49 @@ namespace DllExports {
 
 Status GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection, GpFontFamily** family) {
     if (!running()) return GdiplusNotInitialized;
-    if (name == nullptr || family == nullptr || collection != nullptr) return InvalidParameter;
+    if (name == nullptr || family == nullptr) return InvalidParameter;
     *family = nullptr;
     std::u16string canonical;
-    if (!wsi::gdi::installedFace(name, &canonical)) return FontFamilyNotFound;
+    if (collection == nullptr) {
+        if (!wsi::gdi::installedFace(name, &canonical)) return FontFamilyNotFound;
+    } else {
+        const auto found = std::find_if(collection->families.begin(), collection->families.end(),
+                                        [name](const std::u16string& f) { return wsi::equalNoCase(f, name); });
+        if (found == collection->families.end()) return FontFamilyNotFound;
+        canonical = *found;
+    }
     *family = new GpFontFamily{canonical};
+    return Ok;
+}
+
+Status GdipNewPrivateFontCollection(GpFontCollection** collection) {
+    if (!running()) return GdiplusNotInitialized;
+    if (collection == nullptr) return InvalidParameter;
+    *collection = new GpFontCollection;
+    return Ok;
+}
+
+Status GdipDeletePrivateFontCollection(GpFontCollection** collection) {
+    if (collection == nullptr || *collection == nullptr) return InvalidParameter;
+    delete *collection;
+    *collection = nullptr;
+    return Ok;
+}
+
+Status GdipPrivateAddFontFile(GpFontCollection* collection, const WCHAR* fileName) {
+    if (!running()) return GdiplusNotInitialized;
+    if (collection == nullptr || fileName == nullptr) return InvalidParameter;
+    HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileNotFound;
+    std::string bytes;
+    char chunk[256];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    CloseHandle(file);
+    std::u16string family = wsi::toUtf16(bytes);
+    while (!family.empty() && family.back() <= u' ') family.pop_back();
+    if (family.empty()) return NotTrueTypeFont;
+    collection->families.push_back(std::move(family));
     return Ok;
 }
 
@@ -221,3 +268,9 @@ Status GdipDisposeImageAttributes(GpImageAttributes* attributes) {
 }  // namespace DllExports
 
 }  // namespace Gdiplus
+
+namespace wsi::gdiplus {
+
+unsigned startups() { return Gdiplus::startupCount.load(); }
+
+}  // namespace wsi::gdiplus

@@ -1,6 +1,7 @@
 // GDI+ subset: start-up and shutdown, font families checked against the machine's installed
-// fonts, bitmaps from resources and streams (PNG decoded by the system's libpng), drawing
-// onto a device context with an opacity through a colour matrix.
+// fonts or found in a private collection of font files, bitmaps from resources and streams
+// (PNG decoded by the system's libpng), drawing onto a device context with an opacity through
+// a colour matrix.
 #pragma once
 
 #include "objidl.h"
@@ -68,6 +69,11 @@ typedef BOOL (*DrawImageAbort)(void* data);
 
 // A null collection is the system's font collection (the machine's installed fonts).
 Status GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection, GpFontFamily** family);
+// A private collection holds the families of the font files added to it; the stand-in's font
+// file holds its family name as text.
+Status GdipNewPrivateFontCollection(GpFontCollection** collection);
+Status GdipDeletePrivateFontCollection(GpFontCollection** collection);
+Status GdipPrivateAddFontFile(GpFontCollection* collection, const WCHAR* fileName);
 Status GdipGetFamilyName(const GpFontFamily* family, WCHAR name[LF_FACESIZE], LANGID language);
 Status GdipDeleteFontFamily(GpFontFamily* family);
 

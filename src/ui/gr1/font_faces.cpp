@@ -7,6 +7,7 @@
 
 #include "Q7Foundation/Q7Singleton.h"
 #include "ui/gr1/os_version.h"
+#include "ui/gv2/repaint.h"
 
 namespace Morv::gr1 {
 
@@ -74,11 +75,13 @@ font_faces::font_faces() {
     const uint16_t language = ui_language();
     language_mono_face = tstring(languageMonoFace(language, language_mono_is_generic));
 
-    // The checks need GDI+ for their own time only.
-    ULONG_PTR token = 0;
-    const Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartupOutput output;
-    const bool started = Gdiplus::GdiplusStartup(&token, &input, &output) == Gdiplus::Ok;
+    // GDI+ starts once for the process and stops at its exit.
+    if (gv2::gdiplus_session::instance().start()) {
+        const auto& listed = gv2::font_resource_list::instance().entries();
+        if (!listed.empty() && Gdiplus::GdipNewPrivateFontCollection(&m_private_fonts) == Gdiplus::Ok) {
+            for (const auto& font : listed) Gdiplus::GdipPrivateAddFontFile(m_private_fonts, font.path.c_str());
+        }
+    }
 
     validate(dialog_face);
     validate(dialog_face2);
@@ -92,7 +95,6 @@ font_faces::font_faces() {
     has_roboto = validate(roboto_face) ? 1 : 0;
     has_roboto_condensed = validate(roboto_condensed_face) ? 1 : 0;
     has_roboto_mono = validate(roboto_mono_face) ? 1 : 0;
-    if (started) Gdiplus::GdiplusShutdown(token);
 
     const bool koreanInterface = language == langKorean && os_version().is_at_least(6, 1);
     const bool koreanUser = (GetUserDefaultUILanguage() & 0x3FF) == langKorean;
@@ -116,6 +118,10 @@ font_faces::font_faces() {
     }
     if (has_d2coding != 0 && has_dotumche == 0) korean_mono_face = korean_mono_face2;
     if (has_d2coding == 0) korean_mono_face2 = korean_mono_face;
+}
+
+font_faces::~font_faces() {
+    if (m_private_fonts != nullptr) Gdiplus::GdipDeletePrivateFontCollection(&m_private_fonts);
 }
 
 const screen_dpi& screen_dpi::instance() {

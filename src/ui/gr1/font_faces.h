@@ -1,9 +1,12 @@
 // The typefaces of the user interface: one process-wide record of face names checked
-// against the installed fonts, with faces of their own for some interface languages, and
-// logical-font descriptions sized in points or pixels.
+// against the installed fonts, with faces of their own for some interface languages, the
+// process's added font files in a GDI+ private collection, and logical-font descriptions sized
+// in points or pixels.
 #pragma once
 
 #include <windows.h>
+
+#include <gdiplus.h>
 
 #include <cstdint>
 
@@ -21,8 +24,12 @@ public:
     // The process-wide record, built on first use.
     static const font_faces& instance();
 
-    // Builds the record for the current interface language and the installed fonts.
+    // Builds the record for the current interface language and the installed fonts, in the
+    // process's GDI+ session, which it starts when needed and leaves running.
     font_faces();
+    ~font_faces();
+    font_faces(const font_faces&) = delete;
+    font_faces& operator=(const font_faces&) = delete;
 
     // True when the face is installed; the name then becomes the family's canonical name.
     // Otherwise (also for an empty name) the name is cleared.
@@ -49,6 +56,12 @@ public:
     uint8_t has_roboto = 0;
     uint8_t has_roboto_condensed = 0;
     uint8_t has_roboto_mono = 0;
+
+    // The font files added to the process, as a GDI+ collection; null when none was listed.
+    Gdiplus::GpFontCollection* private_fonts() const { return m_private_fonts; }
+
+private:
+    Gdiplus::GpFontCollection* m_private_fonts = nullptr;
 };
 
 // The screen's vertical resolution ([0], 96 without a screen device context) and the

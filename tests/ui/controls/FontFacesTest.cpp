@@ -4,6 +4,8 @@
 
 #include "ControlsMachine.h"
 #include "ui/gr1/font_faces.h"
+#include "ui/gv2/repaint.h"
+#include "wsi/gdiplus_startups.h"
 
 using namespace Morv;
 
@@ -15,6 +17,7 @@ class FontFaces : public ControlsMachine {
 protected:
     void TearDown() override {
         gr1::set_ui_language(0x09);
+        gv2::font_resource_list::instance().clear();
         ControlsMachine::TearDown();
     }
     gr1::font_faces facesOn(const std::string& installed, uint16_t userUiLanguage = 0x409, DWORD major = 10,
@@ -139,6 +142,47 @@ TEST_F(FontFaces, ValidateGivesTheCanonicalNameOrClears) {
     gr1::tstring empty;
     EXPECT_FALSE(gr1::font_faces::validate(empty));
     Gdiplus::GdiplusShutdown(token);
+}
+
+// The faces are checked in the process's GDI+ session, which the other helpers share: GDI+
+// starts at most once, however often the faces are built, and keeps running afterwards.
+TEST_F(FontFaces, GdiplusStartsOnceForTheProcess) {
+    const bool wasRunning = gv2::gdiplus_session::instance().token() != 0;
+    const unsigned before = wsi::gdiplus::startups();
+    for (int i = 0; i < 3; ++i) {
+        facesOn(everyFace);
+        EXPECT_TRUE(gv2::gdiplus_session::instance().start());
+    }
+    EXPECT_EQ(wsi::gdiplus::startups() - before, wasRunning ? 0u : 1u);
+    EXPECT_NE(gv2::gdiplus_session::instance().token(), 0u);
+}
+
+TEST_F(FontFaces, ListedFontFilesMakeThePrivateCollection) {
+    EXPECT_EQ(facesOn(everyFace).private_fonts(), nullptr);
+
+    build(wsi::testkit::MachineBuilder()
+              .file(u"C:\\Fonts\\extra.ttf", "Extra Sans")
+              .file(u"C:\\Fonts\\extra-mono.ttf", "Extra Mono\r\n"));
+    auto& listed = gv2::font_resource_list::instance();
+    listed.add(gr1::tstring(u"C:\\Fonts\\extra.ttf"), FR_PRIVATE);
+    listed.add(gr1::tstring(u"C:\\Fonts\\missing.ttf"), FR_PRIVATE);
+    listed.add(gr1::tstring(u"C:\\Fonts\\extra-mono.ttf"), FR_PRIVATE);
+    const gr1::font_faces faces;
+    ASSERT_NE(faces.private_fonts(), nullptr);
+    struct Case {
+        const char16_t* family;
+        Gdiplus::Status status;
+    };
+    const Case cases[] = {
+        {u"extra sans", Gdiplus::Ok},
+        {u"Extra Mono", Gdiplus::Ok},
+        {u"Segoe UI", Gdiplus::FontFamilyNotFound},  // installed, not added
+    };
+    for (const Case& c : cases) {
+        Gdiplus::GpFontFamily* family = nullptr;
+        EXPECT_EQ(Gdiplus::GdipCreateFontFamilyFromName(c.family, faces.private_fonts(), &family), c.status);
+        if (family != nullptr) Gdiplus::GdipDeleteFontFamily(family);
+    }
 }
 
 TEST_F(FontFaces, LogFontSizes) {
