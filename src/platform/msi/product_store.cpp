@@ -104,35 +104,29 @@ void deleteRegistryValue(const std::u16string& declared) {
     RegCloseKey(key);
 }
 
-// The declared file as a Windows path of the machine's drives, or empty when it lies
-// elsewhere on the host: a record may name any host path, and removing a product must never
-// reach outside the machine. Checked lexically and again with the folder's links resolved.
-std::u16string fileInsideMachine(const std::u16string& declared) {
-    namespace fs = std::filesystem;
-    const fs::path host = fs::path(hostPath(declared)).lexically_normal();
-    const fs::path drives = (machine().root() / "fs").lexically_normal();
-    if (!host.is_absolute() || !host.has_filename() || host.filename() == "..") return {};
-    const fs::path lexical = host.lexically_relative(drives);
-    if (lexical.empty() || *lexical.begin() == ".." || *lexical.begin() == ".") return {};
-    std::error_code ec;
-    const fs::path realFolder = fs::weakly_canonical(host.parent_path(), ec);
-    if (ec) return {};
-    const fs::path realDrives = fs::canonical(drives, ec);
-    if (ec) return {};
-    const fs::path inside = realFolder.lexically_relative(realDrives);
-    if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".") return {};
-    return windowsPath((drives / inside / host.filename()).string());
+// Whether the removal may delete the declared file or folder: a name of the machine's drives
+// whose folder is reached without a link, found as the delete itself finds it. A link on the
+// way (a folder link at a product folder's place) may lead into a user's folder, which the
+// removal never reaches into. The last name is not resolved: a link there is deleted itself,
+// as Windows Installer deletes it, and what it leads to stays.
+bool reachedWithoutLinks(const std::u16string& declared) {
+    const auto entry = namedEntry(declared);
+    if (!entry || entry->path.isRoot()) return false;
+    // A folder that is gone holds nothing: the delete finds nothing there either.
+    if (!entry->folder) return true;
+    const std::string drive = pathOfFd(entry->path.root.get());
+    const std::string parent = entry->path.parent();
+    return !drive.empty() && pathOfFd(entry->folder.get()) == (parent == "." ? drive : drive + "/" + parent);
 }
 
 // Deletes one declared file as the removal would on Windows: through DeleteFileW, so a file
-// in use, running or read-only stays. A file outside the machine is left alone and noted.
+// in use, running or read-only stays. A file not reached that way is left alone and noted.
 void deleteDeclaredFile(const std::u16string& declared) {
-    const std::u16string file = fileInsideMachine(declared);
-    if (file.empty()) {
+    if (!reachedWithoutLinks(declared)) {
         appendToolLog("msiexec", u"skipped " + declared + u": not a file of the machine");
         return;
     }
-    DeleteFileW(file.c_str());
+    DeleteFileW(declared.c_str());
 }
 
 // The products registered in the hive; the caller holds the msi lock.
@@ -256,7 +250,7 @@ DWORD removeProduct(std::u16string_view productCode) {
     std::vector<std::u16string> folders = r->folders;
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const auto& folder : folders)
-        if (!fileInsideMachine(folder).empty()) RemoveDirectoryW(folder.c_str());
+        if (reachedWithoutLinks(folder)) RemoveDirectoryW(folder.c_str());
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, programsListKey(r->productCode).c_str(), KEY_WOW64_64KEY, 0);
     const std::u16string packed = packedGuid(r->productCode);
     reg::changeHive("HKLM", [&](reg::Hive& hive, bool& changed) -> long {

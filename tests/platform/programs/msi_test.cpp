@@ -138,6 +138,29 @@ TEST_F(Installer, MsiexecLeavesFilesOutsideTheMachine) {
     for (const auto& c : cases) EXPECT_TRUE(std::filesystem::exists(outside / c.victim)) << toUtf8(c.declared);
 }
 
+// A link at the place of a product's file or folder is removed itself: what it leads to (a
+// user's program or folder elsewhere on the machine) stays, and so does everything in it.
+TEST_F(Installer, MsiexecRemovesALinkButNotWhatItLeadsTo) {
+    const std::u16string update = u"C:\\Program Files\\MALVO\\Update";
+    const std::u16string reports = u"C:\\Program Files\\MALVO\\Reports";
+    const std::u16string user = u"C:\\Users\\Public\\Tools";
+    machine_->writeFile(user + u"\\tool.exe", "user's");
+    machine_->writeFile(user + u"\\report.dll", "user's");
+    std::filesystem::create_directories(machine_->hostPath(user + u"\\Empty"));
+    machine_->link(update + u"\\tool.exe", TestMachine::driveTarget(user + u"\\tool.exe"));
+    machine_->link(reports, TestMachine::driveTarget(user));
+    ProductRecord p{kFirst, kUpgrade, u"Update Service",
+                    {update + u"\\Q7UpgradeServerService.exe", update + u"\\tool.exe", reports + u"\\report.dll"},
+                    {}, {}, {}, {reports, reports + u"\\Empty"}};
+    declareProduct(p);
+    EXPECT_EQ(runAndWait(u"msiexec /x " + kFirst + u" /qn"), 0u);
+    EXPECT_FALSE(productRecord(kFirst));
+    EXPECT_FALSE(machine_->exists(update + u"\\Q7UpgradeServerService.exe"));
+    for (const std::u16string& link : {update + u"\\tool.exe", reports}) EXPECT_FALSE(machine_->linkExists(link)) << toUtf8(link);
+    for (const char16_t* kept : {u"\\tool.exe", u"\\report.dll"}) EXPECT_EQ(machine_->readFile(user + kept), "user's") << toUtf8(kept);
+    EXPECT_TRUE(std::filesystem::is_directory(machine_->hostPath(user + u"\\Empty")));
+}
+
 // Two removals of one product at once: one removes it, the other finds it gone.
 TEST_F(Installer, ConcurrentRemovalsRemoveOnce) {
     declareUpdateService();
