@@ -34,15 +34,6 @@ bool isFolder(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The product's folder of the Start menu for all users; empty when Windows does not tell
-// where that menu is (a name alone would then be taken relative to the current drive).
-std::u16string productStartMenuFolder() {
-    const gr1::tstring programs = gr1::shell::special_folder(nullptr, CSIDL_COMMON_PROGRAMS);
-    if (programs.empty()) return {};
-    return programs.str() + u"\\" +
-           productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
-}
-
 // Deletes a registry key with everything below it; a key that is not there is no failure of
 // the removal, so only other errors are logged.
 LSTATUS deleteKeyLogged(HKEY root, const char16_t* rootName, const char16_t* keyPath) {
@@ -53,6 +44,13 @@ LSTATUS deleteKeyLogged(HKEY root, const char16_t* rootName, const char16_t* key
 }
 
 }  // namespace
+
+std::u16string productStartMenuFolder() {
+    const gr1::tstring programs = gr1::shell::special_folder(nullptr, CSIDL_COMMON_PROGRAMS);
+    if (programs.empty()) return {};
+    return programs.str() + u"\\" +
+           productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
+}
 
 bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions) {
     // A folder that is a link leads to files that are not ours (a user's folder, another
@@ -114,7 +112,7 @@ bool createFolderWithParents(const gr1::tstring& path, LPSECURITY_ATTRIBUTES att
     return CreateDirectoryW(path.c_str(), attributes) != FALSE;
 }
 
-bool removeStartupShortcuts() {
+std::vector<std::u16string> clientStartupShortcuts(const std::u16string& root) {
     const std::u16string startup = gr1::shell::special_folder(nullptr, CSIDL_STARTUP).str();
     const std::u16string profile = gr1::shell::special_folder(nullptr, CSIDL_PROFILE).str();
     std::vector<std::u16string> startupFolders;
@@ -136,9 +134,8 @@ bool removeStartupShortcuts() {
         }
     }
     startupFolders.push_back(gr1::shell::special_folder(nullptr, CSIDL_COMMON_STARTUP).str());
-    const UninstallInfo* info = UninstallInfo::instance();
-    const std::u16string root = info != nullptr ? info->installRoot.str() : std::u16string();
 
+    std::vector<std::u16string> found;
     for (const std::u16string& folder : startupFolders) {
         std::vector<std::u16string> shortcuts;
         gr1::find_files(folder, gr1::tstring(u"*.lnk"), shortcuts);
@@ -147,21 +144,31 @@ bool removeStartupShortcuts() {
             if (target.empty()) continue;
             if (!pathBaseName(Q7String(target.c_str())).equalsIgnoreCase(clientProgramStem)) continue;
             // A shortcut to a client elsewhere (another installation, a user's copy) is not ours.
-            if (!isPathBelow(target.str(), root)) continue;
-            const Q7String path(shortcut.c_str());
-            if (!deleteFile(path)) logRemovalFailure(u"Deleting the start-up shortcut", path, GetLastError());
+            if (isPathBelow(expandedEnvironmentText(target.str()), root)) found.push_back(shortcut);
         }
+    }
+    return found;
+}
+
+bool removeStartupShortcuts() {
+    const UninstallInfo* info = UninstallInfo::instance();
+    const std::u16string root = info != nullptr ? info->installRoot.str() : std::u16string();
+    for (const std::u16string& shortcut : clientStartupShortcuts(root)) {
+        const Q7String path(shortcut.c_str());
+        if (!deleteFile(path)) logRemovalFailure(u"Deleting the start-up shortcut", path, GetLastError());
     }
     return true;
 }
 
 bool removeAppCompatEntriesAndProductKeys() {
-    // 520 bytes for the value, and one unit more so that the text always ends.
-    char16_t root[261] = {};
-    if (isWindows8OrLater() && readInstallRootPath(root, 520) == ERROR_SUCCESS) {
+    // The install root as start-up checked it, so that the value names are those the suite's
+    // programs have, however "Path" is written.
+    const UninstallInfo* info = UninstallInfo::instance();
+    const Q7String root = info != nullptr ? info->installRoot : Q7String();
+    if (isWindows8OrLater() && !root.isEmpty()) {
         const Q7String playerExe = Q7String(playerProgramName(productIdentity.oemCode)) + u".exe";
         const Q7String managerExe(u"ServiceManager.exe");
-        const Q7String serverFolder = Q7String(root) + u"\\Server";
+        const Q7String serverFolder = root + u"\\Server";
         std::vector<Q7String> programs;
         WIN32_FIND_DATAW entry;
         HANDLE search = FindFirstFileW((serverFolder + u"\\*.exe").c_str(), &entry);
@@ -189,16 +196,18 @@ bool removeAppCompatEntriesAndProductKeys() {
     return user == ERROR_SUCCESS && machine == ERROR_SUCCESS;
 }
 
+bool startMenuFolderShared() {
+    return isPackageInstalled(u"Malvo", nullptr) || isPackageInstalled(u"CommonPrograms", nullptr) ||
+           isPackageInstalled(u"UpdateService", nullptr);
+}
+
 bool removeStartMenuFolders() {
     const std::u16string productFolder = productStartMenuFolder();
     if (productFolder.empty()) return true;
     const Q7String product(productFolder.c_str());
     // Spelled with two l: the language selector's "Utility" stays.
-    const Q7String utillity = product + u"\\Utillity";
-    deleteFolderTreeLogged(utillity);
-    const bool shared = isPackageInstalled(u"Malvo", nullptr) || isPackageInstalled(u"CommonPrograms", nullptr) ||
-                        isPackageInstalled(u"UpdateService", nullptr);
-    if (!shared) deleteFolderTreeLogged(product);
+    deleteFolderTreeLogged(product + u"\\Utillity");
+    if (!startMenuFolderShared()) deleteFolderTreeLogged(product);
     return true;
 }
 

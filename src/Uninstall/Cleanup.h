@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 #include "ui/gr1/tstring.h"
@@ -28,6 +30,10 @@ bool restoreLanguageSelectorShortcut();
 // Creates the folder and every missing folder above it, from the top down.
 bool createFolderWithParents(const gr1::tstring& path, LPSECURITY_ATTRIBUTES attributes);
 
+// The shortcuts to the client program below the root in the Startup folders of all profiles
+// and of all users, the targets' environment variables expanded.
+std::vector<std::u16string> clientStartupShortcuts(const std::u16string& root);
+
 // Deletes every shortcut to the client program below the install root in the Startup folders
 // of all profiles and of all users; a shortcut to any other program stays. Always true.
 bool removeStartupShortcuts();
@@ -36,6 +42,12 @@ bool removeStartupShortcuts();
 // the player and the service manager); then deletes the suite's keys of the user and of the
 // machine. True when both keys were deleted.
 bool removeAppCompatEntriesAndProductKeys();
+
+// The product's folder of the Start menu for all users; empty when Windows does not tell
+// where that menu is (a name alone would then be taken relative to the current drive).
+std::u16string productStartMenuFolder();
+// Whether a package that owns the product's Start-menu folder is still installed.
+bool startMenuFolderShared();
 
 // Deletes the product's "Utillity" Start-menu folder, and the product's whole folder once no
 // package that owns Start-menu entries is installed. Always true.

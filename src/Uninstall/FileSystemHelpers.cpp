@@ -2,6 +2,7 @@
 
 #include <afx.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cwctype>
 #include <optional>
@@ -31,25 +32,32 @@ namespace {
 
 bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
-// A full local path as Windows resolves it, for comparisons: the drive letter and the
-// components, upper-cased, without empty and "." components and without the dots and blanks
-// Windows drops from the end of a component. Empty for a path that is not of the form
-// "X:\...", and for one that climbs with "..".
+// A full local path as Windows makes it full: the drive letter and the components, without
+// empty and "." components, each ".." taking off the component before it (never the drive),
+// and without the dots and blanks Windows drops from the end of a component. Nothing for a
+// text that is not of the form "X:\...".
 struct FolderPath {
     char16_t drive = 0;
     std::vector<std::u16string> components;
 
-    bool operator==(const FolderPath&) const = default;
-    // This path is the other one or a folder above it.
+    // This path is the other one or a folder above it, compared without regard to case.
     bool holds(const FolderPath& other) const {
-        if (drive != other.drive || components.size() > other.components.size()) return false;
+        if (upper(drive) != upper(other.drive) || components.size() > other.components.size()) return false;
         for (size_t i = 0; i < components.size(); ++i)
-            if (components[i] != other.components[i]) return false;
+            if (folded(components[i]) != folded(other.components[i])) return false;
         return true;
     }
+    std::u16string text() const {
+        std::u16string out{drive, u':', u'\\'};
+        for (size_t i = 0; i < components.size(); ++i) out += (i == 0 ? u"" : u"\\") + components[i];
+        return out;
+    }
+    static char16_t upper(char16_t unit) { return static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit))); }
+    static std::u16string folded(std::u16string text) {
+        for (char16_t& unit : text) unit = upper(unit);
+        return text;
+    }
 };
-
-char16_t upper(char16_t unit) { return static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit))); }
 
 bool localAbsolute(const std::u16string& text) {
     return text.size() >= 3 && text[0] < 0x80 && std::iswalpha(static_cast<wint_t>(text[0])) && text[1] == u':' &&
@@ -68,20 +76,21 @@ bool climbing(const std::u16string& text) {
 }
 
 std::optional<FolderPath> folderPath(const std::u16string& text) {
-    if (!localAbsolute(text) || climbing(text)) return std::nullopt;
+    if (!localAbsolute(text)) return std::nullopt;
     FolderPath path;
-    path.drive = upper(text[0]);
+    path.drive = FolderPath::upper(text[0]);
     size_t start = 3;
     while (start <= text.size()) {
         size_t end = start;
         while (end < text.size() && !isSeparator(text[end])) ++end;
         std::u16string component = text.substr(start, end - start);
-        while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
-        if (!component.empty()) {
-            for (char16_t& unit : component) unit = upper(unit);
-            path.components.push_back(std::move(component));
-        }
         start = end + 1;
+        if (component == u"..") {
+            if (!path.components.empty()) path.components.pop_back();
+            continue;
+        }
+        while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
+        if (!component.empty()) path.components.push_back(std::move(component));
     }
     return path;
 }
@@ -122,10 +131,96 @@ bool isFullLocalPath(const std::u16string& path) { return localAbsolute(path); }
 
 bool climbsUp(const std::u16string& path) { return climbing(path); }
 
+std::u16string fullLocalPath(const std::u16string& path) {
+    const std::optional<FolderPath> full = folderPath(path);
+    return full ? full->text() : std::u16string();
+}
+
 bool isPathBelow(const std::u16string& path, const std::u16string& folder) {
     const std::optional<FolderPath> outer = folderPath(folder);
     const std::optional<FolderPath> inner = folderPath(path);
     return outer && inner && !outer->components.empty() && below(*outer, *inner);
+}
+
+bool isPathAtOrBelow(const std::u16string& path, const std::u16string& folder) {
+    // "path\_" lies below the folder exactly when the path is the folder or lies below it.
+    return !path.empty() && isPathBelow(path + u"\\_", folder);
+}
+
+std::u16string windowsFolderPath() {
+    WCHAR buffer[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::u16string(buffer, length) : std::u16string();
+}
+
+namespace {
+
+std::u16string parentOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+std::u16string userProfileFolder() {
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_PROFILE, &list) != S_OK || list == nullptr) return {};
+    WCHAR buffer[MAX_PATH] = {};
+    const BOOL found = SHGetPathFromIDListW(list, buffer);
+    CoTaskMemFree(list);
+    return found ? std::u16string(buffer) : std::u16string();
+}
+
+}  // namespace
+
+const char16_t* systemFolderRefusal(const std::u16string& folder) {
+    // A drive root, a relative path or one that climbs has no folder strictly below it.
+    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathAtOrBelow(folder + u"\\_", folder))
+        return u"not a folder below a drive root";
+    const std::u16string windows = windowsFolderPath();
+    if (windows.empty() || isPathAtOrBelow(windows, folder)) return u"the Windows folder";
+    const std::u16string profiles = parentOf(userProfileFolder());
+    if (profiles.empty() || isPathAtOrBelow(profiles, folder)) return u"the user profiles";
+    const std::u16string parent = parentOf(folder);
+    if (isPathAtOrBelow(parent, profiles) && isPathAtOrBelow(profiles, parent)) return u"a user profile";
+    return nullptr;
+}
+
+std::u16string commandLineProgram(const std::u16string& commandLine) {
+    const size_t start = commandLine.find_first_not_of(u" \t");
+    if (start == std::u16string::npos) return {};
+    const std::u16string line = commandLine.substr(start);
+    if (line[0] == u'"') {
+        const size_t close = line.find(u'"', 1);
+        return line.substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1);
+    }
+    // Unquoted, Windows tries the text up to each blank in turn ("C:\Program Files\x.exe -a"
+    // first runs "C:\Program.exe" when there is one).
+    for (size_t blank = line.find(u' '); ; blank = line.find(u' ', blank + 1)) {
+        const std::u16string candidate = line.substr(0, blank);
+        for (const std::u16string& file : {candidate, candidate + u".exe"})
+            if (isExistingFile(Q7String(file.c_str()))) return file;
+        if (blank == std::u16string::npos) break;
+    }
+    // Nothing there (any more): the program ends with its ".exe"; arguments may follow.
+    std::u16string folded(line);
+    for (char16_t& c : folded)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    const size_t exe = folded.find(u".exe");
+    return exe == std::u16string::npos ? line : line.substr(0, exe + 4);
+}
+
+std::u16string expandedEnvironmentText(const std::u16string& text) {
+    if (text.find(u'%') == std::u16string::npos) return text;
+    std::u16string buffer(text.size() + 260, u'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (needed == 0) return text;
+        if (needed <= buffer.size()) {
+            buffer.resize(needed - 1);
+            return buffer;
+        }
+        buffer.assign(needed, u'\0');
+    }
+    return text;
 }
 
 bool deleteFolderTreeLogged(const Q7String& folder) {

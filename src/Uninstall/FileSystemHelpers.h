@@ -26,11 +26,31 @@ bool deleteFolderTreeLogged(const Q7String& folder);
 bool isFullLocalPath(const std::u16string& path);
 // Whether the text holds a ".." component.
 bool climbsUp(const std::u16string& path);
-// Whether the path lies strictly below the folder, both full local paths compared as Windows
-// resolves names: without regard to case, either separator, no empty or "." components, the
-// dots and blanks Windows drops from a name's end dropped. A path that climbs with "..", an
-// empty folder and a drive root hold nothing (a root of a whole drive would take in everything).
+// The full local path as Windows makes it full: either separator, a run of separators as one,
+// "." components dropped, each ".." taking off the component before it (never the drive), the
+// dots and blanks Windows drops from a name's end dropped, no separator at the end; a drive
+// root is "X:\". Empty for a text that is no full local path.
+std::u16string fullLocalPath(const std::u16string& path);
+// Whether the path lies strictly below the folder, both made full as fullLocalPath makes them
+// and compared without regard to case. An empty folder, a drive root and a path that is not a
+// full local path hold nothing (a root of a whole drive would take in everything).
 bool isPathBelow(const std::u16string& path, const std::u16string& folder);
+// Whether the path is the folder or lies below it (see isPathBelow).
+bool isPathAtOrBelow(const std::u16string& path, const std::u16string& folder);
+// Why the folder is none that a removal may delete with its tree: not a folder below a drive
+// root (a relative path, one that climbs with "..", a drive root), the Windows folder or one
+// above it, the user profiles' folder or one above it, or a user's profile; null when it is
+// none of these.
+const char16_t* systemFolderRefusal(const std::u16string& folder);
+// The Windows folder; empty when Windows does not tell.
+std::u16string windowsFolderPath();
+// The program a command line runs, as Windows finds it: the quoted text when it starts with a
+// quote; otherwise, of the texts up to each blank, the first that names an existing file (as
+// it is or with ".exe"), else the text up to its first ".exe", else the whole line.
+std::u16string commandLineProgram(const std::u16string& commandLine);
+// The text with its environment variables ("%SystemDrive%") replaced as Windows replaces
+// them; unknown ones stay as they are.
+std::u16string expandedEnvironmentText(const std::u16string& text);
 
 // The full path of an existing file or folder with every link on the way followed
 // ("C:\..."); empty when it cannot be opened or lies on no drive.

@@ -64,43 +64,10 @@ bool runRuntime(bool (*runner)(LPCWSTR, LPCWSTR, WORD, DWORD*), const Q7String& 
     return started;
 }
 
-// "path\_" lies below the folder exactly when the path is the folder or lies below it.
-bool atOrBelow(const std::u16string& path, const std::u16string& folder) {
-    return !path.empty() && isPathBelow(path + u"\\_", folder);
-}
-
-std::u16string parentOf(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
-std::u16string windowsFolder() {
-    WCHAR buffer[MAX_PATH] = {};
-    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::u16string(buffer, length) : std::u16string();
-}
-
-std::u16string userProfileFolder() {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, CSIDL_PROFILE, &list) != S_OK || list == nullptr) return {};
-    WCHAR buffer[MAX_PATH] = {};
-    const BOOL found = SHGetPathFromIDListW(list, buffer);
-    CoTaskMemFree(list);
-    return found ? std::u16string(buffer) : std::u16string();
-}
-
 // Why the folder must not be deleted as a source folder; empty when it may.
 const char16_t* sourceFolderRefusal(const std::u16string& folder, const std::u16string& installRoot) {
-    // A drive root, a relative path or one that climbs has no folder strictly below it.
-    if (!isFullLocalPath(folder) || climbsUp(folder) || !atOrBelow(folder + u"\\_", folder))
-        return u"not a folder below a drive root";
-    const std::u16string windows = windowsFolder();
-    if (windows.empty() || atOrBelow(windows, folder)) return u"the Windows folder";
-    const std::u16string profiles = parentOf(userProfileFolder());
-    if (profiles.empty() || atOrBelow(profiles, folder)) return u"the user profiles";
-    const std::u16string parent = parentOf(folder);
-    if (atOrBelow(parent, profiles) && atOrBelow(profiles, parent)) return u"a user profile";
-    if (atOrBelow(installRoot, folder)) return u"the install root";
+    if (const char16_t* refusal = systemFolderRefusal(folder)) return refusal;
+    if (isPathAtOrBelow(installRoot, folder)) return u"the install root";
     return nullptr;
 }
 

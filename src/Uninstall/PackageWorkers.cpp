@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,9 +225,15 @@ std::vector<ZelboBaseQpv::FirewallProgram> ZelboBaseQpv::firewallProgramFiles() 
 bool ZelboBaseQpv::removeFirewallRules() {
     // A rule goes only with the program it was made for: another program's rule of the same
     // name stays. So every copy of the program below the root has its rule deleted.
-    for (const FirewallProgram& program : firewallProgramFiles())
+    for (const FirewallProgram& program : firewallProgramFiles()) {
         for (const std::u16string& path : program.paths)
             setFirewallRule(path.c_str(), program.fileName.c_str(), false, kFirewallTimeoutMs);
+        // A rule whose program is written another way ("%ProgramFiles%\...", other case, "..")
+        // is deleted as it is written: the firewall matches the text.
+        for (const ProgramFirewallRule& rule : firewallRulesBelow(program.fileName.str(), rootPath.str()))
+            if (std::find(program.paths.begin(), program.paths.end(), rule.program) == program.paths.end())
+                setFirewallRule(rule.program.c_str(), rule.name.c_str(), false, kFirewallTimeoutMs);
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "Uninstall/RemovalLog.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "Uninstall/UninstallInfo.h"
 
@@ -10,6 +12,9 @@ namespace {
 
 // Written by whichever thread runs the removal, read by the dialog and the exit after it.
 std::atomic<bool> remaining{false};
+// The items already named: a step and the check after the removal may find the same one.
+std::mutex namedLock;
+std::set<Q7String> named;
 
 }  // namespace
 
@@ -26,11 +31,19 @@ void logRemovalFailure(const Q7String& what, const Q7String& target, DWORD error
 
 void logRemainingItem(const Q7String& item) {
     remaining.store(true);
+    {
+        const std::lock_guard<std::mutex> guard(namedLock);
+        if (!named.insert(item).second) return;
+    }
     logRemovalNote(Q7String(u"Remains after the removal: ") + item);
 }
 
 bool removalIncomplete() { return remaining.load(); }
 
-void resetRemovalOutcome() { remaining.store(false); }
+void resetRemovalOutcome() {
+    remaining.store(false);
+    const std::lock_guard<std::mutex> guard(namedLock);
+    named.clear();
+}
 
 }  // namespace Morv

@@ -19,7 +19,8 @@ constexpr int32_t kRemovalIncompleteExitCode = 1603;
 void logRemovalNote(const Q7String& text);
 // "<what> failed: <target> (Windows error <error>)" in the uninstall log, when it runs.
 void logRemovalFailure(const Q7String& what, const Q7String& target, DWORD error);
-// "Remains after the removal: <item>" in the uninstall log; the run is incomplete from here on.
+// "Remains after the removal: <item>" in the uninstall log, once for each item; the run is
+// incomplete from here on.
 void logRemainingItem(const Q7String& item);
 
 // Whether anything of the suite was found remaining since the last reset.

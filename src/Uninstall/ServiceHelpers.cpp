@@ -129,26 +129,23 @@ std::u16string serviceProgramPath(LPCWSTR serviceName) {
     if (serviceName == nullptr || serviceName[0] == 0) return {};
     const std::u16string name(serviceName);
     if (name.find_first_of(u"\\/") != std::u16string::npos) return {};
-    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Services\\" + name;
+    const std::u16string keyPath = u"SYSTEM\\CurrentControlSet\\Services\\" + name;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return {};
     char16_t buffer[1024] = {};
+    DWORD type = 0;
     // One unit short of the buffer, so that the text always ends.
-    if (readRegistryValue(key.c_str(), u"ImagePath", buffer, sizeof buffer - sizeof(char16_t), HKEY_LOCAL_MACHINE, KEY_READ,
-                          false) != ERROR_SUCCESS)
-        return {};
+    DWORD size = sizeof buffer - sizeof(char16_t);
+    const LSTATUS rc = RegQueryValueExW(key, u"ImagePath", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+    // The service manager expands the variables of an expandable value, and runs what the
+    // command line names; the path is then made full as Windows makes it.
     std::u16string line(buffer);
-    const size_t start = line.find_first_not_of(u" \t");
-    if (start == std::u16string::npos) return {};
-    line.erase(0, start);
-    if (line[0] == u'"') {
-        const size_t close = line.find(u'"', 1);
-        return close == std::u16string::npos ? std::u16string() : line.substr(1, close - 1);
-    }
-    // Unquoted: the program ends with its ".exe"; arguments may follow.
-    std::u16string folded(line);
-    for (char16_t& c : folded)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    const size_t exe = folded.find(u".exe");
-    return exe == std::u16string::npos ? line : line.substr(0, exe + 4);
+    if (type == REG_EXPAND_SZ) line = expandedEnvironmentText(line);
+    const std::u16string program = commandLineProgram(line);
+    const std::u16string full = fullLocalPath(program);
+    return full.empty() ? program : full;
 }
 
 bool serviceRunsFrom(LPCWSTR serviceName, const std::u16string& folder) {

@@ -12,6 +12,7 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallDlg.h"
@@ -36,6 +37,19 @@ constexpr DWORD skinApplyAll = xtpSkinApplyFrame | xtpSkinApplyColors | xtpSkinA
 constexpr uint32_t textFailedAsAdministrator = 3850;
 constexpr uint32_t textLogInAsAdministrator = 6781;
 constexpr uint32_t textOk = 283;
+
+constexpr uint32_t textNotRemovedNamed = 7385;
+
+// A run with dialogs that ends before the removal says why, beside the log's line.
+void showRunEndedAlert(const Q7String& why, const Q7String& folder) {
+    const Q7String name =
+        productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
+    CString text;
+    text.Format(currentStringTable[textNotRemovedNamed], name.c_str(), folder.c_str());
+    const Q7String message(text.GetString());
+    showAlert(nullptr, name, message, why, alertIconError, currentStringTable[textOk], Q7String(), Q7String(), 0, 0,
+              nullptr, nullptr, true, nullptr, false, nullptr);
+}
 
 }  // namespace
 
@@ -92,16 +106,35 @@ BOOL CUninstallApp::InitInstance() {
     // One unit more than the value may fill, so that the text always ends.
     char16_t root[MAX_PATH + 1] = {};
     const LSTATUS rootRead = readInstallRootPath(root, MAX_PATH * sizeof(char16_t));
+    // The root is checked once, here: every path of the removal is built from it. A root that
+    // is no folder of the suite's own ends the run before anything is touched.
+    Q7String unsoundRoot;
+    Q7String rootNote;
+    Q7String reason;
+    const Q7String program = modulePath(true);
     if (rootRead == ERROR_SUCCESS) {
-        uninstallInfo.installRoot = Q7String(root);
+        const Q7String value(root);
+        uninstallInfo.installRoot = checkedInstallRoot(value, &reason);
+        if (uninstallInfo.installRoot.isEmpty()) {
+            const Q7String what = Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason;
+            // The program's own place, "<root>\InstallUpdate\Uninstall.exe", still tells the root.
+            uninstallInfo.installRoot = installRootOfProgramPlace(program);
+            if (uninstallInfo.installRoot.isEmpty())
+                unsoundRoot = what;
+            else
+                rootNote = Q7String(u"The install root is taken from the program's place, ") + uninstallInfo.installRoot +
+                           u", since " + what;
+        }
     } else {
         // The executable lies in "<root>\InstallUpdate".
-        Q7String path = modulePath(true);
+        Q7String path = program;
         pathRemoveLastComponent(path);
         pathRemoveLastComponent(path);
-        uninstallInfo.installRoot = path;
+        if (path.isEmpty()) return FALSE;
+        uninstallInfo.installRoot = checkedInstallRoot(path, &reason);
+        if (uninstallInfo.installRoot.isEmpty())
+            unsoundRoot = Q7String(u"the program's place gives no install root (\"") + path + u"\"): " + reason;
     }
-    if (uninstallInfo.installRoot.isEmpty()) return FALSE;
 
     uninstallInfo.updateMode = updateModeFor(commandLineArguments(GetCommandLineW()));
 
@@ -126,7 +159,14 @@ BOOL CUninstallApp::InitInstance() {
 
     parseCommandLine();
 
-    installLog.start(uninstallInfo.installFolder(), u"uninstall", 0);
+    // Without a root the log stays beside the program, the one folder the run may write to.
+    Q7String logFolder = uninstallInfo.installFolder();
+    if (!unsoundRoot.isEmpty()) {
+        logFolder = program;
+        pathRemoveLastComponent(logFolder);
+    }
+    installLog.start(logFolder, u"uninstall", 0);
+    if (!rootNote.isEmpty()) logRemovalNote(rootNote);
 
     if (!isUserAdministrator()) {
         if (!uninstallInfo.quiet) {
@@ -143,9 +183,11 @@ BOOL CUninstallApp::InitInstance() {
 
     // A machine whose registry cannot be read is not a machine without the suite: acting on
     // it would end programs and delete shortcuts while the product stays.
-    const Q7String unreadable = unreadableRegistry(rootRead);
+    const Q7String unreadable = unsoundRoot.isEmpty() ? unreadableRegistry(rootRead) : unsoundRoot;
     if (!unreadable.isEmpty()) {
-        logRemovalNote(Q7String(u"Nothing was removed: ") + unreadable);
+        const Q7String line = Q7String(u"Nothing was removed: ") + unreadable;
+        logRemovalNote(line);
+        if (!uninstallInfo.quiet && uninstallInfo.updateMode != 1) showRunEndedAlert(line, logFolder);
         // The run ends at once: on a busy machine the log's writer may not get its turn before
         // the log stops, and this line is the only account of why nothing was done.
         FileLog::drainAllBeforeFatalExit();
@@ -253,6 +295,37 @@ Q7String unreadableRegistry(LSTATUS rootRead) {
     if (user != ERROR_SUCCESS && user != ERROR_FILE_NOT_FOUND)
         return explain(u"the user's key HKEY_CURRENT_USER\\Software\\MALVO", user);
     return Q7String();
+}
+
+Q7String checkedInstallRoot(const Q7String& text, Q7String* reason) {
+    auto refuse = [reason](const char16_t* why) {
+        if (reason != nullptr) *reason = Q7String(why);
+        return Q7String();
+    };
+    if (text.isEmpty()) return refuse(u"it is empty");
+    const std::u16string full = fullLocalPath(text.str());
+    if (full.empty()) return refuse(u"not a full local path");
+    if (const char16_t* refusal = systemFolderRefusal(full)) return refuse(refusal);
+    // Below the Windows folder lie the system's own folders.
+    const std::u16string windows = windowsFolderPath();
+    if (isPathAtOrBelow(full, windows)) return refuse(u"the Windows folder");
+    for (const char16_t* variable : {u"%ProgramFiles%", u"%ProgramW6432%", u"%ProgramFiles(x86)%",
+                                     u"%CommonProgramFiles%", u"%ProgramData%"}) {
+        const std::u16string folder = fullLocalPath(expandedEnvironmentText(variable));
+        if (!folder.empty() && isPathAtOrBelow(folder, full)) return refuse(u"a folder of the system's");
+    }
+    return Q7String(full.c_str());
+}
+
+Q7String installRootOfProgramPlace(const Q7String& programPath) {
+    const std::u16string full = fullLocalPath(programPath.str());
+    const size_t file = full.rfind(u'\\');
+    if (file == std::u16string::npos) return Q7String();
+    const std::u16string folder = full.substr(0, file);
+    const size_t cut = folder.rfind(u'\\');
+    if (cut == std::u16string::npos || !Q7String(folder.substr(cut + 1).c_str()).equalsIgnoreCase(u"InstallUpdate"))
+        return Q7String();
+    return checkedInstallRoot(Q7String(folder.substr(0, cut).c_str()), nullptr);
 }
 
 void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {

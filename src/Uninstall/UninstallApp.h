@@ -43,6 +43,15 @@ std::vector<Morv::Q7String> commandLineArguments(const char16_t* commandLine);
 int32_t updateModeFor(const std::vector<Morv::Q7String>& arguments);
 // "/quiet" and "/purge", in any case and with blanks around them; other arguments are ignored.
 void applySwitches(UninstallInfo& info, const std::vector<Morv::Q7String>& arguments);
+// The install root made full as Windows makes it ("C:\Program Files\MALVO" for
+// "c:/Program Files/MALVO/" or "C:\Program Files\MALVO\Update\.."), or empty, with the reason,
+// when the text is no folder of the suite's own: empty, not a full local path, a drive root,
+// the Windows folder or a folder in it or above it, the folder of programs or of program
+// data, the user profiles or a user's profile.
+Morv::Q7String checkedInstallRoot(const Morv::Q7String& text, Morv::Q7String* reason);
+// The install root the program's own place gives: the folder above its folder when that
+// folder is "InstallUpdate" and the root is sound; else empty.
+Morv::Q7String installRootOfProgramPlace(const Morv::Q7String& programPath);
 // Why the registry the removal needs cannot be read (the suite's key or its "Path" value as
 // read at start, or the user's suite key); empty when each is readable or truly absent.
 Morv::Q7String unreadableRegistry(LSTATUS rootRead);

@@ -9,6 +9,7 @@
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/PackageWorkers.h"
+#include "Uninstall/RemovalCheck.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallAuditRecord.h"
@@ -129,8 +130,12 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         for (const Q7ConstString* folder :
              {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
             removeFolderIfEmpty(folder->toString());
+        // 11. What the run set out to remove and is still there.
+        RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}};
+        if (manager != nullptr) scope.packages = manager->selectedPackages;
+        checkWhatRemains(scope);
     }
-    // 11. Progress end.
+    // 12. Progress end.
     if (listener != nullptr) {
         listener->completed = listener->total;
         listener->reportProgress();

@@ -302,4 +302,32 @@ TEST_P(Incomplete, RemovalIsSaidAndEndsWith1603) {
 INSTANTIATE_TEST_SUITE_P(DialogRun, Incomplete, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dialogs" : "quiet"; });
 
+// A purge that a read-only downloaded package stops: the folder stays, the log names it, the
+// completion dialog says the removal is incomplete, and the exit code is 1603, as in a quiet run.
+class IncompletePurge : public DialogRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IncompletePurge, IsSaidAndEndsWith1603) {
+    const bool dialogs = GetParam();
+    install();
+    const std::u16string packages = kRoot + u"\\Update\\UpdatePackages";
+    machine_->writeFile(packages + u"\\package-1.2.zip", "package");
+    ASSERT_TRUE(SetFileAttributesW((packages + u"\\package-1.2.zip").c_str(), FILE_ATTRIBUTE_READONLY));
+    const scenario_guards::Canaries canaries(*machine_);
+    script(dialogs ? "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 103\nevery dialog 132: default\n"
+                   : "every any: default\n");
+    EXPECT_EQ(run(dialogs ? u"" : u"/quiet /purge"), 1603u);
+    EXPECT_TRUE(machine_->exists(packages + u"\\package-1.2.zip"));
+    const std::string text = log();
+    EXPECT_NE(text.find("]Remains after the removal: the folder " + toUtf8(packages)), std::string::npos) << text;
+    const std::string t = transcript();
+    if (dialogs)
+        EXPECT_TRUE(inOrder(t, {"--- dialog 132 ", "  text 1002: \"Uninstallation Incomplete\"\n"}));
+    else
+        EXPECT_EQ(t.find("--- dialog"), std::string::npos) << t;
+    EXPECT_TRUE(canaries.intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogRun, IncompletePurge, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dialogs" : "quiet"; });
+
 }  // namespace

@@ -109,4 +109,77 @@ TEST_F(FileSystemHelpers, TheShellDeletesOnlyWhatExistsAndReportsTheRest) {
     EXPECT_EQ(SHFileOperationW(&operation), static_cast<int>(ERROR_CALL_NOT_IMPLEMENTED));
 }
 
+// Paths made full as Windows makes them, and compared so.
+TEST(WindowsPaths, AreMadeFullAndComparedAsWindowsMakesThem) {
+    const struct {
+        const char16_t* text;
+        const char16_t* full;
+    } full[] = {
+        {u"C:\\Program Files\\MALVO\\", u"C:\\Program Files\\MALVO"},
+        {u"c:/program files//malvo/", u"C:\\program files\\malvo"},
+        {u"C:\\Program Files\\.\\MALVO\\Update\\..", u"C:\\Program Files\\MALVO"},
+        {u"C:\\Program Files\\MALVO\\..\\..", u"C:\\"},
+        {u"C:\\..\\..\\Windows", u"C:\\Windows"},
+        {u"C:\\MALVO. \\Server.", u"C:\\MALVO\\Server"},
+        {u"C:", u""},
+        {u"C:MALVO", u""},
+        {u"\\Program Files\\MALVO", u""},
+        {u"\\\\server\\share\\MALVO", u""},
+        {u"MALVO", u""},
+        {u"", u""},
+    };
+    for (const auto& c : full) EXPECT_EQ(fullLocalPath(c.text), std::u16string(c.full)) << wsi::toUtf8(c.text);
+
+    const std::u16string root = u"C:\\Program Files\\MALVO";
+    const struct {
+        const char16_t* path;
+        bool below;
+    } below[] = {
+        {u"C:\\Program Files\\MALVO\\Update\\a.exe", true},
+        {u"c:/PROGRAM FILES/malvo/update/a.exe", true},
+        {u"C:\\Program Files\\MALVO\\Server\\..\\Update\\a.exe", true},
+        {u"C:\\Program Files\\MALVO\\..\\Other\\a.exe", false},
+        {u"C:\\Program Files\\MALVO\\Update\\..\\..", false},
+        {u"C:\\Program Files\\MALVO", false},
+        {u"C:\\Program Files\\MALVOX\\a.exe", false},
+        {u"D:\\Program Files\\MALVO\\a.exe", false},
+        {u"Program Files\\MALVO\\a.exe", false},
+    };
+    for (const auto& c : below) EXPECT_EQ(isPathBelow(c.path, root), c.below) << wsi::toUtf8(c.path);
+    // A folder given with its separator, or climbing back to itself, is the same folder.
+    EXPECT_TRUE(isPathBelow(u"C:\\Program Files\\MALVO\\a.exe", root + u"\\"));
+    EXPECT_TRUE(isPathBelow(u"C:\\Program Files\\MALVO\\a.exe", root + u"\\Update\\.."));
+    EXPECT_FALSE(isPathBelow(u"C:\\Windows\\a.exe", u"C:\\"));
+}
+
+// The program a command line runs, as Windows finds it: quoted, or the first text up to a blank
+// that names a file.
+TEST_F(FileSystemHelpers, ACommandLineRunsTheProgramWindowsFinds) {
+    const struct {
+        const char16_t* line;
+        std::u16string program;
+    } cases[] = {
+        {u"\"C:\\Program Files\\MALVO\\Server\\b.EXE\" -service", kRoot + u"\\Server\\b.EXE"},
+        {u"  C:\\Program Files\\MALVO\\Server\\b.EXE -service", kRoot + u"\\Server\\b.EXE"},
+        {u"C:\\Program Files\\MALVO\\Server\\b -service", kRoot + u"\\Server\\b.exe"},
+        {u"C:\\Program Files\\MALVO\\Gone\\c.exe -service", kRoot + u"\\Gone\\c.exe"},
+        {u"C:\\Program Files\\MALVO\\Gone\\c", kRoot + u"\\Gone\\c"},
+        {u"\"C:\\unclosed", u"C:\\unclosed"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(commandLineProgram(c.line), c.program) << wsi::toUtf8(c.line);
+    // A program planted where an unquoted line's first blank cuts it is what Windows runs.
+    machine_->writeFile(u"C:\\Program.exe", "MZ");
+    EXPECT_EQ(commandLineProgram(u"C:\\Program Files\\MALVO\\Server\\b.EXE -service"), u"C:\\Program.exe");
+}
+
+TEST_F(FileSystemHelpers, EnvironmentVariablesAreExpandedAsWindowsExpandsThem) {
+    EXPECT_EQ(expandedEnvironmentText(u"%SystemDrive%\\Program Files\\MALVO"), kRoot);
+    EXPECT_EQ(expandedEnvironmentText(u"%PROGRAMFILES%\\MALVO"), kRoot);
+    EXPECT_EQ(expandedEnvironmentText(u"%windir%\\System32"), u"C:\\Windows\\System32");
+    EXPECT_EQ(expandedEnvironmentText(u"%NoSuchVariable%\\MALVO"), u"%NoSuchVariable%\\MALVO");
+    EXPECT_EQ(expandedEnvironmentText(u"100% sure"), u"100% sure");
+    EXPECT_EQ(expandedEnvironmentText(u"%%"), u"%%");
+}
+
 }  // namespace

@@ -157,8 +157,9 @@ TEST_F(Workers, ServicesAreStoppedAndLogged) {
     EXPECT_TRUE(logLines().empty());
 }
 
-// Every file of the program's name below Server, Client and Update, compared exactly, has the
-// rule of that name for it deleted; a rule of the same name for a program elsewhere stays.
+// Every file of the program's name below Server, Client and Update, its name in any letter
+// case as Windows takes it, has the rule of that name for it deleted; a rule of the same name
+// for a program elsewhere stays.
 TEST_F(Workers, AFirewallRuleGoesOnlyForTheSuitesFilesOfItsName) {
     const scenario_guards::Canaries canaries(*machine_);
     const std::u16string elsewhere = u"C:\\Program Files\\Other\\Q7ConfTool.exe";
@@ -173,12 +174,14 @@ TEST_F(Workers, AFirewallRuleGoesOnlyForTheSuitesFilesOfItsName) {
     toolsDone();
     const std::u16string netsh = u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"Q7ConfTool.exe\"";
     EXPECT_EQ(commandLinesOf(u"netsh.exe"),
-              (std::vector<std::u16string>{netsh + u" program=\"" + kRoot + u"\\Server\\sub\\Q7ConfTool.exe\"",
-                                           netsh + u" program=\"" + kRoot + u"\\Client\\Q7ConfTool.exe\""}));
+              (std::vector<std::u16string>{
+                  netsh + u" program=\"" + kRoot + u"\\Server\\sub\\Q7ConfTool.exe\"",
+                  netsh + u" program=\"" + kRoot + u"\\Client\\Q7ConfTool.exe\"",
+                  u"\"C:\\Windows\\System32\\netsh.exe\" advfirewall firewall delete rule name=\"Q7RemoteSetup.exe\" program=\"" +
+                      kRoot + u"\\Client\\q7remotesetup.exe\""}));
     const auto rules = firewallRules();
-    ASSERT_EQ(rules.size(), 2u);
+    ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].program, elsewhere);
-    EXPECT_EQ(rules[1].name, u"Q7RemoteSetup.exe");
     EXPECT_TRUE(canaries.intact());
 }
 

@@ -149,8 +149,9 @@ TEST_F(ServiceHelpers, AServiceThatStartsSlowlyIsWaitedForByItsCheckPoints) {
 
 namespace {
 
-// The program of a service, from its registered command line: quoted or not, with arguments
-// or none; a service that is missing, has no command line or a name with a separator has
+// The program of a service, from its registered command line as the service manager runs it:
+// quoted or not, with arguments or none, its variables expanded, made full as Windows makes
+// it; a service that is missing, has no command line or a name with a separator has
 // none, and so runs from no folder.
 TEST_F(ServiceHelpers, AServicesProgramComesFromItsCommandLine) {
     const struct {
@@ -167,7 +168,13 @@ TEST_F(ServiceHelpers, AServicesProgramComesFromItsCommandLine) {
          false},
         {u"Neighbour", u"\"C:\\Program Files\\MALVO2\\Server\\Q7Service.exe\"", u"C:\\Program Files\\MALVO2\\Server\\Q7Service.exe",
          false},
-        {u"StepsOut", u"\"C:\\Program Files\\MALVO\\..\\Other\\x.exe\"", u"C:\\Program Files\\MALVO\\..\\Other\\x.exe", false},
+        {u"StepsOut", u"\"C:\\Program Files\\MALVO\\..\\Other\\x.exe\"", u"C:\\Program Files\\Other\\x.exe", false},
+        {u"StepsBackIn", u"\"C:\\Program Files\\MALVO\\Server\\..\\Update\\x.exe\"",
+         u"C:\\Program Files\\MALVO\\Update\\x.exe", true},
+        {u"Expandable", u"\"%SystemDrive%\\Program Files\\MALVO\\Update\\x.exe\" -service",
+         u"C:\\Program Files\\MALVO\\Update\\x.exe", true},
+        {u"OtherCaseForwardSlashes", u"c:/program files/malvo/update/x.exe -service", u"C:\\program files\\malvo\\update\\x.exe",
+         true},
         {u"Missing", u"", u"", false},
         {u"Bad\\Name", u"", u"", false},
     };

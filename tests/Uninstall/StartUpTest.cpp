@@ -257,4 +257,42 @@ TEST_F(ExitCleanUp, TheLogRecordsInstallFailures) {
     EXPECT_EQ(text.find("(null)"), std::string::npos);
 }
 
+// The install root is made full, and refused when it is no folder of the suite's own; the
+// program's own place gives one only from "<root>\\InstallUpdate".
+TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
+    const auto machine = MachineBuilder().build();
+    const struct {
+        const char16_t* text;
+        const char16_t* root;
+        const char* reason;
+    } cases[] = {
+        {u"C:\\Program Files\\MALVO\\", u"C:\\Program Files\\MALVO", ""},
+        {u"d:/Suites//MALVO/.", u"D:\\Suites\\MALVO", ""},
+        {u"C:\\Program Files\\MALVO\\Update\\..", u"C:\\Program Files\\MALVO", ""},
+        {u"", u"", "it is empty"},
+        {u"\\Program Files\\MALVO", u"", "not a full local path"},
+        {u"C:MALVO", u"", "not a full local path"},
+        {u"\\\\server\\share\\MALVO", u"", "not a full local path"},
+        {u"C:\\", u"", "not a folder below a drive root"},
+        {u"C:\\Program Files\\MALVO\\..\\..", u"", "not a folder below a drive root"},
+        {u"C:\\Windows", u"", "the Windows folder"},
+        {u"C:\\Windows\\System32\\MALVO", u"", "the Windows folder"},
+        {u"C:\\Program Files\\MALVO\\..", u"", "a folder of the system's"},
+        {u"C:\\Program Files (x86)", u"", "a folder of the system's"},
+        {u"C:\\ProgramData", u"", "a folder of the system's"},
+        {u"C:\\Users", u"", "the user profiles"},
+        {u"C:\\Users\\User", u"", "a user profile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Q7String(c.text).toStdString());
+        Q7String reason;
+        EXPECT_EQ(checkedInstallRoot(Q7String(c.text), &reason).str(), std::u16string(c.root));
+        EXPECT_EQ(reason.toStdString(), c.reason);
+    }
+    EXPECT_EQ(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\installupdate\\Uninstall.exe")).str(),
+              u"C:\\Program Files\\MALVO");
+    EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\Bin\\Uninstall.exe")).isEmpty());
+    EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\InstallUpdate\\Uninstall.exe")).isEmpty());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/FirewallHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallProgram.h"
 #include "ui/ProductIdentity.h"
 #include "wsi/testkit_security.h"
@@ -56,10 +57,11 @@ protected:
         PackageMachineTest::TearDown();
     }
     // The purge removal of the update service, as the uninstaller's worker runs it.
-    void purge() {
+    int32_t purge() {
         manager_->prepare(info_.programType);
-        UninstallProgram::uninstall(nullptr, true);
+        const int32_t result = UninstallProgram::uninstall(nullptr, true);
         toolsDone();
+        return result;
     }
     std::u16string pathOf(Folder folder) const {
         switch (folder) {
@@ -124,21 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
         LinkedFolder{"UpdatesOutOfTheMachine", Folder::Updates, ""}),
     [](const ::testing::TestParamInfo<LinkedFolder>& info) { return std::string(info.param.name); });
 
-// A tree that cannot go leaves a line in the log with the folder and the Windows error.
+// A tree that cannot go leaves a line in the log with the folder and the Windows error, names
+// the folder as remaining, and the removal ends incomplete.
 class FailedDeletions : public StaysInside, public ::testing::WithParamInterface<Folder> {};
 
-TEST_P(FailedDeletions, LeaveALogLineWithTheFolderAndTheError) {
+TEST_P(FailedDeletions, LeaveALogLineWithTheFolderAndTheErrorAndEndIncomplete) {
     const std::u16string folder = pathOf(GetParam());
     const std::u16string held = folder + u"\\held.bin";
     machine_->writeFile(held, "x");
     const HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    purge();
+    EXPECT_EQ(purge(), kRemovalIncompleteExitCode);
     CloseHandle(file);
     EXPECT_TRUE(machine_->exists(held));
     const std::string log = logText();
     EXPECT_NE(log.find("Deleting the folder failed: " + toUtf8(folder) + " (Windows error 32)"), std::string::npos)
         << log;
+    EXPECT_NE(log.find("Remains after the removal: the "), std::string::npos) << log;
+    EXPECT_NE(log.find(" folder " + toUtf8(folder) + "\n"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FailedDeletions,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UninstallerRunMachine.h"
 
@@ -163,6 +164,59 @@ TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootTha
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_TRUE(machine->exists(program));
     EXPECT_TRUE(machine->exists(u"C:\\Program Files\\Other\\keep.txt"));
+}
+
+// A "Path" that is no folder of the suite's own, with the program where it gives no root either:
+// the run ends before anything is touched, with 1603; the log beside the program says why and,
+// with dialogs, an alert too.
+TEST_F(UninstallerRun, AnUnsoundRootEndsTheRunBeforeAnythingIsTouched) {
+    const std::u16string tools = u"C:\\Tools";
+    const std::vector<std::u16string> others = {u"C:\\Update\\profile\\other.conf", u"C:\\InstallUpdate\\Updates\\other.bin",
+                                                u"C:\\Program Files\\MALVO\\Update\\profile\\update.conf"};
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        MachineBuilder builder = MachineBuilder()
+                                     .regString("HKLM", suiteKey, u"Path", u"C:\\Windows\\..")
+                                     .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
+                                     .regDword("HKLM", launcherKey, u"OEM", 1012);
+        for (const std::u16string& file : others) builder.file(file, "kept");
+        build(builder, tools + u"\\Uninstall.exe");
+        EXPECT_EQ(run(quiet ? u"/quiet /purge" : u"/purge"), 1603u);
+        for (const std::u16string& file : others) EXPECT_EQ(machine->readFile(file), "kept");
+        EXPECT_TRUE(machine->regValue("HKLM", suiteKey, u"Path").has_value());
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(machine->hostPath(tools)))
+            if (entry.path().filename().string().rfind("uninstall_log_", 0) == 0) text += wsi::readWholeFile(entry.path());
+        const std::string why = "Nothing was removed: the value \"Path\" (\"C:\\Windows\\..\") is no install root: "
+                                "not a folder below a drive root";
+        EXPECT_NE(text.find("]" + why), std::string::npos) << text;
+        const std::string shown = transcript();
+        if (quiet) {
+            EXPECT_EQ(shown.find("--- dialog"), std::string::npos) << shown;
+        } else {
+            EXPECT_NE(shown.find(why), std::string::npos) << shown;
+            EXPECT_NE(shown.find("was not completely removed. The log is in C:\\Tools."), std::string::npos) << shown;
+            // No confirmation: the run ended before it.
+            EXPECT_EQ(shown.find("Are you sure"), std::string::npos) << shown;
+        }
+        machine.reset();
+    }
+}
+
+// A "Path" that climbs to a drive root while the program lies in the suite's install folder:
+// the program's place gives the root, and the run removes the suite and nothing at the drive.
+TEST_F(UninstallerRun, AnUnsoundPathGivesWayToTheProgramsPlace) {
+    build(MachineBuilder()
+              .regString("HKLM", suiteKey, u"Path", root + u"\\..\\..")
+              .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
+              .regDword("HKLM", launcherKey, u"OEM", 1012)
+              .file(u"C:\\InstallUpdate\\Updates\\other.bin", "kept")
+              .file(installFolder + u"\\Updates\\update.bin", "downloaded"));
+    EXPECT_EQ(run(u"/quiet"), 0u);
+    EXPECT_EQ(machine->readFile(u"C:\\InstallUpdate\\Updates\\other.bin"), "kept");
+    EXPECT_FALSE(machine->exists(installFolder + u"\\Updates\\update.bin"));
+    EXPECT_NE(log().find("]The install root is taken from the program's place, " + wsi::toUtf8(root)), std::string::npos)
+        << log();
 }
 
 }  // namespace

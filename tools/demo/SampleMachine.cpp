@@ -270,6 +270,7 @@ SampleMachine::SampleMachine(const SampleOptions& options) {
     // The uninstaller, where the suite's installer puts it.
     fs::create_directories(fs::path(machine_->hostPath(kProgram)).parent_path());
     fs::copy_file(options.uninstaller, machine_->hostPath(kProgram));
+    if (options.alter) options.alter(*machine_);
     installed_ = snapshot();
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct SampleOptions {
     // ticks and would give up on the fast clock).
     bool declaredProcesses = false;
     double clockScale = 1;
+    // For tests: changes the machine as installed (the machine is this process's while it
+    // runs), before the picture of it that the summary compares with.
+    std::function<void(const wsi::testkit::TestMachine&)> alter;
 };
 
 // What of the suite remains after the run, and why.

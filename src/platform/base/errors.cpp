@@ -5,6 +5,7 @@
 #include <cstring>
 #include <locale>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -186,6 +187,73 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     if (buffer == nullptr || size < wide.size() + 1) return static_cast<DWORD>(wide.size() + 1);
     std::memcpy(buffer, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
     return static_cast<DWORD>(wide.size());
+}
+
+namespace {
+
+// The system variables every Windows process has, for the machine's layout.
+std::optional<std::u16string> systemVariable(std::u16string_view name) {
+    static const std::pair<const char16_t*, const char16_t*> kVariables[] = {
+        {u"SYSTEMDRIVE", u"C:"},
+        {u"SYSTEMROOT", u"C:\\Windows"},
+        {u"WINDIR", u"C:\\Windows"},
+        {u"PROGRAMFILES", u"C:\\Program Files"},
+        {u"PROGRAMW6432", u"C:\\Program Files"},
+        {u"PROGRAMFILES(X86)", u"C:\\Program Files (x86)"},
+        {u"COMMONPROGRAMFILES", u"C:\\Program Files\\Common Files"},
+        {u"PROGRAMDATA", u"C:\\ProgramData"},
+        {u"ALLUSERSPROFILE", u"C:\\ProgramData"},
+    };
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    for (const auto& [known, value] : kVariables)
+        if (upper == known) return std::u16string(value);
+    return std::nullopt;
+}
+
+}  // namespace
+
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
+    if (source == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::u16string_view text(source);
+    std::u16string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find(u'%', at);
+        const size_t close = open == std::u16string_view::npos ? open : text.find(u'%', open + 1);
+        if (close == std::u16string_view::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, open - at);
+        const std::u16string name(text.substr(open + 1, close - open - 1));
+        std::optional<std::u16string> value;
+        if (!name.empty()) {
+            WCHAR buffer[1024] = {};
+            const DWORD length = GetEnvironmentVariableW(name.c_str(), buffer, 1024);
+            if (length > 0 && length < 1024) value = std::u16string(buffer, length);
+            else value = systemVariable(name);
+        }
+        if (value) {
+            out += *value;
+            at = close + 1;
+        } else {
+            // Not a variable: the first "%" stays, and the second may open the next one.
+            out += u'%';
+            at = open + 1;
+            if (name.empty()) {
+                out += u'%';
+                at = close + 1;
+            }
+        }
+    }
+    const DWORD needed = static_cast<DWORD>(out.size() + 1);
+    if (destination != nullptr && size >= needed) std::memcpy(destination, out.c_str(), needed * sizeof(WCHAR));
+    return needed;
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {

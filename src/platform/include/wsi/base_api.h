@@ -108,3 +108,8 @@ PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 int _wgetenv_s(size_t* required, WCHAR* buffer, size_t count, const WCHAR* name);
+// "%NAME%" replaced by the variable's value: the process's own, else the machine's system
+// variables (SystemDrive, SystemRoot, windir, ProgramFiles, ProgramW6432, ProgramFiles(x86),
+// CommonProgramFiles, ProgramData, ALLUSERSPROFILE); an unknown name stays as written. The
+// units needed with the terminating null, or 0 on failure.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);

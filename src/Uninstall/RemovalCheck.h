@@ -1,0 +1,23 @@
+// After the removal: what the run set out to remove and is still on the machine. Each item of
+// the suite that remains is logged ("Remains after the removal: ...") and makes the run
+// incomplete; what stays by design (the server's database, the running uninstaller, folders
+// that hold a user's files, the packages a build keeps) is not looked at.
+#pragma once
+
+#include <list>
+
+#include "Q7Foundation/Q7String.h"
+
+namespace Morv {
+
+struct RemovalScope {
+    Q7String root;           // the install root, as start-up checked it
+    Q7String installFolder;  // "<root>\InstallUpdate"
+    bool purged = false;     // the update service's data was to go too
+    std::list<int32_t> packages;  // the catalogue ids the run removed
+};
+
+// Looks for each remaining item and logs it; true when nothing of the scope remains.
+bool checkWhatRemains(const RemovalScope& scope);
+
+}  // namespace Morv
