@@ -99,6 +99,12 @@ bool Q7SetupFile::save(ConfigurationSet& set) {
         _pImpl->markWriteFailed();
         throw;
     }
+    // A write the platform refuses fails the save itself, not only the close after it.
+    if (!_pImpl->writeFile()) {
+        _pImpl->markWriteFailed();
+        _lastError = ERROR_INVALID_FORMAT;
+        return false;
+    }
     return true;
 }
 
@@ -291,8 +297,8 @@ bool Q7SetupFileBinaryImpl::writeStart(Q7Stream& stream) {
 bool Q7SetupFileBinaryImpl::createFile(const Q7String& path, uint8_t mode) {
     begin();
     if (!createTarget(path, mode)) return false;
-    if (m_buffered && !guarded([&] { m_memory.init(256, true, 0, false, 0); })) return false;
-    return writeStart(target());
+    if (!guarded([&] { m_memory.init(256, true, 0, false, 0); })) return false;
+    return writeStart(m_memory);
 }
 
 bool Q7SetupFileBinaryImpl::createInMemory(uint32_t initialSize, bool growable) {
@@ -345,24 +351,22 @@ bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
     begin();
     if (!openSource(path)) return false;
     setStatus(Q7SetupFile::ERROR_NONE);
-    if (m_buffered) {
-        const bool read = guarded([&] {
-            const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
-            if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning))
-                throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
-            const auto length = static_cast<uint32_t>(size);
-            m_readBuffer.reset(new uint8_t[length == 0 ? 1 : length]);
-            for (uint32_t done = 0; done < length;) {
-                const int32_t n = m_file.readBytes(m_readBuffer.get() + done, length - done);
-                if (n <= 0) throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
-                done += static_cast<uint32_t>(n);
-            }
-            m_file.seek(0, Q7File::FromBeginning);
-            m_memory.initWithBuffer(m_readBuffer.get(), length, length);
-        });
-        if (!read) return false;
-    }
-    m_current = &target();
+    const bool read = guarded([&] {
+        const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
+        if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning))
+            throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
+        const auto length = static_cast<uint32_t>(size);
+        m_readBuffer.reset(new uint8_t[length == 0 ? 1 : length]);
+        for (uint32_t done = 0; done < length;) {
+            const int32_t n = m_file.readBytes(m_readBuffer.get() + done, length - done);
+            if (n <= 0) throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
+            done += static_cast<uint32_t>(n);
+        }
+        m_file.seek(0, Q7File::FromBeginning);
+        m_memory.initWithBuffer(m_readBuffer.get(), length, length);
+    });
+    if (!read) return false;
+    m_current = &m_memory;
     return readStart(checkVersion);
 }
 
@@ -401,8 +405,23 @@ void Q7SetupFileBinaryImpl::updateChecksum() {
     stream.seek(position);
 }
 
+void Q7SetupFileBinaryImpl::writeMemory() {
+    _fs.seek(0);
+    _fs.writeBytes(m_memory.data(), m_memory.length());
+}
+
+bool Q7SetupFileBinaryImpl::writeFile() {
+    if (m_buffered || !m_writing || !_fs.file()) return true;
+    try {
+        writeMemory();
+    } catch (const Q7Exception&) {
+        return false;
+    }
+    return true;
+}
+
 void Q7SetupFileBinaryImpl::finishWriting() {
-    if (m_buffered) _fs.writeBytes(m_memory.data(), m_memory.length());
+    writeMemory();
 }
 
 // ---- XML back end ----

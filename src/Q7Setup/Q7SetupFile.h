@@ -3,6 +3,10 @@
 // program's setup version (key 2) and the set; the XML form is the XML text of the set with a
 // four-byte side file holding the text's Adler-32. Failures are status codes, never exceptions.
 //
+// A binary file is built in memory and read wholly into memory: the archive looks items up and
+// links them with many small reads, writes and seeks, each of which would be a call to the
+// system on the file itself.
+//
 // A file being written lives under a temporary name in its folder and replaces the target at
 // close, once it is complete with its checksum: a crash or a failed save leaves the previous
 // file as it was.
@@ -39,10 +43,11 @@ public:
         ERROR_NEWER_VERSION = 5,
     };
     enum Format : uint8_t {
-        // Written straight to the file.
+        // Written to the file by save, which so reports a write the platform refuses, and
+        // again at close for whatever the archive took after it.
         FORMAT_BINARY = 0,
         FORMAT_XML = 1,
-        // Built in memory and written at close; read wholly into memory.
+        // Written at close.
         FORMAT_BINARY_BUFFERED = 2,
     };
 
@@ -60,7 +65,7 @@ public:
     bool create(const Q7String& path, uint8_t mode);
     // Writes the set's setup-file form for its own table and the checksum. False, with the
     // status kept, while an earlier failure is recorded; false with status 3 when the set
-    // cannot be written.
+    // cannot be written, to the archive or, for a file written by save, to the file.
     bool save(ConfigurationSet& set);
     void close();
 
@@ -100,6 +105,9 @@ public:
     virtual void close();
     virtual bool testFileChecksum() = 0;
     virtual void updateChecksum() = 0;
+    // Writes what a create has built so far to a file that save writes; false when the
+    // platform refuses it.
+    virtual bool writeFile() { return true; }
 
     void setProductInfo(const Q7ProductInfo& productInfo);
     const std::shared_ptr<Q7ProductInfo>& productInfo() const { return m_productInfo; }
@@ -178,6 +186,8 @@ public:
     bool openFile(const Q7String& path, bool checkVersion) override;
     bool testFileChecksum() override;
     void updateChecksum() override;
+    // Format 0 only: the other writes its file at close.
+    bool writeFile() override;
 
     bool isBuffered() const { return m_buffered != 0; }
 
@@ -185,7 +195,9 @@ protected:
     void finishWriting() override;
 
 private:
-    Q7Stream& target() { return m_buffered ? static_cast<Q7Stream&>(m_memory) : _fs; }
+    // The memory stream's bytes over the file's start; the stream throws when the platform
+    // refuses them. Nothing shrinks the memory stream, so they cover what was written before.
+    void writeMemory();
     // The header, the archive, the product information and the version on the current stream.
     bool writeStart(Q7Stream& stream);
     // The header, the checksum, the product information and the stored version.

@@ -207,6 +207,24 @@ TEST_F(Q7SetupFileTest, BinaryFilesOfBothFormatsAreTheLaidOutBytesAndReadBack) {
     }
 }
 
+TEST_F(Q7SetupFileTest, AFileClosedWithoutASaveKeepsTheChecksumPlaceholder) {
+    const auto info = recorderInfo();
+    Bytes expected = binaryFile([&](Q7Archive& a) {
+        a.writeObject(1, *info, u"");
+        a.writeObject(2, SetupVersion(), u"");
+    });
+    std::fill(expected.begin() + 4, expected.begin() + 8, 0);
+    for (const uint8_t format : {0, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        Q7SetupFile file(format);
+        file.setProductInfo(*info);
+        ASSERT_TRUE(file.create(setupPath, 1));
+        file.close();
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(fileBytes(setupPath), expected);
+    }
+}
+
 TEST_F(Q7SetupFileTest, AFileBuiltInMemoryHoldsTheSameBytes) {
     const auto info = recorderInfo();
     auto set = settledSet();
@@ -539,8 +557,15 @@ TEST_F(Q7SetupFileTest, AFailedWriteLeavesThePreviousFile) {
         const auto write = [&] {
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
-            const int32_t status = save(format, *big);
-            if (status != (format == 0 ? 3 : 2)) std::_Exit(11);
+            const auto info = recorderInfo();
+            Q7SetupFile file(format);
+            file.setProductInfo(*info);
+            if (!file.create(setupPath, 1)) std::_Exit(15);
+            // The plain binary form writes its file in save, which reports the refusal itself.
+            const bool saved = file.save(*big);
+            if (saved != (format != 0) || file.lastError() != (format == 0 ? 3 : 0)) std::_Exit(16);
+            file.close();
+            if (file.lastError() != (format == 0 ? 3 : 2)) std::_Exit(11);
             if (fileBytes(setupPath) != previous) std::_Exit(12);
             if (format == 1 && fileBytes(sidePath) != previousSide) std::_Exit(13);
             if (folderFiles().size() != (format == 1 ? 2u : 1u)) std::_Exit(14);
