@@ -563,6 +563,67 @@ TEST_F(Files, TheFinalPathFollowsLinks) {
     }
 }
 
+// A link opened as itself tells what it is and is never followed, also when it leads nowhere
+// (nothing is made there); a file tells how many names it has. A descriptor made over a
+// handle takes the handle's place: it appends, and holds the open's sharing until it closes.
+TEST_F(Files, LinksOpenAsThemselvesAndHandlesBecomeDescriptors) {
+    machine->link(u"C:\\Links\\file", "../Logs/a.txt");
+    machine->link(u"C:\\Links\\folder", "/Logs");
+    machine->link(u"C:\\Links\\nowhere", "../Logs/new.txt");
+    std::filesystem::create_hard_link(machine->hostPath(u"C:\\Logs\\b.TXT"), machine->hostPath(u"C:\\Links\\b2.txt"));
+    const struct {
+        const char16_t* path;
+        DWORD disposition;
+        DWORD attributes;
+        DWORD names;
+    } cases[] = {
+        {u"C:\\Links\\file", OPEN_EXISTING, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, 1},
+        {u"C:\\Links\\folder", OPEN_EXISTING, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 1},
+        {u"C:\\Links\\nowhere", OPEN_ALWAYS, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, 1},
+        {u"C:\\Logs\\a.txt", OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE, 1},
+        {u"C:\\Links\\b2.txt", OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path));
+        HANDLE file = CreateFileW(c.path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  c.disposition, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info;
+        ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+        EXPECT_EQ(info.dwFileAttributes, c.attributes);
+        EXPECT_EQ(info.nNumberOfLinks, c.names);
+        DWORD written = 0;
+        EXPECT_EQ(WriteFile(file, "x", 1, &written, nullptr) != FALSE, (c.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+        CloseHandle(file);
+    }
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\a.txt"), "x");
+    // A link to a folder is a folder: opened only with backup semantics.
+    EXPECT_EQ(CreateFileW(u"C:\\Links\\folder", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(machine->exists(u"C:\\Logs\\new.txt"));
+    EXPECT_EQ(CreateFileW(u"C:\\Links\\nowhere", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+
+    HANDLE file = CreateFileW(u"C:\\Logs\\c.log", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(_lseeki64(fd, 0, SEEK_SET), 0);
+    EXPECT_EQ(_write(fd, "d", 1), 1);
+    EXPECT_FALSE(DeleteFileW(u"C:\\Logs\\c.log"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(_close(fd), 0);
+    EXPECT_EQ(machine->readFile(u"C:\\Logs\\c.log"), "cd");
+    EXPECT_TRUE(DeleteFileW(u"C:\\Logs\\c.log"));
+    EXPECT_EQ(_open_osfhandle(reinterpret_cast<intptr_t>(file), 0), -1);
+}
+
 // A host name that Windows cannot have is never listed: joined to its folder it would name
 // another entry, or none.
 TEST_F(Files, NamesWindowsCannotHaveAreNotListed) {

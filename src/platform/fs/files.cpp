@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wsi/base_api.h"
+#include "wsi/crt_files.h"
 #include "wsi/fault.h"
 #include "wsi/file_api.h"
 #include "wsi/kernel.h"
@@ -27,19 +28,25 @@ constexpr int64_t kEpochDifference = 116444736000000000LL;
 
 class FileObject : public wsi::KernelObject {
 public:
-    // deleteIn: the folder whose entry deleteName goes when the handle closes (or none).
-    FileObject(int fd, wsi::Fd deleteIn, std::string deleteName)
-        : fd_(fd), deleteIn_(std::move(deleteIn)), deleteName_(std::move(deleteName)) {}
+    // deleteIn: the folder whose entry deleteName goes when the handle closes (or none);
+    // linkAttributes: a link's attributes when the handle is the link itself, else 0.
+    FileObject(int fd, wsi::Fd deleteIn, std::string deleteName, DWORD linkAttributes = 0)
+        : fd_(fd),
+          deleteIn_(std::move(deleteIn)),
+          deleteName_(std::move(deleteName)),
+          linkAttributes_(linkAttributes) {}
     ~FileObject() override {
         ::close(fd_);  // also gives up the open's sharing locks
         if (deleteIn_) ::unlinkat(deleteIn_.get(), deleteName_.c_str(), 0);
     }
     int fd() const { return fd_; }
+    DWORD linkAttributes() const { return linkAttributes_; }
 
 private:
     int fd_;
     wsi::Fd deleteIn_;
     std::string deleteName_;
+    DWORD linkAttributes_;
 };
 
 BOOL fail(DWORD code) {
@@ -99,6 +106,14 @@ DWORD attributesOf(const struct stat& st) {
     return attributes;
 }
 
+// The attributes of a link, as Windows answers for a symbolic link or a junction: a reparse
+// point, and a folder when it leads to one.
+DWORD linkAttributes(const wsi::DrivePath& path) {
+    struct stat target {};
+    const bool folder = wsi::statBelow(path, target) && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+}
+
 // A host symbolic link is a Windows link: one to an absolute path stands for a junction (a
 // mount point, which always holds a full path), one to a relative path for a symbolic link.
 DWORD reparseTag(int folder, const char* name) {
@@ -147,9 +162,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition)) return handle;
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
+    // A last name that is a link is opened as the link itself when asked, never followed, also
+    // when a link takes the name's place after this look.
+    const bool linkItself = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     struct stat st {};
-    const bool exists = wsi::statBelow(*path, st);
-    if (exists && S_ISDIR(st.st_mode) && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
+    const bool exists = wsi::statBelow(*path, st, !linkItself);
+    const bool isLink = exists && S_ISLNK(st.st_mode);
+    const DWORD ownLinkAttributes = isLink ? linkAttributes(*path) : 0;
+    const bool folderLike = (exists && S_ISDIR(st.st_mode)) || (ownLinkAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folderLike && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -177,6 +198,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return INVALID_HANDLE_VALUE;
     }
     const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    if (isLink && truncates) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     if (exists && !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0 && (wantsWrite || truncates)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -197,7 +222,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         wsi::ShareGuard guard;
         if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
+        } else if (isLink) {
+            fd = wsi::openBelow(*path, O_PATH | O_NOFOLLOW);
         } else {
+            if (linkItself) flags |= O_NOFOLLOW;
             fd = wsi::openBelow(*path, flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), mode);
             if (fd < 0 && errno == EACCES && !wantsRead) fd = wsi::openBelow(*path, flags | O_WRONLY, mode);
         }
@@ -207,7 +235,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return INVALID_HANDLE_VALUE;
         }
         const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
-        if (const DWORD refused = folder ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
+        // A link itself holds no data, and no sharing locks.
+        if (const DWORD refused = folder || isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
             ::close(fd);
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
@@ -223,7 +252,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
-    HANDLE handle = wsi::insertHandle(std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf()));
+    HANDLE handle = wsi::insertHandle(
+        std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes));
     SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
@@ -306,6 +336,46 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
     if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
     size->QuadPart = st.st_size;
     return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    if (information == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    struct stat st {};
+    if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
+    std::memset(information, 0, sizeof(*information));
+    information->dwFileAttributes = f->linkAttributes() != 0 ? f->linkAttributes() : attributesOf(st);
+    information->ftCreationTime = fileTimeOf(st.st_ctim);
+    information->ftLastAccessTime = fileTimeOf(st.st_atim);
+    information->ftLastWriteTime = fileTimeOf(st.st_mtim);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    const bool folder = S_ISDIR(st.st_mode);
+    const uint64_t size = folder || S_ISLNK(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+    // The host counts a folder's entries that lead back to it; Windows counts names only.
+    information->nNumberOfLinks = folder ? 1 : static_cast<DWORD>(st.st_nlink);
+    const uint64_t index = static_cast<uint64_t>(st.st_ino);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFF);
+    return TRUE;
+}
+
+// The descriptor shares the handle's open, and with it the open's sharing locks, which stay
+// until the descriptor is closed; the handle goes.
+int _open_osfhandle(intptr_t osfhandle, int flags) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(osfhandle);
+    const auto f = wsi::lookupHandleAs<FileObject>(handle);
+    if (!f) {
+        errno = EBADF;
+        return -1;
+    }
+    const int fd = ::fcntl(f->fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if ((flags & _O_APPEND) != 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
+    CloseHandle(handle);
+    return fd;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
@@ -518,9 +588,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     if (!S_ISLNK(own.st_mode)) return attributesOf(own);
-    struct stat target {};
-    const bool folder = wsi::statBelow(*path, target) && S_ISDIR(target.st_mode);
-    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    return linkAttributes(*path);
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {

@@ -45,6 +45,10 @@ int64_t _telli64(int fd);
 errno_t _chsize_s(int fd, int64_t size);
 int _close(int fd);
 int _commit(int fd);
+// A descriptor over an open file's handle, which it takes over: closing the descriptor closes
+// the file. Flags: _O_APPEND (every write goes to the end); others are ignored. -1 for a
+// handle that is no open file.
+int _open_osfhandle(intptr_t osfhandle, int flags);
 
 // Streams. Mode letters as on Windows: "r", "w", "a", "+", "b" binary, "t" text (the
 // default). Opened with read and write sharing, not delete sharing.

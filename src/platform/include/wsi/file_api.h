@@ -44,6 +44,10 @@
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
+// Opens a link (a symbolic link or a junction) as itself instead of what it leads to: the
+// handle tells what it is (GetFileInformationByHandle), and reads and writes through it fail.
+// A link cannot be truncated or replaced through it (ERROR_ACCESS_DENIED).
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -62,6 +66,21 @@ BOOL SetEndOfFile(HANDLE file);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+// What an open file is: its attributes (those of a link for a link opened as itself), times,
+// size, how many names it has (1 for a folder) and the volume and index that identify it.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 // The full path of an open file or folder (opened with FILE_FLAG_BACKUP_SEMANTICS), every link
 // on the way resolved, as "\\?\C:\..."; only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS. The
