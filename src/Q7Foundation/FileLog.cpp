@@ -150,6 +150,50 @@ size_t writeTextBytes(const char16_t* units, size_t count, char* out) {
     return static_cast<size_t>(at - out);
 }
 
+// The text as a line in the file's form.
+std::string fileLine(const Q7String& text) {
+    const std::u16string& units = text.str();
+    std::string line(textRoom(units.size()), '\0');
+    line.resize(writeTextBytes(units.data(), units.size(), line.data()));
+    return line;
+}
+
+// The stamp of a line in the file's form, without its brackets.
+std::string_view stampOf(const char* line, size_t length) {
+    const std::string_view text(line, length);
+    const size_t close = text.find(']');
+    if (text.empty() || text[0] != '[' || close == std::string_view::npos) return {};
+    return text.substr(1, close - 1);
+}
+
+// What became of an open of a log file.
+enum class LogFileOpen { opened, notOwn, failed };
+
+// Opens a log file for appending, readable (to look at its last byte) and shared as the C run
+// time's "a" mode shares it, but never through a link: a link at the name is opened as itself.
+// The file is taken only when it is a plain file and this is its one name; a link, or a file
+// that has other names too (a user's file linked there), is closed again untouched.
+LogFileOpen openLogFile(const Q7String& name, bool create, int& fd) {
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LogFileOpen::failed;
+    BY_HANDLE_FILE_INFORMATION file;
+    if (!GetFileInformationByHandle(handle, &file)) {
+        CloseHandle(handle);
+        return LogFileOpen::failed;
+    }
+    if ((file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        file.nNumberOfLinks != 1) {
+        CloseHandle(handle);
+        return LogFileOpen::notOwn;
+    }
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND);
+    if (fd >= 0) return LogFileOpen::opened;
+    CloseHandle(handle);
+    return LogFileOpen::failed;
+}
+
 // The folder's last change; 0 when it cannot be read.
 uint64_t folderStamp(const Q7String& folder) {
     struct _stat64 status;
@@ -267,6 +311,12 @@ void FileLog::stop() {
     // past the stop) is written here, after the writer's own batches: no line waits for a
     // later start that may never come.
     takeAndWriteQueue();
+    {
+        // What the disk still refuses now will never be written: lost, as the lines dropped
+        // beyond the bound are, and counted so that the owner can tell.
+        Q7ScopedLock writing(&m_writeLock);
+        dropUnwrittenBeyond(0);
+    }
     closeDayFile();
     m_keepCount = -1;
     m_logName.clear();
@@ -308,21 +358,23 @@ void FileLog::prepareForFaults() {
     m_faultTargetReady.store(false);
     if (!wsi::prepareFaultFolder(m_folder.c_str())) return;
     const Q7Time now;
-    const Q7String name = dayFileName(now);
     FaultTarget& target = m_faultTarget;
-    if (name.length() >= std::size(target.name)) return;
-    std::copy(name.str().begin(), name.str().end(), target.name);
-    target.name[name.length()] = 0;
     target.lineBreak = "";
+    Q7String name = dayFileName(now);
     {
         // A day's file that exists already is opened for the writer now, and its last byte,
         // read once, serves both: the first batch then finds the file open. A file that does
-        // not exist yet is left to the first batch to create.
+        // not exist yet is left to the first batch to create. The file opened may be a fresh
+        // one beside the day's.
         Q7ScopedLock writing(&m_writeLock);
         if (m_file < 0) {
-            openDayFile(name, false);
+            openDayFile(now, false);
             if (m_file >= 0) m_currentDate = dateOf(now);
         }
+        if (m_file >= 0 && m_currentDate == dateOf(now)) name = m_dayFileName;
+        if (name.length() >= std::size(target.name)) return;
+        std::copy(name.str().begin(), name.str().end(), target.name);
+        target.name[name.length()] = 0;
         if (m_file >= 0 && m_currentDate == dateOf(now)) {
             target.lineBreak = m_pendingBreak;
             m_faultTargetReady.store(true);
@@ -362,15 +414,32 @@ void FileLog::writeQueueAfterFault() {
         }
     };
     if (fd >= 0 || named != INVALID_HANDLE_VALUE) {
+        const bool queueLocked = lockAfterFault(m_queueLock);
         put(lineBreak, std::strlen(lineBreak));
         if (writing) {
             char notice[noticeRoom];
-            put(notice, lostLinesNotice(notice));
+            const size_t noticeLength = lostLinesNotice(notice);
+            if (!m_leftAloneNotice.empty()) {
+                // Stamped as the line after it, as in a batch; with no line after it there is
+                // nothing in the file to explain.
+                std::string_view next(notice, noticeLength);
+                if (next.empty()) next = std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size());
+                for (size_t block = 0; next.empty() && queueLocked && block < m_queueBlocks.size(); ++block)
+                    next = std::string_view(m_queueBlocks[block].data, m_queueBlocks[block].size);
+                const std::string_view stamp = stampOf(next.data(), next.size());
+                if (!stamp.empty()) {
+                    put("[", 1);
+                    put(stamp.data(), stamp.size());
+                    put("]", 1);
+                    put(m_leftAloneNotice.data(), m_leftAloneNotice.size());
+                }
+            }
+            put(notice, noticeLength);
             put(m_unwrittenBytes.data(), m_unwrittenBytes.size());
             m_unwrittenBytes.clear();
             m_unwrittenLengths.clear();
         }
-        if (lockAfterFault(m_queueLock)) {
+        if (queueLocked) {
             for (Block& block : m_queueBlocks) {
                 put(block.data, block.size);
                 block.size = 0;
@@ -549,7 +618,7 @@ size_t FileLog::takeAndWriteQueue() {
                 m_unwrittenLengths.assign(lengths.begin() + static_cast<std::ptrdiff_t>(appended.lines), lengths.end());
             }
         }
-        keepUnwrittenWithinLimit();
+        dropUnwrittenBeyond(m_unwrittenLimit.load());
     }
     m_batchPieces.clear();
     m_batchLengths.clear();
@@ -578,20 +647,11 @@ char byteAt(std::string_view prefix, const std::vector<std::string_view>& pieces
     return last;
 }
 
-// The stamp of a line in the file's form, without its brackets.
-std::string_view stampOf(const char* line, size_t length) {
-    const std::string_view text(line, length);
-    const size_t close = text.find(']');
-    if (text.empty() || text[0] != '[' || close == std::string_view::npos) return {};
-    return text.substr(1, close - 1);
-}
-
 }  // namespace
 
-// Drops the oldest of the lines the disk refused, beyond the limit; they are counted, with
-// the stamps of the first and the last, for the notice.
-void FileLog::keepUnwrittenWithinLimit() {
-    const size_t limit = m_unwrittenLimit.load();
+// Drops the oldest of the lines the disk refused, beyond the limit (in bytes); they are
+// counted, with the stamps of the first and the last, for the notice.
+void FileLog::dropUnwrittenBeyond(size_t limit) {
     size_t bytes = m_unwrittenBytes.size();
     size_t dropped = 0;
     size_t droppedBytes = 0;
@@ -651,19 +711,38 @@ int32_t FileLog::dateOf(const Q7Time& day) {
     return day.year() * 10000 + day.month() * 100 + day.day();
 }
 
-Q7String FileLog::dayFileName(const Q7Time& day) const {
-    return withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix, day.year(),
-                      day.month(), day.day());
+Q7String FileLog::dayFileName(const Q7Time& day, int32_t fresh) const {
+    if (fresh == 0)
+        return withFormat(u"%@%@%@%@%04d%02d%02d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix, day.year(),
+                          day.month(), day.day());
+    return withFormat(u"%@%@%@%@%04d%02d%02d_%d.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix, day.year(),
+                      day.month(), day.day(), fresh);
 }
 
-void FileLog::openDayFile(const Q7String& name, bool create) {
+void FileLog::openDayFile(const Q7Time& day, bool create) {
     closeDayFile();
-    // Shared as the C run time's "a" mode shares it; readable, to look at the last byte.
+    const Q7String dayName = dayFileName(day);
+    Q7String name = dayName;
     int fd = -1;
-    const int flags = _O_RDWR | _O_APPEND | (create ? _O_CREAT : 0);
-    if (_wsopen_s(&fd, name.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) return;
+    LogFileOpen opened = openLogFile(name, create, fd);
+    // Whatever else holds the day's name (a link, or a name of a file that has others) is left
+    // alone, lest the lines go into somebody's file: they go to a fresh file beside it, made
+    // now and held to the same rule, which says why first.
+    int32_t fresh = 0;
+    while (opened == LogFileOpen::notOwn && fresh < freshFilesTried) {
+        name = dayFileName(day, ++fresh);
+        opened = openLogFile(name, true, fd);
+    }
+    if (opened != LogFileOpen::opened) return;
     m_file = fd;
     m_dayFileName = name;
+    if (fresh != 0) {
+        m_leftAloneName = dayName;
+        m_leftAloneNotice = fileLine(withFormat(
+            u"The day's file %@ is not a plain file of its own (it is a link, or a file with other names too): it is "
+            u"left alone, and the log goes on in this file",
+            &dayName));
+    }
     m_cleanUpDue = true;
     // A run killed while it wrote may have left the last line cut short.
     m_pendingBreak = "";
@@ -676,6 +755,8 @@ void FileLog::closeDayFile() {
     if (m_file >= 0) _close(m_file);
     m_file = -1;
     m_dayFileName.clear();
+    m_leftAloneName.clear();
+    m_leftAloneNotice.clear();
     m_currentDate = -1;
 }
 
@@ -686,9 +767,10 @@ void FileLog::removeOldLogFilesWhenDue() {
         const uint64_t stamp = folderStamp(m_folder);
         if (stamp != 0 && stamp == m_folderStampAtCleanUp) return;
     }
-    // The open day's file refuses to go (it is not shared for deletion): it is not asked to.
+    // The open day's file refuses to go (it is not shared for deletion): it is not asked to;
+    // nor is a day's name left alone, whose file may be somebody else's.
     for (const Q7String& path : collectOldLogFiles())
-        if (!path.equalsIgnoreCase(m_dayFileName)) deleteFile(path);
+        if (!path.equalsIgnoreCase(m_dayFileName) && !path.equalsIgnoreCase(m_leftAloneName)) deleteFile(path);
     m_cleanUpDue = false;
     m_folderStampAtCleanUp = folderStamp(m_folder);
 }
@@ -700,7 +782,7 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     const Q7Time now;
     const int32_t date = dateOf(now);
     if (date != m_currentDate) {
-        openDayFile(dayFileName(now), true);
+        openDayFile(now, true);
         m_currentDate = date;
     }
     if (m_file < 0) {
@@ -710,10 +792,18 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     }
     appended.fileOpen = true;
     removeOldLogFilesWhenDue();
-    // The break a cut last line needs and the head go in the same append, before the lines.
+    // The break a cut last line needs, the notice of a day's file left alone and the head go in
+    // the same append, before the lines. The notice is stamped as the line after it, so that
+    // the stamps in the file still rise.
     const size_t breakLength = std::strlen(m_pendingBreak);
-    std::string prefix;
-    if (breakLength != 0 || !head.empty()) prefix.append(m_pendingBreak).append(head);
+    std::string prefix(m_pendingBreak);
+    if (!m_leftAloneNotice.empty()) {
+        std::string_view next = head;
+        for (size_t piece = 0; next.empty() && piece < pieces.size(); ++piece) next = pieces[piece];
+        prefix.append("[").append(stampOf(next.data(), next.size())).append("]").append(m_leftAloneNotice);
+    }
+    const size_t noticeEnd = prefix.size();
+    prefix.append(head);
     // One append a piece, each ending with a whole line, so a kill can cut at most the last
     // line of a piece. When the disk takes only part, the part is cut back to its last whole
     // line; the lines after it were not written.
@@ -726,6 +816,7 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     for (size_t piece = 0; whole && piece < pieces.size(); ++piece) whole = put(pieces[piece]);
     if (whole) {
         m_pendingBreak = "";
+        m_leftAloneNotice.clear();
         appended.headWritten = true;
         appended.lines = lengths.size();
         return appended;
@@ -733,11 +824,16 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     if (start < 0) return appended;
     const int64_t end = _lseeki64(m_file, 0, SEEK_END);
     const size_t taken = end > start ? static_cast<size_t>(end - start) : 0;
-    // The line ends the file may be cut back to: after the break, after the head, after each line.
+    // The line ends the file may be cut back to: after the break, after the notice, after the
+    // head, after each line.
     size_t keep = 0;
     if (breakLength != 0 && breakLength <= taken) keep = breakLength;
-    if (breakLength + head.size() <= taken) {
-        keep = breakLength + head.size();
+    if (noticeEnd <= taken) {
+        keep = std::max(keep, noticeEnd);
+        m_leftAloneNotice.clear();
+    }
+    if (noticeEnd + head.size() <= taken) {
+        keep = noticeEnd + head.size();
         appended.headWritten = true;
         for (const size_t length : lengths) {
             if (keep + length > taken) break;

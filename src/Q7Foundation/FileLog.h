@@ -7,7 +7,13 @@
 // a file found cut short gets a line break before the next line. What the disk refuses of a
 // batch is cut back to the batch's last whole line, and the lines it refused stay queued for
 // the next turn, up to a bound beyond which the oldest are dropped; the next line the disk
-// takes is then one saying how many were lost and when they were queued.
+// takes is then one saying how many were lost and when they were queued. Those it still
+// refuses when the log stops are lost too.
+//
+// The day's file is written only when it is a plain file whose one name is the day's: a link
+// there, or a name of a file that has others too, may lead to somebody else's file. Such a
+// name is left alone, and the lines go to a fresh file beside it (the day's name with "_1",
+// "_2"... before ".txt", each held to the same rule) whose first new line says why.
 //
 // The writer thread is a member, not the log itself: it calls only the log's own non-virtual
 // functions, and the log's destructor stops it before any member goes. A subclass of the log
@@ -57,10 +63,12 @@ public:
     // Starts the writer and takes the folder (an existing one, without a trailing backslash),
     // the first part of the file names, and how many of the newest files to keep. True when
     // the log runs, also when it ran already (then nothing changes). The day's file is opened
-    // here when it exists already, else created by the first batch.
+    // here when it exists already (a fresh one beside it made when it is left alone), else
+    // created by the first batch.
     bool start(const Q7String& folder, const Q7String& name, int32_t keep);
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
-    // day's file and forgets folder and name. Nothing happens when the log is not started.
+    // day's file and forgets folder and name. Lines the disk still refuses then are lost.
+    // Nothing happens when the log is not started.
     void stop();
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.
@@ -74,8 +82,8 @@ public:
     bool isStarted() const { return m_started.load(); }
 
     // How many lines the log took and will never write: the oldest of those the disk refused,
-    // beyond the bound of what is kept, and those of batches for which the day's file could
-    // not be opened.
+    // beyond the bound of what is kept, those it still refused when the log stopped, and those
+    // of batches for which the day's file could not be opened.
     uint64_t lostLines() const { return m_lostLines.load(); }
     // The bytes of lines the disk refused that are kept for the next turns; the oldest lines
     // beyond it are dropped. Four MiB unless set.
@@ -122,23 +130,31 @@ private:
     void queueLine(const Q7String& text);
     // Returns how many lines it took from the queue.
     size_t takeAndWriteQueue();
-    void keepUnwrittenWithinLimit();
+    void dropUnwrittenBeyond(size_t limit);
     // Writes the line that tells of lost lines to out (noticeRoom bytes) and returns its
     // length; 0 when none is due.
     size_t lostLinesNotice(char* out) const;
     void prepareForFaults();
     void writeQueueAfterFault();
-    // The date as yyyymmdd, and the log's file of that day.
+    // The date as yyyymmdd, and the log's file of that day, or its fresh file of that number.
     static int32_t dateOf(const Q7Time& day);
-    Q7String dayFileName(const Q7Time& day) const;
-    // Opens the day's file for appending; create makes it when it does not exist.
-    void openDayFile(const Q7String& name, bool create);
+    Q7String dayFileName(const Q7Time& day, int32_t fresh = 0) const;
+    // Opens the day's file for appending, or a fresh one beside it when the day's is not a
+    // plain file of its own; create makes the day's file when it does not exist.
+    void openDayFile(const Q7Time& day, bool create);
     void closeDayFile();
     void removeOldLogFilesWhenDue();
 
     // The day's file, opened for appending, and its name; -1 when none is open.
     int m_file = -1;
     Q7String m_dayFileName;
+    // When the open file is a fresh one: the day's name left alone, and the notice that says
+    // so (the text after its stamp, in the file's form) until it is written.
+    Q7String m_leftAloneName;
+    std::string m_leftAloneNotice;
+    // The fresh names tried beside a day's name left alone; the fresh names sort after the
+    // day's, in order, while there are fewer than ten.
+    static constexpr int32_t freshFilesTried = 9;
     // What the open file needs before its next line: a line break when its last line was cut
     // short, else nothing.
     const char* m_pendingBreak = "";

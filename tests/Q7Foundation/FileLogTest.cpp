@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -110,6 +111,43 @@ std::vector<std::string> linesOf(const std::string& content) {
         start = end + 2;
     }
     return texts;
+}
+
+// Runs the body in a forked child, where a file-size limit can stand in for a full disk (SIGXFSZ
+// is ignored: a write beyond the limit fails instead of ending the process), and gives back the
+// counts the body reports; empty when the child fails (its exit code says where).
+std::vector<uint64_t> countsFromChild(size_t count, const std::function<int(uint64_t* counts)>& body) {
+    const ssize_t bytes = static_cast<ssize_t>(count * sizeof(uint64_t));
+    int report[2];
+    if (::pipe(report) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::close(report[0]);
+        alarm(30);
+        ::signal(SIGXFSZ, SIG_IGN);
+        std::vector<uint64_t> counts(count);
+        const int failure = body(counts.data());
+        if (failure != 0) _exit(failure);
+        _exit(::write(report[1], counts.data(), static_cast<size_t>(bytes)) == bytes ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::vector<uint64_t> counts(count);
+    const ssize_t got = ::read(report[0], counts.data(), static_cast<size_t>(bytes));
+    ::close(report[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != bytes) {
+        ADD_FAILURE() << "the child ended with status " << status;
+        return {};
+    }
+    return counts;
+}
+
+// The first line of a fresh file beside a day's file left alone.
+std::string leftAloneNotice(const std::u16string& dayFile) {
+    return "The day's file " + std::string(dayFile.begin(), dayFile.end()) +
+           " is not a plain file of its own (it is a link, or a file with other names too): it is left alone, and "
+           "the log goes on in this file";
 }
 
 class FileLogTest : public ::testing::Test {
@@ -434,6 +472,68 @@ TEST_F(FileLogTest, ADayFileThatCannotBeWrittenDropsTheLinesQuietly) {
     EXPECT_EQ(machine->readFile(path), "locked\r\n");
 }
 
+// What holds the day's name (or a fresh name beside it) is written only when it is a plain file
+// of its own. A link, one leading nowhere, or a second name of a user's file is left alone, also
+// by the clean-up: the lines go to the first fresh file beside it that is the log's own, whose
+// first line says why, stamped as the line after it. The user's file stays as it was, and
+// nothing is made where a link leads.
+TEST_F(FileLogTest, OnlyAPlainFileOfItsOwnIsWrittenAsTheDaysFile) {
+    const std::u16string user = u"C:\\Users\\doc.txt";
+    const std::string words = "the user's own words\r\n";
+    enum Holder { nothing, ownFile, fileLink, linkToNowhere, secondName };
+    const struct Case {
+        const char* name;
+        Holder atDay;
+        Holder atFirstFresh;
+        int linesIn;  // 0: the day's file; else the fresh file of that number
+    } cases[] = {
+        {"own", ownFile, nothing, 0},
+        {"link", fileLink, nothing, 1},
+        {"nowhere", linkToNowhere, nothing, 1},
+        {"second", secondName, nothing, 1},
+        {"twice", fileLink, secondName, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->writeFile(user, words);
+        const std::u16string day = logFile("C:\\Logs", c.name, today());
+        const auto fresh = [&](int number) {
+            return u16("C:\\Logs\\" + std::string(c.name) + "_log_" + today() + "_" + std::to_string(number) + ".txt");
+        };
+        const auto place = [&](Holder holder, const std::u16string& path) {
+            switch (holder) {
+                case nothing: break;
+                case ownFile: machine->writeFile(path, "[2020-01-01 00:00:00.000]earlier\r\n"); break;
+                case fileLink: machine->link(path, "../Users/doc.txt"); break;
+                case linkToNowhere: machine->link(path, "../Users/new.txt"); break;
+                case secondName:
+                    std::filesystem::create_hard_link(machine->hostPath(user), machine->hostPath(path));
+                    break;
+            }
+        };
+        place(c.atDay, day);
+        place(c.atFirstFresh, fresh(1));
+        {
+            TestLog log;
+            ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(c.name), 0));
+            log.print(Q7String(u"one"));
+            log.print(Q7String(u"two"));
+            log.stop();
+        }
+        EXPECT_EQ(machine->readFile(user), words);
+        EXPECT_FALSE(machine->exists(u"C:\\Users\\new.txt"));
+        if (c.linesIn == 0) {
+            EXPECT_EQ(linesOf(machine->readFile(day)), (std::vector<std::string>{"earlier", "one", "two"}));
+            EXPECT_FALSE(machine->exists(fresh(1)));
+            continue;
+        }
+        EXPECT_NE(GetFileAttributesW(day.c_str()), INVALID_FILE_ATTRIBUTES);
+        const std::string content = machine->readFile(fresh(c.linesIn));
+        ASSERT_EQ(linesOf(content), (std::vector<std::string>{leftAloneNotice(day), "one", "two"}));
+        EXPECT_EQ(content.substr(0, 25), content.substr(content.find("\r\n") + 2, 25));
+    }
+}
+
 // While the writer is held, the queue only grows: the eleventh line, not the tenth, signals it.
 TEST_F(FileLogTest, MoreThanTenWaitingLinesWakeTheWriter) {
     TestLog log;
@@ -677,31 +777,26 @@ TEST_F(FileLogTest, AFileEndingInACutLineGetsALineBreakFirst) {
     }
 }
 
-// A file-size limit stands in for a full disk: the lines the disk takes are whole, those it
-// refuses are dropped whole, and the file ends with a complete line.
-TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
+// A file-size limit stands in for a full disk, full until the log stops: the lines the disk
+// takes are whole, those it refuses are dropped whole, the file ends with a complete line, and
+// the owner learns how many were lost.
+TEST_F(FileLogTest, OnADiskFullUntilTheStopTheLinesThatDoNotFitAreDroppedWholeAndCounted) {
     const std::u16string path = logFile("C:\\Logs", "full", today());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(30);
-        ::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<uint64_t> lost = countsFromChild(1, [](uint64_t* counts) {
         const rlimit limit{5000, 5000};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
         FileLog log;
-        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) _exit(11);
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) return 11;
         // Two batches: the first is cut by the limit, the second finds the disk full.
         for (int n = 0; n < 100; ++n) log.printf(u"line %d of the first batch, long enough to reach the limit", n);
         log.wakeUp();
         Sleep(200);
         for (int n = 0; n < 5; ++n) log.printf(u"line %d of the second batch", n);
         log.stop();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+        counts[0] = log.lostLines();
+        return 0;
+    });
+    ASSERT_EQ(lost.size(), 1u);
     const std::string content = machine->readFile(path);
     EXPECT_LE(content.size(), 5000u);
     ASSERT_GE(content.size(), 2u);
@@ -717,6 +812,7 @@ TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
     EXPECT_GT(first, 0u);
     for (size_t n = first; n < texts.size(); ++n)
         EXPECT_EQ(texts[n], "line " + std::to_string(n - first) + " of the second batch");
+    EXPECT_EQ(lost[0], 105u - texts.size());
 }
 
 // The same limit, raised again later: the lines the disk refuses wait, the oldest dropped
@@ -725,40 +821,25 @@ TEST_F(FileLogTest, OnAFullDiskTheLinesThatDoNotFitAreDroppedWhole) {
 // owner learns the same count from the log.
 TEST_F(FileLogTest, OnAFullDiskRefusedLinesWaitAndTheLostOnesAreReportedWhenSpaceComesBack) {
     const std::u16string path = logFile("C:\\Logs", "full", today());
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-        alarm(30);
-        ::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<uint64_t> counts = countsFromChild(2, [](uint64_t* counts) {
         rlimit limit{5000, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
         TestLog log;
         log.setUnwrittenLimit(2000);
-        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) _exit(11);
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"full"), 5)) return 11;
         for (int n = 0; n < 100; ++n) log.printf(u"line %d of the first batch, long enough to reach the limit", n);
-        if (!log.settle()) _exit(12);
+        if (!log.settle()) return 12;
         for (int n = 0; n < 5; ++n) log.printf(u"line %d of the second batch", n);
-        if (!log.settle()) _exit(12);
-        const uint64_t lostWhileFull = log.lostLines();
+        if (!log.settle()) return 12;
+        counts[0] = log.lostLines();
         limit.rlim_cur = RLIM_INFINITY;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(13);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 13;
         log.printf(u"after the disk has room again");
         log.stop();
-        const uint64_t counts[2] = {lostWhileFull, log.lostLines()};
-        _exit(::write(report[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts) ? 0 : 14);
-    }
-    ::close(report[1]);
-    uint64_t counts[2] = {};
-    const ssize_t got = ::read(report[0], counts, sizeof counts);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof counts));
+        counts[1] = log.lostLines();
+        return 0;
+    });
+    ASSERT_EQ(counts.size(), 2u);
 
     std::vector<std::string> queued;
     for (int n = 0; n < 100; ++n) queued.push_back("line " + std::to_string(n) + " of the first batch, long enough to reach the limit");
@@ -807,7 +888,8 @@ void faultInAGuardedStep() {
 
 // The process ends on a fatal error before the writer's next turn, five lines queued 200 ms
 // earlier: the lines are written all the same, for a fault after its crash dump, to the day's
-// file already open or opened for them; a line an earlier run left cut stays apart.
+// file already open or opened for them; a line an earlier run left cut stays apart. A fresh
+// file opened beside a day's file left alone says why first there too.
 TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     struct Failing : Q7Object {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
@@ -817,6 +899,7 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
         void (*fail)();
         int signal;
         bool batchFirst;
+        bool linkedDay = false;
     } cases[] = {
         {"exception",
          [] {
@@ -828,11 +911,18 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
          SIGABRT, false},
         {"fault", faultInAGuardedStep, SIGSEGV, false},
         {"fault after a batch", faultInAGuardedStep, SIGSEGV, true},
+        {"fault beside a link", faultInAGuardedStep, SIGSEGV, false, true},
     };
     const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
     testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
-        machine->writeFile(logFile("C:\\Logs", c.name, today()), "[2020-01-01 00:00:00.000]cut sh");
+        const std::u16string day = logFile("C:\\Logs", c.name, today());
+        const std::u16string file = c.linkedDay ? day.substr(0, day.size() - 4) + u"_1.txt" : day;
+        if (c.linkedDay) {
+            machine->writeFile(u"C:\\Users\\doc.txt", "words");
+            machine->link(day, "../Users/doc.txt");
+        }
+        machine->writeFile(file, "[2020-01-01 00:00:00.000]cut sh");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -855,7 +945,11 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
         EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
         std::vector<std::string> expected{"cut sh", "line 0", "line 1", "line 2", "line 3", "line 4", "line 5"};
         if (!c.batchFirst) expected.erase(expected.begin() + 1);
-        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", c.name, today()))), expected) << c.name;
+        if (c.linkedDay) expected.insert(expected.begin() + 1, leftAloneNotice(day));
+        EXPECT_EQ(linesOf(machine->readFile(file)), expected) << c.name;
+        if (c.linkedDay) {
+            EXPECT_EQ(machine->readFile(u"C:\\Users\\doc.txt"), "words");
+        }
         // A fault's dump was written, before the lines.
         EXPECT_EQ(testing_dumps::dumpFiles(dumpTag).size(), c.signal == SIGSEGV ? 1u : 0u) << c.name;
         testing_dumps::removeDumpFiles(dumpTag);
