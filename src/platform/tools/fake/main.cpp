@@ -13,6 +13,8 @@
 //                          (automatic start, own process, its path quoted); may repeat
 //   service-start=<name>   starts the service <name> and does not wait for it; may repeat
 //   service-delete=<name>  deletes the service <name>; may repeat
+//   respawn=<command line> starts that program, and again each time it has ended, for as
+//                          long as this program runs; may repeat (one kept program a line)
 //
 // A directive written "[<text>] key=value" applies only when the first argument is exactly
 // <text>; "[] key=value" only when there is no argument. So one script describes a program
@@ -34,6 +36,7 @@
 #include "wsi/path.h"
 #include "wsi/process_api.h"
 #include "wsi/process_table.h"
+#include "wsi/sync_api.h"
 #include "winsvc.h"
 
 namespace {
@@ -49,6 +52,7 @@ struct Directives {
     std::vector<std::pair<std::u16string, std::string>> writes;
     // (what, service name), in the order written: 'c' create, 's' start, 'd' delete.
     std::vector<std::pair<char, std::u16string>> serviceActions;
+    std::vector<std::u16string> respawns;
 };
 
 DWORD number(const std::string& text) {
@@ -98,6 +102,8 @@ Directives readDirectives(const char* script, const std::vector<std::u16string>&
                                   bar == std::string::npos ? std::string() : value.substr(bar + 1));
         } else if (key == "service-create" || key == "service-start" || key == "service-delete") {
             d.serviceActions.emplace_back(key[8], wsi::toUtf16(value));
+        } else if (key == "respawn") {
+            d.respawns.push_back(wsi::toUtf16(value));
         }
     }
     return d;
@@ -125,6 +131,34 @@ void serviceAction(char what, const std::u16string& name, const std::u16string& 
     if (service == nullptr) std::cerr << "wsi-fake: service " << wsi::toUtf8(name) << " (" << GetLastError() << ")\n";
     else CloseServiceHandle(service);
     CloseServiceHandle(manager);
+}
+
+// A program this one keeps running: started again once the start before has ended.
+struct Kept {
+    std::u16string commandLine;
+    HANDLE process = nullptr;
+    bool failureReported = false;
+};
+
+void keepRunning(Kept& kept) {
+    if (kept.process != nullptr) {
+        if (WaitForSingleObject(kept.process, 0) != WAIT_OBJECT_0) return;
+        CloseHandle(kept.process);
+        kept.process = nullptr;
+    }
+    std::u16string line = kept.commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        // Tried again on the next turn; said once.
+        if (!kept.failureReported)
+            std::cerr << "wsi-fake: cannot start " << wsi::toUtf8(kept.commandLine) << " (" << GetLastError() << ")\n";
+        kept.failureReported = true;
+        return;
+    }
+    CloseHandle(pi.hThread);
+    kept.process = pi.hProcess;
 }
 
 bool stopRequested() {
@@ -159,12 +193,16 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     const auto runFor = wsi::realDuration(d.runMs);
+    std::vector<Kept> kept;
+    for (const auto& line : d.respawns) kept.push_back(Kept{line, nullptr, false});
     for (;;) {
         if (!d.forever && std::chrono::steady_clock::now() - start >= runFor) ExitProcess(d.exitCode);
         if (d.obeyStop && stopRequested()) {
             std::this_thread::sleep_for(wsi::realDuration(d.stopDelayMs));
             ExitProcess(d.stopExitCode);
         }
+        // After the checks above: asked to stop, it ends there, never in the middle of a start.
+        for (Kept& k : kept) keepRunning(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
