@@ -10,6 +10,7 @@
 
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 
 namespace Morv {
 
@@ -226,10 +227,23 @@ int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {
 }
 
 DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
+    const DWORD startedAt = GetTickCount();
     const DWORD first = terminateOne(fileName, timeout, belowFolder);
     if (first != ERROR_SUCCESS) return first;
-    // The rest of that name; how the later rounds end does not change the answer.
-    while (terminateOne(fileName, timeout, belowFolder) == ERROR_SUCCESS) {
+    // The rest of that name, within the bound; how the later rounds end does not change the answer.
+    for (int ended = 1;; ++ended) {
+        if (ended >= kTerminateByNameSureRounds && GetTickCount() - startedAt >= kTerminateByNameGiveUpAfterMs) break;
+        if (terminateOne(fileName, timeout, belowFolder) != ERROR_SUCCESS) return ERROR_SUCCESS;
+    }
+    // Given up: a program of that name that still runs keeps its files from being removed.
+    DWORD id = 0;
+    if (findProcessByName(fileName, &id, belowFolder) != 0) {
+        std::u16string image = processImagePath(id);
+        if (image.empty()) image = fileName;
+        // Joined, not formatted: a formatted piece is cut at 255 units, and paths can be longer.
+        Q7String item = u"the running program " + Q7String(image);
+        item.appendFormat(u" (process %u)", static_cast<unsigned>(id));
+        logRemainingItem(item);
     }
     return ERROR_SUCCESS;
 }

@@ -36,8 +36,16 @@ std::u16string processImagePath(DWORD processId);
 // the same name elsewhere is never taken for the suite's.
 int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder = nullptr);
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId);
-// Ends every process of that name (below the folder, when one is given): 0 ended, 2 none
-// running, 258 time-out, else the error.
+// How far terminateProcessByName goes in ending the processes of one name: the first
+// kTerminateByNameSureRounds it ends however long their endings take (so a slow machine still
+// ends the copies of an ordinary run), more only while less than kTerminateByNameGiveUpAfterMs
+// has passed since the call (so a program started again as fast as it is ended, by a user or
+// by another program, is not chased without end).
+constexpr int kTerminateByNameSureRounds = 10;
+constexpr DWORD kTerminateByNameGiveUpAfterMs = 60000;
+// Ends every process of that name (below the folder, when one is given), within the bound
+// above: 0 ended, 2 none running, 258 time-out, else the error. One that still runs when the
+// bound is reached goes to the uninstall log as remaining, and the removal is incomplete.
 DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder = nullptr);
 
 // Switches the taskbar's automatic hiding off and keeps it on top.

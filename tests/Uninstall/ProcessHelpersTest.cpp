@@ -6,7 +6,13 @@
 #include <windows.h>
 #include <wtsapi32.h>
 
+#include <string>
+#include <vector>
+
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RemovalLog.h"
+#include "Uninstall/UninstallInfo.h"
 #include "ProgramMachineTest.h"
 #include "wsi/testkit_programs.h"
 
@@ -18,6 +24,9 @@ namespace {
 
 const std::u16string kManager = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeManager.exe";
 const std::u16string kServer = u"C:\\Program Files\\MALVO\\Update\\Q7UpgradeServerService.exe";
+const std::u16string kSelector = u"C:\\Program Files\\MALVO\\Client\\Q7LanguageSelector.exe";
+const std::u16string kRestarter = u"C:\\Tools\\Restarter.exe";
+const std::u16string kLogs = u"C:\\Logs";
 
 class ProcessHelpers : public ProgramMachineTest {};
 
@@ -73,6 +82,78 @@ TEST_F(ProcessHelpers, TerminateEndsEveryInstanceThenFindsNone) {
     }
     EXPECT_EQ(findProcessByName(u"Q7UpgradeServerService.exe", nullptr), 0);
     EXPECT_EQ(terminateProcessByName(u"Q7UpgradeServerService.exe", 60000), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A program started again as soon as it ends, here by a program outside the install root that
+// keeps one copy more running than are ended in any case, so that one is left however slow
+// it is to start them again. The uninstall log runs, and the test reads it back.
+class EndingARestartedProgram : public ProgramMachineTest {
+protected:
+    // A virtual minute is six real milliseconds: the time bound passes during the first endings.
+    double clockScale() const override { return 0.0001; }
+    void SetUp() override {
+        ProgramMachineTest::SetUp();
+        resetRemovalOutcome();
+        ASSERT_TRUE(CreateDirectoryW(kLogs.c_str(), nullptr));
+        // Every day's file is kept: on this clock a day passes in nine real seconds.
+        ASSERT_TRUE(log_.start(Q7String(kLogs), u"uninstall", 1000));
+    }
+    void TearDown() override {
+        // Asked to stop, the restarter ends between two starts; the copies it started go after.
+        if (restarter_ != 0) {
+            runAndWait(u"\"" + kRestarter + u"\" stop");
+            eventually([this] { return !running(restarter_); }, std::chrono::seconds(60));
+        }
+        log_.stop();
+        resetRemovalOutcome();
+        ProgramMachineTest::TearDown();
+    }
+    // Stops the log and gives every line it wrote.
+    std::string logText() {
+        log_.stop();
+        std::vector<Q7String> names;
+        listFiles(Q7String(kLogs), u"txt", &names);
+        std::string text;
+        for (const Q7String& name : names) text += machine_->readFile(kLogs + u"\\" + name.str());
+        return text;
+    }
+
+    InstallFileLog log_;
+    DWORD restarter_ = 0;
+};
+
+TEST_F(EndingARestartedProgram, EndingGivesUpAndTheProgramStillRunningRemains) {
+    fakeProgram(*machine_, kSelector, "run=forever\n");
+    const int copies = kTerminateByNameSureRounds + 1;
+    std::string keeper = "run=forever\n";
+    for (int i = 0; i < copies; ++i) keeper += "respawn=\"" + toUtf8(kSelector) + "\"\n";
+    fakeProgram(*machine_, kRestarter, keeper);
+    restarter_ = startProgram(u"\"" + kRestarter + u"\"");
+    ASSERT_NE(restarter_, 0u);
+    ASSERT_TRUE(eventually(
+        [] {
+            int runningCopies = 0;
+            for (const auto& r : processesNamed(u"Q7LanguageSelector.exe")) runningCopies += running(r.id) ? 1 : 0;
+            return runningCopies == copies;
+        },
+        std::chrono::seconds(60)));
+
+    // Each ending waits as long as it takes: on this clock a minute's wait would pass first.
+    EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
+    // However fast the clock, at least that many copies are ended before the time counts.
+    int ended = 0;
+    for (const auto& r : processesNamed(u"Q7LanguageSelector.exe")) ended += r.terminated ? 1 : 0;
+    EXPECT_GE(ended, kTerminateByNameSureRounds);
+    EXPECT_TRUE(removalIncomplete());
+    const std::string text = logText();
+    const std::string head = "]Remains after the removal: the running program " + toUtf8(kSelector) + " (process ";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const DWORD named = static_cast<DWORD>(std::stoul(text.substr(at + head.size())));
+    EXPECT_NE(text.find(head + std::to_string(named) + ")"), std::string::npos) << text;
+    ASSERT_TRUE(processRecord(named));
+    EXPECT_EQ(processRecord(named)->image, kSelector);
+    EXPECT_TRUE(running(named));
 }
 
 TEST_F(ProcessHelpers, FindsAProcessInItsSessionOnly) {
