@@ -173,7 +173,7 @@ std::u16string userProfileFolder() {
 
 const char16_t* systemFolderRefusal(const std::u16string& folder) {
     // A drive root, a relative path or one that climbs has no folder strictly below it.
-    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathAtOrBelow(folder + u"\\_", folder))
+    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathBelow(folder + u"\\_", folder))
         return u"not a folder below a drive root";
     const std::u16string windows = windowsFolderPath();
     if (windows.empty() || isPathAtOrBelow(windows, folder)) return u"the Windows folder";

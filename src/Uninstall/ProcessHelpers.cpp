@@ -226,6 +226,13 @@ int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {
     });
 }
 
+Q7String runningProgramItem(const std::u16string& image, DWORD processId) {
+    // Joined, not formatted: a formatted piece is cut at 255 units, and paths can be longer.
+    Q7String item = u"the running program " + Q7String(image.c_str());
+    item.appendFormat(u" (process %u)", static_cast<unsigned>(processId));
+    return item;
+}
+
 DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
     const DWORD startedAt = GetTickCount();
     const DWORD first = terminateOne(fileName, timeout, belowFolder);
@@ -238,12 +245,8 @@ DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolde
     // Given up: a program of that name that still runs keeps its files from being removed.
     DWORD id = 0;
     if (findProcessByName(fileName, &id, belowFolder) != 0) {
-        std::u16string image = processImagePath(id);
-        if (image.empty()) image = fileName;
-        // Joined, not formatted: a formatted piece is cut at 255 units, and paths can be longer.
-        Q7String item = u"the running program " + Q7String(image);
-        item.appendFormat(u" (process %u)", static_cast<unsigned>(id));
-        logRemainingItem(item);
+        const std::u16string image = processImagePath(id);
+        logRemainingItem(runningProgramItem(image.empty() ? std::u16string(fileName) : image, id));
     }
     return ERROR_SUCCESS;
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Q7Foundation/Q7String.h"
+
 namespace Morv {
 
 // Wait modes of the start functions.
@@ -36,6 +38,9 @@ std::u16string processImagePath(DWORD processId);
 // the same name elsewhere is never taken for the suite's.
 int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder = nullptr);
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId);
+// "the running program <image> (process <id>)", the uninstall log's item for a program that
+// still runs.
+Morv::Q7String runningProgramItem(const std::u16string& image, DWORD processId);
 // How far terminateProcessByName goes in ending the processes of one name: the first
 // kTerminateByNameSureRounds it ends however long their endings take (so a slow machine still
 // ends the copies of an ordinary run), more only while less than kTerminateByNameGiveUpAfterMs

@@ -21,25 +21,18 @@ namespace Morv {
 
 namespace {
 
-class Account {
-public:
-    void remains(const Q7String& item) {
-        logRemainingItem(item);
-        m_complete = false;
-    }
-    bool complete() const { return m_complete; }
-
-private:
-    bool m_complete = true;
-};
+// Joined, not formatted: a formatted piece is cut at 255 units, and paths can be longer.
+Q7String firewallRuleItem(const ProgramFirewallRule& rule) {
+    return Q7String(u"the firewall rule ") + rule.name.c_str() + u" for " + rule.program.c_str();
+}
 
 bool present(const Q7String& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void checkPath(Account& account, const Q7String& path, const char16_t* kind) {
-    if (present(path)) account.remains(Q7String(kind) + u" " + path);
+void checkPath(const Q7String& path, const char16_t* kind) {
+    if (present(path)) logRemainingItem(Q7String(kind) + u" " + path);
 }
 
-void checkFilesWithExtension(Account& account, const Q7String& folder, const char16_t* extension) {
+void checkFilesWithExtension(const Q7String& folder, const char16_t* extension) {
     // Through a link nothing was deleted, and nothing there is the suite's.
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
@@ -48,13 +41,13 @@ void checkFilesWithExtension(Account& account, const Q7String& folder, const cha
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            account.remains(Q7String(u"the file ") + folder + u"\\" + entry.cFileName);
+            logRemainingItem(Q7String(u"the file ") + folder + u"\\" + entry.cFileName);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
 
 // Every running process of one of the names whose program lies below the folder.
-void checkRunningPrograms(Account& account, const Qpv::NameSet& names, const std::u16string& folder) {
+void checkRunningPrograms(const Qpv::NameSet& names, const std::u16string& folder) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     PROCESSENTRY32W entry{};
@@ -65,25 +58,23 @@ void checkRunningPrograms(Account& account, const Qpv::NameSet& names, const std
         for (const Q7String& name : names) named = named || withExeExtension(name).equalsIgnoreCase(file);
         if (!named) continue;
         const std::u16string image = processImagePath(entry.th32ProcessID);
-        if (isPathBelow(image, folder))
-            account.remains(withFormat(u"the running program %S (process %u)", image.c_str(),
-                                       static_cast<unsigned>(entry.th32ProcessID)));
+        if (isPathBelow(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
     }
     CloseHandle(snapshot);
 }
 
-void checkPackage(Account& account, const Qpv::ZelboQpvInfo& entry, const RemovalScope& scope) {
+void checkPackage(const Qpv::ZelboQpvInfo& entry, const RemovalScope& scope) {
     const std::u16string root = scope.root.str();
     Qpv::NameSet programs = entry.terminatePrograms;
     for (const Qpv::ServiceInfo& program : entry.programs) programs.insert(program.name);
     programs.insert(entry.services.begin(), entry.services.end());
-    checkRunningPrograms(account, programs, root);
+    checkRunningPrograms(programs, root);
 
     Qpv::NameSet services = entry.services;
     if ((entry.command.steps & stepBonjour) != 0) services.insert(Q7String(u"Bonjour Service"));
     for (const Q7String& service : services)
         if (serviceExists(service.c_str()) && serviceRunsFrom(service.c_str(), root))
-            account.remains(withFormat(u"the service %@ of the package %@", &service, &entry.name));
+            logRemainingItem(withFormat(u"the service %@ of the package %@", &service, &entry.name));
 
     // A plain worker always removes the installed product; the suite's own only when the
     // package was installed through the Windows Installer.
@@ -92,7 +83,7 @@ void checkPackage(Account& account, const Qpv::ZelboQpvInfo& entry, const Remova
         WCHAR product[1024] = {};
         if (MsiEnumRelatedProductsW(entry.upgradeCode.c_str(), 0, 0, product) == ERROR_SUCCESS) {
             const Q7String code(product);
-            account.remains(withFormat(u"the installed product %@ of the package %@", &code, &entry.name));
+            logRemainingItem(withFormat(u"the installed product %@ of the package %@", &code, &entry.name));
         }
     }
 
@@ -102,51 +93,49 @@ void checkPackage(Account& account, const Qpv::ZelboQpvInfo& entry, const Remova
         for (const Q7String& program : entry.firewallPrograms) ruled.insert(withExeExtension(program));
     for (const Q7String& name : ruled)
         for (const ProgramFirewallRule& rule : firewallRulesBelow(name.str(), root))
-            account.remains(withFormat(u"the firewall rule %S for %S", rule.name.c_str(), rule.program.c_str()));
+            logRemainingItem(firewallRuleItem(rule));
     if ((entry.command.steps & stepBonjour) != 0)
         for (const ProgramFirewallRule& rule : programFirewallRules())
             if (Q7String(rule.name.c_str()).equalsIgnoreCase(u"bonjour") &&
                 isPathBelow(firewallRuleProgramPath(rule), root))
-                account.remains(withFormat(u"the firewall rule %S for %S", rule.name.c_str(), rule.program.c_str()));
+                logRemainingItem(firewallRuleItem(rule));
 }
 
 }  // namespace
 
-bool checkWhatRemains(const RemovalScope& scope) {
-    Account account;
-    if (scope.root.isEmpty()) return true;
-    checkPath(account, scope.installFolder + u"\\Updates", u"the folder");
+void checkWhatRemains(const RemovalScope& scope) {
+    if (scope.root.isEmpty()) return;
+    checkPath(scope.installFolder + u"\\Updates", u"the folder");
     const Q7String update = updateFolder(scope.root);
     if (scope.purged) {
-        checkPath(account, update + u"\\profile", u"the folder");
-        checkPath(account, update + u"\\UpdatePackages", u"the folder");
-        checkFilesWithExtension(account, update, u"dmp");
-        checkFilesWithExtension(account, update, u"dmz");
+        checkPath(update + u"\\profile", u"the folder");
+        checkPath(update + u"\\UpdatePackages", u"the folder");
+        checkFilesWithExtension(update, u"dmp");
+        checkFilesWithExtension(update, u"dmz");
         DWORD date = 0;
         if (readRegistryDword(suiteRegistryKey, u"UpdateServiceDate", date, HKEY_LOCAL_MACHINE, false) == ERROR_SUCCESS)
-            account.remains(u"the registry value HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\UpdateServiceDate");
+            logRemainingItem(u"the registry value HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\UpdateServiceDate");
     }
     for (int32_t id : scope.packages)
         if (packageEntries != nullptr && id >= 0 && id < packageCount && packageEntries[id] != nullptr)
-            checkPackage(account, *packageEntries[id], scope);
+            checkPackage(*packageEntries[id], scope);
 
     // With no package left, the suite's keys and start-up shortcuts were to go.
     if (!isPackageInstalled(u"UpdateService", nullptr) && !isPackageInstalled(u"CommonPrograms", nullptr)) {
         if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) == ERROR_SUCCESS)
-            account.remains(u"the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
+            logRemainingItem(u"the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
         if (registryKeyOpenError(suiteRegistryKey, HKEY_CURRENT_USER, false) == ERROR_SUCCESS)
-            account.remains(u"the registry key HKEY_CURRENT_USER\\SOFTWARE\\MALVO");
+            logRemainingItem(u"the registry key HKEY_CURRENT_USER\\SOFTWARE\\MALVO");
         for (const std::u16string& shortcut : clientStartupShortcuts(scope.root.str()))
-            account.remains(Q7String(u"the start-up shortcut ") + shortcut.c_str());
+            logRemainingItem(Q7String(u"the start-up shortcut ") + shortcut.c_str());
     }
     // The product's Start-menu folders.
     const std::u16string menu = productStartMenuFolder();
     if (!menu.empty()) {
         const Q7String product(menu.c_str());
-        checkPath(account, product + u"\\Utillity", u"the Start-menu folder");
-        if (!startMenuFolderShared()) checkPath(account, product, u"the Start-menu folder");
+        checkPath(product + u"\\Utillity", u"the Start-menu folder");
+        if (!startMenuFolderShared()) checkPath(product, u"the Start-menu folder");
     }
-    return account.complete();
 }
 
 }  // namespace Morv

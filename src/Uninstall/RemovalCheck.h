@@ -17,7 +17,7 @@ struct RemovalScope {
     std::list<int32_t> packages;  // the catalogue ids the run removed
 };
 
-// Looks for each remaining item and logs it; true when nothing of the scope remains.
-bool checkWhatRemains(const RemovalScope& scope);
+// Looks for each remaining item and logs it, which makes the removal incomplete.
+void checkWhatRemains(const RemovalScope& scope);
 
 }  // namespace Morv
