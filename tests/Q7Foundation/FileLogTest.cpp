@@ -30,6 +30,7 @@
 #include "DumpFiles.h"
 #include "Q7ThreadTestSupport.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 using namespace Morv;
 using Morv::testing::waitUntil;
@@ -120,7 +121,7 @@ std::vector<uint64_t> countsFromChild(size_t count, const std::function<int(uint
     const ssize_t bytes = static_cast<ssize_t>(count * sizeof(uint64_t));
     int report[2];
     if (::pipe(report) != 0) return {};
-    const pid_t child = fork();
+    const pid_t child = wsi::testkit::forkAlone();
     if (child < 0) return {};
     if (child == 0) {
         ::close(report[0]);
@@ -718,7 +719,7 @@ TEST_F(FileLogTest, LinesOfARunKilledWhileWritingAreNeverGluedToTheNext) {
     const std::u16string path = logFile("C:\\Logs", "killed", today());
     const std::string host = machine->hostPath(path);
     for (int round = 0; round < 4; ++round) {
-        const pid_t child = fork();
+        const pid_t child = wsi::testkit::forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Killed once the file has grown by some pages more, at a different place each round.
@@ -923,7 +924,7 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
             machine->link(day, "../Users/doc.txt");
         }
         machine->writeFile(file, "[2020-01-01 00:00:00.000]cut sh");
-        const pid_t child = fork();
+        const pid_t child = wsi::testkit::forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(30);

@@ -22,6 +22,7 @@
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 using namespace Morv;
 using wsi::testkit::MachineBuilder;
@@ -428,15 +429,15 @@ TEST_F(SQLiteAgentTest, ARecoveryKilledHalfwayIsFinishedAtTheNextStart) {
     const std::string dump = machine->hostPath(u"C:\\data\\store.db.temp0.dbm");
 
     settings.forceCheck = true;
-    const pid_t child = fork();
+    const pid_t child = wsi::testkit::forkAlone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         alarm(30);
         // Killed as soon as the whole dump has its name, before the rebuild replaces anything.
+        // Polled, not spun: on two loaded cores a spinning watcher starves the agent.
         std::thread([dump] {
             struct stat info;
-            while (::stat(dump.c_str(), &info) != 0) {
-            }
+            while (::stat(dump.c_str(), &info) != 0) ::usleep(100);
             raise(SIGKILL);
         }).detach();
         SQLiteAgent agent;
