@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ bool isDots(const char16_t* name) {
     return (name[0] == u'.' && name[1] == 0) || (name[0] == u'.' && name[1] == u'.' && name[2] == 0);
 }
 
+bool isLinkAt(const Q7String& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool isFolder(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -52,14 +58,11 @@ std::u16string productStartMenuFolder() {
            productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
 }
 
-bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions) {
+bool forEachFileWithExtension(const Q7String& folder, const Q7String& extension,
+                              const std::function<void(const Q7String& name)>& visit) {
     // A folder that is a link leads to files that are not ours (a user's folder, another
-    // volume): nothing is deleted through it.
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        logRemovalNote(Q7String(u"The folder is a link, nothing is deleted through it: ") + folder);
-        return false;
-    }
+    // volume).
+    if (isLinkAt(folder)) return false;
     const Q7String pattern = folder + u"\\*." + extension;
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
@@ -67,16 +70,25 @@ bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, c
     do {
         // Folders (and folder links) whose names end in the extension are no files.
         if (isDots(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const Q7String name(entry.cFileName);
-        const bool excluded = std::any_of(exclusions.begin(), exclusions.end(), [&](const Q7String& text) {
-            return name.findIgnoreCase(text) != Q7String::npos;
-        });
-        if (excluded) continue;
-        const Q7String path = folder + u"\\" + name;
-        if (pathExists(path) && !deleteFile(path)) logRemovalFailure(u"Deleting the file", path, GetLastError());
+        visit(Q7String(entry.cFileName));
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return true;
+}
+
+bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions) {
+    if (isLinkAt(folder)) {
+        logRemovalNote(Q7String(u"The folder is a link, nothing is deleted through it: ") + folder);
+        return false;
+    }
+    return forEachFileWithExtension(folder, extension, [&](const Q7String& name) {
+        const bool excluded = std::any_of(exclusions.begin(), exclusions.end(), [&](const Q7String& text) {
+            return name.findIgnoreCase(text) != Q7String::npos;
+        });
+        if (excluded) return;
+        const Q7String path = folder + u"\\" + name;
+        if (pathExists(path) && !deleteFile(path)) logRemovalFailure(u"Deleting the file", path, GetLastError());
+    });
 }
 
 bool restoreLanguageSelectorShortcut() {

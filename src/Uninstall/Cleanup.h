@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 
 namespace Morv {
 
+// Calls visit with the name of each file (no folder) "<folder>\*.<extension>"; nothing through
+// a folder that is a link. False when the folder is a link or missing, or the search finds
+// nothing.
+bool forEachFileWithExtension(const Q7String& folder, const Q7String& extension,
+                              const std::function<void(const Q7String& name)>& visit);
 // Deletes the files "<folder>\*.<extension>" whose names contain none of the exclusion texts
 // (ignoring case). False when the search finds nothing or the folder is missing.
 bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions);

@@ -143,8 +143,9 @@ bool isPathBelow(const std::u16string& path, const std::u16string& folder) {
 }
 
 bool isPathAtOrBelow(const std::u16string& path, const std::u16string& folder) {
-    // "path\_" lies below the folder exactly when the path is the folder or lies below it.
-    return !path.empty() && isPathBelow(path + u"\\_", folder);
+    const std::optional<FolderPath> outer = folderPath(folder);
+    const std::optional<FolderPath> inner = folderPath(path);
+    return outer && inner && !outer->components.empty() && outer->holds(*inner);
 }
 
 std::u16string windowsFolderPath() {
@@ -173,7 +174,7 @@ std::u16string userProfileFolder() {
 
 const char16_t* systemFolderRefusal(const std::u16string& folder) {
     // A drive root, a relative path or one that climbs has no folder strictly below it.
-    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathBelow(folder + u"\\_", folder))
+    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathAtOrBelow(folder, folder))
         return u"not a folder below a drive root";
     const std::u16string windows = windowsFolderPath();
     if (windows.empty() || isPathAtOrBelow(windows, folder)) return u"the Windows folder";

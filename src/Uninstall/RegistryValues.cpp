@@ -24,12 +24,12 @@ LSTATUS readRegistryDword(const char16_t* keyPath, const char16_t* valueName, DW
 }
 
 LSTATUS readRegistryValue(const char16_t* keyPath, const char16_t* valueName, void* buffer, DWORD bufferSize,
-                          HKEY root, REGSAM access, bool view64) {
+                          HKEY root, REGSAM access, bool view64, DWORD* type) {
     HKEY key = nullptr;
     LSTATUS rc = RegOpenKeyExW(root, keyPath, 0, access | viewFlag(view64), &key);
     if (rc != ERROR_SUCCESS) return rc;
     DWORD size = bufferSize;
-    rc = RegQueryValueExW(key, valueName, nullptr, nullptr, static_cast<BYTE*>(buffer), &size);
+    rc = RegQueryValueExW(key, valueName, nullptr, type, static_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     return rc;
 }

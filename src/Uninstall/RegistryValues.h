@@ -14,9 +14,9 @@ extern const char16_t* const suiteRegistryKey;
 
 // Reads at most 4 bytes of the value, whatever its stored type.
 LSTATUS readRegistryDword(const char16_t* keyPath, const char16_t* valueName, DWORD& value, HKEY root, bool view64);
-// Reads the value into the buffer; the size read back is not given.
+// Reads the value into the buffer, and its type when asked; the size read back is not given.
 LSTATUS readRegistryValue(const char16_t* keyPath, const char16_t* valueName, void* buffer, DWORD bufferSize,
-                          HKEY root, REGSAM access, bool view64);
+                          HKEY root, REGSAM access, bool view64, DWORD* type = nullptr);
 // Creates or opens the key and stores the value as REG_DWORD.
 LSTATUS writeRegistryDword(const char16_t* keyPath, const char16_t* valueName, DWORD value, HKEY root, bool view64);
 // The access carries the view flag where the caller wants one.

@@ -34,16 +34,9 @@ void checkPath(const Q7String& path, const char16_t* kind) {
 
 void checkFilesWithExtension(const Q7String& folder, const char16_t* extension) {
     // Through a link nothing was deleted, and nothing there is the suite's.
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + u"\\*." + extension).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            logRemainingItem(Q7String(u"the file ") + folder + u"\\" + entry.cFileName);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    forEachFileWithExtension(folder, Q7String(extension), [&](const Q7String& name) {
+        logRemainingItem(Q7String(u"the file ") + folder + u"\\" + name);
+    });
 }
 
 // Every running process of one of the names whose program lies below the folder.

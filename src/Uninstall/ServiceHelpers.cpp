@@ -129,15 +129,12 @@ std::u16string serviceProgramPath(LPCWSTR serviceName) {
     if (serviceName == nullptr || serviceName[0] == 0) return {};
     const std::u16string name(serviceName);
     if (name.find_first_of(u"\\/") != std::u16string::npos) return {};
-    const std::u16string keyPath = u"SYSTEM\\CurrentControlSet\\Services\\" + name;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return {};
+    const std::u16string key = u"SYSTEM\\CurrentControlSet\\Services\\" + name;
     char16_t buffer[1024] = {};
     DWORD type = 0;
     // One unit short of the buffer, so that the text always ends.
-    DWORD size = sizeof buffer - sizeof(char16_t);
-    const LSTATUS rc = RegQueryValueExW(key, u"ImagePath", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
+    const LSTATUS rc = readRegistryValue(key.c_str(), u"ImagePath", buffer, sizeof buffer - sizeof(char16_t),
+                                         HKEY_LOCAL_MACHINE, KEY_READ, true, &type);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
     // The service manager expands the variables of an expandable value, and runs what the
     // command line names; the path is then made full as Windows makes it.
