@@ -166,17 +166,28 @@ std::string_view stampOf(const char* line, size_t length) {
     return text.substr(1, close - 1);
 }
 
+// The first line of a fresh file, in the file's form without its stamp: why the day's name
+// was left alone.
+std::string leftAloneNoticeFor(const Q7String& dayName) {
+    return fileLine(withFormat(u"The day's file %@ is not a plain file of its own (it is a link, a folder, or a file "
+                               u"with other names too): it is left alone, and the log goes on in this file",
+                               &dayName));
+}
+
 // What became of an open of a log file.
 enum class LogFileOpen { opened, notOwn, failed };
 
 // Opens a log file for appending, readable (to look at its last byte) and shared as the C run
 // time's "a" mode shares it, but never through a link: a link at the name is opened as itself.
-// The file is taken only when it is a plain file and this is its one name; a link, or a file
-// that has other names too (a user's file linked there), is closed again untouched.
+// The file is taken only when it is a plain file and this is its one name; a link, a folder
+// (a junction among them), or a file that has other names too (a user's file linked there), is
+// closed again untouched.
 LogFileOpen openLogFile(const Q7String& name, bool create, int& fd) {
+    // A folder, or a link to one, is opened as itself too, to be found no file of the log's.
     const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                      nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LogFileOpen::failed;
     BY_HANDLE_FILE_INFORMATION file;
     if (!GetFileInformationByHandle(handle, &file)) {
@@ -360,7 +371,8 @@ void FileLog::prepareForFaults() {
     const Q7Time now;
     FaultTarget& target = m_faultTarget;
     target.lineBreak = "";
-    Q7String name = dayFileName(now);
+    const Q7String dayName = dayFileName(now);
+    Q7String name = dayName;
     {
         // A day's file that exists already is opened for the writer now, and its last byte,
         // read once, serves both: the first batch then finds the file open. A file that does
@@ -375,6 +387,11 @@ void FileLog::prepareForFaults() {
         if (name.length() >= std::size(target.name)) return;
         std::copy(name.str().begin(), name.str().end(), target.name);
         target.name[name.length()] = 0;
+        // Beside the day's own name the fault tries the fresh names as the writer does: what
+        // stands there by then may be no plain file of the log's own.
+        const bool freshRoom = name.length() + 2 < std::size(target.name);
+        target.stemLength = freshRoom && name == dayName ? name.length() - 4 : 0;
+        target.leftAloneNotice = target.stemLength != 0 ? leftAloneNoticeFor(dayName) : std::string();
         if (m_file >= 0 && m_currentDate == dateOf(now)) {
             target.lineBreak = m_pendingBreak;
             m_faultTargetReady.store(true);
@@ -396,12 +413,30 @@ void FileLog::writeQueueAfterFault() {
     const bool writing = lockAfterFault(m_writeLock);
     int fd = writing ? m_file : -1;
     const char* lineBreak = writing ? m_pendingBreak : "";
+    // The notice a fresh file beside a day's name left alone starts with, until it is written.
+    const std::string* leftAloneNotice = writing ? &m_leftAloneNotice : nullptr;
     HANDLE named = INVALID_HANDLE_VALUE;
-    if (fd < 0) {
-        if (m_faultTargetReady.load()) {
-            named = CreateFileW(m_faultTarget.name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            lineBreak = m_faultTarget.lineBreak;
+    if (fd < 0 && m_faultTargetReady.load()) {
+        const FaultTarget& target = m_faultTarget;
+        const auto openToAppend = [](const char16_t* name) {
+            return CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        };
+        named = openToAppend(target.name);
+        lineBreak = target.lineBreak;
+        // No file opens at the day's name when a folder or a link stands there: the lines go to
+        // the first fresh name that opens, whose first line says why. Its last byte cannot be
+        // read here.
+        static_assert(freshFilesTried < 10, "one digit a fresh name");
+        char16_t fresh[std::size(target.name)];
+        for (int32_t number = 1; named == INVALID_HANDLE_VALUE && target.stemLength != 0 && number <= freshFilesTried;
+             ++number) {
+            std::copy_n(target.name, target.stemLength, fresh);
+            const char16_t tail[] = {u'_', static_cast<char16_t>(u'0' + number), u'.', u't', u'x', u't', 0};
+            std::copy(std::begin(tail), std::end(tail), fresh + target.stemLength);
+            named = openToAppend(fresh);
+            lineBreak = "";
+            leftAloneNotice = &target.leftAloneNotice;
         }
     }
     const auto put = [&](const char* bytes, size_t count) {
@@ -416,26 +451,29 @@ void FileLog::writeQueueAfterFault() {
     if (fd >= 0 || named != INVALID_HANDLE_VALUE) {
         const bool queueLocked = lockAfterFault(m_queueLock);
         put(lineBreak, std::strlen(lineBreak));
-        if (writing) {
-            char notice[noticeRoom];
-            const size_t noticeLength = lostLinesNotice(notice);
-            if (!m_leftAloneNotice.empty()) {
-                // Stamped as the line after it, as in a batch; with no line after it there is
-                // nothing in the file to explain.
-                std::string_view next(notice, noticeLength);
-                if (next.empty()) next = std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size());
-                for (size_t block = 0; next.empty() && queueLocked && block < m_queueBlocks.size(); ++block)
-                    next = std::string_view(m_queueBlocks[block].data, m_queueBlocks[block].size);
-                const std::string_view stamp = stampOf(next.data(), next.size());
-                if (!stamp.empty()) {
-                    put("[", 1);
-                    put(stamp.data(), stamp.size());
-                    put("]", 1);
-                    put(m_leftAloneNotice.data(), m_leftAloneNotice.size());
-                }
+        // The lost lines' notice and the lines the disk refused are the writer's.
+        char notice[noticeRoom];
+        const size_t noticeLength = writing ? lostLinesNotice(notice) : 0;
+        const std::string_view unwritten =
+            writing ? std::string_view(m_unwrittenBytes.data(), m_unwrittenBytes.size()) : std::string_view();
+        if (leftAloneNotice != nullptr && !leftAloneNotice->empty()) {
+            // Stamped as the line after it, as in a batch; with no line after it there is
+            // nothing in the file to explain.
+            std::string_view next(notice, noticeLength);
+            if (next.empty()) next = unwritten;
+            for (size_t block = 0; next.empty() && queueLocked && block < m_queueBlocks.size(); ++block)
+                next = std::string_view(m_queueBlocks[block].data, m_queueBlocks[block].size);
+            const std::string_view stamp = stampOf(next.data(), next.size());
+            if (!stamp.empty()) {
+                put("[", 1);
+                put(stamp.data(), stamp.size());
+                put("]", 1);
+                put(leftAloneNotice->data(), leftAloneNotice->size());
             }
-            put(notice, noticeLength);
-            put(m_unwrittenBytes.data(), m_unwrittenBytes.size());
+        }
+        put(notice, noticeLength);
+        put(unwritten.data(), unwritten.size());
+        if (writing) {
             m_unwrittenBytes.clear();
             m_unwrittenLengths.clear();
         }
@@ -738,10 +776,7 @@ void FileLog::openDayFile(const Q7Time& day, bool create) {
     m_dayFileName = name;
     if (fresh != 0) {
         m_leftAloneName = dayName;
-        m_leftAloneNotice = fileLine(withFormat(
-            u"The day's file %@ is not a plain file of its own (it is a link, or a file with other names too): it is "
-            u"left alone, and the log goes on in this file",
-            &dayName));
+        m_leftAloneNotice = leftAloneNoticeFor(dayName);
     }
     m_cleanUpDue = true;
     // A run killed while it wrote may have left the last line cut short.

@@ -11,9 +11,10 @@
 // refuses when the log stops are lost too.
 //
 // The day's file is written only when it is a plain file whose one name is the day's: a link
-// there, or a name of a file that has others too, may lead to somebody else's file. Such a
-// name is left alone, and the lines go to a fresh file beside it (the day's name with "_1",
-// "_2"... before ".txt", each held to the same rule) whose first new line says why.
+// there, a folder (a junction among them), or a name of a file that has others too, may lead
+// to somebody else's files. Such a name is left alone, and the lines go to a fresh file beside
+// it (the day's name with "_1", "_2"... before ".txt", each held to the same rule) whose first
+// new line says why.
 //
 // The writer thread is a member, not the log itself: it calls only the log's own non-virtual
 // functions, and the log's destructor stops it before any member goes. A subclass of the log
@@ -77,7 +78,8 @@ public:
     // the allocator's among them. No memory is taken, a lock is waited for a moment only
     // (what it guards stays unwritten when it does not come free), and the bytes go to the
     // open day's file or, when none is open, to the day's file opened by the name prepared
-    // when the log started.
+    // when the log started (a fresh file beside it when no file opens there: a folder or a
+    // link stands at the name).
     static void drainAllAfterFault();
     bool isStarted() const { return m_started.load(); }
 
@@ -227,6 +229,10 @@ private:
     struct FaultTarget {
         char16_t name[1024] = {};
         const char* lineBreak = "";
+        // When name is the day's own: its length without ".txt", for the fresh names beside
+        // it, and the notice a fresh file starts with; 0 and empty otherwise.
+        size_t stemLength = 0;
+        std::string leftAloneNotice;
     };
     FaultTarget m_faultTarget;
     std::atomic<bool> m_faultTargetReady{false};

@@ -147,8 +147,8 @@ std::vector<uint64_t> countsFromChild(size_t count, const std::function<int(uint
 // The first line of a fresh file beside a day's file left alone.
 std::string leftAloneNotice(const std::u16string& dayFile) {
     return "The day's file " + std::string(dayFile.begin(), dayFile.end()) +
-           " is not a plain file of its own (it is a link, or a file with other names too): it is left alone, and "
-           "the log goes on in this file";
+           " is not a plain file of its own (it is a link, a folder, or a file with other names too): it is left "
+           "alone, and the log goes on in this file";
 }
 
 class FileLogTest : public ::testing::Test {
@@ -474,14 +474,14 @@ TEST_F(FileLogTest, ADayFileThatCannotBeWrittenDropsTheLinesQuietly) {
 }
 
 // What holds the day's name (or a fresh name beside it) is written only when it is a plain file
-// of its own. A link, one leading nowhere, or a second name of a user's file is left alone, also
-// by the clean-up: the lines go to the first fresh file beside it that is the log's own, whose
-// first line says why, stamped as the line after it. The user's file stays as it was, and
-// nothing is made where a link leads.
+// of its own. A link, one leading nowhere, a folder, a junction or a second name of a user's
+// file is left alone, also by the clean-up: the lines go to the first fresh file beside it that
+// is the log's own, whose first line says why, stamped as the line after it. The user's file
+// stays as it was, and nothing is made where a link leads.
 TEST_F(FileLogTest, OnlyAPlainFileOfItsOwnIsWrittenAsTheDaysFile) {
     const std::u16string user = u"C:\\Users\\doc.txt";
     const std::string words = "the user's own words\r\n";
-    enum Holder { nothing, ownFile, fileLink, linkToNowhere, secondName };
+    enum Holder { nothing, ownFile, fileLink, linkToNowhere, secondName, folder, junction };
     const struct Case {
         const char* name;
         Holder atDay;
@@ -493,6 +493,9 @@ TEST_F(FileLogTest, OnlyAPlainFileOfItsOwnIsWrittenAsTheDaysFile) {
         {"nowhere", linkToNowhere, nothing, 1},
         {"second", secondName, nothing, 1},
         {"twice", fileLink, secondName, 2},
+        {"folder", folder, nothing, 1},
+        {"junction", junction, nothing, 1},
+        {"folder, then a link", folder, fileLink, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +513,8 @@ TEST_F(FileLogTest, OnlyAPlainFileOfItsOwnIsWrittenAsTheDaysFile) {
                 case secondName:
                     std::filesystem::create_hard_link(machine->hostPath(user), machine->hostPath(path));
                     break;
+                case folder: std::filesystem::create_directory(machine->hostPath(path)); break;
+                case junction: machine->link(path, wsi::testkit::TestMachine::driveTarget(u"C:\\Users")); break;
             }
         };
         place(c.atDay, day);
@@ -523,6 +528,9 @@ TEST_F(FileLogTest, OnlyAPlainFileOfItsOwnIsWrittenAsTheDaysFile) {
         }
         EXPECT_EQ(machine->readFile(user), words);
         EXPECT_FALSE(machine->exists(u"C:\\Users\\new.txt"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine->hostPath(u"C:\\Users")),
+                                std::filesystem::directory_iterator()),
+                  1);
         if (c.linesIn == 0) {
             EXPECT_EQ(linesOf(machine->readFile(day)), (std::vector<std::string>{"earlier", "one", "two"}));
             EXPECT_FALSE(machine->exists(fresh(1)));
@@ -890,17 +898,21 @@ void faultInAGuardedStep() {
 // The process ends on a fatal error before the writer's next turn, five lines queued 200 ms
 // earlier: the lines are written all the same, for a fault after its crash dump, to the day's
 // file already open or opened for them; a line an earlier run left cut stays apart. A fresh
-// file opened beside a day's file left alone says why first there too.
+// file opened beside a day's file left alone says why first there too, also when a folder or a
+// junction took the day's name after the start.
 TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
     struct Failing : Q7Object {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
     };
+    // What stands at the day's name: nothing (the day's file is written), a link made before
+    // the start, or a folder or a junction made after it, before the lines.
+    enum DayName { nothing, linkBefore, folderAfterStart, junctionAfterStart };
     const struct Case {
         const char* name;
         void (*fail)();
         int signal;
         bool batchFirst;
-        bool linkedDay = false;
+        DayName atDay = nothing;
     } cases[] = {
         {"exception",
          [] {
@@ -912,24 +924,34 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
          SIGABRT, false},
         {"fault", faultInAGuardedStep, SIGSEGV, false},
         {"fault after a batch", faultInAGuardedStep, SIGSEGV, true},
-        {"fault beside a link", faultInAGuardedStep, SIGSEGV, false, true},
+        {"fault beside a link", faultInAGuardedStep, SIGSEGV, false, linkBefore},
+        {"fault beside a folder", faultInAGuardedStep, SIGSEGV, false, folderAfterStart},
+        {"exception beside a junction",
+         [] {
+             Failing failing;
+             failing.invokeSafely(&Failing::step);
+         },
+         SIGABRT, false, junctionAfterStart},
+        {"fault beside a junction", faultInAGuardedStep, SIGSEGV, false, junctionAfterStart},
     };
     const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
     testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
         const std::u16string day = logFile("C:\\Logs", c.name, today());
-        const std::u16string file = c.linkedDay ? day.substr(0, day.size() - 4) + u"_1.txt" : day;
-        if (c.linkedDay) {
-            machine->writeFile(u"C:\\Users\\doc.txt", "words");
-            machine->link(day, "../Users/doc.txt");
-        }
-        machine->writeFile(file, "[2020-01-01 00:00:00.000]cut sh");
+        const std::u16string file = c.atDay != nothing ? day.substr(0, day.size() - 4) + u"_1.txt" : day;
+        machine->writeFile(u"C:\\Users\\doc.txt", "words");
+        if (c.atDay == linkBefore) machine->link(day, "../Users/doc.txt");
+        // A line an earlier run left cut, in a file the log finds at its start.
+        const bool cutBefore = c.atDay == nothing || c.atDay == linkBefore;
+        if (cutBefore) machine->writeFile(file, "[2020-01-01 00:00:00.000]cut sh");
         const pid_t child = wsi::testkit::forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(30);
             TestLog log;
             if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
+            if (c.atDay == folderAfterStart) std::filesystem::create_directory(machine->hostPath(day));
+            if (c.atDay == junctionAfterStart) machine->link(day, wsi::testkit::TestMachine::driveTarget(u"C:\\Users"));
             if (c.batchFirst) {
                 log.print(Q7String(u"line 0"));
                 if (!log.settle()) _exit(4);
@@ -946,11 +968,14 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
         EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
         std::vector<std::string> expected{"cut sh", "line 0", "line 1", "line 2", "line 3", "line 4", "line 5"};
         if (!c.batchFirst) expected.erase(expected.begin() + 1);
-        if (c.linkedDay) expected.insert(expected.begin() + 1, leftAloneNotice(day));
+        if (c.atDay != nothing) expected.insert(expected.begin() + 1, leftAloneNotice(day));
+        if (!cutBefore) expected.erase(expected.begin());
         EXPECT_EQ(linesOf(machine->readFile(file)), expected) << c.name;
-        if (c.linkedDay) {
-            EXPECT_EQ(machine->readFile(u"C:\\Users\\doc.txt"), "words");
-        }
+        EXPECT_EQ(machine->readFile(u"C:\\Users\\doc.txt"), "words") << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine->hostPath(u"C:\\Users")),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.name;
         // A fault's dump was written, before the lines.
         EXPECT_EQ(testing_dumps::dumpFiles(dumpTag).size(), c.signal == SIGSEGV ? 1u : 0u) << c.name;
         testing_dumps::removeDumpFiles(dumpTag);
