@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <new>
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
@@ -221,8 +223,9 @@ bool Q7SetupFileImpl::guarded(Work work) {
     try {
         work();
     } catch (const Q7Exception&) {
-        close();
+        // Recorded before the close, which then discards the file begun instead of publishing it.
         setStatus(Q7SetupFile::ERROR_INVALID_FORMAT);
+        close();
         return false;
     }
     return succeeded();
@@ -352,16 +355,31 @@ bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
     if (!openSource(path)) return false;
     setStatus(Q7SetupFile::ERROR_NONE);
     const bool read = guarded([&] {
-        const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
-        if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning))
+        const auto refuse = [] {
             throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
+        };
+        const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
+        if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning)) refuse();
         const auto length = static_cast<uint32_t>(size);
-        m_readBuffer.reset(new uint8_t[length == 0 ? 1 : length]);
-        for (uint32_t done = 0; done < length;) {
-            const int32_t n = m_file.readBytes(m_readBuffer.get() + done, length - done);
-            if (n <= 0) throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
-            done += static_cast<uint32_t>(n);
+        const auto readInto = [&](uint8_t* buffer, uint32_t count) {
+            for (uint32_t done = 0; done < count;) {
+                const int32_t n = m_file.readBytes(buffer + done, count - done);
+                if (n <= 0) refuse();
+                done += static_cast<uint32_t>(n);
+            }
+        };
+        // The magic first: a file that is no setup file is not taken into memory, however large.
+        uint8_t head[4] = {};
+        if (length >= sizeof head) readInto(head, sizeof head);
+        if ((head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24) != magic) refuse();
+        // A file too large to hold ends in a status as a damaged one does.
+        try {
+            m_readBuffer.reset(new uint8_t[length]);
+        } catch (const std::bad_alloc&) {
+            throw Q7BadAllocException(u"Q7SetupFileBinaryImpl::openFile()", length);
         }
+        std::copy(std::begin(head), std::end(head), m_readBuffer.get());
+        readInto(m_readBuffer.get() + sizeof head, length - static_cast<uint32_t>(sizeof head));
         m_file.seek(0, Q7File::FromBeginning);
         m_memory.initWithBuffer(m_readBuffer.get(), length, length);
     });

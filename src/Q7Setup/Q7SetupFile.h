@@ -3,9 +3,9 @@
 // program's setup version (key 2) and the set; the XML form is the XML text of the set with a
 // four-byte side file holding the text's Adler-32. Failures are status codes, never exceptions.
 //
-// A binary file is built in memory and read wholly into memory: the archive looks items up and
-// links them with many small reads, writes and seeks, each of which would be a call to the
-// system on the file itself.
+// A binary file is built in memory and read wholly into memory once its magic number is found:
+// the archive looks items up and links them with many small reads, writes and seeks, each of
+// which would be a call to the system on the file itself.
 //
 // A file being written lives under a temporary name in its folder and replaces the target at
 // close, once it is complete with its checksum: a crash or a failed save leaves the previous
@@ -142,7 +142,8 @@ protected:
     void wrapMemory(Q7MemoryStream& source);
     // Opens the archive on the stream for writing or reading.
     void openArchive(Q7Stream& stream, bool forWriting);
-    // Runs the work; a Q7Exception closes the back end and sets status 3.
+    // Runs the work; a Q7Exception sets status 3, then closes the back end, which so discards
+    // a file being written.
     template <typename Work>
     bool guarded(Work work);
     // Steps of close that the back ends extend.

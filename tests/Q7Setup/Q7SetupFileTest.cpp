@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationGuard.h"
 #include "ConfigurationSetTestSupport.h"
 #include "Q7Foundation/Q7Assert.h"
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Setup/Q7SetupFile.h"
 #include "wsi/testkit.h"
@@ -335,6 +337,34 @@ TEST_F(Q7SetupFileTest, DamagedBinaryFilesEndInTheirStatusClosedAndUnlocked) {
     }
 }
 
+// A file is looked at before it is taken into memory: one that is no setup file is refused by
+// its magic number, however large; one too large to hold ends in the status of a damaged file.
+// Files just short of the format's 4 GiB, held sparse, read while no large allocation is had.
+TEST_F(Q7SetupFileTest, ALargeFileEndsInAStatusWithoutBeingTakenIntoMemory) {
+    const struct Case {
+        const char* what;
+        Bytes head;
+    } cases[] = {
+        {"no setup file", Bytes{'M', 'Z', 0x90, 0}},
+        {"a setup file's magic", littleEndian(Q7SetupFileBinaryImpl::magic)},
+    };
+    for (const uint8_t format : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", format " << int(format));
+            writeBytes(setupPath, c.head);
+            std::filesystem::resize_file(machine->hostPath(setupPath), UINT32_MAX);
+            Q7SetupFile file(format);
+            {
+                const LargeAllocationGuard guard;
+                EXPECT_FALSE(file.backEnd().openFile(setupPath, true));
+            }
+            EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_INVALID_FORMAT);
+            EXPECT_EQ(file.backEnd().stream(), nullptr);
+            EXPECT_TRUE(lockFree(file.backEnd()));
+        }
+    }
+}
+
 TEST_F(Q7SetupFileTest, TheVersionItemDecidesTheLastSteps) {
     const auto info = recorderInfo();
     SetupVersion newer;
@@ -536,6 +566,35 @@ TEST_F(Q7SetupFileTest, TheTargetIsReplacedOnlyAtClose) {
                                                            : std::set<std::string>{"admin.cfg"};
         EXPECT_EQ(folderFiles(), expected);
         std::filesystem::remove(machine->hostPath(sidePath));
+    }
+}
+
+// A product information that cannot be archived: its capabilities throw.
+class UnarchivableInfo : public Q7ClonesAs<UnarchivableInfo, Q7ProductInfo> {
+public:
+    using Q7ClonesAs::Q7ClonesAs;
+    void archiveCaps(Q7Archive&) const override { throw Q7Exception(u"UnarchivableInfo::archiveCaps()", 0); }
+};
+
+// A create that fails after its temporary file is made ends in status 3 and publishes nothing:
+// the file in place stays byte for byte, and nothing is left beside it.
+TEST_F(Q7SetupFileTest, AFailedCreateLeavesThePreviousFile) {
+    auto set = filledSet();
+    ASSERT_EQ(save(0, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes previous = fileBytes(setupPath);
+    const UnarchivableInfo info(Q7ProductInfo::TYPE_VIDEO_SERVER, 5, 1000, 0, Q7String(u"Recorder"));
+    for (const uint8_t format : {0, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        Q7SetupFile file(format);
+        file.setProductInfo(info);
+        EXPECT_FALSE(file.create(setupPath, 1));
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_INVALID_FORMAT);
+        EXPECT_TRUE(lockFree(file.backEnd()));
+        EXPECT_FALSE(file.save(*set));
+        file.close();
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_INVALID_FORMAT);
+        EXPECT_EQ(fileBytes(setupPath), previous);
+        EXPECT_EQ(folderFiles(), std::set<std::string>{"admin.cfg"});
     }
 }
 
