@@ -1,7 +1,10 @@
 // System facts and the administrator check, from the machine's settings.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "child_process.h"
+#include "shlobj.h"
 #include "windows.h"
 #include "wsi/testkit.h"
 
@@ -112,6 +115,53 @@ TEST(SystemFacts, ArchitectureAndWow64) {
         EXPECT_EQ(native.wProcessorArchitecture, c.native);
         EXPECT_EQ(process.wProcessorArchitecture, c.process);
         EXPECT_EQ(wow64, c.wow64);
+    }
+}
+
+// The folders of programs as a process of each bitness sees them on its machine: variables
+// that a kind of process does not have stay as written.
+TEST(SystemFacts, ProgramFoldersFollowTheProcessAndTheMachine) {
+    const std::u16string text =
+        u"%ProgramFiles%|%ProgramFiles(x86)%|%ProgramW6432%|%CommonProgramFiles%|%CommonProgramFiles(x86)%|"
+        u"%CommonProgramW6432%";
+    const std::u16string native = u"C:\\Program Files";
+    const std::u16string x86 = u"C:\\Program Files (x86)";
+    const std::u16string common = u"\\Common Files";
+    struct Case {
+        const char* name;
+        bool x64;
+        int bits;
+        std::u16string expanded;
+        // CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86
+        std::u16string folders[4];
+    } cases[] = {
+        {"32-bit process on 64-bit Windows", true, 32,
+         x86 + u"|" + x86 + u"|" + native + u"|" + x86 + common + u"|" + x86 + common + u"|" + native + common,
+         {x86, x86, x86 + common, x86 + common}},
+        {"64-bit process", true, 64,
+         native + u"|" + x86 + u"|" + native + u"|" + native + common + u"|" + x86 + common + u"|" + native + common,
+         {native, x86, native + common, x86 + common}},
+        {"32-bit Windows", false, 32,
+         native + u"|%ProgramFiles(x86)%|%ProgramW6432%|" + native + common +
+             u"|%CommonProgramFiles(x86)%|%CommonProgramW6432%",
+         {native, native, native + common, native + common}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto machine = MachineBuilder().architecture(c.x64, c.bits).build();
+        WCHAR buffer[512] = {};
+        ASSERT_GT(ExpandEnvironmentStringsW(text.c_str(), buffer, 512), 0u);
+        EXPECT_EQ(std::u16string(buffer), c.expanded);
+        const int csidls[] = {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON,
+                              CSIDL_PROGRAM_FILES_COMMONX86};
+        for (int i = 0; i < 4; ++i) {
+            PIDLIST_ABSOLUTE list = nullptr;
+            ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, csidls[i], &list), S_OK);
+            WCHAR path[MAX_PATH] = {};
+            EXPECT_TRUE(SHGetPathFromIDListW(list, path));
+            CoTaskMemFree(list);
+            EXPECT_EQ(std::u16string(path), c.folders[i]) << "folder " << i;
+        }
     }
 }
 

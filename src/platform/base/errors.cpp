@@ -191,24 +191,36 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
 
 namespace {
 
-// The system variables every Windows process has, for the machine's layout.
+// The system variables every Windows process has, for the machine's layout and the process's
+// bitness: a variable that this kind of process does not have is none.
 std::optional<std::u16string> systemVariable(std::u16string_view name) {
-    static const std::pair<const char16_t*, const char16_t*> kVariables[] = {
+    using Folder = wsi::Machine::ProgramFolder;
+    static const std::pair<const char16_t*, const char16_t*> kFixed[] = {
         {u"SYSTEMDRIVE", u"C:"},
         {u"SYSTEMROOT", u"C:\\Windows"},
         {u"WINDIR", u"C:\\Windows"},
-        {u"PROGRAMFILES", u"C:\\Program Files"},
-        {u"PROGRAMW6432", u"C:\\Program Files"},
-        {u"PROGRAMFILES(X86)", u"C:\\Program Files (x86)"},
-        {u"COMMONPROGRAMFILES", u"C:\\Program Files\\Common Files"},
         {u"PROGRAMDATA", u"C:\\ProgramData"},
         {u"ALLUSERSPROFILE", u"C:\\ProgramData"},
+    };
+    static const std::pair<const char16_t*, Folder> kPrograms[] = {
+        {u"PROGRAMFILES", Folder::ProgramFiles},
+        {u"PROGRAMFILES(X86)", Folder::ProgramFilesX86},
+        {u"PROGRAMW6432", Folder::ProgramW6432},
+        {u"COMMONPROGRAMFILES", Folder::CommonFiles},
+        {u"COMMONPROGRAMFILES(X86)", Folder::CommonFilesX86},
+        {u"COMMONPROGRAMW6432", Folder::CommonW6432},
     };
     std::u16string upper(name);
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    for (const auto& [known, value] : kVariables)
+    for (const auto& [known, value] : kFixed)
         if (upper == known) return std::u16string(value);
+    for (const auto& [known, folder] : kPrograms) {
+        if (upper != known) continue;
+        std::u16string value = wsi::machine().programFolder(folder);
+        if (value.empty()) return std::nullopt;
+        return value;
+    }
     return std::nullopt;
 }
 

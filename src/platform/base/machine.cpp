@@ -389,6 +389,23 @@ std::filesystem::path Machine::store(const std::string& name) const {
 
 bool Machine::is64BitWindows() const { return lower(get("system", "architecture")) != "x86"; }
 bool Machine::isWow64Process() const { return is64BitWindows() && getInt("system", "processBits") == 32; }
+
+std::u16string Machine::programFolder(ProgramFolder which) const {
+    const std::u16string native = u"C:\\Program Files";
+    const std::u16string x86 = u"C:\\Program Files (x86)";
+    const std::u16string common = u"\\Common Files";
+    const bool x64 = is64BitWindows();
+    const std::u16string own = isWow64Process() ? x86 : native;
+    switch (which) {
+        case ProgramFolder::ProgramFiles: return own;
+        case ProgramFolder::ProgramFilesX86: return x64 ? x86 : std::u16string();
+        case ProgramFolder::ProgramW6432: return x64 ? native : std::u16string();
+        case ProgramFolder::CommonFiles: return own + common;
+        case ProgramFolder::CommonFilesX86: return x64 ? x86 + common : std::u16string();
+        case ProgramFolder::CommonW6432: return x64 ? native + common : std::u16string();
+    }
+    return {};
+}
 bool Machine::isAdministrator() const { return getBool("user", "administrator"); }
 bool Machine::isElevated() const { return isAdministrator() && getBool("user", "elevated"); }
 

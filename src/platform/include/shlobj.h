@@ -11,7 +11,11 @@
 #define CSIDL_COMMON_STARTUP 0x0018
 #define CSIDL_APPDATA 0x001A
 #define CSIDL_COMMON_APPDATA 0x0023
+#define CSIDL_PROGRAM_FILES 0x0026
 #define CSIDL_PROFILE 0x0028
+#define CSIDL_PROGRAM_FILESX86 0x002A
+#define CSIDL_PROGRAM_FILES_COMMON 0x002B
+#define CSIDL_PROGRAM_FILES_COMMONX86 0x002C
 
 // The folders follow the machine's user profile (machine.ini [user] profile): the user's
 // Start menu below it, the common one below C:\ProgramData.

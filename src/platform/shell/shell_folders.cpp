@@ -14,7 +14,18 @@ std::u16string folderPath(int csidl) {
     const std::u16string roaming = profile + u"\\AppData\\Roaming";
     const std::u16string common = u"C:\\ProgramData";
     const std::u16string menu = u"\\Microsoft\\Windows\\Start Menu\\Programs";
+    using Folder = wsi::Machine::ProgramFolder;
+    const wsi::Machine& machine = wsi::machine();
+    // On 32-bit Windows the "x86" folders are the only ones.
+    auto x86 = [&machine](Folder x86Folder, Folder own) {
+        const std::u16string folder = machine.programFolder(x86Folder);
+        return folder.empty() ? machine.programFolder(own) : folder;
+    };
     switch (csidl & 0xFF) {
+        case CSIDL_PROGRAM_FILES: return machine.programFolder(Folder::ProgramFiles);
+        case CSIDL_PROGRAM_FILESX86: return x86(Folder::ProgramFilesX86, Folder::ProgramFiles);
+        case CSIDL_PROGRAM_FILES_COMMON: return machine.programFolder(Folder::CommonFiles);
+        case CSIDL_PROGRAM_FILES_COMMONX86: return x86(Folder::CommonFilesX86, Folder::CommonFiles);
         case CSIDL_PROGRAMS: return roaming + menu;
         case CSIDL_STARTUP: return roaming + menu + u"\\Startup";
         case CSIDL_DESKTOPDIRECTORY: return profile + u"\\Desktop";

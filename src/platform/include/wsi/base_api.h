@@ -109,7 +109,9 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 int _wgetenv_s(size_t* required, WCHAR* buffer, size_t count, const WCHAR* name);
 // "%NAME%" replaced by the variable's value: the process's own, else the machine's system
-// variables (SystemDrive, SystemRoot, windir, ProgramFiles, ProgramW6432, ProgramFiles(x86),
-// CommonProgramFiles, ProgramData, ALLUSERSPROFILE); an unknown name stays as written. The
+// variables (SystemDrive, SystemRoot, windir, ProgramData, ALLUSERSPROFILE, and the folders of
+// programs as a process of the machine's bitness has them: ProgramFiles, ProgramFiles(x86),
+// ProgramW6432, CommonProgramFiles, CommonProgramFiles(x86), CommonProgramW6432); an unknown
+// name stays as written, as does one that this kind of process does not have. The
 // units needed with the terminating null, or 0 on failure.
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);

@@ -62,6 +62,13 @@ public:
 
     bool is64BitWindows() const;
     bool isWow64Process() const;  // a 32-bit process on 64-bit Windows
+
+    // The folders of programs as this machine's processes see them: a 32-bit process on
+    // 64-bit Windows has the "(x86)" folders as its own and the native ones under "W6432",
+    // a 64-bit process the native ones under both, and 32-bit Windows has neither "(x86)"
+    // nor "W6432" folders (empty).
+    enum class ProgramFolder { ProgramFiles, ProgramFilesX86, ProgramW6432, CommonFiles, CommonFilesX86, CommonW6432 };
+    std::u16string programFolder(ProgramFolder which) const;
     bool isAdministrator() const;
     bool isElevated() const;
 
