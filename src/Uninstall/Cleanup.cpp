@@ -156,7 +156,8 @@ std::vector<std::u16string> clientStartupShortcuts(const std::u16string& root) {
             if (target.empty()) continue;
             if (!pathBaseName(Q7String(target.c_str())).equalsIgnoreCase(clientProgramStem)) continue;
             // A shortcut to a client elsewhere (another installation, a user's copy) is not ours.
-            if (isPathBelow(expandedEnvironmentText(target.str()), root)) found.push_back(shortcut);
+            // The shell that starts it expands the target as a native process does.
+            if (isPathBelow(nativeExpandedText(target.str()), root)) found.push_back(shortcut);
         }
     }
     return found;

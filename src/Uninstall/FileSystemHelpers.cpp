@@ -172,27 +172,56 @@ std::u16string userProfileFolder() {
 
 }  // namespace
 
-const char16_t* systemFolderRefusal(const std::u16string& folder) {
+const char16_t* systemFolderRefusal(const std::u16string& text) {
     // A drive root, a relative path or one that climbs has no folder strictly below it.
-    if (!isFullLocalPath(folder) || climbsUp(folder) || !isPathAtOrBelow(folder, folder))
+    if (!isFullLocalPath(text) || climbsUp(text) || !isPathAtOrBelow(text, text))
         return u"not a folder below a drive root";
+    // Judged as Windows makes it full: "C:\Users\Bob\" and "C:\Users\Bob\." are the profile.
+    const std::u16string folder = fullLocalPath(text);
     const std::u16string windows = windowsFolderPath();
     if (windows.empty() || isPathAtOrBelow(windows, folder)) return u"the Windows folder";
     const std::u16string profiles = parentOf(userProfileFolder());
     if (profiles.empty() || isPathAtOrBelow(profiles, folder)) return u"the user profiles";
     const std::u16string parent = parentOf(folder);
-    if (isPathAtOrBelow(parent, profiles) && isPathAtOrBelow(profiles, parent)) return u"a user profile";
+    if (isSameFolder(parent, profiles)) return u"a user profile";
     return nullptr;
 }
 
-std::u16string commandLineProgram(const std::u16string& commandLine) {
-    const size_t start = commandLine.find_first_not_of(u" \t");
-    if (start == std::u16string::npos) return {};
-    const std::u16string line = commandLine.substr(start);
+namespace {
+
+// An unquoted command line's program as it is written: the text up to its first ".exe" that
+// ends a name (arguments may follow), else the whole line.
+std::u16string writtenUnquotedProgram(const std::u16string& line) {
+    std::u16string folded(line);
+    for (char16_t& c : folded)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    for (size_t exe = folded.find(u".exe"); exe != std::u16string::npos; exe = folded.find(u".exe", exe + 1)) {
+        const size_t end = exe + 4;
+        if (end == line.size() || line[end] == u' ' || line[end] == u'\t') return line.substr(0, end);
+    }
+    return line;
+}
+
+std::u16string withoutLeadingBlanks(const std::u16string& text) {
+    const size_t start = text.find_first_not_of(u" \t");
+    return start == std::u16string::npos ? std::u16string() : text.substr(start);
+}
+
+}  // namespace
+
+std::u16string commandLineWrittenProgram(const std::u16string& commandLine) {
+    const std::u16string line = withoutLeadingBlanks(commandLine);
+    if (line.empty()) return {};
     if (line[0] == u'"') {
         const size_t close = line.find(u'"', 1);
         return line.substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1);
     }
+    return writtenUnquotedProgram(line);
+}
+
+std::u16string commandLineProgram(const std::u16string& commandLine) {
+    const std::u16string line = withoutLeadingBlanks(commandLine);
+    if (line.empty() || line[0] == u'"') return commandLineWrittenProgram(line);
     // Unquoted, Windows tries the text up to each blank in turn ("C:\Program Files\x.exe -a"
     // first runs "C:\Program.exe" when there is one).
     for (size_t blank = line.find(u' '); ; blank = line.find(u' ', blank + 1)) {
@@ -202,11 +231,16 @@ std::u16string commandLineProgram(const std::u16string& commandLine) {
         if (blank == std::u16string::npos) break;
     }
     // Nothing there (any more): the program ends with its ".exe"; arguments may follow.
-    std::u16string folded(line);
-    for (char16_t& c : folded)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    const size_t exe = folded.find(u".exe");
-    return exe == std::u16string::npos ? line : line.substr(0, exe + 4);
+    return writtenUnquotedProgram(line);
+}
+
+std::u16string withoutNtPrefix(const std::u16string& path) {
+    // "\??\C:\..." (the object manager's form) and "\\?\C:\..." name the same file.
+    for (std::u16string_view prefix : {std::u16string_view(u"\\??\\"), std::u16string_view(u"\\\\?\\")})
+        if (path.size() > prefix.size() + 2 && path.compare(0, prefix.size(), prefix) == 0 &&
+            path[prefix.size() + 1] == u':')
+            return path.substr(prefix.size());
+    return path;
 }
 
 std::u16string expandedEnvironmentText(const std::u16string& text) {
@@ -222,6 +256,67 @@ std::u16string expandedEnvironmentText(const std::u16string& text) {
         buffer.assign(needed, u'\0');
     }
     return text;
+}
+
+std::u16string nativeExpandedText(const std::u16string& text) {
+    if (text.find(u'%') == std::u16string::npos) return text;
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) return expandedEnvironmentText(text);
+    // A 64-bit process has the native folders where this 32-bit one has the "(x86)" ones.
+    static const std::pair<std::u16string_view, std::u16string_view> kNative[] = {
+        {u"PROGRAMFILES", u"%ProgramW6432%"}, {u"COMMONPROGRAMFILES", u"%CommonProgramW6432%"}};
+    std::u16string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find(u'%', at);
+        const size_t close = open == std::u16string::npos ? open : text.find(u'%', open + 1);
+        if (close == std::u16string::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, open - at);
+        const std::u16string name = text.substr(open + 1, close - open - 1);
+        const std::u16string variable = text.substr(open, close - open + 1);
+        std::u16string upper = name;
+        for (char16_t& c : upper)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        bool replaced = false;
+        for (const auto& [own, native] : kNative)
+            if (upper == own) {
+                out += native;
+                replaced = true;
+            }
+        if (replaced || (!name.empty() && expandedEnvironmentText(variable) != variable)) {
+            if (!replaced) out += variable;
+            at = close + 1;
+        } else {
+            // No variable: the first "%" stays, and the second may open the next one.
+            out += u'%';
+            at = open + 1;
+        }
+    }
+    return expandedEnvironmentText(out);
+}
+
+std::u16string reachedPath(const std::u16string& path) {
+    const std::u16string full = fullLocalPath(path);
+    if (full.empty()) return {};
+    // The deepest folder on the way that exists tells where the rest would lie.
+    std::u16string head = full;
+    std::u16string rest;
+    for (;;) {
+        const std::u16string resolved = resolvedPath(head);
+        if (!resolved.empty()) return fullLocalPath(resolved + rest);
+        const size_t cut = head.rfind(u'\\');
+        if (cut == std::u16string::npos || head.size() <= 3) return full;
+        rest = head.substr(cut) + rest;
+        head = head.substr(0, cut);
+        if (head.size() == 2) head += u'\\';
+    }
+}
+
+bool isSameFolder(const std::u16string& one, const std::u16string& other) {
+    return isPathAtOrBelow(one, other) && isPathAtOrBelow(other, one);
 }
 
 bool deleteFolderTreeLogged(const Q7String& folder) {

@@ -46,15 +46,32 @@ const char16_t* systemFolderRefusal(const std::u16string& folder);
 std::u16string windowsFolderPath();
 // The program a command line runs, as Windows finds it: the quoted text when it starts with a
 // quote; otherwise, of the texts up to each blank, the first that names an existing file (as
-// it is or with ".exe"), else the text up to its first ".exe", else the whole line.
+// it is or with ".exe"), else the written program (below).
 std::u16string commandLineProgram(const std::u16string& commandLine);
-// The text with its environment variables ("%SystemDrive%") replaced as Windows replaces
-// them; unknown ones stay as they are.
+// The program a command line is written for, whatever lies on the machine: the quoted text
+// when it starts with a quote, else the text up to the first ".exe" that ends a name, else the
+// whole line. Unquoted with blanks, Windows may run another file ("C:\Program.exe").
+std::u16string commandLineWrittenProgram(const std::u16string& commandLine);
+// The path without the object manager's "\??\" or the long-path "\\?\" before its drive.
+std::u16string withoutNtPrefix(const std::u16string& path);
+// The text with its environment variables ("%SystemDrive%") replaced as this process has
+// them; unknown ones stay as they are. A 32-bit process on 64-bit Windows has the "(x86)"
+// folders as its "%ProgramFiles%" and "%CommonProgramFiles%".
 std::u16string expandedEnvironmentText(const std::u16string& text);
+// The text as the machine's native components expand it (the service manager, the firewall
+// and the shell are 64-bit on 64-bit Windows): "%ProgramFiles%" and "%CommonProgramFiles%"
+// are the native folders there, whatever this process's bitness.
+std::u16string nativeExpandedText(const std::u16string& text);
 
 // The full path of an existing file or folder with every link on the way followed
 // ("C:\..."); empty when it cannot be opened or lies on no drive.
 std::u16string resolvedPath(const std::u16string& path);
+// The folder or file a full local path reaches: made full, the deepest part of it that exists
+// followed through its links (resolvedPath) and the rest appended; empty for a text that is
+// no full local path.
+std::u16string reachedPath(const std::u16string& path);
+// Whether the two paths name the same place once made full (compared without regard to case).
+bool isSameFolder(const std::u16string& one, const std::u16string& other);
 
 // "folder\name".
 Q7String joinedPath(const Q7String& folder, const char16_t* name);

@@ -77,7 +77,8 @@ std::vector<ProgramFirewallRule> programFirewallRules() {
 }
 
 std::u16string firewallRuleProgramPath(const ProgramFirewallRule& rule) {
-    return fullLocalPath(expandedEnvironmentText(rule.program));
+    // The firewall service is a native component: it expands the text as a 64-bit process does.
+    return fullLocalPath(nativeExpandedText(rule.program));
 }
 
 std::vector<ProgramFirewallRule> firewallRulesBelow(const std::u16string& fileName, const std::u16string& folder) {

@@ -289,6 +289,13 @@ std::set<int32_t> selectPackagesForType(const CatalogueSlots& slots, int32_t pro
     return selected;
 }
 
+NameSet suiteServiceNames() {
+    NameSet names;
+    for (const ProgramRow& row : kProgramRows)
+        for (const char16_t* name : row.services) names.insert(Q7String(name));
+    return names;
+}
+
 }  // namespace Qpv
 
 }  // namespace Morv

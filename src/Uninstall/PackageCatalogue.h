@@ -139,6 +139,8 @@ std::set<int32_t> programTypeBits(int32_t programType);
 // The ids whose type mask has the bit, with their required packages (transitively).
 std::set<int32_t> selectPackagesByTypeBit(const CatalogueSlots& slots, int32_t bit);
 std::set<int32_t> selectPackagesForType(const CatalogueSlots& slots, int32_t programType);
+// The names of every service the suite's packages register.
+NameSet suiteServiceNames();
 
 }  // namespace Qpv
 

@@ -65,6 +65,10 @@ int32_t ZelboQpvManager::prepare(int32_t programType) {
 
 bool ZelboQpvManager::stopPackages(const std::list<int32_t>& packages, const Q7String& rootPath,
                                    const Q7String& installFolder) {
+    // The chases of this phase share one bound; what installed packages beside the run own is
+    // stopped but stays theirs.
+    const StopPhase phase;
+    const Qpv::NameSet kept = keptPrograms(packages);
     std::list<int32_t> order = packages;
     // The preinstalled service (the watchdog of the others) is stopped last.
     const auto preinstalled = std::find(order.begin(), order.end(), static_cast<int32_t>(PreinstalledServicePackage));
@@ -72,6 +76,8 @@ bool ZelboQpvManager::stopPackages(const std::list<int32_t>& packages, const Q7S
         order.erase(preinstalled);
         order.push_back(PreinstalledServicePackage);
     }
+    for (int32_t id : order)
+        if (ZelboBaseQpv* worker = suiteWorker(id)) worker->keptPrograms = kept;
     if (!rootPath.isEmpty()) {
         for (int32_t id : order) {
             if (packageEntries == nullptr || id < 0 || id >= packageCount || packageEntries[id] == nullptr) continue;

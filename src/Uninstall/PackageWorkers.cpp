@@ -51,6 +51,25 @@ constexpr ProgramHome kProgramHomes[] = {
 
 Q7String quotedPath(const Q7String& path) { return u"\"" + path + u"\""; }
 
+Qpv::NameSet keptPrograms(const std::list<int32_t>& removed) {
+    Qpv::NameSet kept;
+    if (packageEntries == nullptr) return kept;
+    for (int32_t id = 0; id < packageCount; ++id) {
+        const Qpv::ZelboQpvInfo* entry = packageEntries[id];
+        if (entry == nullptr || std::find(removed.begin(), removed.end(), id) != removed.end()) continue;
+        if (!isPackageInstalled(entry->name.c_str(), nullptr)) continue;
+        for (const Q7String& name : entry->terminatePrograms) kept.insert(withExeExtension(name));
+        for (const Qpv::ServiceInfo& program : entry->programs) kept.insert(withExeExtension(program.name));
+        for (const Q7String& name : entry->services) kept.insert(withExeExtension(name));
+    }
+    return kept;
+}
+
+bool isNamedIn(const Qpv::NameSet& names, const Q7String& program) {
+    const Q7String file = withExeExtension(program);
+    return std::any_of(names.begin(), names.end(), [&file](const Q7String& name) { return name.equalsIgnoreCase(file); });
+}
+
 Q7String clientFolder(const Q7String& rootPath) { return joinedPath(rootPath, clientFolderName.text()); }
 Q7String serverFolder(const Q7String& rootPath) { return joinedPath(rootPath, serverFolderName.text()); }
 Q7String updateFolder(const Q7String& rootPath) { return joinedPath(rootPath, updateFolderName.text()); }
@@ -72,14 +91,15 @@ bool BaseQpv::stopProgram(bool force) {
     if (info == nullptr) return true;
     // Only programs running from the install tree are the suite's; without a root none is.
     const LPCWSTR below = rootPath.c_str();
+    auto end = [this, below](const Q7String& name) {
+        return terminateProcessByName(withExeExtension(name).c_str(), kProgramEndTimeoutMs, below,
+                                      !isNamedIn(keptPrograms, name)) == ERROR_SUCCESS;
+    };
     for (const Q7String& name : info->terminatePrograms)
-        if (terminateProcessByName(withExeExtension(name).c_str(), kProgramEndTimeoutMs, below) == ERROR_SUCCESS)
-            logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &name));
+        if (end(name)) logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &name));
     for (const Qpv::ServiceInfo& program : info->programs) {
         if (force) {
-            if (terminateProcessByName(withExeExtension(program.name).c_str(), kProgramEndTimeoutMs, below) ==
-                ERROR_SUCCESS)
-                logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &program.name));
+            if (end(program.name)) logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Terminate [%@]", &program.name));
         } else if (program.host.isEmpty()) {
             logRemovalNote(withFormat(u"BaseQpv::stopProgram - w/t Stop [%@]", &program.name));
             requestProgramStop(withExeExtension(program.name), false);
@@ -87,8 +107,7 @@ bool BaseQpv::stopProgram(bool force) {
     }
     if (!force) return true;
     for (const Q7String& service : info->services)
-        if (terminateProcessByName(withExeExtension(service).c_str(), kProgramEndTimeoutMs, below) == ERROR_SUCCESS)
-            logRemovalNote(withFormat(u"BaseQpv::stopProgram [%@] - w/t Terminate", &service));
+        if (end(service)) logRemovalNote(withFormat(u"BaseQpv::stopProgram [%@] - w/t Terminate", &service));
     return true;
 }
 
@@ -99,7 +118,7 @@ bool BaseQpv::stopService() {
         logRemovalNote(withFormat(u"BaseQpv::stopService [%@]", &service));
         if (!serviceExists(service.c_str())) continue;
         // Another vendor's service may carry the name: only the suite's own is stopped.
-        if (!serviceRunsFrom(service.c_str(), rootPath.str())) {
+        if (!serviceRegisteredBelow(service.c_str(), rootPath.str())) {
             logRemovalNote(withFormat(u"BaseQpv::stopService [%@] - kept: its program is not below the install root",
                                       &service));
             continue;
@@ -184,7 +203,7 @@ bool ZelboBaseQpv::deleteServices() {
     if (info == nullptr) return true;
     for (const Q7String& service : info->services) {
         if (!serviceExists(service.c_str())) continue;
-        if (!serviceRunsFrom(service.c_str(), rootPath.str())) {
+        if (!serviceRegisteredBelow(service.c_str(), rootPath.str())) {
             logRemovalNote(withFormat(u"ZelboBaseQpv::deleteServices [%@] - service [%@] kept: its program is not below "
                                       u"the install root",
                                       &info->name, &service));
@@ -244,7 +263,7 @@ bool ZelboBaseQpv::removeBonjour() {
     // Another vendor's responder registers the same service name: only the suite's own goes.
     if (!serviceExists(kBonjourService)) {
         // Nothing registered: the responder's own removal below finds nothing either.
-    } else if (!serviceRunsFrom(kBonjourService, rootPath.str())) {
+    } else if (!serviceRegisteredBelow(kBonjourService, rootPath.str())) {
         logRemovalNote(Q7String(u"ZelboBaseQpv::removeBonjour - service [") + kBonjourService +
                        u"] kept: its program is not below the install root");
     } else if (Morv::stopService(kBonjourService) != ERROR_SUCCESS) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ public:
 // the service manager step fails.
 extern InstallOptions* installOptions;
 extern ServiceManagerProvider* serviceManagerProvider;
+
+// The programs ("<name>.exe") of the installed packages outside a run that removes the packages
+// given: their terminate programs, programs and services. The run may stop them so that files
+// can be replaced, but it does not remove them.
+Qpv::NameSet keptPrograms(const std::list<int32_t>& removed);
+// Whether the program ("<name>" or "<name>.exe") is one of the names, ignoring case.
+bool isNamedIn(const Qpv::NameSet& names, const Q7String& program);
 
 // The text in double quotes, so that a path with blanks stays one program on a command line.
 Q7String quotedPath(const Q7String& path);
@@ -101,6 +109,8 @@ public:
     Q7String sourceFolder;
     Q7String rootPath;
     Q7String installFolder;
+    // The programs the run keeps (keptPrograms below): stopped, but never counted as remaining.
+    Qpv::NameSet keptPrograms;
 
 protected:
     // The worker's entry; null while no catalogue is bound.

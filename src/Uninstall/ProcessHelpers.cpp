@@ -5,6 +5,8 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,8 +235,38 @@ Q7String runningProgramItem(const std::u16string& image, DWORD processId) {
     return item;
 }
 
-DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder) {
-    const DWORD startedAt = GetTickCount();
+namespace {
+
+// The open stop phase and when its first chase began.
+std::mutex phaseLock;
+bool phaseOpen = false;
+std::optional<DWORD> phaseChaseStart;
+
+// When the bound of a chase beginning now counts from.
+DWORD chaseStart() {
+    const DWORD now = GetTickCount();
+    const std::lock_guard<std::mutex> guard(phaseLock);
+    if (!phaseOpen) return now;
+    if (!phaseChaseStart) phaseChaseStart = now;
+    return *phaseChaseStart;
+}
+
+}  // namespace
+
+StopPhase::StopPhase() {
+    const std::lock_guard<std::mutex> guard(phaseLock);
+    phaseOpen = true;
+    phaseChaseStart.reset();
+}
+
+StopPhase::~StopPhase() {
+    const std::lock_guard<std::mutex> guard(phaseLock);
+    phaseOpen = false;
+    phaseChaseStart.reset();
+}
+
+DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder, bool remains) {
+    const DWORD startedAt = chaseStart();
     const DWORD first = terminateOne(fileName, timeout, belowFolder);
     if (first != ERROR_SUCCESS) return first;
     // The rest of that name, within the bound; how the later rounds end does not change the answer.
@@ -246,7 +278,10 @@ DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolde
     DWORD id = 0;
     if (findProcessByName(fileName, &id, belowFolder) != 0) {
         const std::u16string image = processImagePath(id);
-        logRemainingItem(runningProgramItem(image.empty() ? std::u16string(fileName) : image, id));
+        const Q7String item = runningProgramItem(image.empty() ? std::u16string(fileName) : image, id);
+        // A program of a package that stays installed is only stopped, never removed.
+        if (remains) logRemainingItem(item);
+        else logRemovalNote(u"Still running when its ending was given up, kept with its package: " + item);
     }
     return ERROR_SUCCESS;
 }

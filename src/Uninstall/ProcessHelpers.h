@@ -44,14 +44,26 @@ Morv::Q7String runningProgramItem(const std::u16string& image, DWORD processId);
 // How far terminateProcessByName goes in ending the processes of one name: the first
 // kTerminateByNameSureRounds it ends however long their endings take (so a slow machine still
 // ends the copies of an ordinary run), more only while less than kTerminateByNameGiveUpAfterMs
-// has passed since the call (so a program started again as fast as it is ended, by a user or
-// by another program, is not chased without end).
+// has passed since the call, or, in a stop phase, since the phase's first chase (so a program
+// started again as fast as it is ended, by a user or by another program, is not chased without
+// end, and a name chased by several packages is not given a minute each).
 constexpr int kTerminateByNameSureRounds = 10;
 constexpr DWORD kTerminateByNameGiveUpAfterMs = 60000;
 // Ends every process of that name (below the folder, when one is given), within the bound
 // above: 0 ended, 2 none running, 258 time-out, else the error. One that still runs when the
-// bound is reached goes to the uninstall log as remaining, and the removal is incomplete.
-DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder = nullptr);
+// bound is reached goes to the uninstall log: as remaining, making the removal incomplete,
+// when the run sets out to remove it (remains); as a note otherwise.
+DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder = nullptr, bool remains = true);
+
+// The stop phase of one run, while it lives: its chases share one bound (above). One phase
+// at a time.
+class StopPhase {
+public:
+    StopPhase();
+    ~StopPhase();
+    StopPhase(const StopPhase&) = delete;
+    StopPhase& operator=(const StopPhase&) = delete;
+};
 
 // Switches the taskbar's automatic hiding off and keeps it on top.
 UINT_PTR restoreTaskbar();

@@ -39,8 +39,9 @@ void checkFilesWithExtension(const Q7String& folder, const char16_t* extension) 
     });
 }
 
-// Every running process of one of the names whose program lies below the folder.
-void checkRunningPrograms(const Qpv::NameSet& names, const std::u16string& folder) {
+// Every running process of one of the names whose program lies below the folder; a program
+// the run keeps is not looked at.
+void checkRunningPrograms(const Qpv::NameSet& names, const Qpv::NameSet& kept, const std::u16string& folder) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     PROCESSENTRY32W entry{};
@@ -49,24 +50,23 @@ void checkRunningPrograms(const Qpv::NameSet& names, const std::u16string& folde
         const Q7String file(entry.szExeFile);
         bool named = false;
         for (const Q7String& name : names) named = named || withExeExtension(name).equalsIgnoreCase(file);
-        if (!named) continue;
+        if (!named || isNamedIn(kept, file)) continue;
         const std::u16string image = processImagePath(entry.th32ProcessID);
         if (isPathBelow(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
     }
     CloseHandle(snapshot);
 }
 
-void checkPackage(const Qpv::ZelboQpvInfo& entry, const RemovalScope& scope) {
-    const std::u16string root = scope.root.str();
+void checkPackage(const Qpv::ZelboQpvInfo& entry, const std::u16string& root, const Qpv::NameSet& kept) {
     Qpv::NameSet programs = entry.terminatePrograms;
     for (const Qpv::ServiceInfo& program : entry.programs) programs.insert(program.name);
     programs.insert(entry.services.begin(), entry.services.end());
-    checkRunningPrograms(programs, root);
+    checkRunningPrograms(programs, kept, root);
 
     Qpv::NameSet services = entry.services;
     if ((entry.command.steps & stepBonjour) != 0) services.insert(Q7String(u"Bonjour Service"));
     for (const Q7String& service : services)
-        if (serviceExists(service.c_str()) && serviceRunsFrom(service.c_str(), root))
+        if (serviceExists(service.c_str()) && serviceRegisteredBelow(service.c_str(), root))
             logRemainingItem(withFormat(u"the service %@ of the package %@", &service, &entry.name));
 
     // A plain worker always removes the installed product; the suite's own only when the
@@ -105,13 +105,17 @@ void checkWhatRemains(const RemovalScope& scope) {
         checkPath(update + u"\\UpdatePackages", u"the folder");
         checkFilesWithExtension(update, u"dmp");
         checkFilesWithExtension(update, u"dmz");
-        DWORD date = 0;
-        if (readRegistryDword(suiteRegistryKey, u"UpdateServiceDate", date, HKEY_LOCAL_MACHINE, false) == ERROR_SUCCESS)
+        // Present in any type: its size alone is asked for.
+        if (readRegistryValue(suiteRegistryKey, u"UpdateServiceDate", nullptr, 0, HKEY_LOCAL_MACHINE, KEY_READ, false) ==
+            ERROR_SUCCESS)
             logRemainingItem(u"the registry value HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\UpdateServiceDate");
     }
+    std::vector<Q7String> roots = {scope.root};
+    roots.insert(roots.end(), scope.otherRoots.begin(), scope.otherRoots.end());
+    const Qpv::NameSet kept = keptPrograms(scope.packages);
     for (int32_t id : scope.packages)
         if (packageEntries != nullptr && id >= 0 && id < packageCount && packageEntries[id] != nullptr)
-            checkPackage(*packageEntries[id], scope);
+            for (const Q7String& root : roots) checkPackage(*packageEntries[id], root.str(), kept);
 
     // With no package left, the suite's keys and start-up shortcuts were to go.
     if (!isPackageInstalled(u"UpdateService", nullptr) && !isPackageInstalled(u"CommonPrograms", nullptr)) {
@@ -119,8 +123,9 @@ void checkWhatRemains(const RemovalScope& scope) {
             logRemainingItem(u"the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
         if (registryKeyOpenError(suiteRegistryKey, HKEY_CURRENT_USER, false) == ERROR_SUCCESS)
             logRemainingItem(u"the registry key HKEY_CURRENT_USER\\SOFTWARE\\MALVO");
-        for (const std::u16string& shortcut : clientStartupShortcuts(scope.root.str()))
-            logRemainingItem(Q7String(u"the start-up shortcut ") + shortcut.c_str());
+        for (const Q7String& root : roots)
+            for (const std::u16string& shortcut : clientStartupShortcuts(root.str()))
+                logRemainingItem(Q7String(u"the start-up shortcut ") + shortcut.c_str());
     }
     // The product's Start-menu folders.
     const std::u16string menu = productStartMenuFolder();

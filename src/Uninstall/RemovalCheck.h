@@ -5,6 +5,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 
@@ -15,6 +16,10 @@ struct RemovalScope {
     Q7String installFolder;  // "<root>\InstallUpdate"
     bool purged = false;     // the update service's data was to go too
     std::list<int32_t> packages;  // the catalogue ids the run removed
+    // Other roots the machine's records put the suite in (the running program's, when the
+    // suite's service agrees with it): its services, programs, rules and shortcuts there count
+    // too.
+    std::vector<Q7String> otherRoots = {};
 };
 
 // Looks for each remaining item and logs it, which makes the removal incomplete.

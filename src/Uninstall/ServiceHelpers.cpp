@@ -125,7 +125,12 @@ DWORD startService(LPCWSTR serviceName) {
     return status.dwCurrentState == SERVICE_RUNNING ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-std::u16string serviceProgramPath(LPCWSTR serviceName) {
+namespace {
+
+// The service's registered command line as the service manager reads it: an expandable value
+// expanded as that 64-bit component expands it, a plain one as it stands ("%SystemDrive%" in
+// it names no folder). Empty when the service or its command line cannot be read.
+std::u16string serviceCommandLine(LPCWSTR serviceName) {
     if (serviceName == nullptr || serviceName[0] == 0) return {};
     const std::u16string name(serviceName);
     if (name.find_first_of(u"\\/") != std::u16string::npos) return {};
@@ -136,17 +141,31 @@ std::u16string serviceProgramPath(LPCWSTR serviceName) {
     const LSTATUS rc = readRegistryValue(key.c_str(), u"ImagePath", buffer, sizeof buffer - sizeof(char16_t),
                                          HKEY_LOCAL_MACHINE, KEY_READ, true, &type);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
-    // The service manager expands the variables of an expandable value, and runs what the
-    // command line names; the path is then made full as Windows makes it.
-    std::u16string line(buffer);
-    if (type == REG_EXPAND_SZ) line = expandedEnvironmentText(line);
-    const std::u16string program = commandLineProgram(line);
-    const std::u16string full = fullLocalPath(program);
-    return full.empty() ? program : full;
+    const std::u16string line(buffer);
+    return type == REG_EXPAND_SZ ? nativeExpandedText(line) : line;
 }
 
-bool serviceRunsFrom(LPCWSTR serviceName, const std::u16string& folder) {
-    return isPathBelow(serviceProgramPath(serviceName), folder);
+// A program of a command line made full as Windows makes it, in its drive form.
+std::u16string fullProgramPath(const std::u16string& program) {
+    const std::u16string path = withoutNtPrefix(program);
+    const std::u16string full = fullLocalPath(path);
+    return full.empty() ? path : full;
+}
+
+}  // namespace
+
+std::u16string serviceProgramPath(LPCWSTR serviceName) {
+    const std::u16string line = serviceCommandLine(serviceName);
+    return line.empty() ? std::u16string() : fullProgramPath(commandLineProgram(line));
+}
+
+bool serviceRegisteredBelow(LPCWSTR serviceName, const std::u16string& folder) {
+    const std::u16string line = serviceCommandLine(serviceName);
+    if (line.empty()) return false;
+    // Written for a program below the folder, the registration is the suite's even when Windows
+    // would start another file for it ("C:\Program.exe" before an unquoted path with blanks).
+    return isPathBelow(fullProgramPath(commandLineProgram(line)), folder) ||
+           isPathBelow(fullProgramPath(commandLineWrittenProgram(line)), folder);
 }
 
 DWORD stopService(LPCWSTR serviceName) {

@@ -22,11 +22,14 @@ DWORD startService(LPCWSTR serviceName);
 DWORD stopService(LPCWSTR serviceName);
 DWORD deleteService(LPCWSTR serviceName);
 bool serviceExists(LPCWSTR serviceName);
-// The program a service runs, from its registered command line (quotes and arguments taken
-// off); empty when the service or its command line cannot be read.
+// The program a service runs, from its registered command line as the service manager reads
+// it (an expandable value expanded as the 64-bit manager expands it, quotes and arguments
+// taken off, the "\??\" form in its drive form); empty when the service or its command line
+// cannot be read.
 std::u16string serviceProgramPath(LPCWSTR serviceName);
-// Whether the service's program lies below the folder: only then is it the suite's to stop
-// or delete (another vendor's service may carry a name the suite uses).
-bool serviceRunsFrom(LPCWSTR serviceName, const std::u16string& folder);
+// Whether the service's registration is for a program below the folder: the program Windows
+// runs for it, or the one its command line is written for, lies there. Only then is it the
+// suite's to stop or delete (another vendor's service may carry a name the suite uses).
+bool serviceRegisteredBelow(LPCWSTR serviceName, const std::u16string& folder);
 
 }  // namespace Morv

@@ -4,6 +4,7 @@
 #include <uikit.h>
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "Q7Foundation/Q7Exception.h"
@@ -13,8 +14,10 @@
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/PackageCatalogue.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/ServiceHelpers.h"
 #include "Uninstall/UninstallDlg.h"
 #include "Uninstall/resource.h"
 #include "ui/AlertDlg.h"
@@ -114,13 +117,15 @@ BOOL CUninstallApp::InitInstance() {
     const Q7String program = modulePath(true);
     if (rootRead == ERROR_SUCCESS) {
         const Q7String value(root);
-        uninstallInfo.installRoot = checkedInstallRoot(value, &reason);
+        uninstallInfo.installRoot = checkedInstallRoot(value, &reason, program);
         if (uninstallInfo.installRoot.isEmpty()) {
             const Q7String what = Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason;
-            // The program's own place, "<root>\InstallUpdate\Uninstall.exe", still tells the root.
-            uninstallInfo.installRoot = installRootOfProgramPlace(program);
+            // The program's own place, "<root>\InstallUpdate\Uninstall.exe", still tells the root
+            // when the machine's records of the suite put it there too.
+            Q7String placeReason;
+            uninstallInfo.installRoot = installRootOfProgramPlace(program, &placeReason);
             if (uninstallInfo.installRoot.isEmpty())
-                unsoundRoot = what;
+                unsoundRoot = what + u"; nor is the program's place: " + placeReason;
             else
                 rootNote = Q7String(u"The install root is taken from the program's place, ") + uninstallInfo.installRoot +
                            u", since " + what;
@@ -131,7 +136,7 @@ BOOL CUninstallApp::InitInstance() {
         pathRemoveLastComponent(path);
         pathRemoveLastComponent(path);
         if (path.isEmpty()) return FALSE;
-        uninstallInfo.installRoot = checkedInstallRoot(path, &reason);
+        uninstallInfo.installRoot = checkedInstallRoot(path, &reason, program);
         if (uninstallInfo.installRoot.isEmpty())
             unsoundRoot = Q7String(u"the program's place gives no install root (\"") + path + u"\"): " + reason;
     }
@@ -159,13 +164,21 @@ BOOL CUninstallApp::InitInstance() {
 
     parseCommandLine();
 
-    // Without a root the log stays beside the program, the one folder the run may write to.
+    // Without a root, or when the root has no install folder to hold the log, the log stays
+    // beside the program, the one folder the run may write to: a run without a log could not
+    // say why its exit code is what it is. Older logs are cleared only from the suite's own
+    // install folder: beside a program that is no suite's (a copy in a user's folder) they are
+    // the user's files, and a refused run touches nothing.
     Q7String logFolder = uninstallInfo.installFolder();
-    if (!unsoundRoot.isEmpty()) {
+    int32_t keptLogs = 0;
+    const DWORD logFolderAttributes = GetFileAttributesW(logFolder.c_str());
+    if (!unsoundRoot.isEmpty() || logFolderAttributes == INVALID_FILE_ATTRIBUTES ||
+        (logFolderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         logFolder = program;
         pathRemoveLastComponent(logFolder);
+        keptLogs = std::numeric_limits<int32_t>::max();
     }
-    installLog.start(logFolder, u"uninstall", 0);
+    installLog.start(logFolder, u"uninstall", keptLogs);
     if (!rootNote.isEmpty()) logRemovalNote(rootNote);
 
     if (!isUserAdministrator()) {
@@ -297,35 +310,74 @@ Q7String unreadableRegistry(LSTATUS rootRead) {
     return Q7String();
 }
 
-Q7String checkedInstallRoot(const Q7String& text, Q7String* reason) {
-    auto refuse = [reason](const char16_t* why) {
-        if (reason != nullptr) *reason = Q7String(why);
+namespace {
+
+// Why the made-full folder is none that a removal may take as its root; null when it is sound.
+const char16_t* rootRefusal(const std::u16string& full) {
+    if (const char16_t* refusal = systemFolderRefusal(full)) return refusal;
+    // Below the Windows folder lie the system's own folders.
+    if (isPathAtOrBelow(full, windowsFolderPath())) return u"the Windows folder";
+    // The folders of programs of both bitnesses, whichever this process calls its own.
+    for (const char16_t* variable :
+         {u"%ProgramFiles%", u"%ProgramW6432%", u"%ProgramFiles(x86)%", u"%CommonProgramFiles%",
+          u"%CommonProgramW6432%", u"%CommonProgramFiles(x86)%", u"%ProgramData%"}) {
+        const std::u16string folder = fullLocalPath(expandedEnvironmentText(variable));
+        if (!folder.empty() && isPathAtOrBelow(folder, full)) return u"a folder of the system's";
+    }
+    return nullptr;
+}
+
+std::u16string parentFolder(const std::u16string& path) {
+    const size_t cut = path.rfind(u'\\');
+    return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+Q7String checkedInstallRoot(const Q7String& text, Q7String* reason, const Q7String& programPath) {
+    auto refuse = [reason](const Q7String& why) {
+        if (reason != nullptr) *reason = why;
         return Q7String();
     };
     if (text.isEmpty()) return refuse(u"it is empty");
     const std::u16string full = fullLocalPath(text.str());
     if (full.empty()) return refuse(u"not a full local path");
-    if (const char16_t* refusal = systemFolderRefusal(full)) return refuse(refusal);
-    // Below the Windows folder lie the system's own folders.
-    const std::u16string windows = windowsFolderPath();
-    if (isPathAtOrBelow(full, windows)) return refuse(u"the Windows folder");
-    for (const char16_t* variable : {u"%ProgramFiles%", u"%ProgramW6432%", u"%ProgramFiles(x86)%",
-                                     u"%CommonProgramFiles%", u"%ProgramData%"}) {
-        const std::u16string folder = fullLocalPath(expandedEnvironmentText(variable));
-        if (!folder.empty() && isPathAtOrBelow(folder, full)) return refuse(u"a folder of the system's");
-    }
+    if (const char16_t* refusal = rootRefusal(full)) return refuse(refusal);
+    // What is deleted is what the path reaches, through every link on the way.
+    const std::u16string reached = reachedPath(full);
+    if (reached.empty() || isSameFolder(reached, full)) return Q7String(full.c_str());
+    const Q7String through = Q7String(u", reached through a link (") + reached.c_str() + u")";
+    if (const char16_t* refusal = rootRefusal(reached)) return refuse(Q7String(refusal) + through);
+    // A suite moved and reached through a link at its old place holds this program in its
+    // install folder; a link into another program's folder does not.
+    const std::u16string program = programPath.isEmpty() ? std::u16string() : reachedPath(programPath.str());
+    if (program.empty() || !isSameFolder(parentFolder(program), reached + u"\\InstallUpdate"))
+        return refuse(Q7String(u"not the folder of this program's suite") + through);
     return Q7String(full.c_str());
 }
 
-Q7String installRootOfProgramPlace(const Q7String& programPath) {
+bool suiteServiceRegisteredBelow(const Q7String& root) {
+    for (const Q7String& service : Qpv::suiteServiceNames())
+        if (serviceRegisteredBelow(service.c_str(), root.str())) return true;
+    return false;
+}
+
+Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason) {
+    auto refuse = [reason](const char16_t* why) {
+        if (reason != nullptr) *reason = Q7String(why);
+        return Q7String();
+    };
     const std::u16string full = fullLocalPath(programPath.str());
-    const size_t file = full.rfind(u'\\');
-    if (file == std::u16string::npos) return Q7String();
-    const std::u16string folder = full.substr(0, file);
+    const std::u16string folder = parentFolder(full);
     const size_t cut = folder.rfind(u'\\');
     if (cut == std::u16string::npos || !Q7String(folder.substr(cut + 1).c_str()).equalsIgnoreCase(u"InstallUpdate"))
-        return Q7String();
-    return checkedInstallRoot(Q7String(folder.substr(0, cut).c_str()), nullptr);
+        return refuse(u"the program does not lie in a folder \"InstallUpdate\"");
+    const Q7String root = checkedInstallRoot(Q7String(folder.substr(0, cut).c_str()), reason, programPath);
+    if (root.isEmpty()) return root;
+    // A copy of the install folder elsewhere (a user's downloads) is no suite: the machine's
+    // own record of the suite, its registered service, must lie below the same root.
+    if (!suiteServiceRegisteredBelow(root)) return refuse(u"no service of the suite is registered below it");
+    return root;
 }
 
 void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {

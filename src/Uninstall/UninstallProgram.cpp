@@ -12,6 +12,7 @@
 #include "Uninstall/RemovalCheck.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/UninstallApp.h"
 #include "Uninstall/UninstallAuditRecord.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/ProductIdentity.h"
@@ -68,6 +69,8 @@ void UninstallProgram::didTerminate() {
 
 void stopSelectedPackages() {
     if (UninstallInfo::instance() == nullptr) return;
+    // The run's account starts here: what the stop phase leaves running counts with the rest.
+    resetRemovalOutcome();
     const std::set<int32_t> ids = OwnCatalogue().packagesOfThisRun();
     const std::list<int32_t> packages(ids.begin(), ids.end());
     if (ZelboQpvManager* manager = ZelboQpvManager::instance())
@@ -76,7 +79,6 @@ void stopSelectedPackages() {
 
 int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge) {
     if (UninstallInfo::instance() == nullptr) return 0;  // nothing says what to remove
-    resetRemovalOutcome();
     ZelboQpvManager* manager = ZelboQpvManager::instance();
     // 1. Work from the folder above the Windows folder, so that no folder being removed is
     // the process's current one.
@@ -133,6 +135,10 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         // 11. What the run set out to remove and is still there.
         RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}};
         if (manager != nullptr) scope.packages = manager->selectedPackages;
+        // "Path" may name another root than the one this program was installed in; where the
+        // suite's records agree with the program's place, the suite may live there too.
+        const Q7String own = installRootOfProgramPlace(modulePath(true));
+        if (!own.isEmpty() && !isSameFolder(own.str(), root.str())) scope.otherRoots.push_back(own);
         checkWhatRemains(scope);
     }
     // 12. Progress end.

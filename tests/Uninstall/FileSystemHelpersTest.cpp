@@ -175,11 +175,42 @@ TEST_F(FileSystemHelpers, ACommandLineRunsTheProgramWindowsFinds) {
 
 TEST_F(FileSystemHelpers, EnvironmentVariablesAreExpandedAsWindowsExpandsThem) {
     EXPECT_EQ(expandedEnvironmentText(u"%SystemDrive%\\Program Files\\MALVO"), kRoot);
-    EXPECT_EQ(expandedEnvironmentText(u"%PROGRAMFILES%\\MALVO"), kRoot);
     EXPECT_EQ(expandedEnvironmentText(u"%windir%\\System32"), u"C:\\Windows\\System32");
     EXPECT_EQ(expandedEnvironmentText(u"%NoSuchVariable%\\MALVO"), u"%NoSuchVariable%\\MALVO");
     EXPECT_EQ(expandedEnvironmentText(u"100% sure"), u"100% sure");
     EXPECT_EQ(expandedEnvironmentText(u"%%"), u"%%");
+}
+
+// This 32-bit program has the "(x86)" folders as its own on 64-bit Windows; the machine's
+// native components (service manager, firewall, shell) expand the same text to the native
+// folders there, and on 32-bit Windows both are the one folder of programs.
+TEST_F(FileSystemHelpers, StoredTextIsExpandedAsTheComponentThatUsesItExpandsIt) {
+    const std::u16string text = u"%ProgramFiles%|%PROGRAMFILES%\\MALVO|%CommonProgramFiles%|%ProgramFiles(x86)%|%x%";
+    const struct {
+        const char* name;
+        const char* architecture;
+        const char* bits;
+        std::u16string own;
+        std::u16string native;
+    } cases[] = {
+        {"32-bit program on 64-bit Windows", "x64", "32",
+         u"C:\\Program Files (x86)|C:\\Program Files (x86)\\MALVO|C:\\Program Files (x86)\\Common Files|"
+         u"C:\\Program Files (x86)|%x%",
+         u"C:\\Program Files|C:\\Program Files\\MALVO|C:\\Program Files\\Common Files|C:\\Program Files (x86)|%x%"},
+        {"64-bit program", "x64", "64",
+         u"C:\\Program Files|C:\\Program Files\\MALVO|C:\\Program Files\\Common Files|C:\\Program Files (x86)|%x%",
+         u"C:\\Program Files|C:\\Program Files\\MALVO|C:\\Program Files\\Common Files|C:\\Program Files (x86)|%x%"},
+        {"32-bit Windows", "x86", "32",
+         u"C:\\Program Files|C:\\Program Files\\MALVO|C:\\Program Files\\Common Files|%ProgramFiles(x86)%|%x%",
+         u"C:\\Program Files|C:\\Program Files\\MALVO|C:\\Program Files\\Common Files|%ProgramFiles(x86)%|%x%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_->setIni("system", "architecture", c.architecture);
+        machine_->setIni("system", "processBits", c.bits);
+        EXPECT_EQ(expandedEnvironmentText(text), c.own);
+        EXPECT_EQ(nativeExpandedText(text), c.native);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "Uninstall/FirewallHelpers.h"
 #include "Uninstall/InstallerHelpers.h"
 #include "ProgramMachineTest.h"
@@ -38,6 +41,30 @@ TEST_F(Helpers, ARuleIsAddedForItsProgramAndDeletedByNameWhateverItsProgram) {
     EXPECT_EQ(rules[0].name, u"Keep");
     // netsh finding nothing is no failure of the helper.
     EXPECT_EQ(setFirewallRule(nullptr, u"Q7UpgradeServerService.exe", false, kNetshTimeout), 0u);
+}
+
+// A rule's program is read as the 64-bit firewall reads it: "%ProgramFiles%" is the native
+// folder, so such a rule belongs to a suite there and never to one in the "(x86)" folder, and
+// only rules named for their program's file count.
+TEST_F(Helpers, ARulesProgramIsFoundWhereTheFirewallExpandsIt) {
+    const std::u16string name = u"Q7UpgradeServerService.exe";
+    declareFirewallRule({name, u"In", u"Allow", u"%ProgramFiles%\\MALVO\\Update\\Q7UpgradeServerService.exe", true});
+    declareFirewallRule({name, u"In", u"Allow", u"%ProgramFiles(x86)%\\Other\\Q7UpgradeServerService.exe", true});
+    declareFirewallRule({name, u"In", u"Allow", u"%ProgramFiles%\\MALVO\\Update\\another.exe", true});
+    const struct {
+        const char16_t* folder;
+        std::vector<std::u16string> programs;
+    } cases[] = {
+        {u"C:\\Program Files\\MALVO", {u"%ProgramFiles%\\MALVO\\Update\\Q7UpgradeServerService.exe"}},
+        {u"C:\\Program Files (x86)\\MALVO", {}},
+        {u"C:\\Program Files (x86)\\Other", {u"%ProgramFiles(x86)%\\Other\\Q7UpgradeServerService.exe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.folder));
+        std::vector<std::u16string> found;
+        for (const ProgramFirewallRule& rule : firewallRulesBelow(name, c.folder)) found.push_back(rule.program);
+        EXPECT_EQ(found, c.programs);
+    }
 }
 
 // A name that would end its quotes early never reaches netsh.

@@ -16,6 +16,7 @@
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/PackageWorkers.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"
 #include "wsi/testkit_programs.h"
 #include "wsi/testkit_suite.h"
@@ -51,6 +52,8 @@ protected:
                        .regDword("HKLM", kBrowserEmulation, u"other.exe", 11001)
                        .build();
         systemTools(*machine_);
+        // Each test is a run of its own: nothing an earlier one found remaining counts.
+        resetRemovalOutcome();
         ASSERT_TRUE(log_.start(Q7String(kInstall), Q7String(u"uninstall"), kKeptLogFiles));
         manager_ = std::make_unique<ZelboQpvManager>();
     }

@@ -156,6 +156,45 @@ TEST_F(EndingARestartedProgram, EndingGivesUpAndTheProgramStillRunningRemains) {
     EXPECT_TRUE(running(named));
 }
 
+// On a clock where a minute passes only after many endings, one stop phase chasing the same
+// name twice gives the second chase no minute of its own: it ends its sure rounds and stops.
+class ChasingInOneStopPhase : public EndingARestartedProgram {
+protected:
+    double clockScale() const override { return 0.01; }
+};
+
+TEST_F(ChasingInOneStopPhase, ShareOneBound) {
+    fakeProgram(*machine_, kSelector, "run=forever\n");
+    std::string keeper = "run=forever\n";
+    for (int i = 0; i <= kTerminateByNameSureRounds; ++i) keeper += "respawn=\"" + toUtf8(kSelector) + "\"\n";
+    fakeProgram(*machine_, kRestarter, keeper);
+    restarter_ = startProgram(u"\"" + kRestarter + u"\"");
+    ASSERT_NE(restarter_, 0u);
+    ASSERT_TRUE(eventually([] { return !processesNamed(u"Q7LanguageSelector.exe").empty(); }, std::chrono::seconds(60)));
+    auto ended = [] {
+        int count = 0;
+        for (const auto& r : processesNamed(u"Q7LanguageSelector.exe")) count += r.terminated ? 1 : 0;
+        return count;
+    };
+    {
+        const StopPhase phase;
+        EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
+        const int first = ended();
+        EXPECT_GE(first, kTerminateByNameSureRounds);
+        EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
+        EXPECT_LE(ended() - first, kTerminateByNameSureRounds);
+    }
+    // Outside a phase a chase has its own bound again, and a program the run keeps is only noted.
+    const int before = ended();
+    EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO", false), 0u);
+    EXPECT_GE(ended() - before, kTerminateByNameSureRounds);
+    const std::string text = logText();
+    EXPECT_NE(text.find("]Still running when its ending was given up, kept with its package: the running program " +
+                        toUtf8(kSelector)),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(ProcessHelpers, FindsAProcessInItsSessionOnly) {
     declareSessions({{0, u"Services", WTSDisconnected}, {1, u"Console", WTSActive}, {2, u"RDP-Tcp#0", WTSActive}});
     const DWORD winlogon = declareProcess(u"C:\\Windows\\System32\\winlogon.exe", 2);

@@ -175,6 +175,13 @@ TEST_F(ServiceHelpers, AServicesProgramComesFromItsCommandLine) {
          u"C:\\Program Files\\MALVO\\Update\\x.exe", true},
         {u"OtherCaseForwardSlashes", u"c:/program files/malvo/update/x.exe -service", u"C:\\program files\\malvo\\update\\x.exe",
          true},
+        {u"ObjectManagersForm", u"\"\\??\\C:\\Program Files\\MALVO\\Update\\x.exe\"",
+         u"C:\\Program Files\\MALVO\\Update\\x.exe", true},
+        // The service manager is a 64-bit program: its "%ProgramFiles%" is the native folder.
+        {u"ThroughProgramFiles", u"\"%ProgramFiles%\\MALVO\\Update\\x.exe\"", u"C:\\Program Files\\MALVO\\Update\\x.exe",
+         true},
+        {u"ThroughProgramFilesX86", u"\"%ProgramFiles(x86)%\\MALVO\\Update\\x.exe\"",
+         u"C:\\Program Files (x86)\\MALVO\\Update\\x.exe", false},
         {u"Missing", u"", u"", false},
         {u"Bad\\Name", u"", u"", false},
     };
@@ -188,9 +195,38 @@ TEST_F(ServiceHelpers, AServicesProgramComesFromItsCommandLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Morv::Q7String(c.name).toStdString());
         EXPECT_EQ(serviceProgramPath(c.name), c.program);
-        EXPECT_EQ(serviceRunsFrom(c.name, u"C:\\Program Files\\MALVO"), c.belowRoot);
-        EXPECT_FALSE(serviceRunsFrom(c.name, u""));
+        EXPECT_EQ(serviceRegisteredBelow(c.name, u"C:\\Program Files\\MALVO"), c.belowRoot);
+        EXPECT_FALSE(serviceRegisteredBelow(c.name, u""));
     }
+}
+
+// A registration is the suite's when it is written for the suite's program, even where Windows
+// would start another file for it; a plain text's variable is never expanded, so it names no
+// program of the suite's.
+TEST_F(ServiceHelpers, ARegistrationIsJudgedByWhatItIsWrittenFor) {
+    const std::u16string root = u"C:\\Program Files\\MALVO";
+    ServiceRecord unquoted;
+    unquoted.name = u"Unquoted";
+    unquoted.imagePath = u"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe -k service";
+    declareService(unquoted);
+    machine_->writeFile(u"C:\\Program.exe", "MZ");
+    EXPECT_EQ(serviceProgramPath(u"Unquoted"), u"C:\\Program.exe");
+    EXPECT_TRUE(serviceRegisteredBelow(u"Unquoted", root));
+
+    ServiceRecord plain;
+    plain.name = u"PlainText";
+    plain.imagePath = u"x";
+    declareService(plain);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\PlainText", 0,
+                            KEY_WRITE | KEY_WOW64_64KEY, &key),
+              ERROR_SUCCESS);
+    const std::u16string text = u"%SystemDrive%\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe";
+    RegSetValueExW(key, u"ImagePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+    EXPECT_EQ(serviceProgramPath(u"PlainText"), text);
+    EXPECT_FALSE(serviceRegisteredBelow(u"PlainText", root));
 }
 
 }  // namespace

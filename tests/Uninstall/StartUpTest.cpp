@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,9 +13,11 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7XmlArchive.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/UninstallApp.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
 #include "ScenarioGuards.h"
 
 namespace {
@@ -279,6 +282,9 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
         {u"C:\\Windows\\System32\\MALVO", u"", "the Windows folder"},
         {u"C:\\Program Files\\MALVO\\..", u"", "a folder of the system's"},
         {u"C:\\Program Files (x86)", u"", "a folder of the system's"},
+        // The native folders of a 64-bit Windows, which this 32-bit program calls "W6432".
+        {u"C:\\Program Files\\Common Files", u"", "a folder of the system's"},
+        {u"C:\\Program Files (x86)\\Common Files", u"", "a folder of the system's"},
         {u"C:\\ProgramData", u"", "a folder of the system's"},
         {u"C:\\Users", u"", "the user profiles"},
         {u"C:\\Users\\User", u"", "a user profile"},
@@ -289,10 +295,71 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
         EXPECT_EQ(checkedInstallRoot(Q7String(c.text), &reason).str(), std::u16string(c.root));
         EXPECT_EQ(reason.toStdString(), c.reason);
     }
-    EXPECT_EQ(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\installupdate\\Uninstall.exe")).str(),
-              u"C:\\Program Files\\MALVO");
+    // The profile is judged as Windows makes the path full.
+    for (const char16_t* profile : {u"C:\\Users\\User\\", u"C:\\Users\\User\\.", u"C:/Users/User/"})
+        EXPECT_EQ(std::u16string(systemFolderRefusal(profile)), u"a user profile") << Q7String(profile).toStdString();
+
+    // The program's place gives a root only where the suite's registered service lies too.
+    const Q7String program(u"C:\\Program Files\\MALVO\\installupdate\\Uninstall.exe");
+    Q7String reason;
+    EXPECT_TRUE(installRootOfProgramPlace(program, &reason).isEmpty());
+    EXPECT_EQ(reason.toStdString(), "no service of the suite is registered below it");
+    wsi::ServiceRecord service;
+    service.name = u"Q7UpdateServer";
+    service.imagePath = u"\"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\"";
+    wsi::testkit::declareService(service);
+    EXPECT_EQ(installRootOfProgramPlace(program).str(), u"C:\\Program Files\\MALVO");
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\Bin\\Uninstall.exe")).isEmpty());
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\InstallUpdate\\Uninstall.exe")).isEmpty());
+}
+
+// A root is judged by the folder it reaches through links: a refused folder is refused, and a
+// link elsewhere is taken only for the folder whose install folder holds the running program
+// (a suite moved and reached through a link at its old place).
+TEST(InstallRoot, ThroughALinkIsJudgedByTheFolderItReaches) {
+    const auto machine = MachineBuilder().build();
+    for (const char16_t* folder : {u"C:\\Users\\User", u"C:\\Program Files\\Other\\InstallUpdate",
+                                   u"C:\\Moved\\MALVO\\InstallUpdate", u"C:\\Windows\\System32"})
+        std::filesystem::create_directories(machine->hostPath(folder));
+    const struct {
+        const char16_t* link;
+        const char16_t* target;
+    } links[] = {
+        {u"C:\\Documents and Settings", u"C:\\Users"},
+        {u"C:\\ProgramData\\Application Data", u"C:\\ProgramData"},
+        {u"C:\\Suite", u"C:\\Program Files\\Other"},
+        {u"C:\\Program Files\\MALVO", u"C:\\Moved\\MALVO"},
+        {u"C:\\Sys", u"C:\\Windows\\System32"},
+    };
+    for (const auto& l : links) machine->link(l.link, wsi::testkit::TestMachine::driveTarget(l.target));
+    const std::u16string suiteProgram = u"C:\\Program Files\\MALVO\\InstallUpdate\\Uninstall.exe";
+    const struct {
+        const char16_t* text;
+        std::u16string program;
+        const char16_t* root;
+        const char* reason;
+    } cases[] = {
+        {u"C:\\Documents and Settings", suiteProgram, u"", "the user profiles, reached through a link (C:\\Users)"},
+        {u"C:\\Documents and Settings\\User\\", suiteProgram, u"", "a user profile, reached through a link (C:\\Users\\User)"},
+        {u"C:\\ProgramData\\Application Data", suiteProgram, u"",
+         "a folder of the system's, reached through a link (C:\\ProgramData)"},
+        {u"C:\\Sys\\MALVO", suiteProgram, u"", "the Windows folder, reached through a link (C:\\Windows\\System32\\MALVO)"},
+        {u"C:\\Suite", suiteProgram, u"",
+         "not the folder of this program's suite, reached through a link (C:\\Program Files\\Other)"},
+        // The running program is the other program's folder's own only when it lies there.
+        {u"C:\\Suite", u"C:\\Suite\\InstallUpdate\\Uninstall.exe", u"C:\\Suite", ""},
+        {u"C:\\Program Files\\MALVO", suiteProgram, u"C:\\Program Files\\MALVO", ""},
+        {u"C:\\Program Files\\MALVO\\", u"C:\\Moved\\MALVO\\InstallUpdate\\Uninstall.exe", u"C:\\Program Files\\MALVO", ""},
+        {u"C:\\Program Files\\MALVO", u"C:\\Users\\User\\MALVO\\InstallUpdate\\Uninstall.exe", u"",
+         "not the folder of this program's suite, reached through a link (C:\\Moved\\MALVO)"},
+        {u"C:\\Program Files\\MALVO", u"", u"", "not the folder of this program's suite, reached through a link (C:\\Moved\\MALVO)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Q7String(c.text).toStdString() + " run from " + Q7String(c.program.c_str()).toStdString());
+        Q7String reason;
+        EXPECT_EQ(checkedInstallRoot(Q7String(c.text), &reason, Q7String(c.program.c_str())).str(), std::u16string(c.root));
+        EXPECT_EQ(reason.toStdString(), c.reason);
+    }
 }
 
 }  // namespace

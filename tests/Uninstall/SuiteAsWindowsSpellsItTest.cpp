@@ -1,8 +1,11 @@
 // The suite as other installers, repairs and moves leave it: "Path" written with a separator at
 // its end, in other case with forward slashes, climbing with "..", naming a drive root, without
-// its drive or empty; the service's program as an expandable value, with "..", in other case
-// or with arguments; the firewall rule's program through a variable; the start-up shortcut's
-// target in another spelling; a purge that cannot delete a package. Each is run by the
+// its drive or empty; the service's program as an expandable value, with "..", in other case,
+// with arguments, unquoted while a program lies where Windows looks first, in the object
+// manager's form, or as plain text holding a variable; the firewall rule's program and the
+// start-up shortcut's target through "%ProgramFiles%", which the machine's 64-bit components
+// expand to the native folder, or in another spelling; a purge that cannot delete a package.
+// Each is run by the
 // uninstaller as a process of the sample machine: nothing outside the suite changes, and every
 // item of the suite is removed or named in the log as remaining, with the exit code 1603.
 #include <gtest/gtest.h>
@@ -45,6 +48,8 @@ const std::vector<std::u16string> kCanaries = {
 };
 // Another program's rule and service of the suite's names, outside the suite.
 const std::u16string kOtherProgram = u"C:\\Program Files\\Other\\Q7UpgradeServerService.exe";
+// What Windows starts first for "C:\Program Files\... -k ..." written without quotes.
+const std::u16string kPlanted = u"C:\\Program.exe";
 
 void setText(HKEY root, const std::u16string& key, const std::u16string& name, const std::u16string& value,
              DWORD type = REG_SZ) {
@@ -94,11 +99,18 @@ struct Spelling {
     std::optional<std::u16string> service = std::nullopt;     // the service's program as registered
     std::optional<std::u16string> ruleProgram = std::nullopt;  // the firewall rule's program
     std::optional<std::u16string> shortcutTarget = std::nullopt;
+    DWORD serviceType = REG_EXPAND_SZ;  // how the service's program is stored
+    // A program at the drive's root that Windows would start for an unquoted path with blanks.
+    bool plantedProgram = false;
     bool readOnlyPackage = false;  // a downloaded package the purge cannot delete
     const char16_t* arguments = u"/quiet";
     DWORD exitCode = 0;
     // Lines the log must hold (each after "Remains after the removal: ").
     std::vector<std::string> remains = {};
+    // Items that are not the suite's and stay (a part of the item's line), and lines the log
+    // holds about them.
+    std::vector<std::string> kept = {};
+    std::vector<std::string> logHolds = {};
     friend void PrintTo(const Spelling& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -115,7 +127,8 @@ TEST_P(SuiteAsWindowsSpellsIt, NothingOutsideChangesAndWhatRemainsIsReported) {
         machine.writeFile(kOtherProgram, "another vendor's program");
         wsi::testkit::declareFirewallRule({u"Q7UpgradeServerService.exe", u"In", u"Allow", kOtherProgram, true});
         if (c.path) setText(HKEY_LOCAL_MACHINE, kSuiteKey, u"Path", *c.path);
-        if (c.service) setText(HKEY_LOCAL_MACHINE, kServiceKey, u"ImagePath", *c.service, REG_EXPAND_SZ);
+        if (c.service) setText(HKEY_LOCAL_MACHINE, kServiceKey, u"ImagePath", *c.service, c.serviceType);
+        if (c.plantedProgram) wsi::testkit::fakeProgram(machine, kPlanted, "write=C:\\planted.txt|ran\nexit=0\n");
         if (c.ruleProgram) rewriteRuleProgram(u"Q7UpgradeServerService.exe", *c.ruleProgram);
         if (c.shortcutTarget) {
             DeleteFileW((kUserStartup + u"\\Client.lnk").c_str());
@@ -137,12 +150,14 @@ TEST_P(SuiteAsWindowsSpellsIt, NothingOutsideChangesAndWhatRemainsIsReported) {
 
     // Every item of the suite the run meant to remove is gone, or the exit code says it is not.
     // (The others' files were put there with the suite, so the summary counts them among its items.)
-    auto others = [&summary](const std::string& item) {
+    auto others = [&summary, &c](const std::string& item) {
         // The item with its state: another program's rule names that program.
         std::string line = item;
         for (const std::string& remain : summary.remains)
             if (remain.rfind(item, 0) == 0) line = remain;
         if (line.find(wsi::toUtf8(kOtherProgram)) != std::string::npos) return true;
+        for (const std::string& kept : c.kept)
+            if (line.find(kept) != std::string::npos) return true;
         return std::any_of(kCanaries.begin(), kCanaries.end(),
                            [&](const std::u16string& canary) { return line.find(wsi::toUtf8(canary)) != std::string::npos; });
     };
@@ -150,6 +165,10 @@ TEST_P(SuiteAsWindowsSpellsIt, NothingOutsideChangesAndWhatRemainsIsReported) {
         if (left.reason == Leftover::Failed && !others(left.item)) {
             EXPECT_EQ(c.exitCode, 1603u) << left.item << "\n" << text;
         }
+    // The planted program never ran, with the service's account or any other.
+    EXPECT_FALSE(sample.machine().exists(u"C:\\planted.txt")) << text;
+    for (const std::string& line : c.logHolds)
+        EXPECT_NE(summary.log.find("]" + line), std::string::npos) << line << "\n" << text;
     for (const std::string& item : c.remains)
         EXPECT_NE(summary.log.find("]Remains after the removal: " + item), std::string::npos) << item << "\n" << text;
     if (c.exitCode == 0) {
@@ -171,14 +190,40 @@ INSTANTIATE_TEST_SUITE_P(
         Spelling{.name = "PathWithoutItsDrive", .path = u"\\Program Files\\MALVO"},
         Spelling{.name = "PathRelative", .path = u"MALVO"},
         Spelling{.name = "PathEmpty", .path = u""},
+        // A sound "Path" that is not where the suite lives: what the machine's records put at the
+        // program's place still counts, and the run is incomplete.
+        Spelling{.name = "PathNamingAnotherFolder",
+                 .path = u"C:\\Old\\MALVO",
+                 .exitCode = 1603,
+                 .remains = {"the service Q7UpdateServer of the package UpdateService"}},
         Spelling{.name = "ServiceExpandable",
                  .service = u"\"%SystemDrive%\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\""},
         Spelling{.name = "ServiceWithDotDot",
                  .service = u"\"C:\\Program Files\\MALVO\\Server\\..\\Update\\Q7UpdateServer.exe\""},
         Spelling{.name = "ServiceOtherCaseForwardSlashesArguments",
                  .service = u"c:/program files/malvo/update/q7updateserver.exe -service"},
+        // A service registered without quotes, while a program lies where Windows looks first:
+        // the registration is still the suite's and goes.
+        Spelling{.name = "ServiceUnquotedWithBlanksAndAProgramAtTheDrivesRoot",
+                 .service = u"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe -k service",
+                 .plantedProgram = true,
+                 .kept = {"C:\\Program.exe"}},
+        Spelling{.name = "ServiceInTheObjectManagersForm",
+                 .service = u"\"\\??\\C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\""},
+        // The 64-bit service manager expands "%ProgramFiles%" to the native folder.
+        Spelling{.name = "ServiceThroughProgramFiles",
+                 .service = u"\"%ProgramFiles%\\MALVO\\Update\\Q7UpdateServer.exe\""},
+        // A plain text is not expanded: it names no program of the suite's, and stays.
+        Spelling{.name = "ServicePlainTextWithAVariable",
+                 .service = u"%SystemDrive%\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe",
+                 .serviceType = REG_SZ,
+                 .kept = {"Q7UpdateServer"},
+                 .logHolds = {"ZelboBaseQpv::deleteServices [UpdateService] - service [Q7UpdateServer] kept: its program "
+                              "is not below the install root"}},
+        // The firewall and the shell are 64-bit: "%ProgramFiles%" is the native folder for them.
         Spelling{.name = "RuleThroughAVariable",
                  .ruleProgram = u"%ProgramFiles%\\MALVO\\Update\\Q7UpgradeServerService.exe"},
+        Spelling{.name = "ShortcutThroughProgramFiles", .shortcutTarget = u"%ProgramFiles%\\MALVO\\Client\\Q7Client.exe"},
         Spelling{.name = "RuleInOtherCase",
                  .ruleProgram = u"c:\\PROGRAM FILES\\malvo\\update\\Q7UpgradeServerService.exe"},
         Spelling{.name = "ShortcutTargetSpelledOtherwise",

@@ -3,12 +3,16 @@
 // purging, program types, shortcuts, empty folders), with progress.
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "PackageMachineTest.h"
 #include "ScenarioGuards.h"
+#include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/RemovalCheck.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallProgram.h"
 
 using namespace package_test;
@@ -181,6 +185,78 @@ TEST_F(Removal, TheWorkerThreadReportsItsEndFromItself) {
     EXPECT_EQ(progress.percents.back(), 100);
     // The thread still finishes after its report: the worker may go only once it has left.
     worker.join();
+}
+
+// ---- The run's log and its exit code agree ----
+
+class Outcome : public Removal {
+protected:
+    // Copies of the program, more than the stop phase can end before its bound passes: each
+    // ending takes a walk of the process table, and the bound is sixty real milliseconds.
+    void keepRunning(const std::u16string& program) {
+        fakeProgram(*machine_, program, "run=forever\n");
+        for (int i = 0; i < 400; ++i) ASSERT_NE(declareProcess(program, 1, u"User"), 0u);
+    }
+    static void endAll(const std::u16string& fileName) {
+        for (const auto& r : processesNamed(fileName)) {
+            if (!running(r.id)) continue;
+            const HANDLE process = OpenProcess(MAXIMUM_ALLOWED, FALSE, r.id);
+            if (process == nullptr) continue;
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, INFINITE);
+            CloseHandle(process);
+        }
+    }
+    static bool hasLine(const std::vector<std::string>& lines, const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    }
+};
+
+// A program the stop phase gave up on is named in the log as remaining: the run ends
+// incomplete even when the program has ended by the time the removal looks again.
+TEST_F(Outcome, WhatTheStopPhaseLeftRunningKeepsTheRunIncomplete) {
+    installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    const std::u16string selector = kRoot + u"\\Client\\LanguageSelector.exe";
+    keepRunning(selector);
+    manager_->prepare(info_.programType);
+    stopSelectedPackages();
+    endAll(u"LanguageSelector.exe");
+    EXPECT_EQ(UninstallProgram::uninstall(nullptr, false), kRemovalIncompleteExitCode);
+    toolsDone();
+    const std::vector<std::string> lines = logLines();
+    EXPECT_TRUE(hasLine(lines, "Remains after the removal: the running program " + toUtf8(selector)))
+        << ::testing::PrintToString(lines);
+}
+
+// A program that the run only stops, while the package that owns it stays installed, is the
+// user's to start again: it never makes the run incomplete, at the stop phase's bound or after.
+TEST_F(Outcome, AProgramOfAPackageThatStaysIsNeverCountedAsRemaining) {
+    std::set<int32_t> ids = ZelboQpvManager::selectPackagesForType(2);
+    ASSERT_EQ(ids.count(CommonProgramsPackage), 0u);
+    ids.insert(CommonProgramsPackage);
+    installPackages(ids, {}, true);
+    const std::u16string client = kRoot + u"\\Client\\Q7UpgradeClient.exe";
+    keepRunning(client);
+    manager_->prepare(info_.programType);
+    stopSelectedPackages();
+    // Started again by a user after the stop phase.
+    ASSERT_NE(startProgram(u"\"" + client + u"\""), 0u);
+    EXPECT_EQ(UninstallProgram::uninstall(nullptr, false), 0);
+    toolsDone();
+    const std::vector<std::string> lines = logLines();
+    EXPECT_FALSE(hasLine(lines, "Remains after the removal")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(hasLine(lines, "Still running when its ending was given up, kept with its package: the running program " +
+                                   toUtf8(client)))
+        << ::testing::PrintToString(lines);
+}
+
+// The date the update service keeps is found in whatever type it is stored.
+TEST_F(Outcome, TheUpdateServiceDateIsFoundInAnyType) {
+    setSuiteValue(u"UpdateServiceDate", u"20261201");
+    checkWhatRemains(RemovalScope{Q7String(kRoot), Q7String(kInstall), true, {}});
+    EXPECT_TRUE(removalIncomplete());
+    EXPECT_TRUE(hasLine(logLines(),
+                        "Remains after the removal: the registry value HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\UpdateServiceDate"));
 }
 
 }  // namespace

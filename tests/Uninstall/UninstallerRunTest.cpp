@@ -203,11 +203,14 @@ TEST_F(UninstallerRun, AnUnsoundRootEndsTheRunBeforeAnythingIsTouched) {
     }
 }
 
-// A "Path" that climbs to a drive root while the program lies in the suite's install folder:
-// the program's place gives the root, and the run removes the suite and nothing at the drive.
+// A "Path" that climbs to a drive root while the program lies in the suite's install folder,
+// where the suite's service is registered too: the program's place gives the root, and the run
+// removes the suite and nothing at the drive.
 TEST_F(UninstallerRun, AnUnsoundPathGivesWayToTheProgramsPlace) {
     build(MachineBuilder()
               .regString("HKLM", suiteKey, u"Path", root + u"\\..\\..")
+              .regString("HKLM", u"SYSTEM\\CurrentControlSet\\Services\\Q7UpdateServer", u"ImagePath",
+                         u"\"" + root + u"\\Update\\Q7UpdateServer.exe\"")
               .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
               .regDword("HKLM", launcherKey, u"OEM", 1012)
               .file(u"C:\\InstallUpdate\\Updates\\other.bin", "kept")

@@ -291,12 +291,12 @@ wsi::testkit::MachineSnapshot SampleMachine::snapshot() const {
 
 const fs::path& SampleMachine::root() const { return machine_->root(); }
 
-DWORD SampleMachine::run(const std::u16string& arguments) {
+DWORD SampleMachine::run(const std::u16string& arguments, const std::u16string& programPath) {
     runningBefore_.clear();
     for (const ProcessRecord& r : processes())
         if (running(r.id) && isSuitePath(r.image)) runningBefore_.emplace_back(r.id, r.image);
     purged_ = foldCase(arguments).find(u"/PURGE") != std::u16string::npos;
-    exitCode_ = runAndWait(u"\"" + kProgram + u"\"" + (arguments.empty() ? u"" : u" " + arguments));
+    exitCode_ = runAndWait(u"\"" + programPath + u"\"" + (arguments.empty() ? u"" : u" " + arguments));
     systemToolsDone(std::chrono::seconds(30));
     return exitCode_;
 }

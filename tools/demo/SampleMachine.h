@@ -93,8 +93,9 @@ public:
     static const std::u16string& program();
 
     // Runs the uninstaller with the arguments (its standard streams are this process's) and
-    // waits for it: its exit code.
-    DWORD run(const std::u16string& arguments);
+    // waits for it: its exit code. programPath: a copy of the uninstaller placed elsewhere on
+    // the machine, run instead of the installed one.
+    DWORD run(const std::u16string& arguments, const std::u16string& programPath = program());
 
     // The machine's host folder.
     const std::filesystem::path& root() const;
