@@ -307,6 +307,12 @@ std::u16string reachedPath(const std::u16string& path) {
     for (;;) {
         const std::u16string resolved = resolvedPath(head);
         if (!resolved.empty()) return fullLocalPath(resolved + rest);
+        // Only a part that is not there gives way to its folder: one that is there but cannot
+        // be followed to a drive (a link to a network share, to a volume without a letter, or
+        // to nothing) leaves the place unknown.
+        if (GetFileAttributesW(head.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {};
         const size_t cut = head.rfind(u'\\');
         if (cut == std::u16string::npos || head.size() <= 3) return full;
         rest = head.substr(cut) + rest;

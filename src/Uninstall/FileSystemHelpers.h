@@ -68,7 +68,7 @@ std::u16string nativeExpandedText(const std::u16string& text);
 std::u16string resolvedPath(const std::u16string& path);
 // The folder or file a full local path reaches: made full, the deepest part of it that exists
 // followed through its links (resolvedPath) and the rest appended; empty for a text that is
-// no full local path.
+// no full local path, and when a part that exists cannot be followed to a drive.
 std::u16string reachedPath(const std::u16string& path);
 // Whether the two paths name the same place once made full (compared without regard to case).
 bool isSameFolder(const std::u16string& one, const std::u16string& other);

@@ -237,17 +237,17 @@ Q7String runningProgramItem(const std::u16string& image, DWORD processId) {
 
 namespace {
 
-// The open stop phase and when its first chase began.
+// The open stop phases (nested ones count as the outer one) and when their first chase that
+// ended a program began.
 std::mutex phaseLock;
-bool phaseOpen = false;
+int phaseDepth = 0;
 std::optional<DWORD> phaseChaseStart;
 
-// When the bound of a chase beginning now counts from.
-DWORD chaseStart() {
-    const DWORD now = GetTickCount();
+// When the bound of a chase that began at the time given counts from.
+DWORD chaseStart(DWORD startedAt) {
     const std::lock_guard<std::mutex> guard(phaseLock);
-    if (!phaseOpen) return now;
-    if (!phaseChaseStart) phaseChaseStart = now;
+    if (phaseDepth == 0) return startedAt;
+    if (!phaseChaseStart) phaseChaseStart = startedAt;
     return *phaseChaseStart;
 }
 
@@ -255,20 +255,20 @@ DWORD chaseStart() {
 
 StopPhase::StopPhase() {
     const std::lock_guard<std::mutex> guard(phaseLock);
-    phaseOpen = true;
-    phaseChaseStart.reset();
+    if (phaseDepth++ == 0) phaseChaseStart.reset();
 }
 
 StopPhase::~StopPhase() {
     const std::lock_guard<std::mutex> guard(phaseLock);
-    phaseOpen = false;
-    phaseChaseStart.reset();
+    if (--phaseDepth == 0) phaseChaseStart.reset();
 }
 
 DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder, bool remains) {
-    const DWORD startedAt = chaseStart();
+    const DWORD calledAt = GetTickCount();
     const DWORD first = terminateOne(fileName, timeout, belowFolder);
     if (first != ERROR_SUCCESS) return first;
+    // A name that was not running takes nothing of the phase's bound.
+    const DWORD startedAt = chaseStart(calledAt);
     // The rest of that name, within the bound; how the later rounds end does not change the answer.
     for (int ended = 1;; ++ended) {
         if (ended >= kTerminateByNameSureRounds && GetTickCount() - startedAt >= kTerminateByNameGiveUpAfterMs) break;

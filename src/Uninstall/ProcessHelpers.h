@@ -55,8 +55,8 @@ constexpr DWORD kTerminateByNameGiveUpAfterMs = 60000;
 // when the run sets out to remove it (remains); as a note otherwise.
 DWORD terminateProcessByName(LPCWSTR fileName, DWORD timeout, LPCWSTR belowFolder = nullptr, bool remains = true);
 
-// The stop phase of one run, while it lives: its chases share one bound (above). One phase
-// at a time.
+// The stop phase of one run, while it lives: its chases share one bound (above), counted from
+// its first chase that ended a program. A phase opened inside another is part of it.
 class StopPhase {
 public:
     StopPhase();

@@ -168,20 +168,23 @@ BOOL CUninstallApp::InitInstance() {
     // beside the program, the one folder the run may write to: a run without a log could not
     // say why its exit code is what it is. Older logs are cleared only from the suite's own
     // install folder: beside a program that is no suite's (a copy in a user's folder) they are
-    // the user's files, and a refused run touches nothing.
+    // the user's files, and a run that ends before the removal touches nothing.
     Q7String logFolder = uninstallInfo.installFolder();
-    int32_t keptLogs = 0;
     const DWORD logFolderAttributes = GetFileAttributesW(logFolder.c_str());
     if (!unsoundRoot.isEmpty() || logFolderAttributes == INVALID_FILE_ATTRIBUTES ||
         (logFolderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         logFolder = program;
         pathRemoveLastComponent(logFolder);
-        keptLogs = std::numeric_limits<int32_t>::max();
     }
-    installLog.start(logFolder, u"uninstall", keptLogs);
+    // A machine whose registry cannot be read is not a machine without the suite: acting on
+    // it would end programs and delete shortcuts while the product stays.
+    const Q7String unreadable = unsoundRoot.isEmpty() ? unreadableRegistry(rootRead) : unsoundRoot;
+    const bool administrator = isUserAdministrator();
+    const bool removes = unreadable.isEmpty() && administrator && isSameFolder(logFolder.str(), uninstallInfo.installFolder().str());
+    installLog.start(logFolder, u"uninstall", removes ? 0 : std::numeric_limits<int32_t>::max());
     if (!rootNote.isEmpty()) logRemovalNote(rootNote);
 
-    if (!isUserAdministrator()) {
+    if (!administrator) {
         if (!uninstallInfo.quiet) {
             showAlert(nullptr,
                       productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags),
@@ -194,9 +197,6 @@ BOOL CUninstallApp::InitInstance() {
         return FALSE;
     }
 
-    // A machine whose registry cannot be read is not a machine without the suite: acting on
-    // it would end programs and delete shortcuts while the product stays.
-    const Q7String unreadable = unsoundRoot.isEmpty() ? unreadableRegistry(rootRead) : unsoundRoot;
     if (!unreadable.isEmpty()) {
         const Q7String line = Q7String(u"Nothing was removed: ") + unreadable;
         logRemovalNote(line);
@@ -340,17 +340,18 @@ Q7String checkedInstallRoot(const Q7String& text, Q7String* reason, const Q7Stri
         return Q7String();
     };
     if (text.isEmpty()) return refuse(u"it is empty");
-    const std::u16string full = fullLocalPath(text.str());
+    const std::u16string full = fullLocalPath(withoutNtPrefix(text.str()));
     if (full.empty()) return refuse(u"not a full local path");
     if (const char16_t* refusal = rootRefusal(full)) return refuse(refusal);
     // What is deleted is what the path reaches, through every link on the way.
     const std::u16string reached = reachedPath(full);
-    if (reached.empty() || isSameFolder(reached, full)) return Q7String(full.c_str());
+    if (reached.empty()) return refuse(u"the folder it reaches through a link cannot be told");
+    if (isSameFolder(reached, full)) return Q7String(full.c_str());
     const Q7String through = Q7String(u", reached through a link (") + reached.c_str() + u")";
     if (const char16_t* refusal = rootRefusal(reached)) return refuse(Q7String(refusal) + through);
     // A suite moved and reached through a link at its old place holds this program in its
     // install folder; a link into another program's folder does not.
-    const std::u16string program = programPath.isEmpty() ? std::u16string() : reachedPath(programPath.str());
+    const std::u16string program = programPath.isEmpty() ? std::u16string() : reachedPath(withoutNtPrefix(programPath.str()));
     if (program.empty() || !isSameFolder(parentFolder(program), reached + u"\\InstallUpdate"))
         return refuse(Q7String(u"not the folder of this program's suite") + through);
     return Q7String(full.c_str());
@@ -367,7 +368,7 @@ Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason
         if (reason != nullptr) *reason = Q7String(why);
         return Q7String();
     };
-    const std::u16string full = fullLocalPath(programPath.str());
+    const std::u16string full = fullLocalPath(withoutNtPrefix(programPath.str()));
     const std::u16string folder = parentFolder(full);
     const size_t cut = folder.rfind(u'\\');
     if (cut == std::u16string::npos || !Q7String(folder.substr(cut + 1).c_str()).equalsIgnoreCase(u"InstallUpdate"))

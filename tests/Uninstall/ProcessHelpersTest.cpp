@@ -157,7 +157,8 @@ TEST_F(EndingARestartedProgram, EndingGivesUpAndTheProgramStillRunningRemains) {
 }
 
 // On a clock where a minute passes only after many endings, one stop phase chasing the same
-// name twice gives the second chase no minute of its own: it ends its sure rounds and stops.
+// name twice gives the second chase no minute of its own: once the phase's minute has passed,
+// it ends its sure rounds and gives up, here on a program the run keeps, which is only noted.
 class ChasingInOneStopPhase : public EndingARestartedProgram {
 protected:
     double clockScale() const override { return 0.01; }
@@ -170,24 +171,28 @@ TEST_F(ChasingInOneStopPhase, ShareOneBound) {
     fakeProgram(*machine_, kRestarter, keeper);
     restarter_ = startProgram(u"\"" + kRestarter + u"\"");
     ASSERT_NE(restarter_, 0u);
-    ASSERT_TRUE(eventually([] { return !processesNamed(u"Q7LanguageSelector.exe").empty(); }, std::chrono::seconds(60)));
+    auto copies = [this] {
+        int count = 0;
+        for (const auto& r : processesNamed(u"Q7LanguageSelector.exe")) count += r.parentId == restarter_ && running(r.id);
+        return count;
+    };
     auto ended = [] {
         int count = 0;
         for (const auto& r : processesNamed(u"Q7LanguageSelector.exe")) count += r.terminated ? 1 : 0;
         return count;
     };
-    {
-        const StopPhase phase;
-        EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
-        const int first = ended();
-        EXPECT_GE(first, kTerminateByNameSureRounds);
-        EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
-        EXPECT_LE(ended() - first, kTerminateByNameSureRounds);
-    }
-    // Outside a phase a chase has its own bound again, and a program the run keeps is only noted.
-    const int before = ended();
+    ASSERT_TRUE(eventually([&] { return copies() == kTerminateByNameSureRounds + 1; }, std::chrono::seconds(60)));
+    const StopPhase phase;
+    const DWORD begun = GetTickCount();
+    EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO"), 0u);
+    const int first = ended();
+    EXPECT_GE(first, kTerminateByNameSureRounds);
+    // The phase's minute is over and every copy runs again.
+    ASSERT_TRUE(eventually(
+        [&] { return GetTickCount() - begun > kTerminateByNameGiveUpAfterMs && copies() == kTerminateByNameSureRounds + 1; },
+        std::chrono::seconds(120)));
     EXPECT_EQ(terminateProcessByName(u"Q7LanguageSelector.exe", INFINITE, u"C:\\Program Files\\MALVO", false), 0u);
-    EXPECT_GE(ended() - before, kTerminateByNameSureRounds);
+    EXPECT_EQ(ended() - first, kTerminateByNameSureRounds);
     const std::string text = logText();
     EXPECT_NE(text.find("]Still running when its ending was given up, kept with its package: the running program " +
                         toUtf8(kSelector)),

@@ -164,6 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
         Reach{.name = "SuiteMovedAndReachedThroughAJunction",
               .othersIn = u"C:\\Program Files\\Other",
               .movedTo = u"C:\\Moved\\MALVO"},
+        // Run from a copy elsewhere, the link into another program's folder has no fallback:
+        // nothing is touched.
+        Reach{.name = "PathALinkIntoAnotherProgramRunFromACopy",
+              .links = {{u"C:\\Suite", u"C:\\Program Files\\Other"}},
+              .path = u"C:\\Suite",
+              .othersIn = u"C:\\Program Files\\Other",
+              .copyInDownloads = true,
+              .exitCode = 1603,
+              .logHolds = "not the folder of this program's suite, reached through a link (C:\\Program Files\\Other); "
+                          "nor is the program's place: no service of the suite is registered below it"},
         // A copy of the install folder in a user's downloads, and a "Path" that is refused: the
         // machine's records put the suite elsewhere, so nothing is touched.
         Reach{.name = "CopyInTheDownloadsWithARefusedPath",

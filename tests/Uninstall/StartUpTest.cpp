@@ -332,6 +332,8 @@ TEST(InstallRoot, ThroughALinkIsJudgedByTheFolderItReaches) {
         {u"C:\\Sys", u"C:\\Windows\\System32"},
     };
     for (const auto& l : links) machine->link(l.link, wsi::testkit::TestMachine::driveTarget(l.target));
+    // A link that leads off every drive of the machine (as to a network share).
+    machine->link(u"C:\\Share", (machine->root().parent_path() / "elsewhere").string());
     const std::u16string suiteProgram = u"C:\\Program Files\\MALVO\\InstallUpdate\\Uninstall.exe";
     const struct {
         const char16_t* text;
@@ -353,6 +355,9 @@ TEST(InstallRoot, ThroughALinkIsJudgedByTheFolderItReaches) {
         {u"C:\\Program Files\\MALVO", u"C:\\Users\\User\\MALVO\\InstallUpdate\\Uninstall.exe", u"",
          "not the folder of this program's suite, reached through a link (C:\\Moved\\MALVO)"},
         {u"C:\\Program Files\\MALVO", u"", u"", "not the folder of this program's suite, reached through a link (C:\\Moved\\MALVO)"},
+        {u"C:\\Share\\MALVO", suiteProgram, u"", "the folder it reaches through a link cannot be told"},
+        {u"\\\\?\\C:\\Program Files\\MALVO", u"\\\\?\\C:\\Moved\\MALVO\\InstallUpdate\\Uninstall.exe",
+         u"C:\\Program Files\\MALVO", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Q7String(c.text).toStdString() + " run from " + Q7String(c.program.c_str()).toStdString());

@@ -191,8 +191,10 @@ TEST_F(Removal, TheWorkerThreadReportsItsEndFromItself) {
 
 class Outcome : public Removal {
 protected:
-    // Copies of the program, more than the stop phase can end before its bound passes: each
-    // ending takes a walk of the process table, and the bound is sixty real milliseconds.
+    // A virtual minute is six real milliseconds.
+    double clockScale() const override { return 0.0001; }
+    // Copies of the program (records of the process table, ended at once), far more than the
+    // stop phase can end before its bound passes: each ending walks the whole table.
     void keepRunning(const std::u16string& program) {
         fakeProgram(*machine_, program, "run=forever\n");
         for (int i = 0; i < 400; ++i) ASSERT_NE(declareProcess(program, 1, u"User"), 0u);

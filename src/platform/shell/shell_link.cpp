@@ -47,14 +47,25 @@ public:
     }
 
     // IShellLinkW
-    HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD) override {
+    HRESULT GetPath(LPWSTR file, int size, WIN32_FIND_DATAW* findData, DWORD flags) override {
         if (file == nullptr || size <= 0) return E_INVALIDARG;
-        copyOut(link_.target, file, size);
+        // Unless the raw text is asked for, the variables come expanded as the calling
+        // process has them.
+        std::u16string target = link_.target;
+        if ((flags & SLGP_RAWPATH) == 0 && target.find(u'%') != std::u16string::npos) {
+            const DWORD needed = ExpandEnvironmentStringsW(target.c_str(), nullptr, 0);
+            std::u16string expanded(needed, u'\0');
+            if (needed > 0 && ExpandEnvironmentStringsW(target.c_str(), expanded.data(), needed) == needed) {
+                expanded.resize(needed - 1);
+                target = expanded;
+            }
+        }
+        copyOut(target, file, size);
         if (findData != nullptr) {
             std::memset(findData, 0, sizeof *findData);
-            copyOut(link_.target.substr(link_.target.find_last_of(u'\\') + 1), findData->cFileName, MAX_PATH);
+            copyOut(target.substr(target.find_last_of(u'\\') + 1), findData->cFileName, MAX_PATH);
         }
-        return link_.target.empty() ? S_FALSE : S_OK;
+        return target.empty() ? S_FALSE : S_OK;
     }
     HRESULT GetIDList(PIDLIST_ABSOLUTE* list) override {
         if (list != nullptr) *list = nullptr;

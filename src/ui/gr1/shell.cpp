@@ -93,7 +93,7 @@ tstring shortcut_target(const tstring& shortcutPath) {
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) && file != nullptr &&
         SUCCEEDED(file->Load(shortcutPath.c_str(), 0))) {
         std::vector<char16_t> buffer(520, 0);
-        if (SUCCEEDED(link->GetPath(buffer.data(), 519, nullptr, 0))) target = untilTerminator(buffer.data());
+        if (SUCCEEDED(link->GetPath(buffer.data(), 519, nullptr, SLGP_RAWPATH))) target = untilTerminator(buffer.data());
     }
     releaseInterface(file);
     releaseInterface(link);

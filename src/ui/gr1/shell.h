@@ -20,7 +20,8 @@ tstring special_folder(HWND window, int csidl);
 HRESULT create_shortcut(const tstring& target, const tstring& shortcutPath, const tstring& arguments,
                         const tstring& description, const char16_t* workingFolder, const char16_t* iconFile,
                         int showCommand);
-// The target path stored in the shortcut file; empty when it cannot be read.
+// The target path as the shortcut file stores it, its environment variables unexpanded (the
+// shell that starts it may see other folders than this process); empty when it cannot be read.
 tstring shortcut_target(const tstring& shortcutPath);
 
 }  // namespace shell

@@ -137,6 +137,25 @@ TEST_F(Shell, ShortcutRoundTrip) {
     EXPECT_EQ(stored->fileSize, 11u);
 }
 
+// A target stored with a variable comes back expanded as the calling process has it (a 32-bit
+// process on 64-bit Windows: the "(x86)" folder), or as stored when the raw path is asked for.
+TEST_F(Shell, ATargetWithAVariableIsExpandedByTheCaller) {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    const std::u16string stored = u"%ProgramFiles%\\MALVO\\Client\\Q7Client.exe";
+    link->SetPath(stored.c_str());
+    WCHAR buffer[520] = {};
+    EXPECT_EQ(link->GetPath(buffer, 519, nullptr, SLGP_RAWPATH), S_OK);
+    EXPECT_EQ(std::u16string(buffer), stored);
+    EXPECT_EQ(link->GetPath(buffer, 519, nullptr, 0), S_OK);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\Program Files (x86)\\MALVO\\Client\\Q7Client.exe");
+    link->Release();
+    CoUninitialize();
+}
+
 TEST(ShellLinkFormat, WritesHeaderLinkInfoAndUnicodeStrings) {
     ShellLinkData link;
     link.target = u"C:\\A\\b.exe";
