@@ -68,8 +68,10 @@ TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
 TEST_F(UninstallerRun, ANonAdministratorIsToldUnlessQuietAndFails) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
-        build(installed().administrator(false));
+        // An older log of the install folder, which only a run that goes on to the removal clears.
+        build(installed().administrator(false).file(installFolder + u"\\uninstall_log_20200101.txt", "older"));
         EXPECT_EQ(run(quiet ? u"/quiet" : u""), 1u);
+        EXPECT_TRUE(machine->exists(installFolder + u"\\uninstall_log_20200101.txt"));
         const std::string text = log();
         EXPECT_NE(text.find(std::string("]") + notAdministrator), std::string::npos) << text;
         const std::string shown = transcript();
