@@ -662,8 +662,10 @@ __attribute__((noinline)) uintptr_t currentStackPointer() {
     return reinterpret_cast<uintptr_t>(&mark);
 }
 
-// Stack bytes as they lie, whatever the frames that own them mark as in use.
-__attribute__((noinline, no_sanitize_address)) void copyRaw(char* to, uintptr_t from, size_t count) {
+// Stack bytes as they lie, whatever the frames that own them mark as in use, and whatever
+// other threads write there meanwhile: a dump is a picture of memory, not a reader of its data.
+__attribute__((noinline, no_sanitize_address, no_sanitize_thread)) void copyRaw(char* to, uintptr_t from,
+                                                                              size_t count) {
     const volatile char* source = reinterpret_cast<const volatile char*>(from);
     for (size_t i = 0; i < count; ++i) to[i] = source[i];
 }
