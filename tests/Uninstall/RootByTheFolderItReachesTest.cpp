@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ void setPath(const std::u16string& value) {
     RegCloseKey(key);
 }
 
+// How far the host's clock is from today's noon (the machine's days are UTC).
+int64_t toNoon() {
+    constexpr int64_t day = 24 * 3600 * 1000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return now / day * day + day / 2 - now;
+}
+
 struct Reach {
     const char* name = "";
     // Links made on the machine: where, and the folder of drive C: they lead to.
@@ -72,6 +82,9 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
         c.copyInDownloads ? kDownloads + u"\\InstallUpdate\\Uninstall.exe" : SampleMachine::program();
     const std::u16string olderLog = kDownloads + u"\\InstallUpdate\\uninstall_log_20200101.txt";
     options.alter = [&](const TestMachine& machine) {
+        // The day's log is checked for the run's first lines: on the fast clock the run must not
+        // reach the next day, which starts a new file and clears the older one.
+        machine.setIni("clock", "wallOffsetMs", std::to_string(toNoon()));
         for (const std::u16string& file : others) machine.writeFile(file, "others");
         // An empty "Client" of the other program, which the removal's empty-folder rule would take.
         std::filesystem::create_directories(machine.hostPath(c.othersIn + u"\\Client"));
