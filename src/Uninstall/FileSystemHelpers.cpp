@@ -156,11 +156,6 @@ std::u16string windowsFolderPath() {
 
 namespace {
 
-std::u16string parentOf(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
 std::u16string userProfileFolder() {
     PIDLIST_ABSOLUTE list = nullptr;
     if (SHGetSpecialFolderLocation(nullptr, CSIDL_PROFILE, &list) != S_OK || list == nullptr) return {};
@@ -171,6 +166,11 @@ std::u16string userProfileFolder() {
 }
 
 }  // namespace
+
+std::u16string parentOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
 
 const char16_t* systemFolderRefusal(const std::u16string& text) {
     // A drive root, a relative path or one that climbs has no folder strictly below it.

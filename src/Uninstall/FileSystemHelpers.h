@@ -70,6 +70,8 @@ std::u16string resolvedPath(const std::u16string& path);
 // followed through its links (resolvedPath) and the rest appended; empty for a text that is
 // no full local path, and when a part that exists cannot be followed to a drive.
 std::u16string reachedPath(const std::u16string& path);
+// The path without its last component (cut at the last separator); empty without one.
+std::u16string parentOf(const std::u16string& path);
 // Whether the two paths name the same place once made full (compared without regard to case).
 bool isSameFolder(const std::u16string& one, const std::u16string& other);
 

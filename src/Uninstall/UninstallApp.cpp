@@ -327,11 +327,6 @@ const char16_t* rootRefusal(const std::u16string& full) {
     return nullptr;
 }
 
-std::u16string parentFolder(const std::u16string& path) {
-    const size_t cut = path.rfind(u'\\');
-    return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
-}
-
 }  // namespace
 
 Q7String checkedInstallRoot(const Q7String& text, Q7String* reason, const Q7String& programPath) {
@@ -352,7 +347,7 @@ Q7String checkedInstallRoot(const Q7String& text, Q7String* reason, const Q7Stri
     // A suite moved and reached through a link at its old place holds this program in its
     // install folder; a link into another program's folder does not.
     const std::u16string program = programPath.isEmpty() ? std::u16string() : reachedPath(withoutNtPrefix(programPath.str()));
-    if (program.empty() || !isSameFolder(parentFolder(program), reached + u"\\InstallUpdate"))
+    if (program.empty() || !isSameFolder(parentOf(program), reached + u"\\InstallUpdate"))
         return refuse(Q7String(u"not the folder of this program's suite") + through);
     return Q7String(full.c_str());
 }
@@ -369,7 +364,7 @@ Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason
         return Q7String();
     };
     const std::u16string full = fullLocalPath(withoutNtPrefix(programPath.str()));
-    const std::u16string folder = parentFolder(full);
+    const std::u16string folder = parentOf(full);
     const size_t cut = folder.rfind(u'\\');
     if (cut == std::u16string::npos || !Q7String(folder.substr(cut + 1).c_str()).equalsIgnoreCase(u"InstallUpdate"))
         return refuse(u"the program does not lie in a folder \"InstallUpdate\"");
