@@ -157,7 +157,7 @@ std::vector<std::u16string> clientStartupShortcuts(const std::u16string& root) {
             if (!pathBaseName(Q7String(target.c_str())).equalsIgnoreCase(clientProgramStem)) continue;
             // A shortcut to a client elsewhere (another installation, a user's copy) is not ours.
             // The shell that starts it expands the target as a native process does.
-            if (isPathBelow(nativeExpandedText(target.str()), root)) found.push_back(shortcut);
+            if (liesBelow(nativeExpandedText(target.str()), root)) found.push_back(shortcut);
         }
     }
     return found;

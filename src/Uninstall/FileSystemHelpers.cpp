@@ -10,6 +10,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/RemovalLog.h"
+#include "ui/gr1/wildcard.h"
 
 namespace Morv {
 
@@ -179,11 +180,22 @@ const char16_t* systemFolderRefusal(const std::u16string& text) {
     // Judged as Windows makes it full: "C:\Users\Bob\" and "C:\Users\Bob\." are the profile.
     const std::u16string folder = fullLocalPath(text);
     const std::u16string windows = windowsFolderPath();
-    if (windows.empty() || isPathAtOrBelow(windows, folder)) return u"the Windows folder";
-    const std::u16string profiles = parentOf(userProfileFolder());
-    if (profiles.empty() || isPathAtOrBelow(profiles, folder)) return u"the user profiles";
-    const std::u16string parent = parentOf(folder);
-    if (isSameFolder(parent, profiles)) return u"a user profile";
+    if (windows.empty() || holdsAnyFormOf(folder, windows)) return u"the Windows folder";
+    const std::u16string profile = userProfileFolder();
+    const std::u16string profiles = parentOf(profile);
+    if (profiles.empty() || holdsAnyFormOf(folder, profiles)) return u"the user profiles";
+    // Every profile, also one moved elsewhere and reached through a link at its usual place.
+    if (isSameFolder(parentOf(folder), profiles) || holdsAnyFormOf(folder, profile)) return u"a user profile";
+    for (const std::u16string& forms : folderForms(profiles)) {
+        std::vector<std::u16string> entries;
+        gr1::find_files(forms, gr1::tstring(u"*"), entries);
+        for (const std::u16string& entry : entries) {
+            const DWORD attributes = GetFileAttributesW(entry.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                holdsAnyFormOf(folder, entry))
+                return u"a user profile";
+        }
+    }
     return nullptr;
 }
 
@@ -289,6 +301,10 @@ std::u16string nativeExpandedText(const std::u16string& text) {
         if (replaced || (!name.empty() && expandedEnvironmentText(variable) != variable)) {
             if (!replaced) out += variable;
             at = close + 1;
+        } else if (name.empty()) {
+            // "%%" names no variable and is read as a pair, as the system's own expansion reads it.
+            out += u"%%";
+            at = close + 1;
         } else {
             // No variable: the first "%" stays, and the second may open the next one.
             out += u'%';
@@ -323,6 +339,45 @@ std::u16string reachedPath(const std::u16string& path) {
 
 bool isSameFolder(const std::u16string& one, const std::u16string& other) {
     return isPathAtOrBelow(one, other) && isPathAtOrBelow(other, one);
+}
+
+std::vector<std::u16string> folderForms(const std::u16string& folder) {
+    std::vector<std::u16string> forms;
+    const std::u16string full = fullLocalPath(folder);
+    if (full.empty()) return forms;
+    forms.push_back(full);
+    const std::u16string reached = reachedPath(full);
+    if (!reached.empty() && !isSameFolder(reached, full)) forms.push_back(reached);
+    return forms;
+}
+
+bool holdsAnyFormOf(const std::u16string& folder, const std::u16string& other) {
+    for (const std::u16string& form : folderForms(other))
+        if (isPathAtOrBelow(form, folder)) return true;
+    return false;
+}
+
+namespace {
+
+// Whether a form of the path and a form of the folder stand as the comparison asks.
+bool anyFormsMeet(const std::u16string& path, const std::u16string& folder,
+                  bool (*meet)(const std::u16string&, const std::u16string&)) {
+    if (meet(path, folder)) return true;
+    const std::vector<std::u16string> folders = folderForms(folder);
+    for (const std::u16string& form : folderForms(withoutNtPrefix(path)))
+        for (const std::u16string& outer : folders)
+            if (meet(form, outer)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool liesBelow(const std::u16string& path, const std::u16string& folder) {
+    return anyFormsMeet(path, folder, isPathBelow);
+}
+
+bool liesAtOrBelow(const std::u16string& path, const std::u16string& folder) {
+    return anyFormsMeet(path, folder, isPathAtOrBelow);
 }
 
 bool deleteFolderTreeLogged(const Q7String& folder) {

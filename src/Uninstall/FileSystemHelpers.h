@@ -74,6 +74,17 @@ std::u16string reachedPath(const std::u16string& path);
 std::u16string parentOf(const std::u16string& path);
 // Whether the two paths name the same place once made full (compared without regard to case).
 bool isSameFolder(const std::u16string& one, const std::u16string& other);
+// The folder made full and, when links on its way lead elsewhere, the folder it reaches: the
+// two forms in which Windows may write a path into it. Empty for a text that is no full local path.
+std::vector<std::u16string> folderForms(const std::u16string& folder);
+// Whether the other folder, in either of its forms, is the folder or lies below it: a system
+// folder moved elsewhere and reached through a junction at its usual name is still that folder.
+bool holdsAnyFormOf(const std::u16string& folder, const std::u16string& other);
+// Whether the path, as written or as it reaches, lies below the folder as written or as it
+// reaches: an item of the suite is found however Windows reports a path through a junction.
+bool liesBelow(const std::u16string& path, const std::u16string& folder);
+// The same for a path that may also be the folder itself.
+bool liesAtOrBelow(const std::u16string& path, const std::u16string& folder);
 
 // "folder\name".
 Q7String joinedPath(const Q7String& folder, const char16_t* name);

@@ -89,7 +89,7 @@ std::vector<ProgramFirewallRule> firewallRulesBelow(const std::u16string& fileNa
         const std::u16string program = firewallRuleProgramPath(rule);
         const size_t slash = program.rfind(u'\\');
         if (slash == std::u16string::npos || !Q7String(program.substr(slash + 1).c_str()).equalsIgnoreCase(name)) continue;
-        if (isPathBelow(program, folder)) found.push_back(std::move(rule));
+        if (liesBelow(program, folder)) found.push_back(std::move(rule));
     }
     return found;
 }

@@ -296,6 +296,12 @@ NameSet suiteServiceNames() {
     return names;
 }
 
+NameSet suiteUpgradeCodes() {
+    NameSet codes;
+    for (const IdentityRow& row : kIdentityRows) codes.insert(Q7String(row.upgradeCode));
+    return codes;
+}
+
 }  // namespace Qpv
 
 }  // namespace Morv

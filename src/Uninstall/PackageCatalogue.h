@@ -141,6 +141,8 @@ std::set<int32_t> selectPackagesByTypeBit(const CatalogueSlots& slots, int32_t b
 std::set<int32_t> selectPackagesForType(const CatalogueSlots& slots, int32_t programType);
 // The names of every service the suite's packages register.
 NameSet suiteServiceNames();
+// The upgrade codes of every package's installed product.
+NameSet suiteUpgradeCodes();
 
 }  // namespace Qpv
 

@@ -52,7 +52,7 @@ void checkRunningPrograms(const Qpv::NameSet& names, const Qpv::NameSet& kept, c
         for (const Q7String& name : names) named = named || withExeExtension(name).equalsIgnoreCase(file);
         if (!named || isNamedIn(kept, file)) continue;
         const std::u16string image = processImagePath(entry.th32ProcessID);
-        if (isPathBelow(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
+        if (liesBelow(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
     }
     CloseHandle(snapshot);
 }
@@ -90,7 +90,7 @@ void checkPackage(const Qpv::ZelboQpvInfo& entry, const std::u16string& root, co
     if ((entry.command.steps & stepBonjour) != 0)
         for (const ProgramFirewallRule& rule : programFirewallRules())
             if (Q7String(rule.name.c_str()).equalsIgnoreCase(u"bonjour") &&
-                isPathBelow(firewallRuleProgramPath(rule), root))
+                liesBelow(firewallRuleProgramPath(rule), root))
                 logRemainingItem(firewallRuleItem(rule));
 }
 

@@ -164,8 +164,8 @@ bool serviceRegisteredBelow(LPCWSTR serviceName, const std::u16string& folder) {
     if (line.empty()) return false;
     // Written for a program below the folder, the registration is the suite's even when Windows
     // would start another file for it ("C:\Program.exe" before an unquoted path with blanks).
-    return isPathBelow(fullProgramPath(commandLineProgram(line)), folder) ||
-           isPathBelow(fullProgramPath(commandLineWrittenProgram(line)), folder);
+    return liesBelow(fullProgramPath(commandLineProgram(line)), folder) ||
+           liesBelow(fullProgramPath(commandLineWrittenProgram(line)), folder);
 }
 
 DWORD stopService(LPCWSTR serviceName) {

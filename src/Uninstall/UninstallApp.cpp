@@ -1,10 +1,10 @@
 #include "Uninstall/UninstallApp.h"
 
+#include <msi.h>
 #include <shellapi.h>
 #include <uikit.h>
 
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "Q7Foundation/Q7Exception.h"
@@ -41,17 +41,22 @@ constexpr uint32_t textFailedAsAdministrator = 3850;
 constexpr uint32_t textLogInAsAdministrator = 6781;
 constexpr uint32_t textOk = 283;
 
+constexpr uint32_t textRemovedNamed = 3118;
 constexpr uint32_t textNotRemovedNamed = 7385;
 
-// A run with dialogs that ends before the removal says why, beside the log's line.
-void showRunEndedAlert(const Q7String& why, const Q7String& folder) {
+// A run with dialogs that ends before the removal says why, beside the log's line; one that
+// found nothing of the suite left says the product is gone.
+void showRunEndedAlert(const Q7String& why, const Q7String& folder, bool nothingLeft) {
     const Q7String name =
         productDisplayName(productIdentity.oemCode, productIdentity.productType, productIdentity.certFlags);
     CString text;
-    text.Format(currentStringTable[textNotRemovedNamed], name.c_str(), folder.c_str());
+    if (nothingLeft)
+        text.Format(currentStringTable[textRemovedNamed], name.c_str());
+    else
+        text.Format(currentStringTable[textNotRemovedNamed], name.c_str(), folder.c_str());
     const Q7String message(text.GetString());
-    showAlert(nullptr, name, message, why, alertIconError, currentStringTable[textOk], Q7String(), Q7String(), 0, 0,
-              nullptr, nullptr, true, nullptr, false, nullptr);
+    showAlert(nullptr, name, message, why, nothingLeft ? alertIconInformation : alertIconError,
+              currentStringTable[textOk], Q7String(), Q7String(), 0, 0, nullptr, nullptr, true, nullptr, false, nullptr);
 }
 
 }  // namespace
@@ -115,31 +120,37 @@ BOOL CUninstallApp::InitInstance() {
     Q7String rootNote;
     Q7String reason;
     const Q7String program = modulePath(true);
+    // The program's own place, "<root>\InstallUpdate\Uninstall.exe", tells the root only where
+    // the machine's records of the suite put it there too: a copy of the install folder elsewhere
+    // (a user's downloads) is no suite.
+    auto takeProgramPlace = [&](const Q7String& why) {
+        Q7String placeReason;
+        uninstallInfo.installRoot = installRootOfProgramPlace(program, &placeReason);
+        if (uninstallInfo.installRoot.isEmpty())
+            unsoundRoot = why + u"; nor is the program's place: " + placeReason;
+        else
+            rootNote = Q7String(u"The install root is taken from the program's place, ") + uninstallInfo.installRoot +
+                       u", since " + why;
+    };
     if (rootRead == ERROR_SUCCESS) {
         const Q7String value(root);
         uninstallInfo.installRoot = checkedInstallRoot(value, &reason, program);
-        if (uninstallInfo.installRoot.isEmpty()) {
-            const Q7String what = Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason;
-            // The program's own place, "<root>\InstallUpdate\Uninstall.exe", still tells the root
-            // when the machine's records of the suite put it there too.
-            Q7String placeReason;
-            uninstallInfo.installRoot = installRootOfProgramPlace(program, &placeReason);
-            if (uninstallInfo.installRoot.isEmpty())
-                unsoundRoot = what + u"; nor is the program's place: " + placeReason;
-            else
-                rootNote = Q7String(u"The install root is taken from the program's place, ") + uninstallInfo.installRoot +
-                           u", since " + what;
-        }
+        if (uninstallInfo.installRoot.isEmpty())
+            takeProgramPlace(Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason);
     } else {
         // The executable lies in "<root>\InstallUpdate".
         Q7String path = program;
         pathRemoveLastComponent(path);
         pathRemoveLastComponent(path);
         if (path.isEmpty()) return FALSE;
-        uninstallInfo.installRoot = checkedInstallRoot(path, &reason, program);
-        if (uninstallInfo.installRoot.isEmpty())
-            unsoundRoot = Q7String(u"the program's place gives no install root (\"") + path + u"\"): " + reason;
+        takeProgramPlace(registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) == ERROR_FILE_NOT_FOUND
+                             ? Q7String(u"the suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO is not there")
+                             : Q7String(u"the suite's key holds no value \"Path\""));
     }
+    // Without an agreed root nothing is removed; where no record of the suite is left at all,
+    // there is nothing to remove either, and the run says so instead of failing.
+    Q7String suiteLeft;
+    if (!unsoundRoot.isEmpty()) suiteLeft = suiteRecordLeft();
 
     uninstallInfo.updateMode = updateModeFor(commandLineArguments(GetCommandLineW()));
 
@@ -180,8 +191,8 @@ BOOL CUninstallApp::InitInstance() {
     // it would end programs and delete shortcuts while the product stays.
     const Q7String unreadable = unsoundRoot.isEmpty() ? unreadableRegistry(rootRead) : unsoundRoot;
     const bool administrator = isUserAdministrator();
-    const bool removes = unreadable.isEmpty() && administrator && isSameFolder(logFolder.str(), uninstallInfo.installFolder().str());
-    installLog.start(logFolder, u"uninstall", removes ? 0 : std::numeric_limits<int32_t>::max());
+    installLog.startKeepingOlder(logFolder,
+                                 unreadable.isEmpty() && isSameFolder(logFolder.str(), uninstallInfo.installFolder().str()));
     if (!rootNote.isEmpty()) logRemovalNote(rootNote);
 
     if (!administrator) {
@@ -198,13 +209,18 @@ BOOL CUninstallApp::InitInstance() {
     }
 
     if (!unreadable.isEmpty()) {
-        const Q7String line = Q7String(u"Nothing was removed: ") + unreadable;
+        const bool nothingLeft = !unsoundRoot.isEmpty() && suiteLeft.isEmpty();
+        const Q7String line =
+            nothingLeft ? Q7String(u"There is nothing to remove: no key, service or installed product of the suite is left "
+                                   u"on this machine, and ") + unreadable
+                        : Q7String(u"Nothing was removed: ") + unreadable +
+                              (suiteLeft.isEmpty() ? Q7String() : Q7String(u"; left of the suite: ") + suiteLeft);
         logRemovalNote(line);
-        if (!uninstallInfo.quiet && uninstallInfo.updateMode != 1) showRunEndedAlert(line, logFolder);
+        if (!uninstallInfo.quiet && uninstallInfo.updateMode != 1) showRunEndedAlert(line, logFolder, nothingLeft);
         // The run ends at once: on a busy machine the log's writer may not get its turn before
         // the log stops, and this line is the only account of why nothing was done.
         FileLog::drainAllBeforeFatalExit();
-        failed = kRemovalIncompleteExitCode;
+        failed = nothingLeft ? 0 : kRemovalIncompleteExitCode;
         CloseHandle(m_mutex);
         m_mutex = nullptr;
         return FALSE;
@@ -315,14 +331,15 @@ namespace {
 // Why the made-full folder is none that a removal may take as its root; null when it is sound.
 const char16_t* rootRefusal(const std::u16string& full) {
     if (const char16_t* refusal = systemFolderRefusal(full)) return refusal;
-    // Below the Windows folder lie the system's own folders.
-    if (isPathAtOrBelow(full, windowsFolderPath())) return u"the Windows folder";
+    // Below the Windows folder lie the system's own folders, wherever a junction moved them.
+    for (const std::u16string& windows : folderForms(windowsFolderPath()))
+        if (isPathAtOrBelow(full, windows)) return u"the Windows folder";
     // The folders of programs of both bitnesses, whichever this process calls its own.
     for (const char16_t* variable :
          {u"%ProgramFiles%", u"%ProgramW6432%", u"%ProgramFiles(x86)%", u"%CommonProgramFiles%",
           u"%CommonProgramW6432%", u"%CommonProgramFiles(x86)%", u"%ProgramData%"}) {
         const std::u16string folder = fullLocalPath(expandedEnvironmentText(variable));
-        if (!folder.empty() && isPathAtOrBelow(folder, full)) return u"a folder of the system's";
+        if (!folder.empty() && holdsAnyFormOf(full, folder)) return u"a folder of the system's";
     }
     return nullptr;
 }
@@ -358,6 +375,51 @@ bool suiteServiceRegisteredBelow(const Q7String& root) {
     return false;
 }
 
+namespace {
+
+// The installed products of the suite, by their product codes.
+std::vector<Q7String> installedSuiteProducts() {
+    std::vector<Q7String> products;
+    for (const Q7String& code : Qpv::suiteUpgradeCodes()) {
+        WCHAR product[40] = {};
+        for (DWORD index = 0; MsiEnumRelatedProductsW(code.c_str(), 0, index, product) == ERROR_SUCCESS; ++index)
+            products.emplace_back(product);
+    }
+    return products;
+}
+
+}  // namespace
+
+bool suiteProductInstalledAt(const Q7String& root) {
+    for (const Q7String& product : installedSuiteProducts()) {
+        // The product's entry in the programs list says where it was installed.
+        const Q7String key = Q7String(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
+        for (const bool view64 : {true, false}) {
+            char16_t location[MAX_PATH + 1] = {};
+            DWORD type = 0;
+            if (readRegistryValue(key.c_str(), u"InstallLocation", location, MAX_PATH * sizeof(char16_t),
+                                  HKEY_LOCAL_MACHINE, KEY_READ, view64, &type) != ERROR_SUCCESS ||
+                (type != REG_SZ && type != REG_EXPAND_SZ))
+                continue;
+            const std::u16string text = type == REG_EXPAND_SZ ? nativeExpandedText(location) : std::u16string(location);
+            if (!text.empty() && liesAtOrBelow(text, root.str())) return true;
+        }
+    }
+    return false;
+}
+
+Q7String suiteRecordLeft() {
+    // A key that cannot be read may still hold the suite.
+    if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_FILE_NOT_FOUND)
+        return Q7String(u"the key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
+    if (registryKeyOpenError(userSuiteKey, HKEY_CURRENT_USER, false) != ERROR_FILE_NOT_FOUND)
+        return Q7String(u"the key HKEY_CURRENT_USER\\Software\\MALVO");
+    for (const Q7String& service : Qpv::suiteServiceNames())
+        if (serviceExists(service.c_str())) return Q7String(u"the service ") + service;
+    const std::vector<Q7String> products = installedSuiteProducts();
+    return products.empty() ? Q7String() : Q7String(u"the installed product ") + products.front();
+}
+
 Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason) {
     auto refuse = [reason](const char16_t* why) {
         if (reason != nullptr) *reason = Q7String(why);
@@ -371,8 +433,10 @@ Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason
     const Q7String root = checkedInstallRoot(Q7String(folder.substr(0, cut).c_str()), reason, programPath);
     if (root.isEmpty()) return root;
     // A copy of the install folder elsewhere (a user's downloads) is no suite: the machine's
-    // own record of the suite, its registered service, must lie below the same root.
-    if (!suiteServiceRegisteredBelow(root)) return refuse(u"no service of the suite is registered below it");
+    // own records of the suite, its registered service or an installed product's place, must
+    // lie there too.
+    if (!suiteServiceRegisteredBelow(root) && !suiteProductInstalledAt(root))
+        return refuse(u"no service of the suite is registered below it, and no installed product of the suite lies there");
     return root;
 }
 

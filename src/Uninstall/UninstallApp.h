@@ -55,10 +55,17 @@ Morv::Q7String checkedInstallRoot(const Morv::Q7String& text, Morv::Q7String* re
                                   const Morv::Q7String& programPath = Morv::Q7String());
 // Whether a service of the suite is registered for a program below the root.
 bool suiteServiceRegisteredBelow(const Morv::Q7String& root);
+// Whether an installed product of the suite was installed at the root or below it, as its
+// entry in the programs list ("InstallLocation") tells.
+bool suiteProductInstalledAt(const Morv::Q7String& root);
 // The install root the program's own place gives: the folder above its folder when that
-// folder is "InstallUpdate", the root is sound and the machine's record of the suite (its
-// registered service) lies below it too; else empty, with the reason.
+// folder is "InstallUpdate", the root is sound and the machine's records of the suite agree
+// with it (a service of the suite registered below it, or an installed product of the suite
+// placed there); else empty, with the reason.
 Morv::Q7String installRootOfProgramPlace(const Morv::Q7String& programPath, Morv::Q7String* reason = nullptr);
+// A record of the suite still on the machine (its key, the user's key, a registered service
+// or an installed product of the suite), named; empty when none is left.
+Morv::Q7String suiteRecordLeft();
 // Why the registry the removal needs cannot be read (the suite's key or its "Path" value as
 // read at start, or the user's suite key); empty when each is readable or truly absent.
 Morv::Q7String unreadableRegistry(LSTATUS rootRead);

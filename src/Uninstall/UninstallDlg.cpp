@@ -45,6 +45,8 @@ int32_t CUninstallDlg::runUninstall() {
         ConfirmUninstallDlg confirm;
         if (confirm.DoModal() == IDCANCEL) return 1;
     }
+    // The removal begins: only now may the older logs of the install folder go.
+    if (InstallFileLog* log = InstallFileLog::instance()) log->clearOlderFiles();
     packageManager.prepare(info().programType);
     int32_t result = 0;
     if (withoutDialogs()) {

@@ -1,5 +1,6 @@
 #include "Uninstall/UninstallInfo.h"
 
+#include <limits>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -50,6 +51,25 @@ void InstallFileLog::onInstallFailed(int32_t reason) { printf(u"onInstallFailed 
 void InstallFileLog::onPackageInstallError(int32_t reason, const char16_t* packageName, int32_t errorCode) {
     if (packageName == nullptr) return;
     printf(u"onPackageInstallError %S reason : %d, errorCode = %d", packageName, reason, errorCode);
+}
+
+namespace {
+const char16_t* const uninstallLogName = u"uninstall";
+}  // namespace
+
+bool InstallFileLog::startKeepingOlder(const Q7String& folder, bool clearable) {
+    m_clearableFolder = clearable ? folder : Q7String();
+    return start(folder, uninstallLogName, std::numeric_limits<int32_t>::max());
+}
+
+void InstallFileLog::clearOlderFiles() {
+    if (m_clearableFolder.isEmpty() || !isStarted()) return;
+    // Started again in the same folder, the log goes on in the day's file and deletes the
+    // older ones with its next line.
+    const Q7String folder = m_clearableFolder;
+    m_clearableFolder.clear();
+    stop();
+    start(folder, uninstallLogName, 0);
 }
 
 }  // namespace Morv

@@ -70,6 +70,15 @@ public:
 
     void onInstallFailed(int32_t reason) override;
     void onPackageInstallError(int32_t reason, const char16_t* packageName, int32_t errorCode) override;
+
+    // Starts the log in the folder with every older file of it kept. Where the folder is the
+    // suite's own install folder (clearable), clearOlderFiles lets the log delete them once the
+    // removal begins: a run that ends before (refused, cancelled) leaves them.
+    bool startKeepingOlder(const Q7String& folder, bool clearable);
+    void clearOlderFiles();
+
+private:
+    Q7String m_clearableFolder;
 };
 
 }  // namespace Morv

@@ -213,4 +213,50 @@ TEST_F(FileSystemHelpers, StoredTextIsExpandedAsTheComponentThatUsesItExpandsIt)
     }
 }
 
+// However its "%" signs stand, a text is read as the machine's native components read it: the
+// same text expanded by a 64-bit program is what the 32-bit one must get.
+TEST_F(FileSystemHelpers, StrayPercentSignsAreReadAsTheNativeComponentsReadThem) {
+    const std::u16string texts[] = {
+        u"%%ProgramFiles%Nope\\", u"%%%ProgramFiles%\\MALVO", u"100%% %ProgramFiles%", u"%x%ProgramFiles%",
+        u"%ProgramFiles%%CommonProgramFiles%", u"%ProgramFiles%%", u"%%", u"a%b%c%ProgramFiles%", u"%%%%ProgramFiles%%",
+    };
+    machine_->setIni("system", "architecture", "x64");
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(wsi::toUtf8(text));
+        machine_->setIni("system", "processBits", "64");
+        const std::u16string native = expandedEnvironmentText(text);
+        machine_->setIni("system", "processBits", "32");
+        EXPECT_EQ(wsi::toUtf8(nativeExpandedText(text)), wsi::toUtf8(native));
+    }
+}
+
+// A path is below a folder in whichever form Windows writes either: as written, or as the
+// folder a junction on its way reaches.
+TEST_F(FileSystemHelpers, APathIsBelowAFolderInEitherFormOfBoth) {
+    std::filesystem::create_directories(machine_->hostPath(u"C:\\Moved\\MALVO\\Server"));
+    std::filesystem::create_directories(machine_->hostPath(u"C:\\Program Files\\Other"));
+    machine_->link(u"C:\\Suite", TestMachine::driveTarget(u"C:\\Moved\\MALVO"));
+    machine_->link(u"C:\\Program Files\\MALVO\\Elsewhere", TestMachine::driveTarget(u"C:\\Program Files\\Other"));
+    const struct {
+        const char16_t* path;
+        const char16_t* folder;
+        bool below;
+    } cases[] = {
+        {u"C:\\Suite\\Server\\a.exe", u"C:\\Suite", true},
+        {u"C:\\Moved\\MALVO\\Server\\a.exe", u"C:\\Suite", true},
+        {u"\\??\\C:\\Moved\\MALVO\\Server\\a.exe", u"C:\\Suite", true},
+        {u"C:\\Suite\\Server\\a.exe", u"C:\\Moved\\MALVO", true},
+        {u"C:\\Suite", u"C:\\Moved\\MALVO", false},
+        {u"C:\\Moved\\Other\\a.exe", u"C:\\Suite", false},
+        // Through a link in the folder to another folder, a path reaches out of it.
+        {u"C:\\Program Files\\Other\\a.exe", u"C:\\Program Files\\MALVO", false},
+        {u"C:\\Program Files\\MALVO\\Elsewhere\\a.exe", u"C:\\Program Files\\MALVO", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path) + " in " + wsi::toUtf8(c.folder));
+        EXPECT_EQ(liesBelow(c.path, c.folder), c.below);
+        EXPECT_EQ(liesAtOrBelow(c.path, c.folder), c.below || std::u16string(c.path) == u"C:\\Suite");
+    }
+}
+
 }  // namespace

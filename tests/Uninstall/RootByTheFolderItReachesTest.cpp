@@ -60,14 +60,53 @@ struct Reach {
     const char* name = "";
     // Links made on the machine: where, and the folder of drive C: they lead to.
     std::vector<std::pair<std::u16string, std::u16string>> links = {};
+    // System folders moved elsewhere, with a junction at their usual names: from, to.
+    std::vector<std::pair<std::u16string, std::u16string>> moves = {};
     std::u16string path = u"";                // "Path" as the machine holds it
     std::u16string othersIn = u"";            // the folder whose others' files must stay
     std::u16string movedTo = u"";             // the suite moved there, a junction at its old place
     bool copyInDownloads = false;             // the uninstaller run from a copy in the downloads
+    bool servicesAtMovedPlace = false;        // the services registered where the moved suite lies
     DWORD exitCode = 0;
     std::string logHolds = "";                // a line the run's log holds
     friend void PrintTo(const Reach& c, std::ostream* out) { *out << c.name; }
 };
+
+// Registers every service whose program lies below the folder with its program below the other.
+void registerServicesAt(const std::u16string& folder, const std::u16string& other) {
+    const std::u16string services = u"SYSTEM\\CurrentControlSet\\Services";
+    HKEY list = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, services.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &list), ERROR_SUCCESS);
+    std::vector<std::u16string> names;
+    char16_t name[256] = {};
+    for (DWORD size = 256; RegEnumKeyExW(list, static_cast<DWORD>(names.size()), name, &size, nullptr, nullptr, nullptr,
+                                         nullptr) == ERROR_SUCCESS;
+         size = 256)
+        names.emplace_back(name, size);
+    RegCloseKey(list);
+    int moved = 0;
+    for (const std::u16string& service : names) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (services + u"\\" + service).c_str(), 0,
+                          KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+            continue;
+        char16_t image[1024] = {};
+        DWORD size = sizeof image - sizeof(char16_t);
+        DWORD type = 0;
+        if (RegQueryValueExW(key, u"ImagePath", nullptr, &type, reinterpret_cast<BYTE*>(image), &size) == ERROR_SUCCESS) {
+            std::u16string line(image);
+            const size_t at = line.find(folder + u"\\");
+            if (at != std::u16string::npos) {
+                line.replace(at, folder.size(), other);
+                RegSetValueExW(key, u"ImagePath", 0, type, reinterpret_cast<const BYTE*>(line.c_str()),
+                               static_cast<DWORD>((line.size() + 1) * sizeof(char16_t)));
+                ++moved;
+            }
+        }
+        RegCloseKey(key);
+    }
+    ASSERT_GT(moved, 0);
+}
 
 class RootByTheFolderItReaches : public ::testing::TestWithParam<Reach> {};
 
@@ -85,6 +124,11 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
         // The day's log is checked for the run's first lines: on the fast clock the run must not
         // reach the next day, which starts a new file and clears the older one.
         machine.setIni("clock", "wallOffsetMs", std::to_string(toNoon()));
+        for (const auto& [from, to] : c.moves) {
+            std::filesystem::create_directories(std::filesystem::path(machine.hostPath(to)).parent_path());
+            std::filesystem::rename(machine.hostPath(from), machine.hostPath(to));
+            machine.link(from, TestMachine::driveTarget(to));
+        }
         for (const std::u16string& file : others) machine.writeFile(file, "others");
         // An empty "Client" of the other program, which the removal's empty-folder rule would take.
         std::filesystem::create_directories(machine.hostPath(c.othersIn + u"\\Client"));
@@ -92,6 +136,7 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
             std::filesystem::create_directories(std::filesystem::path(machine.hostPath(c.movedTo)).parent_path());
             std::filesystem::rename(machine.hostPath(kRoot), machine.hostPath(c.movedTo));
             machine.link(kRoot, TestMachine::driveTarget(c.movedTo));
+            if (c.servicesAtMovedPlace) registerServicesAt(kRoot, c.movedTo);
         }
         for (const auto& [at, target] : c.links) machine.link(at, TestMachine::driveTarget(target));
         if (!c.path.empty()) setPath(c.path);
@@ -130,6 +175,11 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
     // product's files through a link on their way, so a moved suite's files stay.
     std::vector<std::string> notTheSuites = {" " + wsi::toUtf8(c.othersIn) + "\\"};
     for (const auto& link : c.links) notTheSuites.push_back(" " + wsi::toUtf8(link.first));
+    // What was moved with a system folder is judged through its junction by the log and the exit code.
+    for (const auto& [from, to] : c.moves) {
+        notTheSuites.push_back(" " + wsi::toUtf8(to) + "\\");
+        notTheSuites.push_back("link " + wsi::toUtf8(from));
+    }
     if (!c.movedTo.empty()) {
         notTheSuites.push_back("file " + wsi::toUtf8(c.movedTo) + "\\");
         notTheSuites.push_back("link " + wsi::toUtf8(kRoot));
@@ -172,11 +222,40 @@ INSTANTIATE_TEST_SUITE_P(
               .path = u"C:\\Apps\\Other",
               .othersIn = u"C:\\Program Files\\Other",
               .logHolds = "not the folder of this program's suite, reached through a link (C:\\Program Files\\Other)"},
+        // Program data and user profiles moved to another folder, with a junction at the usual
+        // name: a "Path" naming where they lie is refused as the folders are, and the suite's own
+        // program removes the suite from its place.
+        Reach{.name = "PathTheMovedProgramData",
+              .moves = {{u"C:\\ProgramData", u"C:\\Data\\ProgramData"}},
+              .path = u"C:\\Data\\ProgramData",
+              .othersIn = u"C:\\Data\\ProgramData",
+              .logHolds = "(\"C:\\Data\\ProgramData\") is no install root: a folder of the system's"},
+        Reach{.name = "PathTheMovedProfiles",
+              .moves = {{u"C:\\Users", u"C:\\Data\\Users"}},
+              .path = u"C:\\Data\\Users",
+              .othersIn = u"C:\\Data\\Users",
+              .logHolds = "(\"C:\\Data\\Users\") is no install root: the user profiles"},
+        Reach{.name = "PathAProfileInTheMovedProfiles",
+              .moves = {{u"C:\\Users", u"C:\\Data\\Users"}},
+              .path = u"C:\\Data\\Users\\User",
+              .othersIn = u"C:\\Data\\Users\\User",
+              .logHolds = "(\"C:\\Data\\Users\\User\") is no install root: a user profile"},
+        Reach{.name = "PathAMovedProfile",
+              .moves = {{u"C:\\Users\\User", u"C:\\Profiles\\User"}},
+              .path = u"C:\\Profiles\\User",
+              .othersIn = u"C:\\Profiles\\User",
+              .logHolds = "(\"C:\\Profiles\\User\") is no install root: a user profile"},
         // A suite moved to another folder and reached through a junction at its old place is
         // still the suite.
         Reach{.name = "SuiteMovedAndReachedThroughAJunction",
               .othersIn = u"C:\\Program Files\\Other",
               .movedTo = u"C:\\Moved\\MALVO"},
+        // Windows may write the moved suite's paths as the folder the junction reaches: its
+        // services are found there too.
+        Reach{.name = "SuiteMovedWithItsServicesWhereItLies",
+              .othersIn = u"C:\\Program Files\\Other",
+              .movedTo = u"C:\\Moved\\MALVO",
+              .servicesAtMovedPlace = true},
         // Run from a copy elsewhere, the link into another program's folder has no fallback:
         // nothing is touched.
         Reach{.name = "PathALinkIntoAnotherProgramRunFromACopy",

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Stream.h"
@@ -18,6 +19,7 @@
 #include "Uninstall/UninstallApp.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_programs.h"
+#include "wsi/testkit_suite.h"
 #include "ScenarioGuards.h"
 
 namespace {
@@ -262,13 +264,25 @@ TEST_F(ExitCleanUp, TheLogRecordsInstallFailures) {
 
 // The install root is made full, and refused when it is no folder of the suite's own; the
 // program's own place gives one only from "<root>\\InstallUpdate".
+// A text given as "Path", the root taken from it (empty when refused) and the reason of a refusal.
+struct RootCase {
+    const char16_t* text;
+    const char16_t* root;
+    const char* reason;
+};
+
+void expectRootsJudged(const std::vector<RootCase>& cases) {
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(Q7String(c.text).toStdString());
+        Q7String reason;
+        EXPECT_EQ(checkedInstallRoot(Q7String(c.text), &reason).str(), std::u16string(c.root));
+        EXPECT_EQ(reason.toStdString(), c.reason);
+    }
+}
+
 TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
     const auto machine = MachineBuilder().build();
-    const struct {
-        const char16_t* text;
-        const char16_t* root;
-        const char* reason;
-    } cases[] = {
+    expectRootsJudged({
         {u"C:\\Program Files\\MALVO\\", u"C:\\Program Files\\MALVO", ""},
         {u"d:/Suites//MALVO/.", u"D:\\Suites\\MALVO", ""},
         {u"C:\\Program Files\\MALVO\\Update\\..", u"C:\\Program Files\\MALVO", ""},
@@ -288,13 +302,7 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
         {u"C:\\ProgramData", u"", "a folder of the system's"},
         {u"C:\\Users", u"", "the user profiles"},
         {u"C:\\Users\\User", u"", "a user profile"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Q7String(c.text).toStdString());
-        Q7String reason;
-        EXPECT_EQ(checkedInstallRoot(Q7String(c.text), &reason).str(), std::u16string(c.root));
-        EXPECT_EQ(reason.toStdString(), c.reason);
-    }
+    });
     // The profile is judged as Windows makes the path full.
     for (const char16_t* profile : {u"C:\\Users\\User\\", u"C:\\Users\\User\\.", u"C:/Users/User/"})
         EXPECT_EQ(std::u16string(systemFolderRefusal(profile)), u"a user profile") << Q7String(profile).toStdString();
@@ -303,14 +311,100 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
     const Q7String program(u"C:\\Program Files\\MALVO\\installupdate\\Uninstall.exe");
     Q7String reason;
     EXPECT_TRUE(installRootOfProgramPlace(program, &reason).isEmpty());
-    EXPECT_EQ(reason.toStdString(), "no service of the suite is registered below it");
+    EXPECT_EQ(reason.toStdString(),
+              "no service of the suite is registered below it, and no installed product of the suite lies there");
+    EXPECT_TRUE(suiteRecordLeft().isEmpty());
     wsi::ServiceRecord service;
     service.name = u"Q7UpdateServer";
     service.imagePath = u"\"C:\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\"";
     wsi::testkit::declareService(service);
     EXPECT_EQ(installRootOfProgramPlace(program).str(), u"C:\\Program Files\\MALVO");
+    EXPECT_EQ(suiteRecordLeft().toStdString(), "the service Q7UpdateServer");
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\Bin\\Uninstall.exe")).isEmpty());
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\InstallUpdate\\Uninstall.exe")).isEmpty());
+}
+
+// Without the suite's service, an installed product of the suite agrees with the program's place
+// only where its entry in the programs list puts it; a product of another maker never does.
+TEST(InstallRoot, ProgramPlaceAgreedByTheInstalledProductsPlace) {
+    const Q7String program(u"C:\\Suites\\MALVO\\InstallUpdate\\Uninstall.exe");
+    const struct {
+        const char* name;
+        const char16_t* upgradeCode;
+        const char16_t* location;  // the entry's "InstallLocation"; null: no entry
+        bool view64;
+        const char16_t* root;
+    } cases[] = {
+        {"TheSuitesProductAtTheRoot", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Suites\\MALVO\\", true,
+         u"C:\\Suites\\MALVO"},
+        {"BelowTheRootInThe32BitView", u"{EF02F536-D558-4315-A768-E3079F669666}", u"c:/suites/malvo/Update", false,
+         u"C:\\Suites\\MALVO"},
+        {"TheSuitesProductElsewhere", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Program Files\\MALVO\\", true, u""},
+        {"TheSuitesProductWithoutEntry", u"{EF02F536-D558-4315-A768-E3079F669666}", nullptr, true, u""},
+        {"AnotherMakersProductAtTheRoot", u"{00000000-1111-2222-3333-444444444444}", u"C:\\Suites\\MALVO\\", true, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto machine = MachineBuilder().architecture(true).build();
+        wsi::ProductRecord product;
+        product.upgradeCode = c.upgradeCode;
+        product.productCode = wsi::testkit::productCodeFor(c.upgradeCode);
+        product.name = u"Product";
+        wsi::testkit::declareProduct(product);
+        const std::u16string key = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product.productCode;
+        if (c.location != nullptr) {
+            HKEY entry = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                      KEY_WRITE | (c.view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY), nullptr, &entry, nullptr),
+                      ERROR_SUCCESS);
+            const std::u16string location(c.location);
+            RegSetValueExW(entry, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                           static_cast<DWORD>((location.size() + 1) * sizeof(char16_t)));
+            RegCloseKey(entry);
+        }
+        EXPECT_EQ(installRootOfProgramPlace(program).str(), std::u16string(c.root));
+        // The suite's product is a record of the suite wherever it lies.
+        const bool suites = std::u16string(c.upgradeCode)[1] != u'0';
+        EXPECT_EQ(suiteRecordLeft().isEmpty(), !suites);
+    }
+}
+
+// System folders moved to another folder, with a junction at their usual names, are refused as
+// the folders they are; a root beside them is not.
+TEST(InstallRoot, SystemFoldersMovedBehindJunctionsAreRefusedWhereTheyLie) {
+    const auto machine = MachineBuilder().build();
+    namespace fs = std::filesystem;
+    const struct {
+        const char16_t* from;
+        const char16_t* to;
+    } moves[] = {
+        {u"C:\\ProgramData", u"C:\\Data\\ProgramData"},
+        {u"C:\\Users", u"C:\\Data\\Users"},
+        {u"C:\\Data\\Users\\Other", u"C:\\Profiles\\Other"},
+        {u"C:\\Windows", u"C:\\System\\Windows"},
+    };
+    for (const char16_t* folder : {u"C:\\ProgramData\\Microsoft", u"C:\\Users\\User\\Downloads",
+                                   u"C:\\Users\\Other\\Documents", u"C:\\Windows\\System32"})
+        fs::create_directories(machine->hostPath(folder));
+    for (const auto& m : moves) {
+        fs::create_directories(fs::path(machine->hostPath(m.to)).parent_path());
+        fs::rename(machine->hostPath(m.from), machine->hostPath(m.to));
+        machine->link(m.from, wsi::testkit::TestMachine::driveTarget(m.to));
+    }
+    expectRootsJudged({
+        {u"C:\\Data\\ProgramData", u"", "a folder of the system's"},
+        {u"C:\\Data", u"", "the user profiles"},
+        {u"C:\\Data\\Users", u"", "the user profiles"},
+        {u"C:\\Data\\Users\\User", u"", "a user profile"},
+        {u"C:\\Profiles\\Other", u"", "a user profile"},
+        {u"C:\\Profiles", u"", "a user profile"},
+        {u"C:\\System\\Windows\\MALVO", u"", "the Windows folder"},
+        {u"C:\\System", u"", "the Windows folder"},
+        // What the junctions do not reach stays a folder like any other.
+        {u"C:\\Data\\MALVO", u"C:\\Data\\MALVO", ""},
+        {u"C:\\Data\\ProgramData\\MALVO", u"C:\\Data\\ProgramData\\MALVO", ""},
+        {u"C:\\Profiles\\Other\\Downloads\\MALVO", u"C:\\Profiles\\Other\\Downloads\\MALVO", ""},
+    });
 }
 
 // A root is judged by the folder it reaches through links: a refused folder is refused, and a

@@ -139,33 +139,71 @@ TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
     EXPECT_FALSE(machine->exists(u"C:\\Temp\\InstallUpdate"));
 }
 
-// Without the product key the root is the program's folder less two components, and at exit
-// the install folder goes and the root too when nothing is left in it.
+// Once the removal took the product key, the install folder goes at exit, and the root too
+// when nothing is left in it; without any record of the suite at the start, nothing goes.
 TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootThatHoldsAnything) {
-    // The program outside the install folder: the folder goes, the root keeps the program.
-    build(MachineBuilder().file(installFolder + u"\\Logs\\old.txt", "old"), root + u"\\Bin\\Uninstall.exe");
+    const std::u16string copy = u"C:\\Temp\\Copy\\Uninstall.exe";
+    // The root holds another file: the install folder goes, the root stays with it.
+    build(installed().file(installFolder + u"\\Logs\\old.txt", "old").file(root + u"\\Bin\\keep.txt", "k"), copy);
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_FALSE(machine->exists(installFolder));
-    EXPECT_TRUE(machine->exists(root + u"\\Bin\\Uninstall.exe"));
+    EXPECT_EQ(machine->readFile(root + u"\\Bin\\keep.txt"), "k");
     machine.reset();
 
     // A quiet run leaves the unpacked files that the list names: the list stays for a later
     // run with dialogs, the rest of the folder goes.
-    build(MachineBuilder()
+    build(installed()
               .file(installFolder + u"\\AdditionalFileList", "list")
               .file(installFolder + u"\\Logs\\old.txt", "old"),
-          root + u"\\Bin\\Uninstall.exe");
+          copy);
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_EQ(machine->readFile(installFolder + u"\\AdditionalFileList"), "list");
     EXPECT_FALSE(machine->exists(installFolder + u"\\Logs"));
     machine.reset();
 
-    // The program in the install folder: its running image cannot be deleted, so the folder
-    // and the root stay, and nothing beside them is touched.
-    build(MachineBuilder().folder(installFolder).file(u"C:\\Program Files\\Other\\keep.txt", "k"));
+    // No key, service or product of the suite: the program's place is no root, there is nothing
+    // to remove, and nothing beside the program is touched.
+    build(MachineBuilder()
+              .file(installFolder + u"\\Logs\\old.txt", "old")
+              .file(installFolder + u"\\uninstall_log_20200101.txt", "older")
+              .file(u"C:\\Program Files\\Other\\keep.txt", "k"));
     EXPECT_EQ(run(u"/quiet"), 0u);
     EXPECT_TRUE(machine->exists(program));
+    EXPECT_EQ(machine->readFile(installFolder + u"\\Logs\\old.txt"), "old");
+    EXPECT_EQ(machine->readFile(installFolder + u"\\uninstall_log_20200101.txt"), "older");
     EXPECT_TRUE(machine->exists(u"C:\\Program Files\\Other\\keep.txt"));
+    EXPECT_NE(log().find("]There is nothing to remove: no key, service or installed product of the suite is left"),
+              std::string::npos)
+        << log();
+}
+
+// A run cancelled at the confirmation leaves the older logs of the install folder, whether the
+// root came from "Path" or from the program's place (whose line is written before the question).
+TEST_F(UninstallerRun, ACancelledRunLeavesTheOlderLogs) {
+    const std::u16string service = u"SYSTEM\\CurrentControlSet\\Services\\Q7UpdateServer";
+    const struct {
+        const char* name;
+        std::optional<std::u16string> path;
+        const char* note;
+    } cases[] = {
+        {"the root from \"Path\"", root, ""},
+        {"an unsound \"Path\"", root + u"\\..\\..", "]The install root is taken from the program's place"},
+        {"no \"Path\"", std::nullopt, "]The install root is taken from the program's place"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineBuilder builder = MachineBuilder()
+                                     .regDword("HKLM", suiteKey, u"ProgramTypes", 128)
+                                     .regDword("HKLM", launcherKey, u"OEM", 1012)
+                                     .regString("HKLM", service, u"ImagePath", u"\"" + root + u"\\Update\\Q7UpdateServer.exe\"")
+                                     .file(installFolder + u"\\uninstall_log_20200101.txt", "older");
+        if (c.path) builder.regString("HKLM", suiteKey, u"Path", *c.path);
+        build(builder);
+        EXPECT_EQ(run(), 1u);
+        EXPECT_EQ(machine->readFile(installFolder + u"\\uninstall_log_20200101.txt"), "older");
+        EXPECT_NE(log().find(c.note), std::string::npos) << log();
+        machine.reset();
+    }
 }
 
 // A "Path" that is no folder of the suite's own, with the program where it gives no root either:
