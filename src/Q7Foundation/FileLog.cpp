@@ -277,6 +277,7 @@ FileLog::~FileLog() {
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
+    Q7ScopedLock startingOrStopping(&m_startStopLock);
     if (m_started.load()) return true;
     // Stored before the writer exists: lines left queued by an earlier run may be written by
     // its first turn, and must go to this folder and name.
@@ -300,13 +301,22 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
             break;
         }
     }
-    m_started.store(true);
+    {
+        Q7ScopedLock guard(&m_queueLock);
+        m_started.store(true);
+    }
     return true;
 }
 
 void FileLog::stop() {
+    Q7ScopedLock startingOrStopping(&m_startStopLock);
     if (!m_started.load()) return;
-    m_started.store(false);
+    {
+        // A line that is being queued now is in the queue once the lock is had; no line comes
+        // after it.
+        Q7ScopedLock guard(&m_queueLock);
+        m_started.store(false);
+    }
     {
         Q7ScopedLock guard(&runningLogs().lock);
         for (std::atomic<FileLog*>& slot : runningLogs().logs)
@@ -492,7 +502,7 @@ void FileLog::writeQueueAfterFault() {
 
 // The line is put in the file's form before the lock: the writer only appends bytes, and the
 // lock is held for one copy.
-void FileLog::queueLine(const Q7String& text) {
+bool FileLog::queueLine(const Q7String& text) {
     const std::u16string& units = text.str();
     const size_t room = kStampRoom + textRoom(units.size());
     char small[1024];
@@ -510,6 +520,7 @@ void FileLog::queueLine(const Q7String& text) {
     const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
+        if (!m_started.load()) return false;
         m_queueLengths.push_back(length);
         const size_t blocks = m_queueBlocks.size();
         char* at;
@@ -537,6 +548,7 @@ void FileLog::queueLine(const Q7String& text) {
     // rest of its time slice: a writer sharing its processor would wait for the slice to end,
     // and the queue would grow through memory that has left the cache.
     if (blockFilled && queuedBlocks > 2) SwitchToThread();
+    return true;
 }
 
 char* FileLog::queueRoom(size_t length) {
@@ -585,9 +597,10 @@ bool FileLog::printf(const char16_t* format, ...) {
 }
 
 bool FileLog::print(const Q7String& text) {
+    // Checked here too, so that a stopped log does not build the line; the check that counts
+    // is the one under the queue's lock.
     if (!m_started.load()) return false;
-    queueLine(text);
-    return true;
+    return queueLine(text);
 }
 
 void FileLog::wakeUp() {

@@ -92,7 +92,8 @@ public:
     void setUnwrittenLimit(size_t bytes) { m_unwrittenLimit.store(bytes); }
 
     // Queue one line "[local time]text"; while the log is stopped they drop the text and
-    // return false.
+    // return false. A line they take is written by the writer of this start, or by the stop,
+    // or counted among the lost ones; a stop racing them decides under the queue's lock.
     bool printf(const char16_t* format, ...);
     bool print(const Q7String& text);
     // Makes the writer write the queued lines at once.
@@ -129,7 +130,8 @@ protected:
     Q7Condition& queueCondition() { return m_queueCondition; }
 
 private:
-    void queueLine(const Q7String& text);
+    // False, the line dropped, when the log has stopped.
+    bool queueLine(const Q7String& text);
     // Returns how many lines it took from the queue.
     size_t takeAndWriteQueue();
     void dropUnwrittenBeyond(size_t limit);
@@ -238,7 +240,11 @@ private:
     std::atomic<bool> m_faultTargetReady{false};
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
+    // Changed only under the queue's lock, so that a line is either queued before the stop
+    // takes the last lines or refused.
     std::atomic<bool> m_started{false};
+    // Held through a whole start or stop: two at once do not both work on the members.
+    Q7Lock m_startStopLock;
     Q7String m_folder;
     Q7String m_logName;
     Q7String m_suffix;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -323,6 +324,102 @@ TEST_F(FileLogTest, ManyWritersLoseNoLineAndTearNone) {
         next[w] = n + 1;
     }
     for (int w = 0; w < writers; ++w) EXPECT_EQ(next[w], perWriter);
+}
+
+namespace {
+
+// Runs act(0) ... act(count - 1) on threads of their own, all let go at once, and joins them.
+// A thread that does not finish within the bound (a stop that never returns) fails the test
+// and ends the process: it cannot be joined, nor left running over the test's objects.
+void together(int count, const std::function<void(int)>& act) {
+    std::atomic<int> ready{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < count) std::this_thread::yield();
+            act(i);
+            ++done;
+        });
+    if (!waitUntil([&] { return done.load() == count; })) {
+        ADD_FAILURE() << "a thread did not finish";
+        std::fflush(nullptr);
+        std::abort();
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+// Threads print while the owner stops the log, round after round with one log: every line a
+// print took is in the file of the start it was taken under (none lost, none left for the
+// next start), and a printer's refused lines come after its last taken one. Two stops at once,
+// or two starts, act once: the second stop finds the log stopped, the second start finds it
+// started, with the first one's folder and name.
+TEST_F(FileLogTest, ALinePrintedWhileTheLogStopsIsWrittenOrRefused) {
+    const struct Case {
+        const char* name;
+        int starters;
+        int stoppers;
+    } cases[] = {
+        {"one", 1, 1},
+        {"stops", 1, 2},
+        {"starts", 2, 1},
+    };
+    constexpr int rounds = 40;
+    constexpr int printers = 3;
+    TestLog log;
+    for (const Case& c : cases) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            const auto fileOf = [&](int starter) {
+                return logFile("C:\\Logs", c.name + std::to_string(round) + "_" + std::to_string(starter), today());
+            };
+            together(c.starters, [&](int starter) {
+                const std::u16string file = fileOf(starter);
+                const std::u16string name = file.substr(8, file.find(u"_log_") - 8);
+                EXPECT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(name), 5));
+            });
+            std::atomic<int> taken[printers] = {};
+            together(printers + c.stoppers, [&](int i) {
+                if (i < printers) {
+                    while (log.printf(u"round %d printer %d line %d", round, i, taken[i].load())) ++taken[i];
+                    return;
+                }
+                // Stopped once every printer has had a line taken.
+                EXPECT_TRUE(waitUntil([&] {
+                    for (const std::atomic<int>& count : taken)
+                        if (count.load() == 0) return false;
+                    return true;
+                }));
+                log.stop();
+            });
+            ASSERT_FALSE(log.isStarted());
+            std::vector<std::string> texts;
+            int files = 0;
+            for (int starter = 0; starter < c.starters; ++starter) {
+                if (!machine->exists(fileOf(starter))) continue;
+                ++files;
+                texts = linesOf(machine->readFile(fileOf(starter)));
+            }
+            ASSERT_EQ(files, 1);
+            std::vector<std::string> expected;
+            for (int printer = 0; printer < printers; ++printer)
+                for (int line = 0; line < taken[printer].load(); ++line)
+                    expected.push_back("round " + std::to_string(round) + " printer " + std::to_string(printer) +
+                                       " line " + std::to_string(line));
+            std::sort(texts.begin(), texts.end());
+            std::sort(expected.begin(), expected.end());
+            // The first line that differs, not thousands.
+            const auto differ = std::mismatch(texts.begin(), texts.end(), expected.begin(), expected.end());
+            ASSERT_TRUE(differ.first == texts.end() && differ.second == expected.end())
+                << texts.size() << " lines written, " << expected.size() << " taken; written "
+                << (differ.first != texts.end() ? *differ.first : "nothing") << ", taken "
+                << (differ.second != expected.end() ? *differ.second : "nothing");
+            ASSERT_EQ(log.lostLines(), 0u);
+        }
+    }
 }
 
 TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
