@@ -393,14 +393,16 @@ void FileLog::prepareForFaults() {
             openDayFile(now, false);
             if (m_file >= 0) m_currentDate = dateOf(now);
         }
-        if (m_file >= 0 && m_currentDate == dateOf(now)) name = m_dayFileName;
+        const bool dayOpen = m_file >= 0 && m_currentDate == dateOf(now);
+        if (dayOpen) name = m_dayFileName;
         if (name.length() >= std::size(target.name)) return;
         std::copy(name.str().begin(), name.str().end(), target.name);
         target.name[name.length()] = 0;
-        // Beside the day's own name the fault tries the fresh names as the writer does: what
+        // After the name the fault tries the fresh names after it as the writer does: what
         // stands there by then may be no plain file of the log's own.
-        const bool freshRoom = name.length() + 2 < std::size(target.name);
-        target.stemLength = freshRoom && name == dayName ? name.length() - 4 : 0;
+        const bool freshRoom = dayName.length() + 2 < std::size(target.name);
+        target.stemLength = freshRoom ? dayName.length() - 4 : 0;
+        target.firstFresh = (dayOpen ? m_dayFileFresh : 0) + 1;
         target.leftAloneNotice = target.stemLength != 0 ? leftAloneNoticeFor(dayName) : std::string();
         if (m_file >= 0 && m_currentDate == dateOf(now)) {
             target.lineBreak = m_pendingBreak;
@@ -428,19 +430,30 @@ void FileLog::writeQueueAfterFault() {
     HANDLE named = INVALID_HANDLE_VALUE;
     if (fd < 0 && m_faultTargetReady.load()) {
         const FaultTarget& target = m_faultTarget;
+        // Held to the writer's rule: a link is opened as itself, and only a plain file whose one
+        // name this is, is kept (the look at it takes no memory). What stands at the name may
+        // have changed since the start: a folder, a link, or a second name of a user's file.
         const auto openToAppend = [](const char16_t* name) {
-            return CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            const HANDLE handle =
+                CreateFileW(name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) return handle;
+            BY_HANDLE_FILE_INFORMATION file;
+            if (GetFileInformationByHandle(handle, &file) &&
+                (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                file.nNumberOfLinks == 1)
+                return handle;
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
         };
         named = openToAppend(target.name);
         lineBreak = target.lineBreak;
-        // No file opens at the day's name when a folder or a link stands there: the lines go to
-        // the first fresh name that opens, whose first line says why. Its last byte cannot be
-        // read here.
+        // When no file of the log's own opens at the name, the lines go to the first fresh name
+        // after it that is one, whose first line says why. Its last byte cannot be read here.
         static_assert(freshFilesTried < 10, "one digit a fresh name");
         char16_t fresh[std::size(target.name)];
-        for (int32_t number = 1; named == INVALID_HANDLE_VALUE && target.stemLength != 0 && number <= freshFilesTried;
-             ++number) {
+        for (int32_t number = target.firstFresh;
+             named == INVALID_HANDLE_VALUE && target.stemLength != 0 && number <= freshFilesTried; ++number) {
             std::copy_n(target.name, target.stemLength, fresh);
             const char16_t tail[] = {u'_', static_cast<char16_t>(u'0' + number), u'.', u't', u'x', u't', 0};
             std::copy(std::begin(tail), std::end(tail), fresh + target.stemLength);
@@ -787,6 +800,7 @@ void FileLog::openDayFile(const Q7Time& day, bool create) {
     if (opened != LogFileOpen::opened) return;
     m_file = fd;
     m_dayFileName = name;
+    m_dayFileFresh = fresh;
     if (fresh != 0) {
         m_leftAloneName = dayName;
         m_leftAloneNotice = leftAloneNoticeFor(dayName);
@@ -803,6 +817,7 @@ void FileLog::closeDayFile() {
     if (m_file >= 0) _close(m_file);
     m_file = -1;
     m_dayFileName.clear();
+    m_dayFileFresh = 0;
     m_leftAloneName.clear();
     m_leftAloneNotice.clear();
     m_currentDate = -1;

@@ -78,8 +78,8 @@ public:
     // the allocator's among them. No memory is taken, a lock is waited for a moment only
     // (what it guards stays unwritten when it does not come free), and the bytes go to the
     // open day's file or, when none is open, to the day's file opened by the name prepared
-    // when the log started (a fresh file beside it when no file opens there: a folder or a
-    // link stands at the name).
+    // when the log started (a fresh file beside it when that is no plain file of the log's
+    // own: a folder, a link or a second name of a user's file stands at the name).
     static void drainAllAfterFault();
     bool isStarted() const { return m_started.load(); }
 
@@ -152,6 +152,8 @@ private:
     // The day's file, opened for appending, and its name; -1 when none is open.
     int m_file = -1;
     Q7String m_dayFileName;
+    // The number of the fresh name the open file has; 0 for the day's own name.
+    int32_t m_dayFileFresh = 0;
     // When the open file is a fresh one: the day's name left alone, and the notice that says
     // so (the text after its stamp, in the file's form) until it is written.
     Q7String m_leftAloneName;
@@ -231,9 +233,11 @@ private:
     struct FaultTarget {
         char16_t name[1024] = {};
         const char* lineBreak = "";
-        // When name is the day's own: its length without ".txt", for the fresh names beside
-        // it, and the notice a fresh file starts with; 0 and empty otherwise.
+        // The day's name's length without ".txt", for the fresh names beside it (0 when they
+        // do not fit), the first fresh number after name, and the notice a fresh file starts
+        // with.
         size_t stemLength = 0;
+        int32_t firstFresh = 1;
         std::string leftAloneNotice;
     };
     FaultTarget m_faultTarget;

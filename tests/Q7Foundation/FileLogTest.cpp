@@ -1002,8 +1002,18 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
     };
     // What stands at the day's name: nothing (the day's file is written), a link made before
-    // the start, or a folder or a junction made after it, before the lines.
-    enum DayName { nothing, linkBefore, folderAfterStart, junctionAfterStart };
+    // the start, or, made after it, before the lines: a folder, a junction, a link, a second
+    // name of the user's file, or a folder with a second name of the user's file at the first
+    // fresh name.
+    enum DayName {
+        nothing,
+        linkBefore,
+        folderAfterStart,
+        junctionAfterStart,
+        linkAfterStart,
+        secondNameAfterStart,
+        folderThenSecondNameAfterStart
+    };
     const struct Case {
         const char* name;
         void (*fail)();
@@ -1030,12 +1040,20 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
          },
          SIGABRT, false, junctionAfterStart},
         {"fault beside a junction", faultInAGuardedStep, SIGSEGV, false, junctionAfterStart},
+        {"fault beside a link made later", faultInAGuardedStep, SIGSEGV, false, linkAfterStart},
+        {"fault beside a second name", faultInAGuardedStep, SIGSEGV, false, secondNameAfterStart},
+        {"fault beside a folder and a second name", faultInAGuardedStep, SIGSEGV, false,
+         folderThenSecondNameAfterStart},
     };
     const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
     testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
         const std::u16string day = logFile("C:\\Logs", c.name, today());
-        const std::u16string file = c.atDay != nothing ? day.substr(0, day.size() - 4) + u"_1.txt" : day;
+        const auto fresh = [&](int number) {
+            return day.substr(0, day.size() - 4) + u"_" + u16(std::to_string(number)) + u".txt";
+        };
+        const std::u16string file =
+            c.atDay == nothing ? day : fresh(c.atDay == folderThenSecondNameAfterStart ? 2 : 1);
         machine->writeFile(u"C:\\Users\\doc.txt", "words");
         if (c.atDay == linkBefore) machine->link(day, "../Users/doc.txt");
         // A line an earlier run left cut, in a file the log finds at its start.
@@ -1049,6 +1067,15 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
             if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
             if (c.atDay == folderAfterStart) std::filesystem::create_directory(machine->hostPath(day));
             if (c.atDay == junctionAfterStart) machine->link(day, wsi::testkit::TestMachine::driveTarget(u"C:\\Users"));
+            if (c.atDay == linkAfterStart) machine->link(day, "../Users/doc.txt");
+            const auto secondName = [&](const std::u16string& path) {
+                std::filesystem::create_hard_link(machine->hostPath(u"C:\\Users\\doc.txt"), machine->hostPath(path));
+            };
+            if (c.atDay == secondNameAfterStart) secondName(day);
+            if (c.atDay == folderThenSecondNameAfterStart) {
+                std::filesystem::create_directory(machine->hostPath(day));
+                secondName(fresh(1));
+            }
             if (c.batchFirst) {
                 log.print(Q7String(u"line 0"));
                 if (!log.settle()) _exit(4);
