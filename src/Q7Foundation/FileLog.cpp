@@ -913,15 +913,42 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     return appended;
 }
 
+namespace {
+
+// Whether the found name is one the log makes: the prefix (the search matched it, maybe by the
+// file's short name), the date as eight digits, a fresh file's "_1" ... up to the last fresh
+// number or nothing, then ".txt".
+bool isOwnLogFileName(const char16_t* found, const Q7String& prefix, int32_t lastFresh) {
+    const std::u16string_view name(found);
+    if (name.size() < prefix.length() ||
+        !Q7String(std::u16string(name.substr(0, prefix.length()))).equalsIgnoreCase(prefix))
+        return false;
+    std::u16string_view rest = name.substr(prefix.length());
+    const auto digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
+    constexpr size_t dateLength = 8;
+    if (rest.size() < dateLength || !std::all_of(rest.begin(), rest.begin() + dateLength, digit)) return false;
+    const int month = (rest[4] - u'0') * 10 + (rest[5] - u'0');
+    const int day = (rest[6] - u'0') * 10 + (rest[7] - u'0');
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    rest.remove_prefix(dateLength);
+    if (rest.size() >= 2 && rest[0] == u'_' && rest[1] >= u'1' && rest[1] - u'0' <= lastFresh) rest.remove_prefix(2);
+    return Q7String(std::u16string(rest)).equalsIgnoreCase(Q7String(u".txt"));
+}
+
+}  // namespace
+
 std::vector<Q7String> FileLog::collectOldLogFiles() const {
     const Q7String pattern = withFormat(u"%@%@%@%@*.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix);
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return {};
-    // Names carry the date with fixed widths, so code-unit order is oldest first.
+    // Names carry the date with fixed widths, so code-unit order is oldest first. Only names
+    // of the log's own form count: a user's file that merely starts like them is no log file.
+    const Q7String prefix = m_logName + m_suffix;
     std::set<Q7String> paths;
     do {
-        paths.insert(withFormat(u"%@%@%S", &m_folder, &pathSeparator(), found.cFileName));
+        if (isOwnLogFileName(found.cFileName, prefix, freshFilesTried))
+            paths.insert(withFormat(u"%@%@%S", &m_folder, &pathSeparator(), found.cFileName));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     const int64_t excess = static_cast<int64_t>(paths.size()) - m_keepCount;

@@ -444,6 +444,18 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
          9,
          {"app_log_20200101.txt"},
          {"app_log_20200101.txt", "app_log_" + date + ".txt"}},
+        {"only names of the log's own form go: a dated name, or a fresh one beside it",
+         0,
+         {"app_log_0.txt", "app_log_notes.txt", "app_log_20200101.txt", "app_log_20200101_1.txt",
+          "app_log_20200101_9.txt", "app_log_20200101_0.txt", "app_log_20200101_10.txt", "app_log_2020010.txt",
+          "app_log_20201301.txt", "app_log_20200101.txt.txt", "app_log_20200101 copy.txt"},
+         {"app_log_0.txt", "app_log_20200101 copy.txt", "app_log_20200101.txt.txt", "app_log_20200101_0.txt",
+          "app_log_20200101_10.txt", "app_log_2020010.txt", "app_log_20201301.txt", "app_log_" + date + ".txt",
+          "app_log_notes.txt"}},
+        {"a user's file is not counted among those kept",
+         1,
+         {"app_log_0.txt", "app_log_20200101.txt"},
+         {"app_log_0.txt", "app_log_" + date + ".txt"}},
     };
     for (const Case& c : cases) {
         wsi::testkit::MachineBuilder builder;
@@ -461,7 +473,9 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
         for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
             after.push_back(entry.path().filename().string());
         std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, c.after) << c.what;
+        std::vector<std::string> expected = c.after;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(after, expected) << c.what;
         // The day's file is appended to, never replaced.
         const std::string content = machine->readFile(logFile("C:\\Logs", "app", date));
         ASSERT_GE(content.size(), 6u);
