@@ -277,6 +277,7 @@ FileLog::~FileLog() {
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
+    Q7ScopedLock startingOrStopping(&m_startStopLock);
     if (m_started.load()) return true;
     // Stored before the writer exists: lines left queued by an earlier run may be written by
     // its first turn, and must go to this folder and name.
@@ -300,13 +301,22 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
             break;
         }
     }
-    m_started.store(true);
+    {
+        Q7ScopedLock guard(&m_queueLock);
+        m_started.store(true);
+    }
     return true;
 }
 
 void FileLog::stop() {
+    Q7ScopedLock startingOrStopping(&m_startStopLock);
     if (!m_started.load()) return;
-    m_started.store(false);
+    {
+        // A line that is being queued now is in the queue once the lock is had; no line comes
+        // after it.
+        Q7ScopedLock guard(&m_queueLock);
+        m_started.store(false);
+    }
     {
         Q7ScopedLock guard(&runningLogs().lock);
         for (std::atomic<FileLog*>& slot : runningLogs().logs)
@@ -383,14 +393,16 @@ void FileLog::prepareForFaults() {
             openDayFile(now, false);
             if (m_file >= 0) m_currentDate = dateOf(now);
         }
-        if (m_file >= 0 && m_currentDate == dateOf(now)) name = m_dayFileName;
+        const bool dayOpen = m_file >= 0 && m_currentDate == dateOf(now);
+        if (dayOpen) name = m_dayFileName;
         if (name.length() >= std::size(target.name)) return;
         std::copy(name.str().begin(), name.str().end(), target.name);
         target.name[name.length()] = 0;
-        // Beside the day's own name the fault tries the fresh names as the writer does: what
+        // After the name the fault tries the fresh names after it as the writer does: what
         // stands there by then may be no plain file of the log's own.
-        const bool freshRoom = name.length() + 2 < std::size(target.name);
-        target.stemLength = freshRoom && name == dayName ? name.length() - 4 : 0;
+        const bool freshRoom = dayName.length() + 2 < std::size(target.name);
+        target.stemLength = freshRoom ? dayName.length() - 4 : 0;
+        target.firstFresh = (dayOpen ? m_dayFileFresh : 0) + 1;
         target.leftAloneNotice = target.stemLength != 0 ? leftAloneNoticeFor(dayName) : std::string();
         if (m_file >= 0 && m_currentDate == dateOf(now)) {
             target.lineBreak = m_pendingBreak;
@@ -418,19 +430,30 @@ void FileLog::writeQueueAfterFault() {
     HANDLE named = INVALID_HANDLE_VALUE;
     if (fd < 0 && m_faultTargetReady.load()) {
         const FaultTarget& target = m_faultTarget;
+        // Held to the writer's rule: a link is opened as itself, and only a plain file whose one
+        // name this is, is kept (the look at it takes no memory). What stands at the name may
+        // have changed since the start: a folder, a link, or a second name of a user's file.
         const auto openToAppend = [](const char16_t* name) {
-            return CreateFileW(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            const HANDLE handle =
+                CreateFileW(name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) return handle;
+            BY_HANDLE_FILE_INFORMATION file;
+            if (GetFileInformationByHandle(handle, &file) &&
+                (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                file.nNumberOfLinks == 1)
+                return handle;
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
         };
         named = openToAppend(target.name);
         lineBreak = target.lineBreak;
-        // No file opens at the day's name when a folder or a link stands there: the lines go to
-        // the first fresh name that opens, whose first line says why. Its last byte cannot be
-        // read here.
+        // When no file of the log's own opens at the name, the lines go to the first fresh name
+        // after it that is one, whose first line says why. Its last byte cannot be read here.
         static_assert(freshFilesTried < 10, "one digit a fresh name");
         char16_t fresh[std::size(target.name)];
-        for (int32_t number = 1; named == INVALID_HANDLE_VALUE && target.stemLength != 0 && number <= freshFilesTried;
-             ++number) {
+        for (int32_t number = target.firstFresh;
+             named == INVALID_HANDLE_VALUE && target.stemLength != 0 && number <= freshFilesTried; ++number) {
             std::copy_n(target.name, target.stemLength, fresh);
             const char16_t tail[] = {u'_', static_cast<char16_t>(u'0' + number), u'.', u't', u'x', u't', 0};
             std::copy(std::begin(tail), std::end(tail), fresh + target.stemLength);
@@ -492,7 +515,7 @@ void FileLog::writeQueueAfterFault() {
 
 // The line is put in the file's form before the lock: the writer only appends bytes, and the
 // lock is held for one copy.
-void FileLog::queueLine(const Q7String& text) {
+bool FileLog::queueLine(const Q7String& text) {
     const std::u16string& units = text.str();
     const size_t room = kStampRoom + textRoom(units.size());
     char small[1024];
@@ -510,6 +533,7 @@ void FileLog::queueLine(const Q7String& text) {
     const char* queueEnd;
     {
         Q7ScopedLock guard(&m_queueLock);
+        if (!m_started.load()) return false;
         m_queueLengths.push_back(length);
         const size_t blocks = m_queueBlocks.size();
         char* at;
@@ -537,6 +561,7 @@ void FileLog::queueLine(const Q7String& text) {
     // rest of its time slice: a writer sharing its processor would wait for the slice to end,
     // and the queue would grow through memory that has left the cache.
     if (blockFilled && queuedBlocks > 2) SwitchToThread();
+    return true;
 }
 
 char* FileLog::queueRoom(size_t length) {
@@ -585,9 +610,10 @@ bool FileLog::printf(const char16_t* format, ...) {
 }
 
 bool FileLog::print(const Q7String& text) {
+    // Checked here too, so that a stopped log does not build the line; the check that counts
+    // is the one under the queue's lock.
     if (!m_started.load()) return false;
-    queueLine(text);
-    return true;
+    return queueLine(text);
 }
 
 void FileLog::wakeUp() {
@@ -774,6 +800,7 @@ void FileLog::openDayFile(const Q7Time& day, bool create) {
     if (opened != LogFileOpen::opened) return;
     m_file = fd;
     m_dayFileName = name;
+    m_dayFileFresh = fresh;
     if (fresh != 0) {
         m_leftAloneName = dayName;
         m_leftAloneNotice = leftAloneNoticeFor(dayName);
@@ -790,6 +817,7 @@ void FileLog::closeDayFile() {
     if (m_file >= 0) _close(m_file);
     m_file = -1;
     m_dayFileName.clear();
+    m_dayFileFresh = 0;
     m_leftAloneName.clear();
     m_leftAloneNotice.clear();
     m_currentDate = -1;
@@ -885,15 +913,42 @@ FileLog::Appended FileLog::writeLines(std::string_view head, const std::vector<s
     return appended;
 }
 
+namespace {
+
+// Whether the found name is one the log makes: the prefix (the search matched it, maybe by the
+// file's short name), the date as eight digits, a fresh file's "_1" ... up to the last fresh
+// number or nothing, then ".txt".
+bool isOwnLogFileName(const char16_t* found, const Q7String& prefix, int32_t lastFresh) {
+    const std::u16string_view name(found);
+    if (name.size() < prefix.length() ||
+        !Q7String(std::u16string(name.substr(0, prefix.length()))).equalsIgnoreCase(prefix))
+        return false;
+    std::u16string_view rest = name.substr(prefix.length());
+    const auto digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
+    constexpr size_t dateLength = 8;
+    if (rest.size() < dateLength || !std::all_of(rest.begin(), rest.begin() + dateLength, digit)) return false;
+    const int month = (rest[4] - u'0') * 10 + (rest[5] - u'0');
+    const int day = (rest[6] - u'0') * 10 + (rest[7] - u'0');
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    rest.remove_prefix(dateLength);
+    if (rest.size() >= 2 && rest[0] == u'_' && rest[1] >= u'1' && rest[1] - u'0' <= lastFresh) rest.remove_prefix(2);
+    return Q7String(std::u16string(rest)).equalsIgnoreCase(Q7String(u".txt"));
+}
+
+}  // namespace
+
 std::vector<Q7String> FileLog::collectOldLogFiles() const {
     const Q7String pattern = withFormat(u"%@%@%@%@*.txt", &m_folder, &pathSeparator(), &m_logName, &m_suffix);
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return {};
-    // Names carry the date with fixed widths, so code-unit order is oldest first.
+    // Names carry the date with fixed widths, so code-unit order is oldest first. Only names
+    // of the log's own form count: a user's file that merely starts like them is no log file.
+    const Q7String prefix = m_logName + m_suffix;
     std::set<Q7String> paths;
     do {
-        paths.insert(withFormat(u"%@%@%S", &m_folder, &pathSeparator(), found.cFileName));
+        if (isOwnLogFileName(found.cFileName, prefix, freshFilesTried))
+            paths.insert(withFormat(u"%@%@%S", &m_folder, &pathSeparator(), found.cFileName));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     const int64_t excess = static_cast<int64_t>(paths.size()) - m_keepCount;

@@ -78,8 +78,8 @@ public:
     // the allocator's among them. No memory is taken, a lock is waited for a moment only
     // (what it guards stays unwritten when it does not come free), and the bytes go to the
     // open day's file or, when none is open, to the day's file opened by the name prepared
-    // when the log started (a fresh file beside it when no file opens there: a folder or a
-    // link stands at the name).
+    // when the log started (a fresh file beside it when that is no plain file of the log's
+    // own: a folder, a link or a second name of a user's file stands at the name).
     static void drainAllAfterFault();
     bool isStarted() const { return m_started.load(); }
 
@@ -92,7 +92,8 @@ public:
     void setUnwrittenLimit(size_t bytes) { m_unwrittenLimit.store(bytes); }
 
     // Queue one line "[local time]text"; while the log is stopped they drop the text and
-    // return false.
+    // return false. A line they take is written by the writer of this start, or by the stop,
+    // or counted among the lost ones; a stop racing them decides under the queue's lock.
     bool printf(const char16_t* format, ...);
     bool print(const Q7String& text);
     // Makes the writer write the queued lines at once.
@@ -129,7 +130,8 @@ protected:
     Q7Condition& queueCondition() { return m_queueCondition; }
 
 private:
-    void queueLine(const Q7String& text);
+    // False, the line dropped, when the log has stopped.
+    bool queueLine(const Q7String& text);
     // Returns how many lines it took from the queue.
     size_t takeAndWriteQueue();
     void dropUnwrittenBeyond(size_t limit);
@@ -150,6 +152,8 @@ private:
     // The day's file, opened for appending, and its name; -1 when none is open.
     int m_file = -1;
     Q7String m_dayFileName;
+    // The number of the fresh name the open file has; 0 for the day's own name.
+    int32_t m_dayFileFresh = 0;
     // When the open file is a fresh one: the day's name left alone, and the notice that says
     // so (the text after its stamp, in the file's form) until it is written.
     Q7String m_leftAloneName;
@@ -229,16 +233,22 @@ private:
     struct FaultTarget {
         char16_t name[1024] = {};
         const char* lineBreak = "";
-        // When name is the day's own: its length without ".txt", for the fresh names beside
-        // it, and the notice a fresh file starts with; 0 and empty otherwise.
+        // The day's name's length without ".txt", for the fresh names beside it (0 when they
+        // do not fit), the first fresh number after name, and the notice a fresh file starts
+        // with.
         size_t stemLength = 0;
+        int32_t firstFresh = 1;
         std::string leftAloneNotice;
     };
     FaultTarget m_faultTarget;
     std::atomic<bool> m_faultTargetReady{false};
     // The date (year, month and day as yyyymmdd) of the open file; -1 when none is open.
     int32_t m_currentDate = -1;
+    // Changed only under the queue's lock, so that a line is either queued before the stop
+    // takes the last lines or refused.
     std::atomic<bool> m_started{false};
+    // Held through a whole start or stop: two at once do not both work on the members.
+    Q7Lock m_startStopLock;
     Q7String m_folder;
     Q7String m_logName;
     Q7String m_suffix;

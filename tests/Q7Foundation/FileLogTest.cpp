@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -325,6 +326,102 @@ TEST_F(FileLogTest, ManyWritersLoseNoLineAndTearNone) {
     for (int w = 0; w < writers; ++w) EXPECT_EQ(next[w], perWriter);
 }
 
+namespace {
+
+// Runs act(0) ... act(count - 1) on threads of their own, all let go at once, and joins them.
+// A thread that does not finish within the bound (a stop that never returns) fails the test
+// and ends the process: it cannot be joined, nor left running over the test's objects.
+void together(int count, const std::function<void(int)>& act) {
+    std::atomic<int> ready{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < count) std::this_thread::yield();
+            act(i);
+            ++done;
+        });
+    if (!waitUntil([&] { return done.load() == count; })) {
+        ADD_FAILURE() << "a thread did not finish";
+        std::fflush(nullptr);
+        std::abort();
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+// Threads print while the owner stops the log, round after round with one log: every line a
+// print took is in the file of the start it was taken under (none lost, none left for the
+// next start), and a printer's refused lines come after its last taken one. Two stops at once,
+// or two starts, act once: the second stop finds the log stopped, the second start finds it
+// started, with the first one's folder and name.
+TEST_F(FileLogTest, ALinePrintedWhileTheLogStopsIsWrittenOrRefused) {
+    const struct Case {
+        const char* name;
+        int starters;
+        int stoppers;
+    } cases[] = {
+        {"one", 1, 1},
+        {"stops", 1, 2},
+        {"starts", 2, 1},
+    };
+    constexpr int rounds = 40;
+    constexpr int printers = 3;
+    TestLog log;
+    for (const Case& c : cases) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            const auto fileOf = [&](int starter) {
+                return logFile("C:\\Logs", c.name + std::to_string(round) + "_" + std::to_string(starter), today());
+            };
+            together(c.starters, [&](int starter) {
+                const std::u16string file = fileOf(starter);
+                const std::u16string name = file.substr(8, file.find(u"_log_") - 8);
+                EXPECT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(name), 5));
+            });
+            std::atomic<int> taken[printers] = {};
+            together(printers + c.stoppers, [&](int i) {
+                if (i < printers) {
+                    while (log.printf(u"round %d printer %d line %d", round, i, taken[i].load())) ++taken[i];
+                    return;
+                }
+                // Stopped once every printer has had a line taken.
+                EXPECT_TRUE(waitUntil([&] {
+                    for (const std::atomic<int>& count : taken)
+                        if (count.load() == 0) return false;
+                    return true;
+                }));
+                log.stop();
+            });
+            ASSERT_FALSE(log.isStarted());
+            std::vector<std::string> texts;
+            int files = 0;
+            for (int starter = 0; starter < c.starters; ++starter) {
+                if (!machine->exists(fileOf(starter))) continue;
+                ++files;
+                texts = linesOf(machine->readFile(fileOf(starter)));
+            }
+            ASSERT_EQ(files, 1);
+            std::vector<std::string> expected;
+            for (int printer = 0; printer < printers; ++printer)
+                for (int line = 0; line < taken[printer].load(); ++line)
+                    expected.push_back("round " + std::to_string(round) + " printer " + std::to_string(printer) +
+                                       " line " + std::to_string(line));
+            std::sort(texts.begin(), texts.end());
+            std::sort(expected.begin(), expected.end());
+            // The first line that differs, not thousands.
+            const auto differ = std::mismatch(texts.begin(), texts.end(), expected.begin(), expected.end());
+            ASSERT_TRUE(differ.first == texts.end() && differ.second == expected.end())
+                << texts.size() << " lines written, " << expected.size() << " taken; written "
+                << (differ.first != texts.end() ? *differ.first : "nothing") << ", taken "
+                << (differ.second != expected.end() ? *differ.second : "nothing");
+            ASSERT_EQ(log.lostLines(), 0u);
+        }
+    }
+}
+
 TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
     const std::string date = today();
     struct Case {
@@ -347,6 +444,18 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
          9,
          {"app_log_20200101.txt"},
          {"app_log_20200101.txt", "app_log_" + date + ".txt"}},
+        {"only names of the log's own form go: a dated name, or a fresh one beside it",
+         0,
+         {"app_log_0.txt", "app_log_notes.txt", "app_log_20200101.txt", "app_log_20200101_1.txt",
+          "app_log_20200101_9.txt", "app_log_20200101_0.txt", "app_log_20200101_10.txt", "app_log_2020010.txt",
+          "app_log_20201301.txt", "app_log_20200101.txt.txt", "app_log_20200101 copy.txt"},
+         {"app_log_0.txt", "app_log_20200101 copy.txt", "app_log_20200101.txt.txt", "app_log_20200101_0.txt",
+          "app_log_20200101_10.txt", "app_log_2020010.txt", "app_log_20201301.txt", "app_log_" + date + ".txt",
+          "app_log_notes.txt"}},
+        {"a user's file is not counted among those kept",
+         1,
+         {"app_log_0.txt", "app_log_20200101.txt"},
+         {"app_log_0.txt", "app_log_" + date + ".txt"}},
     };
     for (const Case& c : cases) {
         wsi::testkit::MachineBuilder builder;
@@ -364,7 +473,9 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
         for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\Logs")))
             after.push_back(entry.path().filename().string());
         std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, c.after) << c.what;
+        std::vector<std::string> expected = c.after;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(after, expected) << c.what;
         // The day's file is appended to, never replaced.
         const std::string content = machine->readFile(logFile("C:\\Logs", "app", date));
         ASSERT_GE(content.size(), 6u);
@@ -905,8 +1016,18 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
         void step() { throw Q7Exception(u"Failing::step()", 1); }
     };
     // What stands at the day's name: nothing (the day's file is written), a link made before
-    // the start, or a folder or a junction made after it, before the lines.
-    enum DayName { nothing, linkBefore, folderAfterStart, junctionAfterStart };
+    // the start, or, made after it, before the lines: a folder, a junction, a link, a second
+    // name of the user's file, or a folder with a second name of the user's file at the first
+    // fresh name.
+    enum DayName {
+        nothing,
+        linkBefore,
+        folderAfterStart,
+        junctionAfterStart,
+        linkAfterStart,
+        secondNameAfterStart,
+        folderThenSecondNameAfterStart
+    };
     const struct Case {
         const char* name;
         void (*fail)();
@@ -933,12 +1054,20 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
          },
          SIGABRT, false, junctionAfterStart},
         {"fault beside a junction", faultInAGuardedStep, SIGSEGV, false, junctionAfterStart},
+        {"fault beside a link made later", faultInAGuardedStep, SIGSEGV, false, linkAfterStart},
+        {"fault beside a second name", faultInAGuardedStep, SIGSEGV, false, secondNameAfterStart},
+        {"fault beside a folder and a second name", faultInAGuardedStep, SIGSEGV, false,
+         folderThenSecondNameAfterStart},
     };
     const std::string dumpTag = "AFaultWritesTheQueuedLinesAfterItsDump";
     testing_dumps::removeDumpFiles(dumpTag);
     for (const Case& c : cases) {
         const std::u16string day = logFile("C:\\Logs", c.name, today());
-        const std::u16string file = c.atDay != nothing ? day.substr(0, day.size() - 4) + u"_1.txt" : day;
+        const auto fresh = [&](int number) {
+            return day.substr(0, day.size() - 4) + u"_" + u16(std::to_string(number)) + u".txt";
+        };
+        const std::u16string file =
+            c.atDay == nothing ? day : fresh(c.atDay == folderThenSecondNameAfterStart ? 2 : 1);
         machine->writeFile(u"C:\\Users\\doc.txt", "words");
         if (c.atDay == linkBefore) machine->link(day, "../Users/doc.txt");
         // A line an earlier run left cut, in a file the log finds at its start.
@@ -952,6 +1081,15 @@ TEST_F(FileLogTest, AFatalErrorWritesTheQueuedLinesBeforeTheProcessEnds) {
             if (!log.start(Q7String(u"C:\\Logs"), Q7String(Q7String(c.name)), 5)) _exit(3);
             if (c.atDay == folderAfterStart) std::filesystem::create_directory(machine->hostPath(day));
             if (c.atDay == junctionAfterStart) machine->link(day, wsi::testkit::TestMachine::driveTarget(u"C:\\Users"));
+            if (c.atDay == linkAfterStart) machine->link(day, "../Users/doc.txt");
+            const auto secondName = [&](const std::u16string& path) {
+                std::filesystem::create_hard_link(machine->hostPath(u"C:\\Users\\doc.txt"), machine->hostPath(path));
+            };
+            if (c.atDay == secondNameAfterStart) secondName(day);
+            if (c.atDay == folderThenSecondNameAfterStart) {
+                std::filesystem::create_directory(machine->hostPath(day));
+                secondName(fresh(1));
+            }
             if (c.batchFirst) {
                 log.print(Q7String(u"line 0"));
                 if (!log.settle()) _exit(4);

@@ -154,6 +154,62 @@ TEST(Debug, AFaultsFilterAppendsToFilesInAPreparedFolder) {
     EXPECT_EQ(machine->readFile(u"C:\\Logs\\b.txt"), "made\n");
 }
 
+// Asked to open a reparse point as itself, a fault's filter does as Windows does: a link is
+// opened as the link, which says so and is never followed; a link to a folder (a junction)
+// opens only as a folder is opened. A plain file and a second name of a file open as files,
+// their names counted.
+TEST(Debug, AFaultsFilterOpensALinkAsItselfWhenAsked) {
+    auto machine = MachineBuilder().folder(u"C:\\Logs").folder(u"C:\\Users").file(u"C:\\Users\\doc.txt", "words").build();
+    machine->writeFile(u"C:\\Logs\\plain.txt", "plain");
+    machine->link(u"C:\\Logs\\link.txt", "../Users/doc.txt");
+    machine->link(u"C:\\Logs\\nowhere.txt", "../Users/new.txt");
+    machine->link(u"C:\\Logs\\junction.txt", wsi::testkit::TestMachine::driveTarget(u"C:\\Users"));
+    ASSERT_EQ(::link(machine->hostPath(u"C:\\Users\\doc.txt").c_str(), machine->hostPath(u"C:\\Logs\\second.txt").c_str()), 0);
+    ASSERT_TRUE(wsi::prepareFaultFolder(u"C:\\Logs"));
+    const struct Case {
+        const char16_t* name;
+        DWORD flags;
+        bool opens;
+        DWORD attributes;  // of those that matter here
+        DWORD links;
+    } cases[] = {
+        {u"C:\\Logs\\link.txt", FILE_FLAG_OPEN_REPARSE_POINT, true, FILE_ATTRIBUTE_REPARSE_POINT, 1},
+        {u"C:\\Logs\\nowhere.txt", FILE_FLAG_OPEN_REPARSE_POINT, true, FILE_ATTRIBUTE_REPARSE_POINT, 1},
+        {u"C:\\Logs\\junction.txt", FILE_FLAG_OPEN_REPARSE_POINT, false, 0, 0},
+        {u"C:\\Logs\\junction.txt", FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, true,
+         FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 1},
+        {u"C:\\Logs\\plain.txt", FILE_FLAG_OPEN_REPARSE_POINT, true, 0, 1},
+        {u"C:\\Logs\\second.txt", FILE_FLAG_OPEN_REPARSE_POINT, true, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        bool opened = false;
+        BY_HANDLE_FILE_INFORMATION information{};
+        EXPECT_FALSE(wsi::guardedCall(
+            [] {
+                void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            },
+            [&](EXCEPTION_POINTERS*) {
+                const HANDLE file = CreateFileW(c.name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL | c.flags, nullptr);
+                opened = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+                if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+                return EXCEPTION_EXECUTE_HANDLER;
+            }));
+        EXPECT_EQ(opened, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY),
+                      c.attributes);
+            EXPECT_EQ(information.nNumberOfLinks, c.links);
+        }
+    }
+    // Nothing was made where a link leads, nor written through one.
+    EXPECT_EQ(machine->readFile(u"C:\\Users\\doc.txt"), "words");
+    EXPECT_FALSE(machine->exists(u"C:\\Users\\new.txt"));
+}
+
 TEST(Debug, CppExceptionsReachTheFilterAndGoOnWhenNotTaken) {
     auto machine = MachineBuilder().build();
     DWORD code = 0;

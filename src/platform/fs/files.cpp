@@ -159,7 +159,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
     (void)templateFile;
     if (wsi::inFaultFilter())
-        if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition)) return handle;
+        if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes))
+            return handle;
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
@@ -340,12 +341,19 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
     if (information == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    auto f = fileOf(file);
-    if (!f) return FALSE;
     struct stat st {};
-    if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
+    DWORD ownLinkAttributes = 0;
+    if (wsi::isFaultFile(file)) {
+        // A fault's filter: no lock, no memory.
+        if (!wsi::faultFileStat(file, st, ownLinkAttributes)) return fail(wsi::errorFromErrno(errno));
+    } else {
+        auto f = fileOf(file);
+        if (!f) return FALSE;
+        if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
+        ownLinkAttributes = f->linkAttributes();
+    }
     std::memset(information, 0, sizeof(*information));
-    information->dwFileAttributes = f->linkAttributes() != 0 ? f->linkAttributes() : attributesOf(st);
+    information->dwFileAttributes = ownLinkAttributes != 0 ? ownLinkAttributes : attributesOf(st);
     information->ftCreationTime = fileTimeOf(st.st_ctim);
     information->ftLastAccessTime = fileTimeOf(st.st_atim);
     information->ftLastWriteTime = fileTimeOf(st.st_mtim);

@@ -6,6 +6,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -319,6 +320,8 @@ struct FaultFile {
     int folder = -1;
     bool wrote = false;
     bool append = false;
+    // A link's attributes when the file is the link itself, else 0.
+    DWORD linkAttributes = 0;
     char name[256] = {};
     char temporary[264] = {};
 };
@@ -467,14 +470,30 @@ const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fil
 }
 
 // Takes a free file slot for a file in the folder: appended to under its own name, or created
-// afresh under a name of its own until it is closed.
-HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
+// afresh under a name of its own until it is closed. With linkItself (FILE_FLAG_OPEN_REPARSE_POINT),
+// a link at the name is opened as itself, as Windows opens it, and holds no data; a link to a
+// folder, as a folder, only with backupSemantics.
+HANDLE openFaultFile(int folder, const char16_t* leaf, bool append, bool linkItself = false,
+                     bool backupSemantics = false) {
     for (size_t slot = 0; slot < 4; ++slot) {
         FaultFile& file = faultFiles[slot];
         bool expected = false;
         if (!file.used.compare_exchange_strong(expected, true)) continue;
         bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name);
-        if (ok && append) {
+        file.linkAttributes = 0;
+        struct stat own {};
+        if (ok && append && linkItself && ::fstatat(folder, file.name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(own.st_mode)) {
+            // A host link to an absolute path stands for a junction, which always leads to a folder;
+            // a relative one is a symbolic link, a folder's when it leads to one.
+            char first = 0;
+            struct stat target {};
+            const bool toFolder = (::readlinkat(folder, file.name, &first, 1) == 1 && first == '/') ||
+                                  (::fstatat(folder, file.name, &target, 0) == 0 && S_ISDIR(target.st_mode));
+            file.linkAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+            file.fd = toFolder && !backupSemantics ? -1 : ::openat(folder, file.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            ok = file.fd >= 0;
+        } else if (ok && append) {
             file.fd = ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
             ok = file.fd >= 0;
         } else if (ok) {
@@ -502,7 +521,7 @@ HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
 }
 
 // A file appended to, in the program's folder or a prepared one.
-HANDLE faultAppendFile(LPCWSTR fileName) {
+HANDLE faultAppendFile(LPCWSTR fileName, DWORD flagsAndAttributes) {
     int folder = -1;
     const char16_t* leaf = nullptr;
     if (const ProgramFolder* program = programFolder.load(); program != nullptr && program->folder >= 0) {
@@ -515,7 +534,9 @@ HANDLE faultAppendFile(LPCWSTR fileName) {
         leaf = leafIn(prepared->windowsFolder, prepared->windowsFolderLength, fileName);
         folder = prepared->folder;
     }
-    return leaf != nullptr ? openFaultFile(folder, leaf, true) : nullptr;
+    return leaf != nullptr ? openFaultFile(folder, leaf, true, (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0,
+                                           (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0)
+                           : nullptr;
 }
 
 }  // namespace
@@ -582,13 +603,21 @@ HANDLE createFaultFile(LPCWSTR fileName) {
 
 namespace wsi {
 
-HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition) {
+HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition, DWORD flagsAndAttributes) {
     if (fileName == nullptr) return nullptr;
-    if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS) return faultAppendFile(fileName);
+    if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS)
+        return faultAppendFile(fileName, flagsAndAttributes);
     return createFaultFile(fileName);
 }
 
 bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
+
+bool faultFileStat(HANDLE handle, struct stat& st, DWORD& linkAttributes) {
+    const FaultFile* file = faultFileOf(handle);
+    if (file == nullptr || ::fstat(file->fd, &st) != 0) return false;
+    linkAttributes = file->linkAttributes;
+    return true;
+}
 
 int faultFileDescriptor(HANDLE handle) {
     FaultFile* file = faultFileOf(handle);

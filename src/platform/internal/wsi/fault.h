@@ -6,6 +6,7 @@
 #include "wsi/types.h"
 
 struct _SYSTEMTIME;
+struct stat;
 
 namespace wsi {
 
@@ -21,9 +22,12 @@ void prepareFaultForms();
 // written, and removes it otherwise, so that an empty file never appears under the name.
 // With FILE_APPEND_DATA and OPEN_ALWAYS, in the program's folder or one prepared with
 // prepareFaultFolder, the file itself is opened for appending, created when missing.
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link at such a name as itself.
 // Null for a file elsewhere, which takes the ordinary way.
-HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition);
+HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition, DWORD flagsAndAttributes);
 bool isFaultFile(HANDLE handle);
+// The host's look at the open file, and a link's attributes when it is the link itself (else 0).
+bool faultFileStat(HANDLE handle, struct stat& st, DWORD& linkAttributes);
 BOOL faultWriteFile(HANDLE handle, const void* buffer, DWORD size, LPDWORD written);
 BOOL faultCloseFile(HANDLE handle);
 int faultFileDescriptor(HANDLE handle);
