@@ -456,7 +456,9 @@ TEST_F(MariaDBAgentOnServerTest, KilledConnectionIsReestablished) {
     EXPECT_NE(connectionId(), before);
     EXPECT_EQ(rows(u"SHOW TABLES"), created ? (std::vector<std::vector<std::string>>{{"r"}})
                                             : std::vector<std::vector<std::string>>{});
-    if (!created) ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)"))));
+    if (!created) {
+        ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)"))));
+    }
     // A read is run again on the new connection.
     ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
     ::testing::internal::CaptureStdout();

@@ -765,8 +765,12 @@ TEST_F(SQLiteAgentTest, ABulkOnAFullDatabaseIsStoredWholeOrNotAtAll) {
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T WHERE ID >= 1000"),
                   std::vector<std::string>{std::to_string(c.stored ? c.bulkRows : 0)});
-        if (c.stored) EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
-        if (!c.trimming) EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"24"});
+        if (c.stored) {
+            EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
+        }
+        if (!c.trimming) {
+            EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"24"});
+        }
         EXPECT_EQ(agent->getMaxPageCount() * agent->getPageSize(), 32 * 1024);
         agent->shutdown();
     }

@@ -102,7 +102,9 @@ TEST(TeskQueryMakerFactory, EveryRequestGetsItsOwnEnginesMaker) {
             ASSERT_NE(maker, nullptr);
             EXPECT_EQ(maker->type(), r.type);
             EXPECT_EQ(maker->usesBackslashEscapes(), r.type == 3);
-            if (r.type == 0) EXPECT_NE(dynamic_cast<SQLiteTeskQueryMaker*>(maker), nullptr);
+            if (r.type == 0) {
+                EXPECT_NE(dynamic_cast<SQLiteTeskQueryMaker*>(maker), nullptr);
+            }
             if (r.type == 3) {
                 auto* m = dynamic_cast<MariaDBTeSKQueryMaker*>(maker);
                 ASSERT_NE(m, nullptr);
