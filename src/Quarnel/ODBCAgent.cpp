@@ -344,8 +344,11 @@ bool ODBCAgent::endTransaction(bool commit) {
     // A lost connection has already freed the handle, and nothing of it was committed.
     if (_connectHandle == nullptr) return false;
     if (succeeded(SQLEndTran(SQL_HANDLE_DBC, _connectHandle, commit ? SQL_COMMIT : SQL_ROLLBACK))) return true;
-    reportError(SQL_HANDLE_DBC, _connectHandle, Q7String(u"[endTransaction]SQLEndTran:"), Query());
-    if (commit && _connectHandle != nullptr) SQLEndTran(SQL_HANDLE_DBC, _connectHandle, SQL_ROLLBACK);
+    // A failed rollback keeps the entry of the failure that led to it.
+    if (commit) {
+        reportError(SQL_HANDLE_DBC, _connectHandle, Q7String(u"[endTransaction]SQLEndTran:"), Query());
+        SQLEndTran(SQL_HANDLE_DBC, _connectHandle, SQL_ROLLBACK);
+    }
     return false;
 }
 
@@ -360,8 +363,7 @@ bool ODBCAgent::executeDirectQuery(const Query& query) {
         result = executeDirectQueryImpl(piece);
         if (!result) break;
     }
-    const bool ended = endTransaction(result);
-    return result && ended;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectQueryImpl(const Query& query) {
@@ -396,8 +398,7 @@ bool ODBCAgent::executeDirectResultPointerQuery(const Query&, ResultTable*) {
 bool ODBCAgent::executeDirectBlobQuery(const Query& query) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectBlobQueryImpl(query);
-    const bool ended = endTransaction(result);
-    return result && ended;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
@@ -407,15 +408,13 @@ bool ODBCAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
 bool ODBCAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectBlobBulkQueryImpl(queries);
-    const bool ended = endTransaction(result);
-    return result && ended;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectParamQuery(const std::vector<Query>& rows) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectParamQueryImpl(rows);
-    const bool ended = endTransaction(result);
-    return result && ended;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeCallbackQuery(const Query&, QueryCallbackInfo*) {
@@ -579,8 +578,7 @@ bool ODBCAgent::executeDirectTypeResultQueryImpl(const Query& query, DBResultSet
     }
     bool ok = executeDirectQueryImpl(query);
     if (ok) ok = getResultSet(result);
-    const bool ended = endTransaction(ok);
-    return ok && ended;
+    return endTransaction(ok) && ok;
 }
 
 void ODBCAgent::fetchFailed(const Q7String& label) {
