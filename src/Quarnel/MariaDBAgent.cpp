@@ -39,8 +39,8 @@ uint32_t placeholderCount(const Q7String& text) {
     return sqlPlaceholderCount(text, true);
 }
 
-// One statement that only reads: running it twice stores nothing.
-bool onlyReads(const Q7String& text) {
+// One statement that only reads or opens or drops a transaction: running it twice stores nothing.
+bool storesNothing(const Q7String& text) {
     const std::vector<SqlToken> tokens = sqlTokens(text.str(), true);
     if (tokens.empty() || tokens.front().kind != SqlToken::Word) return false;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -52,7 +52,7 @@ bool onlyReads(const Q7String& text) {
             return false;
     }
     const Q7String first(std::u16string(tokens.front().text));
-    for (const char16_t* word : {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN"})
+    for (const char16_t* word : {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN", u"START", u"ROLLBACK"})
         if (first.equalsIgnoreCase(Q7String(word))) return true;
     return false;
 }
@@ -193,7 +193,7 @@ bool MariaDBAgent::mayRunAgain(uint32_t code, bool sent, const Query& query) con
     // The server rolled the open transaction back when the connection went: what ran of it
     // before is gone, so the statement alone must not run on the new connection.
     if (inTransaction) return false;
-    return !sent || code == serverGone || onlyReads(query.text);
+    return !sent || code == serverGone || storesNothing(query.text);
 }
 
 bool MariaDBAgent::handleError(uint32_t code) {

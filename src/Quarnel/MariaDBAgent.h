@@ -3,7 +3,7 @@
 // prepared statements whose parameters are bound column by column, one execution for many rows.
 // A statement that fails on unread results is tried again, up to five attempts in all; one that
 // fails on a lost connection only where running it again cannot store it twice: never inside a
-// transaction, and otherwise only when the server cannot have run it (or it only reads).
+// transaction, and otherwise only when the server cannot have run it (or it stores nothing).
 #pragma once
 
 #include <cstdint>

@@ -472,6 +472,15 @@ TEST_F(MariaDBAgentOnServerTest, KilledConnectionIsReestablished) {
     EXPECT_TRUE(agent->executeDirectBlobQuery(insert));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(rows(u"SELECT id FROM r"), (std::vector<std::vector<std::string>>{{"7"}}));
+    // So does a bulk whose transaction had not begun when the link went.
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
+    std::vector<Query> bulk(2, Query(Q7String(u"INSERT INTO r VALUES (?)")));
+    bulk[0].values = {int32Value(8)};
+    bulk[1].values = {int32Value(9)};
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agent->executeDirectBlobBulkQuery(bulk));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rows(u"SELECT id FROM r ORDER BY id"), (std::vector<std::vector<std::string>>{{"7"}, {"8"}, {"9"}}));
 }
 
 // The session is killed between two statements of a bulk: the server rolled back what ran of
