@@ -1,5 +1,7 @@
 #include "Quarnel/DBManager.h"
 
+#include <stdexcept>
+
 #include "Q7Foundation/Q7Assert.h"
 #include "Quarnel/MariaDBAgent.h"
 #include "Quarnel/ODBCAgent.h"
@@ -217,7 +219,15 @@ bool DBManager::executeDirectParamQuery(int32_t index, const std::vector<Query>&
 }
 
 bool DBManager::executeCallbackQuery(int32_t index, const Query& query, QueryCallback* callback) {
-    executer.addQuery(agentAt(index), query, callback);
+    // A query that no thread would run, or that the queue has no room for, is refused here:
+    // queued, its callback would never hear of it.
+    DBAgent* agent = agentAt(index);
+    if (agent == nullptr || callback == nullptr || !executer.isRunning()) return false;
+    try {
+        executer.addQuery(agent, query, callback);
+    } catch (const std::length_error&) {
+        return false;
+    }
     return true;
 }
 

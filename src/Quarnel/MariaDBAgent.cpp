@@ -15,6 +15,8 @@ namespace Morv {
 namespace {
 
 constexpr uint32_t commandsOutOfSync = 2014;
+// The client could not send the statement: the server never saw it.
+constexpr uint32_t serverGone = 2006;
 constexpr uint32_t noSuchTable = 1146;
 constexpr int32_t maxAttempts = 5;
 
@@ -35,6 +37,24 @@ int32_t columnTypeOf(int32_t valueKind) {
 
 uint32_t placeholderCount(const Q7String& text) {
     return sqlPlaceholderCount(text, true);
+}
+
+// One statement that only reads or opens or drops a transaction: running it twice stores nothing.
+bool storesNothing(const Q7String& text) {
+    const std::vector<SqlToken> tokens = sqlTokens(text.str(), true);
+    if (tokens.empty() || tokens.front().kind != SqlToken::Word) return false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u";" && i + 1 < tokens.size()) return false;
+        // SELECT ... INTO writes a file or variables, FOR UPDATE takes locks.
+        if (tokens[i].kind == SqlToken::Word &&
+            (Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(u"INTO")) ||
+             Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(u"UPDATE"))))
+            return false;
+    }
+    const Q7String first(std::u16string(tokens.front().text));
+    for (const char16_t* word : {u"SELECT", u"SHOW", u"DESCRIBE", u"DESC", u"EXPLAIN", u"START", u"ROLLBACK"})
+        if (first.equalsIgnoreCase(Q7String(word))) return true;
+    return false;
 }
 
 // A number of the field's text: an optional sign, then what from_chars reads for the type
@@ -164,8 +184,16 @@ bool MariaDBAgent::runQuery(const Query& query) {
         module.printError(connection, query.text);
         writeLastError(query);
         const uint32_t code = module.mysql_errno(connection);
-        if (!handleError(code) || attempt >= maxAttempts) return false;
+        if (!handleError(code) || !mayRunAgain(code, true, query) || attempt >= maxAttempts) return false;
     }
+}
+
+bool MariaDBAgent::mayRunAgain(uint32_t code, bool sent, const Query& query) const {
+    if (!isLostConnectionError(code)) return true;
+    // The server rolled the open transaction back when the connection went: what ran of it
+    // before is gone, so the statement alone must not run on the new connection.
+    if (inTransaction) return false;
+    return !sent || code == serverGone || storesNothing(query.text);
 }
 
 bool MariaDBAgent::handleError(uint32_t code) {
@@ -311,25 +339,37 @@ bool MariaDBAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) 
     return executeDirectBlobQuery(query);
 }
 
-void MariaDBAgent::runTransactionStatement(bool (QueryMaker::*make)(Query&)) {
-    if (queryMaker == nullptr) return;
+bool MariaDBAgent::runTransactionStatement(bool (QueryMaker::*make)(Query&)) {
     Query statement;
-    (queryMaker->*make)(statement);
-    if (!statement.text.isEmpty()) runQuery(statement);
+    if (queryMaker != nullptr) (queryMaker->*make)(statement);
+    // A maker of another dialect may write nothing: a bulk still runs in a transaction.
+    if (statement.text.isEmpty()) {
+        static MariaDBQueryMaker serverWords{Q7String()};
+        (serverWords.*make)(statement);
+    }
+    return runQuery(statement);
+}
+
+template <typename Statement>
+bool MariaDBAgent::runInTransaction(Statement statement) {
+    Q7ScopedLock lock(&agentLock);
+    if (connection == nullptr) return false;
+    if (!runTransactionStatement(&QueryMaker::makeBeginQuery)) return false;
+    inTransaction = true;
+    bool ok = statement();
+    if (ok) ok = runTransactionStatement(&QueryMaker::makeCommitQuery);
+    inTransaction = false;
+    // After a failed commit too: a commit the server refused leaves the transaction open.
+    if (!ok && connection != nullptr) runTransactionStatement(&QueryMaker::makeRollbackQuery);
+    return ok;
 }
 
 bool MariaDBAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
-    Q7ScopedLock lock(&agentLock);
-    if (connection == nullptr) return false;
-    runTransactionStatement(&QueryMaker::makeBeginQuery);
-    for (const Query& query : queries) {
-        if (!executeDirectBlobQuery(query)) {
-            runTransactionStatement(&QueryMaker::makeRollbackQuery);
-            return false;
-        }
-    }
-    runTransactionStatement(&QueryMaker::makeCommitQuery);
-    return true;
+    return runInTransaction([&] {
+        for (const Query& query : queries)
+            if (!executeDirectBlobQuery(query)) return false;
+        return true;
+    });
 }
 
 bool MariaDBAgent::executeDirectParamQuery(const std::vector<Query>&) {
@@ -445,11 +485,14 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
     for (int32_t attempt = 1;; ++attempt) {
         MYSQL_STMT* statement = module.mysql_stmt_init(connection);
         if (statement == nullptr) return false;
+        // Only an execution can have stored anything.
+        bool sent = false;
         if (module.mysql_stmt_prepare(statement, text.c_str(), static_cast<unsigned long>(-1)) == 0) {
             if (placeholders != 0) {
                 module.mysql_stmt_attr_set(statement, STMT_ATTR_ARRAY_SIZE, &rows);
                 module.mysql_stmt_bind_param(statement, binds.data());
             }
+            sent = true;
             if (module.mysql_stmt_execute(statement) == 0) {
                 module.mysql_stmt_close(statement);
                 return true;
@@ -459,22 +502,16 @@ bool MariaDBAgent::executeParamQuery(const Query& query, DBParameterList* list) 
         writeLastError(query);
         const uint32_t code = module.mysql_stmt_errno(statement);
         module.mysql_stmt_close(statement);
-        if (!handleError(code) || attempt >= maxAttempts) return false;
+        if (!handleError(code) || !mayRunAgain(code, sent, query) || attempt >= maxAttempts) return false;
     }
 }
 
 bool MariaDBAgent::executeParamBulkQuery(const std::vector<std::pair<Query, DBParameterList*>>& statements) {
-    Q7ScopedLock lock(&agentLock);
-    if (connection == nullptr) return false;
-    runTransactionStatement(&QueryMaker::makeBeginQuery);
-    for (const auto& [query, list] : statements) {
-        if (!executeParamQuery(query, list)) {
-            runTransactionStatement(&QueryMaker::makeRollbackQuery);
-            return false;
-        }
-    }
-    runTransactionStatement(&QueryMaker::makeCommitQuery);
-    return true;
+    return runInTransaction([&] {
+        for (const auto& [query, list] : statements)
+            if (!executeParamQuery(query, list)) return false;
+        return true;
+    });
 }
 
 int32_t MariaDBAgent::getPageSize() {

@@ -1,8 +1,9 @@
 // The agent of a MariaDB server, reached through the client library its module binds at run
 // time: SQL texts (several statements per text), results as texts or typed records, and
 // prepared statements whose parameters are bound column by column, one execution for many rows.
-// A statement that fails on a lost connection or on unread results is tried again, up to five
-// attempts in all.
+// A statement that fails on unread results is tried again, up to five attempts in all; one that
+// fails on a lost connection only where running it again cannot store it twice: never inside a
+// transaction, and otherwise only when the server cannot have run it (or it stores nothing).
 #pragma once
 
 #include <cstdint>
@@ -76,20 +77,30 @@ public:
     Query getLastErrorQuery() override;
 
     bool runQuery(const Query& query);
-    // True: try the statement again.
+    // True: the connection can take the statement again (unread results drained, or made anew
+    // after a loss). Whether the statement may run again is the caller's to decide.
     bool handleError(uint32_t code);
+    // Whether a statement that failed with the code may run again once handleError agreed:
+    // sent names whether the server may have received it.
+    bool mayRunAgain(uint32_t code, bool sent, const Query& query) const;
     void writeLastError(const Query& failed);
 
     MariaDBModule module;
     MYSQL* connection = nullptr;
     Query lastQuery;
     DBConnectionSettings* connectionSettings = nullptr;
+    // A bulk's transaction is open: a lost connection took it with it.
+    bool inTransaction = false;
 
 private:
     // Closes the current handle, makes a new one with the settings' character set.
     bool newConnectionHandle(const DBConnectionSettings& settings);
-    // Runs the dialect's begin, commit or rollback statement; nothing without a query maker.
-    void runTransactionStatement(bool (QueryMaker::*make)(Query&));
+    // Runs the dialect's begin, commit or rollback statement (the server's own words when the
+    // query maker writes none); its result.
+    bool runTransactionStatement(bool (QueryMaker::*make)(Query&));
+    // Runs the bulk's statements in one transaction: all of them stored, or none and false.
+    template <typename Statement>
+    bool runInTransaction(Statement statement);
     bool fillResult(StringResultSet* strings, DBResultSet* typed);
 };
 

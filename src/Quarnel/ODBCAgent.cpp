@@ -10,9 +10,10 @@
 #include <mutex>
 #include <set>
 
-#include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBErrorLog.h"
+#include "Quarnel/QueryMaker.h"
 #include "Quarnel/SecretMemory.h"
+#include "Quarnel/SqlText.h"
 
 namespace Morv {
 
@@ -210,8 +211,50 @@ bool ODBCAgent::initialize(DBConnectionSettings& settings) {
     SecretString secret;
     assignSecret(secret, [this] { return password.toStdString(); });
     const bool connected = connectDB(dataSourceName.toStdString(), userName.toStdString(), secret);
-    if (connected) state = Connected;
-    return connected;
+    if (connected) {
+        state = Connected;
+        // Literals written for this database and the splitting of its scripts follow the engine.
+        backslashEscapes = engineReadsBackslashEscapes();
+        if (queryMaker != nullptr) queryMaker->setBackslashEscapes(backslashEscapes);
+    }
+    return connected && isConnected();
+}
+
+bool ODBCAgent::engineReadsBackslashEscapes() {
+    // The engine answers for itself, its settings included: a literal of two backslashes reads
+    // back as one where "\" escapes.
+    StringResultSet probe;
+    const bool answered = succeeded(SQLExecDirectW(_stmtHandle, wide(Q7String(u"SELECT '\\\\'")), SQL_NTS)) &&
+                          getResultSet(&probe) && probe.rows.size() == 1 && probe.rows[0].size() == 1;
+    SQLFreeStmt(_stmtHandle, SQL_CLOSE);
+    endTransaction(false);
+    if (answered) return probe.rows[0][0] == "\\";
+    // An engine that cannot select without a table is judged by its name.
+    char16_t name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetInfoW(_connectHandle, SQL_DBMS_NAME, name, sizeof name - sizeof name[0], &length)))
+        return false;
+    const Q7String engine(name);
+    return engine.find(Q7String(u"MySQL")) != Q7String::npos || engine.find(Q7String(u"MariaDB")) != Q7String::npos;
+}
+
+std::vector<Query> ODBCAgent::splitScript(const Q7String& text) const {
+    std::vector<Query> pieces;
+    const std::u16string& all = text.str();
+    size_t start = 0;
+    bool somethingToRun = false;
+    for (const SqlToken& token : sqlTokens(all, backslashEscapes)) {
+        if (token.kind != SqlToken::Symbol || token.text != u";") {
+            somethingToRun = true;
+            continue;
+        }
+        const size_t end = static_cast<size_t>(token.text.data() - all.data());
+        if (somethingToRun) pieces.emplace_back(Q7String(all.substr(start, end - start)));
+        start = end + 1;
+        somethingToRun = false;
+    }
+    if (somethingToRun) pieces.emplace_back(Q7String(all.substr(start)));
+    return pieces;
 }
 
 bool ODBCAgent::connectDB(const std::string& name, const std::string& user, const std::string& secret) {
@@ -297,31 +340,30 @@ void ODBCAgent::notQueryable(const char16_t* label) {
     lastErrorMessage = Q7String(label) + u" Not Queryable";
 }
 
-void ODBCAgent::endTransaction(bool commit) {
-    // A lost connection has already freed the handle.
-    if (_connectHandle == nullptr) return;
-    SQLEndTran(SQL_HANDLE_DBC, _connectHandle, commit ? SQL_COMMIT : SQL_ROLLBACK);
+bool ODBCAgent::endTransaction(bool commit) {
+    // A lost connection has already freed the handle, and nothing of it was committed.
+    if (_connectHandle == nullptr) return false;
+    if (succeeded(SQLEndTran(SQL_HANDLE_DBC, _connectHandle, commit ? SQL_COMMIT : SQL_ROLLBACK))) return true;
+    // A failed rollback keeps the entry of the failure that led to it.
+    if (commit) {
+        reportError(SQL_HANDLE_DBC, _connectHandle, Q7String(u"[endTransaction]SQLEndTran:"), Query());
+        SQLEndTran(SQL_HANDLE_DBC, _connectHandle, SQL_ROLLBACK);
+    }
+    return false;
 }
 
 bool ODBCAgent::executeDirectQuery(const Query& query) {
-    std::vector<Query> pieces;
-    {
-        Q7StringTokenizer tokenizer(query.text, u";", true);
-        Q7String piece;
-        while (tokenizer.nextToken(piece)) pieces.emplace_back(piece);
-    }
     Q7ScopedLock lock(&agentLock);
     if (!isConnected()) {
         notQueryable(u"[executeDirecQuery]");
         return false;
     }
     bool result = false;
-    for (const Query& piece : pieces) {
+    for (const Query& piece : splitScript(query.text)) {
         result = executeDirectQueryImpl(piece);
         if (!result) break;
     }
-    endTransaction(result);
-    return result;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectQueryImpl(const Query& query) {
@@ -356,8 +398,7 @@ bool ODBCAgent::executeDirectResultPointerQuery(const Query&, ResultTable*) {
 bool ODBCAgent::executeDirectBlobQuery(const Query& query) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectBlobQueryImpl(query);
-    endTransaction(result);
-    return result;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
@@ -367,15 +408,13 @@ bool ODBCAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
 bool ODBCAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectBlobBulkQueryImpl(queries);
-    endTransaction(result);
-    return result;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeDirectParamQuery(const std::vector<Query>& rows) {
     Q7ScopedLock lock(&agentLock);
     const bool result = executeDirectParamQueryImpl(rows);
-    endTransaction(result);
-    return result;
+    return endTransaction(result) && result;
 }
 
 bool ODBCAgent::executeCallbackQuery(const Query&, QueryCallbackInfo*) {
@@ -539,8 +578,16 @@ bool ODBCAgent::executeDirectTypeResultQueryImpl(const Query& query, DBResultSet
     }
     bool ok = executeDirectQueryImpl(query);
     if (ok) ok = getResultSet(result);
-    endTransaction(ok);
-    return ok;
+    return endTransaction(ok) && ok;
+}
+
+void ODBCAgent::fetchFailed(const Q7String& label) {
+    reportError(SQL_HANDLE_STMT, _stmtHandle, label, Query());
+    SQLFreeStmt(_stmtHandle, SQL_CLOSE);
+    if (lastSqlState == Q7String(u"08S01")) {
+        disconnect();
+        state = ConnectionLost;
+    }
 }
 
 void ODBCAgent::describeColumns() {
@@ -636,7 +683,14 @@ bool ODBCAgent::getResultSet(DBResultSet* result) {
             break;
         }
     }
-    if (!succeeded(SQLFetch(_stmtHandle))) return true;
+    // Only "no data" ends the rows: any other failure cuts the result short.
+    const Q7String fetchLabel(u"[getResultSet]SQLFetch failed");
+    SQLRETURN fetched = SQLFetch(_stmtHandle);
+    if (fetched == SQL_NO_DATA) return true;
+    if (!succeeded(fetched)) {
+        fetchFailed(fetchLabel);
+        return false;
+    }
     std::vector<uint8_t> longValue;
     do {
         DBRecord record;
@@ -725,8 +779,11 @@ bool ODBCAgent::getResultSet(DBResultSet* result) {
             }
         }
         result->records.push_back(record);
-    } while (succeeded(SQLFetch(_stmtHandle)));
-    return true;
+    } while (succeeded(fetched = SQLFetch(_stmtHandle)));
+    if (fetched == SQL_NO_DATA) return true;
+    result->clear();
+    fetchFailed(fetchLabel);
+    return false;
 }
 
 bool ODBCAgent::getResultSet(StringResultSet* result) {
@@ -737,6 +794,8 @@ bool ODBCAgent::getResultSet(StringResultSet* result) {
     result->rows.clear();
     result->withColumnNames = false;
     describeColumns();
+    // A statement without a result set has no rows to fetch.
+    if (columns.empty()) return true;
     columnBuffers.assign(columns.size(), {});
     std::vector<bool> longColumn(columns.size(), false);
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -748,7 +807,8 @@ bool ODBCAgent::getResultSet(StringResultSet* result) {
     }
     const Q7String failedLabel(u"[getResultSet(stringResult)]SQLGetData:");
     std::vector<uint8_t> longValue;
-    while (succeeded(SQLFetch(_stmtHandle))) {
+    SQLRETURN fetched;
+    while (succeeded(fetched = SQLFetch(_stmtHandle))) {
         std::vector<std::string> row;
         row.reserve(columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -782,6 +842,12 @@ bool ODBCAgent::getResultSet(StringResultSet* result) {
             row.emplace_back(reinterpret_cast<const char*>(buffer.data()));
         }
         result->rows.push_back(std::move(row));
+    }
+    // Only "no data" ends the rows: any other failure cuts the result short.
+    if (fetched != SQL_NO_DATA) {
+        result->rows.clear();
+        fetchFailed(Q7String(u"[getResultSet(stringResult)]SQLFetch failed"));
+        return false;
     }
     SQLCloseCursor(_stmtHandle);
     return true;

@@ -1,7 +1,8 @@
 // The agent of a data source reached through the ODBC driver manager: one environment, one
 // connection and one statement handle; SQL texts split at ";", prepared statements with bound
 // blobs or typed parameters, and results read as typed records or as texts. The connection runs
-// without autocommit: every public operation ends its own transaction.
+// without autocommit: every public operation ends its own transaction, and reports success only
+// when its commit succeeded.
 #pragma once
 
 #include <cstdint>
@@ -109,11 +110,23 @@ public:
     Query lastErrorQuery;
     std::vector<ColumnDescription> columns;
     std::vector<std::vector<uint8_t>> columnBuffers;
+    // Whether the engine behind the data source reads "\" in a literal as an escape, as a
+    // MariaDB server does; learnt from the engine when connecting.
+    bool backslashEscapes = false;
+
+    // The statements of a script: split at each ";" that ends one, never at one inside a
+    // literal, a quoted name or a comment; pieces holding nothing to run are left out.
+    std::vector<Query> splitScript(const Q7String& text) const;
 
 private:
     bool isConnected() const { return envAllocated && _connectHandle != nullptr; }
     void notQueryable(const char16_t* label);
-    void endTransaction(bool commit);
+    // Commits or rolls back the open transaction; false when that failed (a failed commit is
+    // rolled back).
+    bool endTransaction(bool commit);
+    bool engineReadsBackslashEscapes();
+    // A failed SQLFetch: reported, and the agent left unconnected when the link was lost.
+    void fetchFailed(const Q7String& label);
     // The whole value of a long column (size 0 or very large), read in pieces: 0 a value,
     // 1 NULL, 2 a failure, reported.
     int32_t readLongValue(uint16_t column, int16_t cType, std::vector<uint8_t>& value, const Q7String& label);

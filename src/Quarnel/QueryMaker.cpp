@@ -33,7 +33,7 @@ void requireClean(const Query& query, const char16_t* function, int32_t line) {
 
 }  // namespace
 
-QueryMaker::QueryMaker(int32_t dbType) : dbType(dbType) {}
+QueryMaker::QueryMaker(int32_t dbType) : dbType(dbType), backslashEscapes(dbType == 3) {}
 
 QueryMaker::~QueryMaker() = default;
 
@@ -120,8 +120,15 @@ bool QueryMaker::makeSelectTableNamesQuery(Query& query) {
 }
 
 bool QueryMaker::makeSearchTableVersionQuery(Query& query, const Q7String& text) {
-    const Q7String quoted = literal(text);
-    query.setText(withFormat(u"SELECT TABLE_NAME FROM TB_TABLE_VERSION WHERE TABLE_NAME LIKE '%%%@%%';", &quoted));
+    // "%" and "_" of the text are matched as themselves, not as wildcards.
+    std::u16string pattern;
+    for (const char16_t c : text.str()) {
+        if (c == u'%' || c == u'_' || c == u'!') pattern += u'!';
+        pattern += c;
+    }
+    const Q7String quoted = literal(Q7String(std::move(pattern)));
+    query.setText(
+        withFormat(u"SELECT TABLE_NAME FROM TB_TABLE_VERSION WHERE TABLE_NAME LIKE '%%%@%%' ESCAPE '!';", &quoted));
     return true;
 }
 

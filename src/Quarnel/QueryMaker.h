@@ -50,8 +50,10 @@ public:
                                    Query& query) const;
 
     int32_t type() const { return dbType; }
-    // MariaDB reads "\" in literals as an escape.
-    bool usesBackslashEscapes() const { return dbType == 3; }
+    // MariaDB reads "\" in literals as an escape. An ODBC agent sets what the engine behind
+    // its data source does once it is connected.
+    bool usesBackslashEscapes() const { return backslashEscapes; }
+    void setBackslashEscapes(bool escapes) { backslashEscapes = escapes; }
     // The body of a '...' literal of this engine.
     Q7String literal(const Q7String& text) const;
     // A name as it can stand in a statement of this engine: plain names unchanged.
@@ -59,6 +61,7 @@ public:
 
 protected:
     int32_t dbType;
+    bool backslashEscapes;
 };
 
 class MariaDBQueryMaker : public QueryMaker {

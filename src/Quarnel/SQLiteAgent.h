@@ -132,8 +132,12 @@ public:
     class RestoreThread;
 
 private:
-    sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code);
-    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim);
+    // With restart given, the statement runs inside the caller's transaction: a failure that
+    // would be tried again rolls back, sets it and returns, and the caller runs its whole
+    // transaction again.
+    sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart = nullptr);
+    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim,
+                              bool* restart = nullptr);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     // Attaches the file under the name with the key; the path and the key travel as bound

@@ -19,6 +19,8 @@ namespace Morv {
 namespace {
 
 constexpr int busyWaitMs = 200;
+// A COMMIT refused for a reader's lock waits this many busy times before it gives up.
+constexpr int commitAttempts = 5;
 constexpr int64_t maxPages = 1073741823;
 
 bool isBusy(int code) {
@@ -46,6 +48,30 @@ Q7String takeMessage(sqlite3* db, char* error) {
 
 void rollback(sqlite3* db) {
     if (db) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+// Opens the transaction of a write; the engine code of a refusal into the code.
+bool begin(sqlite3* db, int32_t* code) {
+    if (db == nullptr) return false;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    *code = sqlite3_extended_errcode(db);
+    diagnostic("sqlite error begin : ", sqlite3_errmsg(db));
+    return false;
+}
+
+// Commits the open transaction. A commit that a reader's lock holds off waits the busy time a
+// few times; one that still fails is rolled back, so that nothing of it lands later.
+bool commit(sqlite3* db, int32_t* code) {
+    for (int attempt = 1;; ++attempt) {
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (!isBusy(rc) || attempt >= commitAttempts) break;
+        sqlite3_busy_timeout(db, busyWaitMs);
+    }
+    *code = sqlite3_extended_errcode(db);
+    diagnostic("sqlite error commit : ", sqlite3_errmsg(db));
+    rollback(db);
+    return false;
 }
 
 struct StatementGuard {
@@ -114,7 +140,7 @@ bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, RetryRules rules,
     }
 }
 
-sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int32_t* code) {
+sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart) {
     const std::string text = utf8(query.text);
     sqlite3_stmt* statement = nullptr;
     int rc;
@@ -125,19 +151,25 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
         diagnostic("sqlite error prepare : ", sqlite3_errmsg(db), query);
         if (handleError(rc, Q7String(sqlite3_errmsg(db)), query) != 2) break;
         rollback(db);
+        // The rollback ended the caller's transaction: the caller begins it anew.
+        if (restart != nullptr) {
+            *restart = true;
+            break;
+        }
     }
     if (code) *code = rc;
     return statement;
 }
 
-bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim) {
+bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim,
+                                       bool* restart) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
     int32_t scratch = 0;
     if (code == nullptr) code = &scratch;
     for (;;) {
         try {
-            sqlite3_stmt* statement = prepareStatement(db, query, code);
+            sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
             if (statement == nullptr) return false;
             StatementGuard guard{statement};
             // The query's values outlive the statement, which is finalised before this returns:
@@ -215,6 +247,12 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
             else
                 again = allowTrim && freeSpaceOnFull(SQLITE_FULL, query);
             if (!again) return false;
+            // Inside the caller's transaction, which the rollback ended, the statement is not
+            // run again alone: the caller runs its whole transaction again.
+            if (restart != nullptr) {
+                *restart = true;
+                return false;
+            }
         }
     }
 }
@@ -324,43 +362,40 @@ bool SQLiteAgent::executeDirectTypeResultQueryImpl(sqlite3* db, const Query& que
 
 bool SQLiteAgent::executeDirectBlobQueryImpl(sqlite3* db, const Query& query, int32_t* code) {
     Q7ScopedLock lock(&agentLock);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (!executeBlobStatement(db, query, code, true)) return false;
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return true;
+    int32_t scratch = 0;
+    if (code == nullptr) code = &scratch;
+    for (;;) {
+        if (!begin(db, code)) return false;
+        bool restart = false;
+        if (executeBlobStatement(db, query, code, true, &restart)) return commit(db, code);
+        if (!restart) return false;
+    }
 }
 
 bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<Query>& queries, int32_t* code) {
     Q7ScopedLock lock(&agentLock);
     int32_t scratch = 0;
     if (code == nullptr) code = &scratch;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    bool result = false;
-    bool full = false;
-    for (const Query& query : queries) {
-        if (query.text.isEmpty()) continue;
-        result = executeBlobStatement(db, query, code, false);
-        if (!result) {
-            if ((*code & 0xFF) == SQLITE_FULL) {
-                full = true;
-                rollback(db);
-            }
-            break;
+    // The list is one transaction, also when the observer asks for a retry or a full database
+    // is trimmed: then the whole list runs again, so that a false leaves nothing of it stored.
+    // (A full database rolls the whole transaction back, so the trimming cannot happen inside
+    // it: a list larger than the room the trimming can make is refused whole.)
+    bool trimming = false;
+    for (;;) {
+        if (!begin(db, code)) return false;
+        bool result = false;
+        bool restart = false;
+        for (const Query& query : queries) {
+            if (query.text.isEmpty()) continue;
+            result = executeBlobStatement(db, query, code, trimming, &restart);
+            if (!result) break;
         }
+        if (result) return commit(db, code);
+        if (restart) continue;
+        // Full without trimming: once more, now trimming the oldest rows to make room.
+        if (trimming || (*code & 0xFF) != SQLITE_FULL || !deleteOldestRowsWhenFull) return false;
+        trimming = true;
     }
-    if (result) {
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        return true;
-    }
-    if (!full) return false;
-    // Each statement alone, so that trimming the oldest rows can make room between them.
-    for (const Query& query : queries) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        result = executeBlobStatement(db, query, code, true);
-        if (!result) break;
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    return result;
 }
 
 bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, QueryCallbackInfo* info, int32_t* code) {
@@ -429,6 +464,9 @@ bool SQLiteAgent::executeDirectResultPointerQuery(const Query& query, ResultTabl
 }
 
 bool SQLiteAgent::executeDirectBlobQuery(const Query& query) {
+    // The rollback of a failure belongs to this operation's hold of the lock: taken later, it
+    // would end another thread's transaction.
+    Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
     const bool ok = executeDirectBlobQueryImpl(connection, query, &code);
     if (!ok) {
@@ -439,6 +477,7 @@ bool SQLiteAgent::executeDirectBlobQuery(const Query& query) {
 }
 
 bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
+    Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
     const bool ok = executeBlobStatement(connection, query, &code, true);
     if (!ok) {
@@ -449,6 +488,7 @@ bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
 }
 
 bool SQLiteAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
+    Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
     const bool ok = executeDirectBlobBulkQueryImpl(connection, queries, &code);
     if (!ok) {
@@ -460,6 +500,7 @@ bool SQLiteAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) 
 }
 
 bool SQLiteAgent::executeCallbackQuery(const Query& query, QueryCallbackInfo* info) {
+    Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
     const bool ok = executeCallbackQueryImpl(connection, query, info, &code);
     if (!ok && code != SQLITE_INTERRUPT) {
@@ -655,7 +696,10 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
         if (maxPageCount + extra > maxPageCount) raised = setMaxPageCount(maxPageCount + extra);
     }
     char* error = nullptr;
-    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    // Only rows actually removed make room: trimming an empty table must not count as space
+    // made, or a write that cannot fit would be tried for ever.
+    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK &&
+                    sqlite3_changes(connection) > 0;
     if (ok)
         diagnostic("overwrite db", "");
     else if (error)

@@ -305,17 +305,20 @@ MariaDBTeSKQueryMaker::~MariaDBTeSKQueryMaker() = default;
 TeskQueryMakerFactory::TeskQueryMakerFactory() = default;
 
 TeskQueryMakerFactory::~TeskQueryMakerFactory() {
-    delete m_maker;
+    for (QueryMaker* maker : m_makers) delete maker;
 }
 
 QueryMaker* TeskQueryMakerFactory::createQueryMaker(int32_t dbType, const Q7String& database) {
-    if (m_maker == nullptr) {
-        if (dbType == 0)
-            m_maker = new SQLiteTeskQueryMaker;
-        else if (dbType == 3)
-            m_maker = new MariaDBTeSKQueryMaker(database);
+    if (dbType != 0 && dbType != 3) return nullptr;
+    for (QueryMaker* maker : m_makers) {
+        if (maker->type() != dbType) continue;
+        // A MariaDB maker names its schema in the statements it writes.
+        if (dbType == 0 || static_cast<MariaDBQueryMaker*>(maker)->schema == database) return maker;
     }
-    return m_maker;
+    QueryMaker* made = dbType == 0 ? static_cast<QueryMaker*>(new SQLiteTeskQueryMaker)
+                                   : static_cast<QueryMaker*>(new MariaDBTeSKQueryMaker(database));
+    m_makers.push_back(made);
+    return made;
 }
 
 }  // namespace Morv

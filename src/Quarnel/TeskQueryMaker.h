@@ -105,16 +105,17 @@ public:
     ~MariaDBTeSKQueryMaker() override;
 };
 
-// Holds the one query maker of a log-database manager: the first one asked for.
+// Holds the query makers of a log-database manager: one for SQLite databases and one for each
+// MariaDB schema, so that no database ever gets another engine's dialect.
 class TeskQueryMakerFactory : public QueryMakerFactory {
 public:
     TeskQueryMakerFactory();
     ~TeskQueryMakerFactory() override;
-    // 0 SQLite, 3 MariaDB (the database name as its schema); null for another first type.
+    // 0 SQLite, 3 MariaDB (the database name as its schema); null for any other type.
     QueryMaker* createQueryMaker(int32_t dbType, const Q7String& database) override;
 
 private:
-    QueryMaker* m_maker = nullptr;
+    std::vector<QueryMaker*> m_makers;
 };
 
 }  // namespace Morv

@@ -41,6 +41,7 @@ public:
         ++factoryCalls;
         if (queryMakerFactory == nullptr) queryMakerFactory = &factory;
     }
+    uint32_t pending() const { return executer.pendingCount(); }
     PlainFactory factory;
     int factoryCalls = 0;
 };
@@ -326,16 +327,34 @@ TEST_F(DBManagerTest, CallbackQueriesRunLaterOnTheExecuterThread) {
     EXPECT_NE(outcomes.threads[0], std::this_thread::get_id());
 }
 
-TEST_F(DBManagerTest, AQueuedQueryWithoutAnAgentIsAProgrammingError) {
-    AssertionRecorder recorder;
-    ASSERT_TRUE(start(1, false));
-    Outcomes outcomes;
-    EXPECT_TRUE(manager->executeCallbackQuery(3, Query(Q7String(u"SELECT 1;")), &outcomes));
-    const auto reports = recorder.reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].condition, u"0 != dbAgent");
-    manager->finalize();
-    EXPECT_TRUE(outcomes.snapshot().empty());
+// A query that nothing would ever run is refused at once: a bad index, a null callback, or
+// an executer that was not started. Nothing is queued and no callback is told anything.
+TEST_F(DBManagerTest, CallbackQueriesThatCannotRunAreRefused) {
+    struct Case {
+        const char* what;
+        bool executer;
+        int32_t index;
+        bool withCallback;
+    };
+    const std::vector<Case> cases = {
+        {"index past the last", true, 3, true},
+        {"negative index", true, -1, true},
+        {"no callback", true, 0, false},
+        {"executer not started", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssertionRecorder recorder;
+        manager = std::make_unique<PlainManager>();
+        ASSERT_TRUE(start(1, c.executer));
+        Outcomes outcomes;
+        EXPECT_FALSE(manager->executeCallbackQuery(c.index, Query(Q7String(u"SELECT 1;")),
+                                                   c.withCallback ? &outcomes : nullptr));
+        EXPECT_EQ(manager->pending(), 0u);
+        EXPECT_TRUE(recorder.reports().empty());
+        manager->finalize();
+        EXPECT_TRUE(outcomes.snapshot().empty());
+    }
 }
 
 // Shutdown waits for no queued query: one that has begun ends with its outcome, the rest are
@@ -351,7 +370,8 @@ TEST_F(DBManagerTest, FinalizeDropsTheQueriesStillQueued) {
         constexpr int count = 60;
         for (int i = 0; i < count; ++i) {
             const Q7String insert = withFormat(u"INSERT INTO T VALUES(%d);", i);
-            ASSERT_TRUE(manager->executeCallbackQuery(0, Query(insert), &outcomes));
+            // Without the executer's thread nothing would ever run the query.
+            ASSERT_EQ(manager->executeCallbackQuery(0, Query(insert), &outcomes), executer);
         }
         manager->finalize();
         const auto ended = outcomes.snapshot();
@@ -371,7 +391,7 @@ TEST_F(DBManagerTest, AQueryQueuedOnAnUnconnectedAgentIsDroppedAtDestruction) {
     ASSERT_TRUE(start(1, false));
     EXPECT_EQ(manager->getPageCount(0), -1);
     Outcomes outcomes;
-    EXPECT_TRUE(manager->executeCallbackQuery(0, Query(Q7String(u"SELECT 1;")), &outcomes));
+    EXPECT_FALSE(manager->executeCallbackQuery(0, Query(Q7String(u"SELECT 1;")), &outcomes));
     manager.reset();
     EXPECT_TRUE(outcomes.snapshot().empty());
 }

@@ -13,6 +13,7 @@
 #include "QuarnelTestSupport.h"
 #include "Quarnel/DBManager.h"
 #include "Quarnel/MariaDBAgent.h"
+#include "Quarnel/TeskDBManager.h"
 #include "ServerTestSupport.h"
 #include "wsi/testkit.h"
 
@@ -445,13 +446,24 @@ TEST_F(MariaDBAgentOnServerTest, KilledConnectionIsReestablished) {
     ASSERT_GT(before, 0);
     ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(before)), "");
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)"))));
+    // A write the server may have run before the link went is not run again on the new
+    // connection: it is reported done only when it is stored.
+    const bool created = agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)")));
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(printed.find("Error(2006)") != std::string::npos || printed.find("Error(2013)") != std::string::npos)
         << printed;
     EXPECT_EQ(agent->state, DBAgent::Connected);
     EXPECT_NE(connectionId(), before);
+    EXPECT_EQ(rows(u"SHOW TABLES"), created ? (std::vector<std::vector<std::string>>{{"r"}})
+                                            : std::vector<std::vector<std::string>>{});
+    if (!created) {
+        ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE r (id INT)"))));
+    }
+    // A read is run again on the new connection.
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(rows(u"SHOW TABLES"), (std::vector<std::vector<std::string>>{{"r"}}));
+    ::testing::internal::GetCapturedStdout();
     // Prepared statements reconnect as well.
     ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
     Query insert{Q7String(u"INSERT INTO r VALUES (?)")};
@@ -460,6 +472,52 @@ TEST_F(MariaDBAgentOnServerTest, KilledConnectionIsReestablished) {
     EXPECT_TRUE(agent->executeDirectBlobQuery(insert));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(rows(u"SELECT id FROM r"), (std::vector<std::vector<std::string>>{{"7"}}));
+    // So does a bulk whose transaction had not begun when the link went.
+    ASSERT_EQ(runOnServer(*server, "KILL " + std::to_string(connectionId())), "");
+    std::vector<Query> bulk(2, Query(Q7String(u"INSERT INTO r VALUES (?)")));
+    bulk[0].values = {int32Value(8)};
+    bulk[1].values = {int32Value(9)};
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agent->executeDirectBlobBulkQuery(bulk));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rows(u"SELECT id FROM r ORDER BY id"), (std::vector<std::vector<std::string>>{{"7"}, {"8"}, {"9"}}));
+}
+
+// The session is killed between two statements of a bulk: the server rolled back what ran of
+// it, so the rest is not run on a new connection, and the bulk fails with nothing stored.
+TEST_F(MariaDBAgentOnServerTest, ASessionKilledInsideABulkStoresNothingAndFails) {
+    class KilledMidBulk : public MariaDBAgent {
+    public:
+        bool executeDirectBlobQuery(const Query& query) override {
+            if (++statements == 2) killed = runOnServer(*server, "KILL " + std::to_string(session));
+            return MariaDBAgent::executeDirectBlobQuery(query);
+        }
+        const Morv::testing::MariaDBServerInfo* server = nullptr;
+        int64_t session = 0;
+        int statements = 0;
+        std::string killed = "not killed";
+    };
+    for (bool reconnect : {true, false}) {
+        SCOPED_TRACE(reconnect);
+        settings.reconnectOnConnectionLoss = reconnect;
+        auto killing = std::make_unique<KilledMidBulk>();
+        killing->lastErrorFile = Q7String(errorFile);
+        killing->server = server;
+        agent = std::move(killing);
+        start();
+        ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"DROP TABLE IF EXISTS k"))));
+        ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"CREATE TABLE k (id INT PRIMARY KEY) ENGINE=InnoDB"))));
+        auto* killed = static_cast<KilledMidBulk*>(agent.get());
+        killed->session = connectionId();
+        std::vector<Query> bulk(3, Query(Q7String(u"INSERT INTO k VALUES (?)")));
+        for (int32_t i = 0; i < 3; ++i) bulk[static_cast<size_t>(i)].values = {int32Value(i + 1)};
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(agent->executeDirectBlobBulkQuery(bulk));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(killed->killed, "");
+        EXPECT_EQ(queryOnServer(*server, "SELECT COUNT(*) FROM `" + schema + "`.k"), "0");
+        agent->shutdown();
+    }
 }
 
 TEST_F(MariaDBAgentOnServerTest, QueryKilledWithoutReconnectionLosesTheConnection) {
@@ -562,5 +620,44 @@ TEST_F(MariaDBAgentOnServerTest, ManagerMakesMariaDBAgents) {
     ASSERT_TRUE(manager.executeDirectTypeResultQuery(0, Query(Q7String(u"SELECT id FROM m")), &result));
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(static_cast<const DBInt*>(result.records[0].dataAt(0))->number, 5);
+    manager.finalize();
+}
+
+// A MariaDB database after a SQLite one in the same log manager gets MariaDB's rules for
+// literals: every awkward value stays one value on both, and the other table stays.
+TEST_F(MariaDBAgentOnServerTest, AMixedManagerWritesEachEnginesLiterals) {
+    DBConnectionSettings both[2];
+    both[0].dbType = 0;
+    both[0].database = Q7String(u"C:\\work\\mixed.db");
+    both[0].openFlags = 6;  // read-write, create
+    both[0].assertOnTableFailure = false;
+    both[1] = settings;
+    both[1].tables.clear();
+    TeskDBManager manager;
+    ASSERT_TRUE(manager.initialize(2, both, nullptr, Q7String(errorFile), Q7String(), Q7String(), false));
+    for (int32_t index : {0, 1}) {
+        SCOPED_TRACE(index);
+        QueryMaker* maker = manager.getQueryMaker(index);
+        ASSERT_NE(maker, nullptr);
+        EXPECT_EQ(maker->type(), index == 0 ? 0 : 3);
+        EXPECT_EQ(maker->usesBackslashEscapes(), index == 1);
+        ASSERT_TRUE(manager.executeDirectQuery(index, Query(Q7String(u"CREATE TABLE victim (id INT);"))));
+        ASSERT_TRUE(manager.executeDirectQuery(index, Query(Q7String(u"CREATE TABLE vals (id INT, v VARCHAR(100));"))));
+        int32_t id = 0;
+        for (const std::string& value : Morv::testing::awkwardValues()) {
+            SCOPED_TRACE(value);
+            const Q7String insert =
+                withFormat(u"INSERT INTO vals VALUES (%d, '", ++id) + maker->literal(Q7String(value.c_str())) + u"');";
+            EXPECT_TRUE(manager.executeDirectQuery(index, Query(insert)));
+            StringResultSet stored;
+            ASSERT_TRUE(manager.executeDirectStringResultQuery(
+                index, Query(withFormat(u"SELECT v FROM vals WHERE id = %d;", id)), &stored));
+            EXPECT_EQ(stored.rows, (std::vector<std::vector<std::string>>{{value}}));
+            StringResultSet victims;
+            EXPECT_TRUE(manager.executeDirectStringResultQuery(index, Query(Q7String(u"SELECT COUNT(*) FROM victim;")),
+                                                               &victims));
+            EXPECT_EQ(victims.rows, (std::vector<std::vector<std::string>>{{"0"}}));
+        }
+    }
     manager.finalize();
 }

@@ -82,6 +82,25 @@ protected:
     }
     std::string errorEntry() { return machine->exists(errorFile) ? machine->readFile(errorFile) : std::string(); }
 
+    // Every awkward value, written as a literal by the database's maker, is stored as that one
+    // value, and the other table stays.
+    void expectLiteralsStayValues(bool backslashEscapes) {
+        EXPECT_EQ(agent->backslashEscapes, backslashEscapes);
+        EXPECT_EQ(maker.usesBackslashEscapes(), backslashEscapes);
+        ASSERT_TRUE(run(u"CREATE TABLE victim (id INT)"));
+        ASSERT_TRUE(run(u"CREATE TABLE vals (id INT, v VARCHAR(100))"));
+        int32_t id = 0;
+        for (const std::string& value : Morv::testing::awkwardValues()) {
+            SCOPED_TRACE(value);
+            const Q7String insert =
+                withFormat(u"INSERT INTO vals VALUES (%d, '", ++id) + maker.literal(Q7String(value.c_str())) + u"')";
+            EXPECT_TRUE(agent->executeDirectQuery(Query(insert))) << agent->getLastErrorMessage().toStdString();
+            EXPECT_EQ(rows(withFormat(u"SELECT v FROM vals WHERE id = %d", id).c_str()),
+                      (std::vector<std::vector<std::string>>{{value}}));
+            EXPECT_EQ(rows(u"SELECT COUNT(*) FROM victim"), (std::vector<std::vector<std::string>>{{"0"}}));
+        }
+    }
+
     std::unique_ptr<wsi::testkit::TestMachine> machine;
     std::filesystem::path folder;
     DBConnectionSettings settings;
@@ -273,11 +292,47 @@ TEST_F(ODBCAgentSqliteTest, ScriptsSplitAtSemicolons) {
     EXPECT_FALSE(run(u"UPDATE t SET name = 'z' WHERE id = 999"));
     EXPECT_NE(errorEntry().find("code:[]"), std::string::npos) << errorEntry();
     EXPECT_NE(errorEntry().find("msg:[[executeDirectQueryImpl]]"), std::string::npos) << errorEntry();
-    // A ";" inside a literal splits as well.
-    EXPECT_FALSE(run(u"INSERT INTO t VALUES (5, 'x;y')"));
+    // A ";" inside a literal is part of the value.
+    EXPECT_TRUE(run(u"INSERT INTO t VALUES (5, 'x;y')"));
+    EXPECT_EQ(rows(u"SELECT name FROM t WHERE id = 5"), (std::vector<std::vector<std::string>>{{"x;y"}}));
     // A text longer than its column's declared size is cut in the text read.
     ASSERT_TRUE(run(u"INSERT INTO t VALUES (6, 'abcdefgh')"));
     EXPECT_EQ(rows(u"SELECT name FROM t WHERE id = 6"), (std::vector<std::vector<std::string>>{{"abcde"}}));
+}
+
+// A script splits only at a ";" that ends a statement, by the quoting rules of the engine.
+TEST(ODBCScriptTest, SplitsOnlyWhereAStatementEnds) {
+    struct Case {
+        bool backslashEscapes;
+        const char16_t* script;
+        std::vector<std::u16string> statements;
+    };
+    const std::vector<Case> cases = {
+        {false, u"a;b", {u"a", u"b"}},
+        {false, u"INSERT INTO t VALUES ('x;y')", {u"INSERT INTO t VALUES ('x;y')"}},
+        {false, u"SELECT 'it''s;'; SELECT 2", {u"SELECT 'it''s;'", u" SELECT 2"}},
+        {false, u"SELECT \"a;b\" FROM t", {u"SELECT \"a;b\" FROM t"}},
+        {false, u"SELECT 1 -- c;d\n;SELECT 2", {u"SELECT 1 -- c;d\n", u"SELECT 2"}},
+        {false, u"/* ; */ SELECT 1;  ;\n", {u"/* ; */ SELECT 1"}},
+        {false, u";; -- only a comment\n;", {}},
+        {false, u"", {}},
+        {false, u"SELECT 'a\\';b'; SELECT 2", {u"SELECT 'a\\'", u"b'; SELECT 2"}},
+        {true, u"SELECT 'a\\';b'; SELECT 2", {u"SELECT 'a\\';b'", u" SELECT 2"}},
+        {true, u"SELECT \"x;y\"; SELECT `a;b`", {u"SELECT \"x;y\"", u" SELECT `a;b`"}},
+        {true, u"SELECT 1 # c;d\n", {u"SELECT 1 # c;d\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Q7String(c.script).toStdString());
+        ODBCAgent agent;
+        agent.backslashEscapes = c.backslashEscapes;
+        std::vector<std::u16string> statements;
+        for (const Query& piece : agent.splitScript(Q7String(c.script))) statements.push_back(piece.text.str());
+        EXPECT_EQ(statements, c.statements);
+    }
+}
+
+TEST_F(ODBCAgentSqliteTest, LiteralsOfTheMakerStayValues) {
+    expectLiteralsStayValues(false);
 }
 
 TEST_F(ODBCAgentSqliteTest, PreparedStatementsBindBlobsAndTypedParameters) {
@@ -416,6 +471,10 @@ TEST_F(ODBCAgentOnServerTest, TypedResultsThroughTheTypeTable) {
     ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT i FROM v")), &result));
     EXPECT_EQ(result.records.size(), 2u);
     EXPECT_TRUE(run(u"DELETE FROM v WHERE i = 1"));
+}
+
+TEST_F(ODBCAgentOnServerTest, LiteralsOfTheMakerStayValues) {
+    expectLiteralsStayValues(true);
 }
 
 TEST_F(ODBCAgentOnServerTest, DiagnosticsCarryTheSqlState) {

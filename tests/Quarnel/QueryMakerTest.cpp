@@ -210,7 +210,8 @@ TEST_F(SqliteDialectTest, SchemaQueries) {
     Query search(Q7String(u"old"));
     search.values.push_back(QueryValue(one, 4, 1));
     EXPECT_TRUE(maker.makeSearchTableVersionQuery(search, Q7String(u"LOG")));
-    EXPECT_EQ(search.text.str(), u"SELECT TABLE_NAME FROM TB_TABLE_VERSION WHERE TABLE_NAME LIKE '%LOG%';");
+    EXPECT_EQ(search.text.str(),
+              u"SELECT TABLE_NAME FROM TB_TABLE_VERSION WHERE TABLE_NAME LIKE '%LOG%' ESCAPE '!';");
     EXPECT_TRUE(search.values.empty());
     EXPECT_EQ(column(search), std::vector<std::u16string>{u"TB_LOG"});
 
@@ -244,6 +245,31 @@ TableDefinition definition(const char16_t* createSql, TableVersion version, cons
 }
 
 }  // namespace
+
+// The searched text is matched as it stands: its "%", "_" and "!" are no wildcards.
+TEST_F(SqliteDialectTest, TableSearchMatchesWildcardCharactersLiterally) {
+    run(Query(Q7String(u"INSERT INTO TB_TABLE_VERSION (TABLE_NAME) VALUES ('TB_A_B'), ('TBXAYB'), ('TB_100%'), "
+                       u"('TB_1000'), ('TB!X'), ('TB''Q');")));
+    struct Case {
+        const char16_t* text;
+        std::vector<std::u16string> found;
+    };
+    const std::vector<Case> cases = {
+        {u"A_B", {u"TB_A_B"}},
+        {u"100%", {u"TB_100%"}},
+        {u"!X", {u"TB!X"}},
+        {u"'Q", {u"TB'Q"}},
+        {u"_", {u"TB_100%", u"TB_1000", u"TB_A_B"}},
+        {u"%", {u"TB_100%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Morv::testing::utf8(Q7String(c.text)));
+        Query search;
+        ASSERT_TRUE(maker.makeSearchTableVersionQuery(search, Q7String(c.text)));
+        search.text = search.text.substring(0, search.text.length() - 1) + u" ORDER BY TABLE_NAME;";
+        EXPECT_EQ(column(search), c.found);
+    }
+}
 
 TEST_F(SqliteDialectTest, MigrationCarryingRowsOverRebuildsTheTable) {
     ASSERT_EQ(

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -667,24 +670,209 @@ TEST_F(SQLiteAgentTest, AFailedOpenLeavesTheAgentUnconnectedWithItsEntry) {
     agent->shutdown();
 }
 
-TEST_F(SQLiteAgentTest, ABulkThatFillsTheDatabaseIsRunAgainOneStatementAtATime) {
-    settings.maxPageCount = 32;  // KiB
-    settings.deleteOldestRowsWhenFull = true;
-    settings.rowsToDeleteWhenFull = 10;
-    auto agent = start();
-    run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT); PRAGMA synchronous=OFF;");
-    std::vector<Query> rows;
-    for (int32_t i = 0; i < 60; ++i) {
-        Query q(Q7String(u"INSERT INTO T VALUES(?, ?);"));
-        const std::string name(1000, 'b');
-        q.values.emplace_back(&i, 4, QueryValue::Int32);
-        q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
-        rows.push_back(q);
+namespace {
+
+Query insertRow(int32_t id, const std::string& name, const char16_t* table = u"T") {
+    Query q(Q7String(u"INSERT INTO ") + table + u" VALUES(?, ?);");
+    q.values.emplace_back(&id, 4, QueryValue::Int32);
+    q.values.emplace_back(name.data(), static_cast<uint32_t>(name.size()), QueryValue::Text);
+    return q;
+}
+
+// Failures end as failures; the first ones, as many as given, are answered with a retry after
+// the repair given.
+class Verdicts : public DBCheckObserver {
+public:
+    int32_t onError(int32_t, const Q7String&, const Query&) override {
+        if (retries > 0) {
+            --retries;
+            if (repair) repair();
+            return Retry;
+        }
+        return 4;
     }
-    ASSERT_TRUE(agent->executeDirectBlobBulkQuery(rows));
-    EXPECT_EQ(column(*agent, u"SELECT max(ID) FROM T"), std::vector<std::string>{"59"});
-    EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
-    agent->shutdown();
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+    int retries = 0;
+    std::function<void()> repair;
+};
+
+// A reader that stops on its first row until released: its statement holds the file's read
+// lock all that time.
+class HeldReader : public QueryCallback {
+public:
+    void begin(int32_t) override {}
+    void succeeded(int32_t) override {}
+    void failed(int32_t) override {}
+    void cancelled(int32_t) override {}
+    bool onRow(int32_t, int32_t, const char* const*, const char* const*, const int32_t*) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        return true;
+    }
+    void waitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return holding; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+};
+
+}  // namespace
+
+// A bulk is one transaction: on a full database it is stored whole after trimming the oldest
+// rows, or refused with nothing of it stored.
+TEST_F(SQLiteAgentTest, ABulkOnAFullDatabaseIsStoredWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        bool trimming;
+        int32_t bulkRows;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"room made by trimming the oldest rows", true, 8, true},
+        {"larger than the whole file", true, 60, false},
+        {"no trimming", false, 8, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\full-%d.db", run++);
+        settings.maxPageCount = 32;  // KiB
+        settings.deleteOldestRowsWhenFull = c.trimming;
+        settings.rowsToDeleteWhenFull = 10;
+        auto agent = start();
+        SQLiteAgentTest::run(*agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT); PRAGMA synchronous=OFF;");
+        const std::string name(1000, 'b');
+        ::testing::internal::CaptureStdout();
+        for (int32_t i = 0; i < 24; ++i) ASSERT_TRUE(agent->executeDirectBlobQuery(insertRow(i, name))) << i;
+        std::vector<Query> bulk;
+        for (int32_t i = 0; i < c.bulkRows; ++i) bulk.push_back(insertRow(1000 + i, name));
+        EXPECT_EQ(agent->executeDirectBlobBulkQuery(bulk), c.stored);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T WHERE ID >= 1000"),
+                  std::vector<std::string>{std::to_string(c.stored ? c.bulkRows : 0)});
+        if (c.stored) {
+            EXPECT_NE(column(*agent, u"SELECT min(ID) FROM T"), std::vector<std::string>{"0"});
+        }
+        if (!c.trimming) {
+            EXPECT_EQ(column(*agent, u"SELECT count(*) FROM T"), std::vector<std::string>{"24"});
+        }
+        EXPECT_EQ(agent->getMaxPageCount() * agent->getPageSize(), 32 * 1024);
+        agent->shutdown();
+    }
+}
+
+// A commit that another connection's read lock holds off is refused, and nothing of the write
+// stays behind to be committed or lost later.
+TEST_F(SQLiteAgentTest, ACommitHeldOffByAReaderIsNeverReportedDone) {
+    int run = 0;
+    for (bool encrypted : {false, true}) {
+        for (bool bulk : {false, true}) {
+            SCOPED_TRACE(std::string(encrypted ? "encrypted " : "plain ") + (bulk ? "bulk" : "single"));
+            settings.database = withFormat(u"C:\\data\\held-%d.db", run++);
+            settings.encrypted = encrypted;
+            settings.keys = encrypted ? std::vector<std::string>{"held-key"} : std::vector<std::string>{};
+            auto writer = start();
+            SQLiteAgentTest::run(*writer, u"CREATE TABLE T(ID INTEGER, NAME TEXT); INSERT INTO T VALUES(0, 'old');");
+            auto reader = start();
+            HeldReader held;
+            QueryCallbackInfo info{0, &held};
+            std::thread reading([&] { reader->executeCallbackQuery(Query(Q7String(u"SELECT ID FROM T;")), &info); });
+            held.waitUntilHolding();
+            ::testing::internal::CaptureStdout();
+            const bool written = bulk ? writer->executeDirectBlobBulkQuery({insertRow(1, "a"), insertRow(2, "b")})
+                                      : writer->executeDirectBlobQuery(insertRow(1, "a"));
+            const std::string printed = ::testing::internal::GetCapturedStdout();
+            held.release();
+            reading.join();
+            EXPECT_FALSE(written);
+            EXPECT_NE(printed.find("sqlite error commit : "), std::string::npos) << printed;
+            // The next write commits only itself.
+            EXPECT_TRUE(writer->executeDirectBlobQuery(insertRow(3, "c")));
+            writer->shutdown();
+            reader->shutdown();
+            auto check = start();
+            EXPECT_EQ(column(*check, u"SELECT ID FROM T ORDER BY ID"), (std::vector<std::string>{"0", "3"}));
+            check->shutdown();
+        }
+    }
+}
+
+// One thread writes pairs while another fails now and then on the same agent: the failure's
+// rollback never reaches the other thread's transaction, so every pair reported is stored.
+TEST_F(SQLiteAgentTest, AFailingWriterNeverRollsBackAnotherThreadsWrite) {
+    Verdicts failing;
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, &failing));
+    run(agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT); CREATE TABLE S(ID INTEGER, NAME TEXT);");
+    constexpr int32_t rounds = 150;
+    int32_t pairs = 0;
+    int32_t singles = 0;
+    ::testing::internal::CaptureStdout();
+    std::thread pairWriter([&] {
+        for (int32_t i = 0; i < rounds; ++i)
+            if (agent.executeDirectBlobBulkQuery({insertRow(i, "first"), insertRow(i, "second")})) ++pairs;
+    });
+    std::thread failingWriter([&] {
+        for (int32_t i = 0; i < rounds; ++i)
+            if (agent.executeDirectBlobQuery(insertRow(i, "single", i % 2 ? u"S" : u"MISSING"))) ++singles;
+    });
+    pairWriter.join();
+    failingWriter.join();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pairs, rounds);
+    EXPECT_EQ(singles, rounds / 2);
+    EXPECT_EQ(column(agent, u"SELECT count(*) FROM T"), std::vector<std::string>{std::to_string(2 * pairs)});
+    EXPECT_EQ(column(agent, u"SELECT count(*) FROM (SELECT ID FROM T GROUP BY ID HAVING count(*) <> 2)"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(column(agent, u"SELECT count(*) FROM S"), std::vector<std::string>{std::to_string(singles)});
+    agent.shutdown();
+}
+
+// A retry asked for inside a bulk runs the whole bulk again in one transaction, never the
+// failed statement alone after the others were rolled back.
+TEST_F(SQLiteAgentTest, ARetriedBulkRunsWholeOrFails) {
+    struct Case {
+        const char* what;
+        bool repaired;
+        bool result;
+        std::vector<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {"the retry finds the clash gone", true, true, {"1", "2"}},
+        {"the clash stays", false, false, {}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\retry-%d.db", run++);
+        Verdicts verdicts;
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &verdicts));
+        SQLiteAgentTest::run(agent, u"CREATE TABLE T(ID INTEGER, NAME TEXT UNIQUE); INSERT INTO T VALUES(9, 'clash');");
+        verdicts.retries = 1;
+        if (c.repaired)
+            verdicts.repair = [&agent] { agent.executeDirectQuery(Query(Q7String(u"DELETE FROM T WHERE ID = 9;"))); };
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(agent.executeDirectBlobBulkQuery({insertRow(1, "one"), insertRow(2, "clash")}), c.result);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(column(agent, u"SELECT ID FROM T WHERE ID < 9 ORDER BY ID"), c.stored);
+        agent.shutdown();
+    }
 }
 
 TEST_F(SQLiteAgentTest, AHexPassphraseIsTheRawKey) {

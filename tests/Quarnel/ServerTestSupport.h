@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "MariaDBTestServer.h"
 #include "Quarnel/DBConnectionSettings.h"
@@ -57,6 +58,13 @@ inline QueryValue textValue(const std::string& v) {
 }
 inline QueryValue blobValue(const std::string& v) {
     return QueryValue(v.data(), static_cast<uint32_t>(v.size()), QueryValue::Blob);
+}
+
+// Values that end a literal written by the wrong rules: quotes, backslashes before quotes,
+// statement ends and comment starts. Each must come back exactly as it went in.
+inline std::vector<std::string> awkwardValues() {
+    return {"\\'); DROP TABLE victim; -- ", "a;b", "it's", "back\\slash", "\\", "trailing\\", "';--",
+            "x\\'y", "/* c */;#", "100% _done_"};
 }
 
 class TestQueryMakers : public QueryMakerFactory {

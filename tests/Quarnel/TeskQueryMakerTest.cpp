@@ -74,23 +74,49 @@ Bytes bytesOf(const QueryValue& value) {
 
 // ---- The factory ----
 
-TEST(TeskQueryMakerFactory, TheFirstMakerServesEveryLaterRequest) {
-    TeskQueryMakerFactory sqlite;
-    QueryMaker* first = sqlite.createQueryMaker(0, Q7String(u"C:\\a.db"));
-    ASSERT_NE(dynamic_cast<SQLiteTeskQueryMaker*>(first), nullptr);
-    EXPECT_EQ(first->type(), 0);
-    EXPECT_EQ(sqlite.createQueryMaker(3, Q7String(u"logs")), first);
-
-    TeskQueryMakerFactory maria;
-    auto* m = dynamic_cast<MariaDBTeSKQueryMaker*>(maria.createQueryMaker(3, Q7String(u"logs")));
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->schema, Q7String(u"logs"));
-    EXPECT_EQ(dynamic_cast<TeskQueryMaker*>(static_cast<QueryMaker*>(m)), nullptr);
-
-    for (int32_t type : {1, 2, -1}) {
-        TeskQueryMakerFactory none;
-        EXPECT_EQ(none.createQueryMaker(type, Q7String(u"x")), nullptr);
-        EXPECT_NE(none.createQueryMaker(0, Q7String(u"x")), nullptr);
+// Each request gets a maker of its own engine, whatever came before it; the factory keeps
+// one per engine (per schema for MariaDB) and answers a repeated request with the same one.
+TEST(TeskQueryMakerFactory, EveryRequestGetsItsOwnEnginesMaker) {
+    struct Request {
+        int32_t type;
+        const char16_t* database;
+        int32_t sameAs;  // the earlier request whose maker this one gets; -1 a new one
+    };
+    const std::vector<std::vector<Request>> orders = {
+        {{0, u"C:\\a.db", -1}, {3, u"logs", -1}, {0, u"C:\\b.db", 0}, {3, u"logs", 1}, {3, u"other", -1}},
+        {{3, u"logs", -1}, {0, u"C:\\a.db", -1}, {2, u"dsn", -1}, {3, u"logs", 0}},
+        {{1, u"x", -1}, {2, u"x", -1}, {-1, u"x", -1}, {0, u"x", -1}},
+    };
+    for (const auto& order : orders) {
+        TeskQueryMakerFactory factory;
+        std::vector<QueryMaker*> given;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Request& r = order[i];
+            SCOPED_TRACE(i);
+            QueryMaker* maker = factory.createQueryMaker(r.type, Q7String(r.database));
+            given.push_back(maker);
+            if (r.type != 0 && r.type != 3) {
+                EXPECT_EQ(maker, nullptr);
+                continue;
+            }
+            ASSERT_NE(maker, nullptr);
+            EXPECT_EQ(maker->type(), r.type);
+            EXPECT_EQ(maker->usesBackslashEscapes(), r.type == 3);
+            if (r.type == 0) {
+                EXPECT_NE(dynamic_cast<SQLiteTeskQueryMaker*>(maker), nullptr);
+            }
+            if (r.type == 3) {
+                auto* m = dynamic_cast<MariaDBTeSKQueryMaker*>(maker);
+                ASSERT_NE(m, nullptr);
+                EXPECT_EQ(m->schema, Q7String(r.database));
+                EXPECT_EQ(dynamic_cast<TeskQueryMaker*>(maker), nullptr);
+            }
+            if (r.sameAs >= 0) {
+                EXPECT_EQ(maker, given[static_cast<size_t>(r.sameAs)]);
+            } else {
+                for (size_t j = 0; j < i; ++j) EXPECT_NE(maker, given[j]);
+            }
+        }
     }
 }
 
