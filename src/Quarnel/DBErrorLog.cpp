@@ -10,6 +10,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7SafeSave.h"
 
 namespace Morv {
 
@@ -142,20 +143,6 @@ Q7String scrubbedMessage(const Q7String& message, const Q7String& statement) {
     return scrubbed(message, secrets);
 }
 
-bool saveSideFile(const Q7String& path, const void* bytes, uint32_t size) {
-    // TEMPORARY: replaced by the foundation's safe save.
-    const Q7String temporary = path + withFormat(u".%u.tmp", static_cast<unsigned>(GetCurrentProcessId()));
-    const HANDLE handle =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool saved = WriteFile(handle, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(handle);
-    saved = CloseHandle(handle) && saved;
-    saved = saved && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!saved) DeleteFileW(temporary.c_str());
-    return saved;
-}
-
 namespace {
 
 bool isAbsolutePath(const std::u16string& name) {
@@ -209,7 +196,9 @@ void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q
         if (c == '\n') bytes.push_back('\r');
         bytes.push_back(c);
     }
-    saveSideFile(sideFilePath(filePath, Q7String()), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    // A fresh file replaces the old one: a link or a second name of another file standing at
+    // the name is replaced, never written through.
+    Q7SafeSave::saveFile(sideFilePath(filePath, Q7String()), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 void writeDBErrorLogCode(const Q7String& databasePath, int32_t code, const Q7String& message, const Query& query,

@@ -16,8 +16,8 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
-#include "Quarnel/DBErrorLog.h"
 #include "Quarnel/DatabaseSecrets.h"
 #include "Quarnel/SecretMemory.h"
 #include "Quarnel/SqlText.h"
@@ -114,7 +114,7 @@ bool writeMarkerLines(const Q7String& path, const std::set<std::u16string>& line
     if (lines.empty()) return deleteFile(path) || !pathExists(path);
     std::u16string text;
     for (const std::u16string& line : lines) text.append(line).append(u"\r\n");
-    return saveSideFile(path, text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t)));
+    return Q7SafeSave::saveFile(path, text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t)));
 }
 
 }  // namespace
