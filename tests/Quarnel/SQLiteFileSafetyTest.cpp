@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ public:
         }
         sqlite3_close(db);
         return out;
+    }
+
+    // The exit code of the work run in a child process; -1 when it did not end by itself.
+    static int inChild(const std::function<int()>& work) {
+        const pid_t child = wsi::testkit::forkAlone();
+        if (child < 0) return -1;
+        if (child == 0) {
+            alarm(60);
+            _exit(work());
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    // From now on the process writes no file beyond 4,096 bytes, as on a full disk.
+    static void fillTheDisk() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
@@ -257,21 +277,13 @@ TEST_F(SQLiteFileSafetyTest, AnInterruptedRecoveryFinishedOnAFullDiskKeepsTheWho
     const std::string backup = machine->readFile(u"C:\\data\\store.db.recovered.bak");
     ASSERT_GT(backup.size(), 4096u * 4);
 
-    const pid_t child = wsi::testkit::forkAlone();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(60);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        SQLiteAgent agent;
-        const bool started = agent.startup(0, settings, &maker, nullptr);
-        _exit(started ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the start on a full disk succeeded";
+    EXPECT_EQ(inChild([this] {
+                  fillTheDisk();
+                  SQLiteAgent agent;
+                  return agent.startup(0, settings, &maker, nullptr) ? 1 : 0;
+              }),
+              0)
+        << "the start on a full disk succeeded";
     EXPECT_TRUE(machine->readFile(database) == database0);
     EXPECT_TRUE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
     EXPECT_TRUE(machine->readFile(u"C:\\data\\store.db.recovered.bak") == backup);
@@ -283,6 +295,32 @@ TEST_F(SQLiteFileSafetyTest, AnInterruptedRecoveryFinishedOnAFullDiskKeepsTheWho
     EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
     agent.shutdown();
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
+}
+
+// A backup the disk cannot take whole fails and leaves no partial copy, which would pass for
+// the database and refuse every later backup to that name.
+TEST_F(SQLiteFileSafetyTest, ABackupCutShortByAFullDiskLeavesNoPartialCopy) {
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(X);"
+                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 400) "
+                   u"INSERT INTO T SELECT hex(randomblob(50)) FROM N;");
+        agent.shutdown();
+    }
+    EXPECT_EQ(inChild([this] {
+                  SQLiteAgent agent;
+                  if (!agent.startup(0, settings, &maker, nullptr)) return 2;
+                  fillTheDisk();
+                  return agent.backupDatabase(Q7String(u"C:\\data\\copy.db")) ? 1 : 0;
+              }),
+              0);
+    EXPECT_FALSE(machine->exists(u"C:\\data\\copy.db"));
+
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    EXPECT_TRUE(agent.backupDatabase(Q7String(u"C:\\data\\copy.db")));
+    agent.shutdown();
 }
 
 // Version 1 with five rows; version 2 adds a column that can hold no value for them and fails;
