@@ -39,9 +39,13 @@ public:
     DumpFile& operator=(const DumpFile&) = delete;
 
     void write(const char* text, size_t length) {
-        for (size_t i = 0; i < length; ++i) {
-            if (text[i] == '\n') m_buffer.push_back('\r');
-            m_buffer.push_back(text[i]);
+        const char* const end = text + length;
+        while (text < end) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+            const char* const stop = lineEnd ? lineEnd : end;
+            m_buffer.append(text, stop);
+            if (lineEnd) m_buffer.append("\r\n");
+            text = lineEnd ? lineEnd + 1 : end;
             if (m_buffer.size() >= bufferSize) flush();
         }
     }
@@ -155,7 +159,11 @@ int dumpSchemaRow(void* context, int columns, char** values, char**) {
     const std::string quotedTable = quotedSql(std::string(table), '"');
     const std::string info = "PRAGMA table_info(" + quotedTable + ");";
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare(state.db, info.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) return 1;
+    if (sqlite3_prepare(state.db, info.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
+        sqlite3_finalize(statement);
+        state.unreadable.emplace_back(table);
+        return 0;
+    }
     std::string select = "SELECT 'INSERT INTO ' || " + quotedSql(quotedTable, '\'') + " || ' VALUES(' || ";
     int count = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -169,7 +177,10 @@ int dumpSchemaRow(void* context, int columns, char** values, char**) {
                       ") || ''' AS TEXT)' ELSE quote(" + name + ") END");
         ++count;
     }
-    if (sqlite3_finalize(statement) != SQLITE_OK || count == 0) return 1;
+    if (sqlite3_finalize(statement) != SQLITE_OK || count == 0) {
+        state.unreadable.emplace_back(table);
+        return 0;
+    }
     select.append(" || ')' FROM  ");
     select.append(quotedTable);
     int rc = runTableDumpQuery(state, select, firstRow);
