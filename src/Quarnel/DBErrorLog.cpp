@@ -178,7 +178,8 @@ void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q
     std::vector<std::u16string> secrets;
     const std::string statement = redactSecrets(query.text, &secrets).toStdString();
     const std::string messageText = scrubbed(message, secrets).toStdString();
-    const char* const format = "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n";
+    const char* const format =
+        "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n";
     const auto print = [&](char* out, size_t room) {
         return std::snprintf(out, room, format, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                              local.tm_min, local.tm_sec, path.c_str(), static_cast<unsigned>(GetCurrentThreadId()),

@@ -2,7 +2,6 @@
 // start-up check with the check marker, and the recovery of a damaged file through a dump.
 #include "Quarnel/SQLiteAgent.h"
 
-#include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
@@ -458,6 +457,7 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     // was and the copy goes.
     if (converted && moveFile(settings.database, target, true)) return true;
     deleteFile(target);
+    if (converted) std::fprintf(stdout, "Failed to overwrite db file.\n");
     writeLastError(1, Q7String(u"convertEncryption FAIL: ") + (converted ? Q7String(u"move") : step), Query(),
                    lastErrorFile);
     return false;

@@ -71,7 +71,8 @@ public:
         }
         lastError = runScript(db, query.text);
         // A failed script is rolled back, as the SQLite agent does.
-        if (!lastError.empty() && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (!lastError.empty() && sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
         return lastError.empty();
     }
     bool executeDirectStringResultQuery(const Query&, StringResultSet*) override { return false; }
