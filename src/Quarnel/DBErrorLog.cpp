@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7SafeSave.h"
+
 namespace Morv {
 
 namespace {
@@ -139,10 +143,32 @@ Q7String scrubbedMessage(const Q7String& message, const Q7String& statement) {
     return scrubbed(message, secrets);
 }
 
+namespace {
+
+bool isAbsolutePath(const std::u16string& name) {
+    return (name.size() >= 3 && name[1] == u':' && (name[2] == u'\\' || name[2] == u'/')) ||
+           (!name.empty() && (name[0] == u'\\' || name[0] == u'/'));
+}
+
+}  // namespace
+
+Q7String sideFilePath(const Q7String& file, const Q7String& folder) {
+    const std::u16string& name = file.str();
+    if (isAbsolutePath(name) || name.empty()) return file;
+    size_t start = 0;
+    while (name.size() >= start + 2 && name[start] == u'.' && (name[start + 1] == u'\\' || name[start + 1] == u'/'))
+        start += 2;
+    Q7String base = folder;
+    if (!isAbsolutePath(base.str())) {
+        base = modulePath();
+        pathRemoveLastComponent(base);
+    }
+    if (!base.isEmpty() && base.str().back() != u'\\') base.append(u"\\");
+    return base + Q7String(name.substr(start));
+}
+
 void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q7String& message, const Query& query,
                      const Q7String& filePath) {
-    FILE* file = _wfopen(filePath.c_str(), u"w");
-    if (file == nullptr) return;
     const __time64_t now = _time64(nullptr);
     struct tm local = {};
     _localtime64_s(&local, &now);
@@ -152,11 +178,28 @@ void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q
     std::vector<std::u16string> secrets;
     const std::string statement = redactSecrets(query.text, &secrets).toStdString();
     const std::string messageText = scrubbed(message, secrets).toStdString();
-    std::fprintf(file, "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n",
-                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                 path.c_str(), static_cast<unsigned>(GetCurrentThreadId()), codeText.c_str(), messageText.c_str(),
-                 statement.c_str());
-    std::fclose(file);
+    const char* const format =
+        "time:[%d/%02d/%02d %02d:%02d:%02d]\nfile:[%s]\nthread:[%u]\ncode:[%s]\nmsg:[%s]\nquery:[%s]\n";
+    const auto print = [&](char* out, size_t room) {
+        return std::snprintf(out, room, format, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec, path.c_str(), static_cast<unsigned>(GetCurrentThreadId()),
+                             codeText.c_str(), messageText.c_str(), statement.c_str());
+    };
+    const int length = print(nullptr, 0);
+    if (length < 0) return;
+    std::string entry(static_cast<size_t>(length) + 1, '\0');
+    print(entry.data(), entry.size());
+    entry.resize(static_cast<size_t>(length));
+    // The text form of the C run time: every line end on disk is CR LF.
+    std::string bytes;
+    bytes.reserve(entry.size() + 8);
+    for (const char c : entry) {
+        if (c == '\n') bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    // A fresh file replaces the old one: a link or a second name of another file standing at
+    // the name is replaced, never written through.
+    Q7SafeSave::saveFile(sideFilePath(filePath, Q7String()), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 void writeDBErrorLogCode(const Q7String& databasePath, int32_t code, const Q7String& message, const Query& query,

@@ -12,12 +12,17 @@
 namespace Morv {
 
 // Writes "time:[...]\nfile:[...]\nthread:[...]\ncode:[...]\nmsg:[...]\nquery:[...]\n" in
-// text mode (CR LF on disk), the texts in the user's code page. A relative path resolves
-// against the process's current folder. A file that cannot be written is skipped silently.
+// text mode (CR LF on disk), the texts in the user's code page, as a fresh file put in place
+// of the old one (see Q7SafeSave). A relative path resolves against the program's folder,
+// never the current one. A file that cannot be written is skipped silently.
 // Bound values are never written, and a key or password inside the statement's text is
 // written as "***" (see redactSecrets), in the message too.
 void writeDBErrorLog(const Q7String& databasePath, const Q7String& code, const Q7String& message, const Query& query,
                      const Q7String& filePath);
+// An agent's file name (such as "./sqlite_last_error.txt") as an absolute path: a relative one
+// inside the folder, or the program's folder when the folder is empty.
+Q7String sideFilePath(const Q7String& file, const Q7String& folder);
+
 // The code in decimal.
 void writeDBErrorLogCode(const Q7String& databasePath, int32_t code, const Q7String& message, const Query& query,
                          const Q7String& filePath);

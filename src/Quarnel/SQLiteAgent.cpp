@@ -2,7 +2,6 @@
 // start-up check with the check marker, and the recovery of a damaged file through a dump.
 #include "Quarnel/SQLiteAgent.h"
 
-#include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 #include <windows.h>
 
@@ -16,6 +15,7 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DatabaseSecrets.h"
 #include "Quarnel/SecretMemory.h"
@@ -70,42 +70,50 @@ std::map<std::pair<std::u16string, std::u16string>, int32_t>& checkMarkerRegistr
     return *registry;
 }
 
-bool readMarkerLines(Q7File& file, const Q7String& path, bool create, std::set<std::u16string>& lines) {
-    if (pathExists(path)) {
-        bool opened = false;
-        for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-            opened = file.open(path, true);
-            SwitchToThread();
-        }
-        if (!opened) return false;
-    } else {
-        if (!create || !file.create(path)) return false;
+// The lines of the marker file; none when it does not exist, or when what stands at its name
+// is no plain file of ours (a link, a folder, a file with other names too): that is replaced,
+// never read or written through. False when the marker cannot be read.
+bool readMarkerLines(const Q7String& path, std::set<std::u16string>& lines) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // Another program may be replacing the marker at this moment.
+    for (int attempt = 0; attempt < 20 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                             nullptr);
+        if (handle != INVALID_HANDLE_VALUE) break;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        SwitchToThread();
     }
-    try {
-        if (!file.seek(0, Q7File::FromEnd)) return true;
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool own = GetFileInformationByHandle(handle, &information) &&
+                     (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                     information.nNumberOfLinks == 1;
+    if (own) {
         // The lines name a few programs; what lies beyond the cap is never a line of ours.
-        const int64_t length = std::min<int64_t>(file.tell(), maxMarkerBytes);
-        if (length <= 0) return true;
-        std::u16string buffer(static_cast<size_t>(length / 2), u'\0');
-        file.seek(0, Q7File::FromBeginning);
-        file.readBytes(buffer.data(), static_cast<uint32_t>(buffer.size() * sizeof(char16_t)));
-        buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-        const Q7String text(buffer);
-        Q7StringTokenizer tokens(text, u"\r\n", true);
-        Q7String line;
-        while (tokens.nextToken(line)) lines.insert(line.str());
-    } catch (...) {
+        std::u16string buffer(static_cast<size_t>(maxMarkerBytes / 2), u'\0');
+        DWORD read = 0;
+        if (ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(char16_t)), &read, nullptr)) {
+            buffer.resize(read / sizeof(char16_t));
+            buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+            const Q7String text(buffer);
+            Q7StringTokenizer tokens(text, u"\r\n", true);
+            Q7String line;
+            while (tokens.nextToken(line)) lines.insert(line.str());
+        }
     }
+    CloseHandle(handle);
     return true;
 }
 
-bool writeMarkerLines(Q7File& file, const std::set<std::u16string>& lines) {
-    file.seek(0, Q7File::FromBeginning);
-    for (const std::u16string& line : lines) {
-        const std::u16string withEnd = line + u"\r\n";
-        file.writeBytes(withEnd.data(), static_cast<uint32_t>(withEnd.size() * sizeof(char16_t)));
-    }
-    return file.truncate(file.tell());
+// The marker replaced as a whole by a fresh file with the lines, or removed when none is left.
+bool writeMarkerLines(const Q7String& path, const std::set<std::u16string>& lines) {
+    if (lines.empty()) return deleteFile(path) || !pathExists(path);
+    std::u16string text;
+    for (const std::u16string& line : lines) text.append(line).append(u"\r\n");
+    return Q7SafeSave::saveFile(path, text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t)));
 }
 
 }  // namespace
@@ -150,6 +158,9 @@ bool SQLiteAgent::selectEncryptedKeys(const DBConnectionSettings& settings, std:
         return true;
     }
     *primary = settings.keys.front();
+    // Room for every fallback first: a growing vector would move short keys, held inside the
+    // text objects, and free the old ones unwiped.
+    fallbacks->reserve(settings.keys.size());
     fallbacks->assign(settings.keys.begin() + 1, settings.keys.end());
     if (!installation.empty()) fallbacks->push_back(installation);
     return true;
@@ -243,19 +254,21 @@ int32_t SQLiteAgent::resolveEncryption(DBConnectionSettings& settings, bool* key
         const bool plain = probe(connection) == SQLITE_OK;
         closeConnection(connection);
         const int32_t mode = settings.encryptionConversion;
+        // A conversion that fails fails the open: the file stays as it was, and neither form
+        // of it is opened as if the conversion had been asked for nothing.
         if (plain) {
             if (mode == 0 || mode == 2)
                 settings.encrypted = false;
             else if (convertEncryption(settings, 1))
                 *keyPhase = true;
             else
-                settings.encrypted = false;
+                return 2;
         } else if (mode != 2) {
             *keyPhase = true;
         } else if (convertEncryption(settings, 2)) {
             settings.encrypted = false;
         } else {
-            *keyPhase = true;
+            return 2;
         }
         return 1;
     }
@@ -334,96 +347,135 @@ Q7String SQLiteAgent::conversionPath(const Q7String& database, int32_t mode) {
     return path;
 }
 
+namespace {
+
+// What the schema holds: each object by its type and name, with the rows of each table that
+// has rows of its own (a virtual table's rows are in its shadow tables); false when anything
+// cannot be read.
+bool readContents(sqlite3* db, const char* schema, std::map<std::string, int64_t>* contents) {
+    contents->clear();
+    const std::string list = std::string("SELECT type, name, type = 'table' AND rootpage > 0 FROM ") + schema +
+                             ".sqlite_master;";
+    sqlite3_stmt* objects = nullptr;
+    if (sqlite3_prepare_v2(db, list.c_str(), -1, &objects, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(objects);
+        return false;
+    }
+    std::vector<std::string> tables;
+    int rc;
+    while ((rc = sqlite3_step(objects)) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(objects, 0);
+        const unsigned char* name = sqlite3_column_text(objects, 1);
+        const std::string object = name ? reinterpret_cast<const char*>(name) : "";
+        (*contents)[std::string(type ? reinterpret_cast<const char*>(type) : "") + ":" + object] = -1;
+        if (sqlite3_column_int(objects, 2) != 0) tables.push_back(object);
+    }
+    sqlite3_finalize(objects);
+    if (rc != SQLITE_DONE) return false;
+    for (const std::string& table : tables) {
+        const std::string count = std::string("SELECT count(*) FROM ") + schema + "." + quotedSql(table, '"') + ";";
+        sqlite3_stmt* statement = nullptr;
+        bool counted = sqlite3_prepare_v2(db, count.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+                       sqlite3_step(statement) == SQLITE_ROW;
+        if (counted) (*contents)["table:" + table] = sqlite3_column_int64(statement, 0);
+        counted = sqlite3_finalize(statement) == SQLITE_OK && counted;
+        if (!counted) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode) {
     const Q7String target = conversionPath(settings.database, mode);
-    if (target.isEmpty()) return false;
+    if (target.isEmpty()) {
+        writeLastError(1, Q7String(u"convertEncryption FAIL: no conversion name beside ") + settings.database, Query(),
+                       lastErrorFile);
+        return false;
+    }
     SecretString key;
     std::vector<std::string> fallbacks;
     CleansedOnExit wiped(fallbacks);
     // The keys of an encrypted file, whatever the record says of the file it found.
     if (!selectEncryptedKeys(settings, &key, &fallbacks)) return false;
-    sqlite3* source = nullptr;
+    // The one connection of the conversion is closed on every way out.
+    struct Source {
+        sqlite3* db = nullptr;
+        ~Source() { closeConnection(db); }
+    } source;
     const std::string sourcePath = utf8(settings.database);
-    if (sqlite3_open_v2(sourcePath.c_str(), &source, settings.openFlags, nullptr) != SQLITE_OK) {
-        closeConnection(source);
-        return false;
-    }
+    if (sqlite3_open_v2(sourcePath.c_str(), &source.db, settings.openFlags, nullptr) != SQLITE_OK) return false;
     if (mode == 2) {
-        applyKey(source, key);
-        if (probe(source) == notADatabase) {
-            closeConnection(source);
+        applyKey(source.db, key);
+        if (probe(source.db) == notADatabase) {
+            closeConnection(source.db);
             bool found = false;
             for (const std::string& fallback : fallbacks) {
-                if (sqlite3_open_v2(sourcePath.c_str(), &source, settings.openFlags, nullptr) == SQLITE_OK) {
-                    applyKey(source, fallback);
-                    if (probe(source) == SQLITE_OK) {
+                if (sqlite3_open_v2(sourcePath.c_str(), &source.db, settings.openFlags, nullptr) == SQLITE_OK) {
+                    applyKey(source.db, fallback);
+                    if (probe(source.db) == SQLITE_OK) {
                         key = fallback;
                         found = true;
                         break;
                     }
                 }
-                closeConnection(source);
+                closeConnection(source.db);
             }
             if (!found) return false;
         }
     }
     deleteFile(target);
-    sqlite3* copy = nullptr;
-    // The copy is a new file: settings that open the database without creating it must still
-    // let the conversion create its copy.
-    if (sqlite3_open_v2(utf8(target).c_str(), &copy, settings.openFlags | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        closeConnection(copy);
-        closeConnection(source);
-        return false;
-    }
-    if (mode == 1) applyKey(copy, key);
-
-    DBResultSet schema;
-    executeDirectTypeResultQueryImpl(
-        source, Query(Q7String(u"SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%';")),
-        &schema);
-    if (!schema.records.empty()) {
-        Q7String create(u"BEGIN;");
-        for (const DBRecord& record : schema.records) create.append(record.stringAt(0) + u";");
-        create.append(u"COMMIT;");
-        executeDirectQueryImpl(copy, Query(create), *utf8Locale);
-
-        sqlite3* copier = mode == 1 ? source : copy;
-        attachKeyed(copier, mode == 1 ? target : settings.database, u"encrypt_db", key);
-
-        DBResultSet tables;
-        executeDirectTypeResultQueryImpl(source,
-                                         Query(Q7String(u"SELECT tbl_name FROM sqlite_master WHERE sql IS NOT NULL "
-                                                        u"AND name NOT LIKE 'sqlite_%' AND type = 'table';")),
-                                         &tables);
-        Q7String copyAll(u"BEGIN;");
-        for (const DBRecord& record : tables.records) {
-            const Q7String name = record.stringAt(0);
-            // Names straight from the schema, quoted so that any name stays one name.
-            const Q7String quoted = sqlName(name, u'"');
-            if (mode == 1)
-                copyAll.append(Q7String(u"INSERT INTO encrypt_db.") + quoted + u" SELECT * FROM " + quoted + u";");
-            else
-                copyAll.append(Q7String(u"INSERT INTO ") + quoted + u" SELECT * FROM encrypt_db." + quoted + u";");
+    // The engine's own export writes every table with its rows, a virtual table once (its
+    // shadow tables hold its rows), and the triggers only after the rows, so that none fires
+    // during the copy. Into a plain file in decryption mode: an empty key.
+    Q7String step(u"attach");
+    // By reference: a copy of a short key would sit in this frame.
+    const std::string none;
+    const std::string& copyKey = mode == 1 ? static_cast<const std::string&>(key) : none;
+    bool converted = attachKeyed(source.db, target, u"encrypt_db", copyKey);
+    if (converted) {
+        step = Q7String(u"export");
+        converted = sqlite3_exec(source.db, "SELECT sqlcipher_export('encrypt_db');", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK;
+        if (converted) {
+            // The copy holds every object and every row of the database, or it is no copy.
+            step = Q7String(u"comparison");
+            std::map<std::string, int64_t> original;
+            std::map<std::string, int64_t> copied;
+            converted = readContents(source.db, "main", &original) &&
+                        readContents(source.db, "encrypt_db", &copied) && original == copied;
         }
-        copyAll.append(u"COMMIT;DETACH encrypt_db;");
-        executeDirectQueryImpl(copier, Query(copyAll), *utf8Locale);
+        const Q7String message(sqlite3_errmsg(source.db));
+        if (sqlite3_exec(source.db, "DETACH encrypt_db;", nullptr, nullptr, nullptr) != SQLITE_OK && converted) {
+            step = Q7String(u"detach");
+            converted = false;
+        }
+        if (!converted) step.append(Q7String(u": ") + message);
     }
-    closeConnection(source);
-    closeConnection(copy);
-    if (moveFile(settings.database, target, true)) return true;
+    closeConnection(source.db);
+    // The copy replaces the database only when it is whole; otherwise the database stays as it
+    // was and the copy goes.
+    if (converted && moveFile(settings.database, target, true)) return true;
     deleteFile(target);
-    std::fprintf(stdout, "Failed to overwrite db file.\n");
+    if (converted) std::fprintf(stdout, "Failed to overwrite db file.\n");
+    writeLastError(1, Q7String(u"convertEncryption FAIL: ") + (converted ? Q7String(u"move") : step), Query(),
+                   lastErrorFile);
     return false;
 }
 
 bool SQLiteAgent::attachKeyed(sqlite3* db, const Q7String& path, const char16_t* name, const std::string& key) {
-    Query attach(Q7String(u"ATTACH ? AS ") + name + u" KEY ?;");
+    // Checked by the caller: a failed attach never reaches the error observer, which could
+    // throw past the caller's clean-up.
+    const std::string text = utf8(Q7String(u"ATTACH ? AS ") + name + u" KEY ?;");
     const std::string attachPath = utf8(path);
-    attach.values.emplace_back(attachPath.data(), static_cast<uint32_t>(attachPath.size()), QueryValue::Text);
-    attach.values.emplace_back(key.data(), static_cast<uint32_t>(key.size()), QueryValue::Text);
-    const bool attached = executeBlobStatement(db, attach, nullptr, false);
-    OPENSSL_cleanse(attach.values.back().bytes.get(), attach.values.back().length);
+    sqlite3_stmt* statement = nullptr;
+    bool attached = sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+                    sqlite3_bind_text(statement, 1, attachPath.c_str(), static_cast<int>(attachPath.size()),
+                                      SQLITE_STATIC) == SQLITE_OK &&
+                    sqlite3_bind_text(statement, 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) ==
+                        SQLITE_OK &&
+                    sqlite3_step(statement) == SQLITE_DONE;
+    attached = sqlite3_finalize(statement) == SQLITE_OK && attached;
     return attached;
 }
 
@@ -445,6 +497,37 @@ namespace {
 
 Q7String backupPath(const Q7String& database) {
     return database + u".recovered.bak";
+}
+
+// Damaged files of earlier recoveries are kept beside the database under numbered names.
+constexpr int32_t maxKeptBackups = 999;
+
+// An earlier recovery's damaged file leaves the backup name for a numbered one of its own: the
+// rows its recovery could not read are in no other file. False when it cannot be kept.
+bool keepEarlierBackup(const Q7String& database) {
+    const Q7String backup = backupPath(database);
+    if (!pathExists(backup)) return true;
+    for (int32_t number = 1; number <= maxKeptBackups; ++number) {
+        const Q7String kept = database + withFormat(u".recovered.%d.bak", number);
+        if (pathExists(kept)) continue;
+        return moveFile(kept, backup, false);
+    }
+    return false;
+}
+
+// The source copied to a new file at the destination and put on the disk: a copy cut short
+// by a full disk or a crash is never taken for a whole one. Nothing is left behind on failure.
+bool copyCommitted(const Q7String& destination, const Q7String& source) {
+    deleteFile(destination);
+    bool copied = copyFile(destination, source, false);
+    if (copied) {
+        const HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        copied = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+        if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) copied = false;
+    }
+    if (!copied) deleteFile(destination);
+    return copied;
 }
 
 // Whether the key (none when empty) reads the file's first page: any answer but "not a
@@ -493,16 +576,24 @@ bool SQLiteAgent::finishInterruptedRecovery(const DBConnectionSettings& settings
     deleteFile(databasePath + u"-journal");
     // Stopped between moving the damaged file aside and moving the whole rebuilt file in.
     if (!pathExists(databasePath) && pathExists(rebuilt)) {
-        const bool moved = moveFile(databasePath, rebuilt, true);
+        // The dump marks the recovery until the rebuilt file is in.
+        if (!moveFile(databasePath, rebuilt, true)) return false;
         deleteFile(dumpPath);
-        return moved;
+        return true;
     }
     // Stopped while rebuilding: the database is still the damaged file.
     deleteFile(rebuilt);
     const Q7String backup = backupPath(databasePath);
     if (pathExists(backup)) {
+        // The backup goes in as a whole new file, and the dump that marks the recovery goes
+        // only once it is in: a copy cut short must neither replace the database nor make
+        // the next start forget the backup.
+        if (!copyCommitted(rebuilt, backup) || !moveFile(databasePath, rebuilt, true)) {
+            deleteFile(rebuilt);
+            writeLastError(1, Q7String(u"finishInterruptedRecovery copy FAIL:") + backup, Query(), lastErrorFile);
+            return false;
+        }
         deleteFile(dumpPath);
-        copyFile(databasePath, backup, true);
         *restoredFromBackup = true;
         return true;
     }
@@ -519,8 +610,10 @@ bool SQLiteAgent::initialize(DBConnectionSettings& settings) {
         if (!finishInterruptedRecovery(settings, &restoredFromBackup)) return false;
         if (!openDB(settings)) return false;
     } catch (...) {
-        recoverMalformedDB(settings);
+        if (!recoverMalformedDB(settings)) return false;
     }
+    // A start succeeds only with a connection.
+    if (state != Connected) return false;
     if (!settings.checkOnOpen && !settings.forceRecover) return true;
     const bool needed = registerCheckMarker() || settings.forceCheck || restoredFromBackup;
     if (needed) {
@@ -542,7 +635,7 @@ bool SQLiteAgent::initialize(DBConnectionSettings& settings) {
     if (checkObserver) checkObserver->onRecoverBegin(settings);
     const bool recovered = recoverMalformedDB(settings);
     if (checkObserver) checkObserver->onRecoverEnd(settings, recovered);
-    if (!recovered) return false;
+    if (!recovered || state != Connected) return false;
     registerCheckMarker();
     return true;
 }
@@ -575,14 +668,12 @@ bool SQLiteAgent::registerCheckMarker() {
         return false;
     }
     count = 1;
-    Q7File file;
     std::set<std::u16string> lines;
-    if (!readMarkerLines(file, checkMarkerPath, true, lines)) return true;
+    if (!readMarkerLines(checkMarkerPath, lines)) return true;
     if (lines.count(programPath.str())) return true;
     lines.insert(programPath.str());
-    writeMarkerLines(file, lines);
-    file.close();
-    return false;
+    // A marker that cannot be written cannot tell the next start anything: check.
+    return !writeMarkerLines(checkMarkerPath, lines);
 }
 
 bool SQLiteAgent::unregisterCheckMarker() {
@@ -593,14 +684,10 @@ bool SQLiteAgent::unregisterCheckMarker() {
     if (found == registry.end()) return false;
     if (--found->second > 0) return false;
     registry.erase(found);
-    Q7File file;
     std::set<std::u16string> lines;
-    if (!readMarkerLines(file, checkMarkerPath, false, lines)) return false;
+    if (!readMarkerLines(checkMarkerPath, lines)) return false;
     if (lines.erase(programPath.str()) == 0) return false;
-    writeMarkerLines(file, lines);
-    file.close();
-    if (lines.empty()) return deleteFile(checkMarkerPath);
-    return true;
+    return writeMarkerLines(checkMarkerPath, lines);
 }
 
 bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
@@ -620,20 +707,33 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     // database from it, which a dump cut short by a crash would empty of rows.
     deleteFile(partial);
     if (!dump(partial)) return false;
-    // A backup of an earlier recovery goes now: a start-up that finds the dump beside a backup
-    // takes the backup for this recovery's damaged file.
-    deleteFile(backupPath(settings.database));
+    // The tables the dump could not read whole are named in the recovery's entry.
+    Q7String unread;
+    for (const Q7String& table : unreadTables) unread.append((unread.isEmpty() ? Q7String() : Q7String(u", ")) + table);
+    // A backup of an earlier recovery leaves its name now: a start-up that finds the dump
+    // beside a backup takes the backup for this recovery's damaged file. It is kept under a
+    // numbered name, never deleted.
+    if (!keepEarlierBackup(settings.database)) {
+        writeLastError(1, Q7String(u"recoverMalformedDB: the earlier backup cannot be kept: ") +
+                              backupPath(settings.database), Query(), lastErrorFile);
+        return false;
+    }
     if (!moveFile(dumpPath, partial, true)) return false;
     disconnect();
     SecretString key;
     if (!recoveryKey(settings, &key) || !recoverMalformedDBImpl(settings.database, dumpPath, key)) return false;
     deleteFile(dumpPath);
+    bool opened;
     try {
-        return openDBImpl(settings);
+        opened = openDBImpl(settings);
     } catch (...) {
         disconnect();
-        return false;
+        opened = false;
     }
+    if (!unread.isEmpty())
+        writeLastError(1, Q7String(u"recoverMalformedDB: tables not read whole, kept in ") +
+                              backupPath(settings.database) + u": " + unread, Query(), lastErrorFile);
+    return opened;
 }
 
 bool SQLiteAgent::recoverMalformedDBImpl(const Q7String& database, const Q7String& dumpPath, const std::string& key) {

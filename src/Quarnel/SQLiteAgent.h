@@ -128,6 +128,8 @@ public:
     int32_t trimCountdown = 0;
     Q7String checkMarkerPath;
     Q7String programPath;
+    // The tables whose rows the last dump could not read whole; the dump goes on past them.
+    std::vector<Q7String> unreadTables;
 
     class RestoreThread;
 

@@ -26,15 +26,73 @@ constexpr size_t dumpBufferSize = 1048576;
 constexpr size_t restoreChunkSize = 1048576;
 constexpr size_t lineStep = 16384;
 constexpr size_t maxQueuedChunks = 64;
+// A backup waits at most this many quarter seconds in a row for a busy or locked database.
+constexpr int maxBackupWaits = 120;
+
+// The dump's file through the handle that created it, in the C run time's text form: every
+// line end reaches the disk as CR LF. A write the disk refuses fails the dump.
+class DumpFile {
+public:
+    explicit DumpFile(HANDLE handle) : m_handle(handle) { m_buffer.reserve(bufferSize + 2); }
+    ~DumpFile() { close(); }
+    DumpFile(const DumpFile&) = delete;
+    DumpFile& operator=(const DumpFile&) = delete;
+
+    void write(const char* text, size_t length) {
+        const char* const end = text + length;
+        while (text < end) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+            const char* const stop = lineEnd ? lineEnd : end;
+            m_buffer.append(text, stop);
+            if (lineEnd) m_buffer.append("\r\n");
+            text = lineEnd ? lineEnd + 1 : end;
+            if (m_buffer.size() >= bufferSize) flush();
+        }
+    }
+    // Flushed, on the disk and closed; false when any write failed.
+    bool close() {
+        if (m_handle == INVALID_HANDLE_VALUE) return !m_failed;
+        flush();
+        if (!FlushFileBuffers(m_handle)) m_failed = true;
+        if (!CloseHandle(m_handle)) m_failed = true;
+        m_handle = INVALID_HANDLE_VALUE;
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t bufferSize = 4096;
+    void flush() {
+        size_t done = 0;
+        while (!m_failed && done < m_buffer.size()) {
+            DWORD written = 0;
+            if (!WriteFile(m_handle, m_buffer.data() + done, static_cast<DWORD>(m_buffer.size() - done), &written,
+                           nullptr) ||
+                written == 0)
+                m_failed = true;
+            done += written;
+        }
+        m_buffer.clear();
+    }
+
+    HANDLE m_handle;
+    std::string m_buffer;
+    bool m_failed = false;
+};
 
 struct DumpState {
     sqlite3* db = nullptr;
-    FILE* file = nullptr;
+    DumpFile* file = nullptr;
     bool writableSchema = false;
+    // The tables whose rows could not all be read.
+    std::vector<std::string> unreadable;
 };
 
 void put(DumpState& state, const char* text) {
-    std::fputs(text, state.file);
+    state.file->write(text, std::strlen(text));
+}
+
+void putBytes(DumpState& state, const char* bytes, size_t length) {
+    state.file->write(bytes, length);
 }
 
 int runTableDumpQuery(DumpState& state, const std::string& select, const char* firstRow) {
@@ -50,18 +108,18 @@ int runTableDumpQuery(DumpState& state, const std::string& select, const char* f
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         const size_t length = text ? std::strlen(text) : 0;
         if (length + 2 > capacity) {
-            std::fwrite(pending.data(), 1, pending.size(), state.file);
+            putBytes(state, pending.data(), pending.size());
             pending.clear();
             capacity = length + 2;
             pending.reserve(capacity + 1);
         } else if (pending.size() + length + 2 >= capacity) {
-            std::fwrite(pending.data(), 1, pending.size(), state.file);
+            putBytes(state, pending.data(), pending.size());
             pending.clear();
         }
         if (text) pending.append(text, length);
         pending.append(";\n");
     }
-    std::fwrite(pending.data(), 1, pending.size(), state.file);
+    putBytes(state, pending.data(), pending.size());
     return sqlite3_finalize(statement);
 }
 
@@ -101,7 +159,11 @@ int dumpSchemaRow(void* context, int columns, char** values, char**) {
     const std::string quotedTable = quotedSql(std::string(table), '"');
     const std::string info = "PRAGMA table_info(" + quotedTable + ");";
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare(state.db, info.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) return 1;
+    if (sqlite3_prepare(state.db, info.c_str(), -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
+        sqlite3_finalize(statement);
+        state.unreadable.emplace_back(table);
+        return 0;
+    }
     std::string select = "SELECT 'INSERT INTO ' || " + quotedSql(quotedTable, '\'') + " || ' VALUES(' || ";
     int count = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -115,12 +177,18 @@ int dumpSchemaRow(void* context, int columns, char** values, char**) {
                       ") || ''' AS TEXT)' ELSE quote(" + name + ") END");
         ++count;
     }
-    if (sqlite3_finalize(statement) != SQLITE_OK || count == 0) return 1;
+    if (sqlite3_finalize(statement) != SQLITE_OK || count == 0) {
+        state.unreadable.emplace_back(table);
+        return 0;
+    }
     select.append(" || ')' FROM  ");
     select.append(quotedTable);
     int rc = runTableDumpQuery(state, select, firstRow);
     if (rc == SQLITE_CORRUPT) rc = runTableDumpQuery(state, select + " ORDER BY rowid DESC", nullptr);
-    return rc;
+    // A table that cannot be read whole is named, and the walk goes on: the tables after it
+    // may be intact.
+    if (rc != SQLITE_OK) state.unreadable.emplace_back(table);
+    return 0;
 }
 
 int runSchemaDumpQuery(DumpState& state, const std::string& query) {
@@ -251,32 +319,31 @@ std::vector<uint8_t> ownerOnlyDescriptor() {
 }
 
 // A new file, refused when the path exists, that only its owner may read: the dump of an
-// encrypted database holds its rows in clear.
-FILE* createPrivateFile(const Q7String& path) {
+// encrypted database holds its rows in clear. The handle that created it is the one written
+// through: the name is never opened a second time.
+HANDLE createPrivateFile(const Q7String& path) {
     std::vector<uint8_t> descriptor = ownerOnlyDescriptor();
-    if (descriptor.empty()) return nullptr;
+    if (descriptor.empty()) return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES attributes = {sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    CloseHandle(handle);
-    // Opened again as a text stream: the empty file keeps its owner-only access.
-    return _wfopen(path.c_str(), u"w");
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
 bool SQLiteAgent::dump(const Q7String& outputPath) {
+    unreadTables.clear();
     if (pathExists(outputPath) || connection == nullptr) return false;
     Q7ScopedLock lock(&agentLock);
     if (sqlite3_exec(connection, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    DumpState state;
-    state.db = connection;
-    state.file = createPrivateFile(outputPath);
-    if (state.file == nullptr) {
+    const HANDLE handle = createPrivateFile(outputPath);
+    if (handle == INVALID_HANDLE_VALUE) {
         sqlite3_exec(connection, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
         return false;
     }
-    std::setvbuf(state.file, nullptr, _IOFBF, 4096);
+    DumpFile file(handle);
+    DumpState state;
+    state.db = connection;
+    state.file = &file;
     put(state, "PRAGMA foreign_keys=OFF;\n");
     // Texts are written as their stored bytes: a file of another text encoding is rebuilt in
     // that encoding, so that the bytes mean the same texts again.
@@ -302,9 +369,9 @@ bool SQLiteAgent::dump(const Q7String& outputPath) {
         state.writableSchema = false;
     }
     put(state, "COMMIT;\n");
+    for (const std::string& table : state.unreadable) unreadTables.emplace_back(table.c_str(), *utf8Locale);
     // A dump that did not reach the disk whole is no dump.
-    const bool written = std::ferror(state.file) == 0;
-    return std::fclose(state.file) == 0 && written;
+    return file.close();
 }
 
 bool SQLiteAgent::backupDatabase(const Q7String& targetPath) {
@@ -316,15 +383,27 @@ bool SQLiteAgent::backupDatabase(const Q7String& targetPath) {
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", connection, "main");
         if (backup) {
+            // Busy or locked answers in a row are waited out for a bounded time only.
             int step;
+            int waits = 0;
             while ((step = sqlite3_backup_step(backup, 64)) == SQLITE_OK || step == SQLITE_BUSY ||
-                   step == SQLITE_LOCKED)
-                if (step != SQLITE_OK) sqlite3_sleep(250);
-            sqlite3_backup_finish(backup);
+                   step == SQLITE_LOCKED) {
+                if (step == SQLITE_OK) {
+                    waits = 0;
+                    continue;
+                }
+                if (++waits > maxBackupWaits) break;
+                sqlite3_sleep(250);
+            }
+            rc = sqlite3_backup_finish(backup);
+            if (step != SQLITE_DONE && rc == SQLITE_OK) rc = step;
+        } else {
+            rc = sqlite3_errcode(target);
         }
-        rc = sqlite3_errcode(target);
     }
-    sqlite3_close(target);
+    if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
+    // A partial copy would pass for the database, and would refuse every later backup there.
+    if (rc != SQLITE_OK) deleteFile(targetPath);
     return rc == SQLITE_OK;
 }
 

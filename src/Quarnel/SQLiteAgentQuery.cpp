@@ -10,6 +10,8 @@
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7Path.h"
 #include "Quarnel/DBErrorLog.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "Quarnel/SqlText.h"
@@ -105,7 +107,12 @@ SQLiteAgent::SQLiteAgent() {
 SQLiteAgent::~SQLiteAgent() = default;
 
 void SQLiteAgent::writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file) {
-    writeDBErrorLogCode(databasePath, code, message, query, file);
+    // A relative name is taken beside the database, or beside the program while the
+    // database's folder is not there.
+    Q7String folder = databasePath;
+    pathRemoveLastComponent(folder);
+    if (folder == databasePath || !pathExists(folder)) folder = Q7String();
+    writeDBErrorLogCode(databasePath, code, message, query, sideFilePath(file, folder));
 }
 
 int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Query& query) {

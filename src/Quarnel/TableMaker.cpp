@@ -5,6 +5,7 @@
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/DBAgent.h"
+#include "Quarnel/DBErrorLog.h"
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SqlText.h"
 
@@ -163,24 +164,58 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
 }
 
 bool TableMaker::migrateTable(const TableDefinition& stored, const TableDefinition& fresh) {
+    // A table left by a migration that ended before it had copied its rows holds the only copy
+    // of them: it is never dropped by the next one.
+    if (!leftoverTableIsEmpty()) {
+        writeDBErrorLogCode(agent->databasePath, 1,
+                            Q7String(u"migrateTable FAIL: temp_table holds rows of an earlier migration: ") +
+                                fresh.tableName(),
+                            Query(), agent->lastErrorFile);
+        return false;
+    }
     std::vector<Q7String> columns;
     std::vector<Q7String> indexNames;
     if (fresh.keepDataOnMigration && fresh.keepDataFromVersion.isNotNewerThan(stored.version)) {
         commonColumns(stored.createSql, fresh.createSql, columns);
         readIndexNames(stored.tableName(), indexNames);
     }
+    // The whole migration, version row included, is one transaction: a failure at any
+    // statement leaves the table, its rows and its version as they were.
     Query query;
+    const bool transaction = agent->usesTransactionForScript();
+    if (transaction) queryMaker->makeBeginQuery(query);
     queryMaker->makeMigrateTableQuery(stored, fresh, columns, indexNames, query);
     query.appendText(fresh.makeUpdateVersionQuery(queryMaker->usesBackslashEscapes()));
+    if (transaction) queryMaker->makeCommitQuery(query);
 
     const uint64_t limit = agent->maxPageCount;
+    bool ran;
     if (limit >= 1 && limit < (uint64_t{1} << 63)) {
         agent->setMaxPageCount(limit * 2);
-        const bool ran = agent->executeDirectQuery(query);
+        ran = agent->executeDirectQuery(query);
         agent->setMaxPageCount(limit);
-        return ran;
+    } else {
+        ran = agent->executeDirectQuery(query);
     }
-    return agent->executeDirectQuery(query);
+    // An error observer may pass over a failed statement: the stored version tells whether
+    // the migration went through.
+    TableDefinition now;
+    if (ran) ran = readStoredVersion(fresh.tableName(), now) && now.isSameVersion(fresh);
+    if (!ran)
+        writeDBErrorLogCode(agent->databasePath, 1, Q7String(u"migrateTable FAIL: ") + fresh.tableName(), query,
+                            agent->lastErrorFile);
+    return ran;
+}
+
+bool TableMaker::leftoverTableIsEmpty() {
+    Q7String sql;
+    if (!readTableSql(leftoverTable, sql)) return true;
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + leftoverTable + u";"), &result))
+        return false;
+    const DBRecord* row = result.first();
+    const DBData* cell = row ? row->dataAt(0) : nullptr;
+    return cell != nullptr && cell->kind == DBData::Int && static_cast<const DBInt*>(cell)->number == 0;
 }
 
 }  // namespace Morv

@@ -36,6 +36,9 @@ public:
     static bool parseColumnNames(const Q7String& createSql, std::vector<Q7String>& names);
     // The definition's table and index column names are plain names.
     static bool hasPlainNames(const TableDefinition& definition);
+    // Whether the table a migration renames the old one to is absent or holds no rows.
+    bool leftoverTableIsEmpty();
+    static constexpr const char16_t* leftoverTable = u"temp_table";
 
     DBAgent* agent;
     QueryMaker* queryMaker;

@@ -19,7 +19,8 @@ namespace {
 class DBErrorLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine = MachineBuilder().folder(u"C:\\work").folder(u"C:\\other").build();
+        machine =
+            MachineBuilder().folder(u"C:\\work").folder(u"C:\\other").program(u"C:\\Prog\\App.exe").build();
         ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
     }
     std::unique_ptr<wsi::testkit::TestMachine> machine;
@@ -31,7 +32,8 @@ const std::regex entryPattern(
 
 }  // namespace
 
-TEST_F(DBErrorLogTest, OneEntryReplacesTheFileRelativeToTheCurrentFolder) {
+// A relative name is taken in the program's folder, whatever the current folder is.
+TEST_F(DBErrorLogTest, OneEntryReplacesTheFileBesideTheProgram) {
     writeDBErrorLogCode(Q7String(u"C:\\db\\first.db"), 1, Q7String(u"first"), Query(Q7String(u"SELECT 1;")),
                         Q7String(u"./sqlite_last_error.txt"));
     Query withValue(Q7String(u"INSERT INTO T VALUES (?);"));
@@ -39,7 +41,7 @@ TEST_F(DBErrorLogTest, OneEntryReplacesTheFileRelativeToTheCurrentFolder) {
     withValue.values.push_back(QueryValue(secret, 4, QueryValue::Text));
     writeDBErrorLogCode(Q7String(u"C:\\db\\second.db"), 19, Q7String(u"constraint failed"), withValue,
                         Q7String(u"./sqlite_last_error.txt"));
-    const std::string content = machine->readFile(u"C:\\work\\sqlite_last_error.txt");
+    const std::string content = machine->readFile(u"C:\\Prog\\sqlite_last_error.txt");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(content, m, entryPattern)) << content;
     EXPECT_EQ(m[7], "C:\\db\\second.db");
@@ -54,7 +56,7 @@ TEST_F(DBErrorLogTest, OneEntryReplacesTheFileRelativeToTheCurrentFolder) {
     writeDBErrorLog(Q7String(u"dsn"), Q7String(u"08001"), Q7String(u"[connectDB:SQLConnect]"), Query(),
                     Q7String(u"odbc_last_error.txt"));
     ASSERT_TRUE(std::regex_match(content, m, entryPattern));
-    const std::string odbc = machine->readFile(u"C:\\work\\odbc_last_error.txt");
+    const std::string odbc = machine->readFile(u"C:\\Prog\\odbc_last_error.txt");
     ASSERT_TRUE(std::regex_match(odbc, m, entryPattern)) << odbc;
     EXPECT_EQ(m[9], "08001");
     EXPECT_NE(odbc.find("\r\nquery:[]\r\n"), std::string::npos);
@@ -62,8 +64,9 @@ TEST_F(DBErrorLogTest, OneEntryReplacesTheFileRelativeToTheCurrentFolder) {
     // A backslash path and another current folder.
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\other"));
     writeDBErrorLogCode(Q7String(u"vms"), 2013, Q7String(u"lost"), Query(), Q7String(u".\\_mariadb_last_error.txt"));
-    EXPECT_TRUE(machine->exists(u"C:\\other\\_mariadb_last_error.txt"));
-    EXPECT_FALSE(machine->exists(u"C:\\work\\_mariadb_last_error.txt"));
+    EXPECT_TRUE(machine->exists(u"C:\\Prog\\_mariadb_last_error.txt"));
+    EXPECT_FALSE(machine->exists(u"C:\\other\\_mariadb_last_error.txt"));
+    EXPECT_FALSE(machine->exists(u"C:\\work\\sqlite_last_error.txt"));
 }
 
 TEST_F(DBErrorLogTest, AFileThatCannotBeOpenedIsSkipped) {

@@ -384,16 +384,15 @@ TEST_F(DBManagerTest, FinalizeDropsTheQueriesStillQueued) {
     }
 }
 
-// An open that throws and a recovery that cannot dump leave the agent unconnected; a query
-// queued for it must not run (its failure would throw) when the manager goes.
-TEST_F(DBManagerTest, AQueryQueuedOnAnUnconnectedAgentIsDroppedAtDestruction) {
+// An open that throws and a recovery that cannot dump leave the agent unconnected: the
+// manager's start fails, and no operation reaches the agent.
+TEST_F(DBManagerTest, AnAgentLeftUnconnectedFailsTheStart) {
     settings[0].openFlags = 0;
-    ASSERT_TRUE(start(1, false));
+    EXPECT_FALSE(start(1, false));
     EXPECT_EQ(manager->getPageCount(0), -1);
     Outcomes outcomes;
     EXPECT_FALSE(manager->executeCallbackQuery(0, Query(Q7String(u"SELECT 1;")), &outcomes));
     manager.reset();
-    EXPECT_TRUE(outcomes.snapshot().empty());
 }
 
 }  // namespace

@@ -30,6 +30,17 @@ inline std::string runScript(sqlite3* db, const Q7String& text) {
     return message;
 }
 
+// The definition of the table versions table.
+inline TableDefinition versionTable() {
+    TableDefinition d;
+    d.createSql = Q7String(
+        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
+        u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
+    d.version = {1, 0, 0, 0};
+    d.description = Q7String(u"versions");
+    return d;
+}
+
 // A DBAgent over an in-memory SQLite database. Typed results are read as the SQLite agent
 // reads them; every executed statement, size limit and vacuum is recorded.
 class SqliteTestAgent : public DBAgent {
@@ -59,6 +70,9 @@ public:
             return false;
         }
         lastError = runScript(db, query.text);
+        // A failed script is rolled back, as the SQLite agent does.
+        if (!lastError.empty() && sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
         return lastError.empty();
     }
     bool executeDirectStringResultQuery(const Query&, StringResultSet*) override { return false; }

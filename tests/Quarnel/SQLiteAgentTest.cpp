@@ -160,7 +160,7 @@ TEST_F(SQLiteAgentTest, StatementsBindValuesAndTheFileLandsInTheMachine) {
 
     // A failing statement raises after its entry in the last-error file.
     EXPECT_THROW(agent->executeDirectQuery(Query(Q7String(u"SELECT * FROM MISSING"))), Q7Exception);
-    EXPECT_NE(machine->readFile(u"C:\\work\\sqlite_last_error.txt").find("MISSING"), std::string::npos);
+    EXPECT_NE(machine->readFile(u"C:\\data\\sqlite_last_error.txt").find("MISSING"), std::string::npos);
     agent->shutdown();
     EXPECT_TRUE(machine->exists(u"C:\\data\\store.db"));
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.check"));
@@ -215,8 +215,8 @@ TEST_F(SQLiteAgentTest, FallbackKeysAndRekeyWithThePrimaryKey) {
     auto agent = start(false);
     EXPECT_EQ(settings.keyResult, -2);
     // No key ever reaches the last-error file.
-    if (machine->exists(u"C:\\work\\sqlite_last_error.txt")) {
-        const std::string log = machine->readFile(u"C:\\work\\sqlite_last_error.txt");
+    if (machine->exists(u"C:\\data\\sqlite_last_error.txt")) {
+        const std::string log = machine->readFile(u"C:\\data\\sqlite_last_error.txt");
         EXPECT_EQ(log.find("new-key"), std::string::npos);
         EXPECT_EQ(log.find("old-key"), std::string::npos);
     }
@@ -472,7 +472,7 @@ TEST_F(SQLiteAgentTest, AFailingDumpStatementFailsTheRestoreWithItsPlaceOnly) {
                        "INSERT INTO A VALUES(3)");
     auto agent = start();
     EXPECT_FALSE(agent->restore(Q7String(u"C:\\work\\bad.sql"), Q7String(u"C:\\work\\new.db")));
-    const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
+    const std::string log = machine->readFile(u"C:\\data\\sqlite_restore_error.txt");
     EXPECT_NE(log.find("msg:[restore: line error. statement 3 at byte 46: no such table: NOPE]"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("row-data"), std::string::npos);
@@ -537,7 +537,7 @@ TEST_F(SQLiteAgentTest, AnInterruptedCallbackQueryEndsWithCodeNine) {
     worker.join();
     EXPECT_FALSE(result);
     EXPECT_EQ(agent->getLastErrorCode(), 9);
-    EXPECT_FALSE(machine->exists(u"C:\\work\\sqlite_last_error.txt"));
+    EXPECT_FALSE(machine->exists(u"C:\\data\\sqlite_last_error.txt"));
     agent->shutdown();
 }
 
@@ -659,13 +659,15 @@ TEST_F(SQLiteAgentTest, ADumpCutShortByACrashNeverReplacesTheDatabase) {
     agent->shutdown();
 }
 
+// A start without a connection is a failed start. The database's folder is not there: the
+// entry goes beside the program.
 TEST_F(SQLiteAgentTest, AFailedOpenLeavesTheAgentUnconnectedWithItsEntry) {
     settings.openFlags = 0;
-    auto agent = start();
+    auto agent = start(false);
     EXPECT_EQ(agent->state, DBAgent::NotConnected);
     EXPECT_EQ(agent->getPageCount(), -1);
     EXPECT_EQ(agent->getFreeSpaceBytes(), 0);
-    EXPECT_NE(machine->readFile(u"C:\\work\\sqlite_last_error.txt").find("msg:[openDBImpl EXCEPTION: "),
+    EXPECT_NE(machine->readFile(u"C:\\Prog\\sqlite_last_error.txt").find("msg:[openDBImpl EXCEPTION: "),
               std::string::npos);
     agent->shutdown();
 }
@@ -1077,7 +1079,7 @@ TEST_P(SQLiteFailedRecoveryTest, TheOriginalStaysAndTheEntryHoldsNoRowData) {
     EXPECT_TRUE(machine->readFile(u"C:\\data\\store.db") == original);
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.rebuild"));
     EXPECT_FALSE(machine->exists(u"C:\\data\\store.db.temp0.dbm"));
-    const std::string log = machine->readFile(u"C:\\work\\sqlite_restore_error.txt");
+    const std::string log = machine->readFile(u"C:\\data\\sqlite_restore_error.txt");
     EXPECT_NE(log.find("msg:[restore: line error. statement 9 at byte "), std::string::npos) << log;
     EXPECT_NE(log.find("CHECK constraint failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;

@@ -11,18 +11,9 @@ using namespace Morv;
 using Morv::testing::AssertionRecorder;
 using Morv::testing::runScript;
 using Morv::testing::SqliteTestAgent;
+using Morv::testing::versionTable;
 
 namespace {
-
-TableDefinition versionTable() {
-    TableDefinition d;
-    d.createSql = Q7String(
-        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
-        u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
-    d.version = {1, 0, 0, 0};
-    d.description = Q7String(u"versions");
-    return d;
-}
 
 TableDefinition logTable(TableVersion version, const char16_t* columns = u"KEY INTEGER PRIMARY KEY, NAME TEXT") {
     TableDefinition d;
