@@ -184,11 +184,23 @@ DWORD linkAttributes(const wsi::DrivePath& path) {
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether a file may be an image Windows maps: one that can be run, or named like a program or
+// a library. Other files spare the look through the process table.
+bool mayBeImage(const struct stat& st, const std::string& name) {
+    if ((st.st_mode & 0111) != 0) return true;
+    const auto dot = name.find_last_of('.');
+    const std::u16string extension = dot == std::string::npos ? u"" : wsi::foldCase(wsi::toUtf16(name.substr(dot)));
+    for (const char16_t* image : {u".EXE", u".DLL", u".OCX", u".SYS", u".CPL", u".DRV", u".SCR", u".AX"})
+        if (extension == image) return true;
+    return false;
+}
+
 // Whether a running process of the machine holds the entry as Windows processes do: a folder
 // as its current folder (a host process's own, or a declared one's), a file as a library it
 // has loaded (declared with the process). Such an entry cannot be deleted or removed.
-bool heldByProcess(const struct stat& st) {
+bool heldByProcess(const struct stat& st, const std::string& name) {
     const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !mayBeImage(st, name)) return false;
     const auto same = [&st](const std::u16string& windows) {
         const auto path = windows.empty() ? std::nullopt : wsi::drivePath(windows);
         struct stat other {};
@@ -535,7 +547,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         if (file) {
             if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
         }
-        if (wsi::isRunningImage(st, name) || heldByProcess(st)) return fail(ERROR_ACCESS_DENIED);
+        if (wsi::isRunningImage(st, name) || heldByProcess(st, name)) return fail(ERROR_ACCESS_DENIED);
     }
     if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(path);
     return TRUE;
@@ -600,7 +612,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (!toFolder) return failAt(*to);
     if (from->isRoot() || to->isRoot()) return fail(ERROR_ACCESS_DENIED);
     // A folder that is a process's current folder cannot be renamed.
-    if (S_ISDIR(source.st_mode) && heldByProcess(source)) return fail(ERROR_SHARING_VIOLATION);
+    if (S_ISDIR(source.st_mode) && heldByProcess(source, fromName)) return fail(ERROR_SHARING_VIOLATION);
     wsi::ShareGuard guard;
     if (S_ISREG(source.st_mode) || S_ISDIR(source.st_mode)) {
         const wsi::Fd file(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -688,7 +700,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
-    if (heldByProcess(st)) return fail(ERROR_SHARING_VIOLATION);
+    if (heldByProcess(st, name)) return fail(ERROR_SHARING_VIOLATION);
     wsi::ShareGuard guard;
     if (const wsi::Fd open{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
         if (const DWORD blocked = wsi::sharingRefuses(open.get(), DELETE)) return fail(blocked);
