@@ -57,30 +57,74 @@ bool removeLink(const Q7String& path, DWORD attributes) {
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
-bool deleteTreeBelow(const Q7String& folder) {
+}  // namespace
+
+std::u16string longPathForm(const std::u16string& path) {
+    const bool local = path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/') &&
+                       ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+    if (!local) return path;
+    std::u16string full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), u'\0');
+    const DWORD length = full.empty() ? 0 : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    // Written as it is, a name keeps a trailing blank or dot without a separator after it.
+    if (full.size() > 3 && full.back() == u'\\') full.pop_back();
+    return u"\\\\?\\" + full;
+}
+
+namespace {
+
+// Deletes what the path names: a link as the link, a folder with its tree. Each folder is
+// opened before it is listed, without following a link and without sharing its deletion, so
+// that it stays the folder listed while its entries go (a folder put in place of a listed one
+// is looked at anew), and a link found there, also one that took a folder's place since its
+// folder was listed, is never followed.
+bool deleteTree(const std::u16string& path) {
+    // FILE_READ_DATA is the right to list, for a folder.
+    const HANDLE held = CreateFileW(path.c_str(), FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(held, &info)) {
+        const DWORD error = GetLastError();
+        CloseHandle(held);
+        SetLastError(error);
+        return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(held);
+        return removeLink(Q7String(path.c_str()), info.dwFileAttributes);
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        CloseHandle(held);
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
     WIN32_FIND_DATAW entry;
-    const std::u16string pattern = folder.str() + u"\\*";
+    const std::u16string pattern = path + u"\\*";
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    do {
-        if (isDotEntry(entry.cFileName)) continue;
-        const Q7String child = folder + u"\\" + entry.cFileName;
-        bool ok;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            ok = removeLink(child, entry.dwFileAttributes);
-        else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            ok = DeleteFileW(child.c_str()) != FALSE;
-        else
-            ok = deleteTreeBelow(child);
-        if (!ok) {
-            const DWORD error = GetLastError();
-            FindClose(search);
-            SetLastError(error);
-            return false;
+    bool ok = search != INVALID_HANDLE_VALUE;
+    while (ok) {
+        if (!isDotEntry(entry.cFileName)) {
+            const std::u16string child = path + u"\\" + entry.cFileName;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                ok = removeLink(Q7String(child.c_str()), entry.dwFileAttributes);
+            else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                ok = DeleteFileW(child.c_str()) != FALSE;
+            else
+                ok = deleteTree(child);
+            if (!ok) break;
         }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return RemoveDirectoryW(folder.c_str()) != FALSE;
+        if (!FindNextFileW(search, &entry)) break;
+    }
+    const DWORD error = GetLastError();
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    CloseHandle(held);
+    if (!ok) {
+        SetLastError(error);
+        return false;
+    }
+    return RemoveDirectoryW(path.c_str()) != FALSE;
 }
 
 }  // namespace
@@ -92,14 +136,14 @@ bool deleteDirectoryTree(const Q7String& folder) {
     }
     // The folder itself may be a link (a junction to another volume or to a user's folder):
     // then the link goes and what it leads to stays.
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const std::u16string path = longPathForm(folder.str());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return removeLink(folder, attributes);
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         SetLastError(ERROR_DIRECTORY);
         return false;
     }
-    return deleteTreeBelow(folder);
+    return deleteTree(path);
 }
 
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list) {

@@ -17,8 +17,11 @@ bool pathExists(const Q7String& path);
 bool createDirectoryTree(const Q7String& path);
 // Deletes the folder with everything in it, stopping at the first entry that cannot go (false,
 // with the Windows error of that entry). Links are removed as links, never followed: a folder
-// that is itself a link loses only the link.
+// that is itself a link loses only the link. A tree deeper than MAX_PATH is reached too.
 bool deleteDirectoryTree(const Q7String& folder);
+// The "\\?\" form of a full local path ("X:\..."), which Windows takes beyond MAX_PATH;
+// any other path as given.
+std::u16string longPathForm(const std::u16string& path);
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list);
 // The executable's full path; the argument does not change the result.
 Q7String modulePath(bool realPath = false);

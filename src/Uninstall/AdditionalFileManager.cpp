@@ -77,12 +77,15 @@ void AdditionalFileManager::removeFiles() {
             continue;
         }
         // The extraction lists the folders it made too; they stay (the empty-folder step
-        // removes them when nothing is left in them).
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        // removes them when nothing is left in them). A folder link stays as well, but one
+        // that leads out of the root is told as any other link is.
+        const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) continue;
         if (!isPathBelow(resolvedPath(path.str()), root)) {
             logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
             continue;
         }
+        if (folder) continue;
         // A link listed itself goes as the link (the file deletion never follows the last name).
         if (!deleteFile(path)) logRemovalFailure(u"Deleting the additional file", path, GetLastError());
     }

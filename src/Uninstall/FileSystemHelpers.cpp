@@ -35,8 +35,9 @@ bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
 // A full local path as Windows makes it full: the drive letter and the components, without
 // empty and "." components, each ".." taking off the component before it (never the drive),
-// and without the dots and blanks Windows drops from the end of a component. Nothing for a
-// text that is not of the form "X:\...".
+// without the dots and blanks that end the last component when no separator follows it, and
+// without one dot that ends any other component ("D:\MALVO \Tools" lies in "MALVO ", not in
+// "MALVO"). Nothing for a text that is not of the form "X:\...".
 struct FolderPath {
     char16_t drive = 0;
     std::vector<std::u16string> components;
@@ -48,9 +49,19 @@ struct FolderPath {
             if (folded(components[i]) != folded(other.components[i])) return false;
         return true;
     }
+    // The text Windows takes back to the same path: a component ending in a dot is written
+    // with one more dot before a separator, and a last one ending in a dot or blank is
+    // followed by a separator.
     std::u16string text() const {
         std::u16string out{drive, u':', u'\\'};
-        for (size_t i = 0; i < components.size(); ++i) out += (i == 0 ? u"" : u"\\") + components[i];
+        for (size_t i = 0; i < components.size(); ++i) {
+            const std::u16string& component = components[i];
+            const bool last = i + 1 == components.size();
+            out += (i == 0 ? u"" : u"\\") + component;
+            if (component.back() == u'.' && !last) out += u'.';
+            if (last && component.back() == u'.') out += u".\\";
+            if (last && component.back() == u' ') out += u"\\";
+        }
         return out;
     }
     static char16_t upper(char16_t unit) { return static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit))); }
@@ -85,12 +96,18 @@ std::optional<FolderPath> folderPath(const std::u16string& text) {
         size_t end = start;
         while (end < text.size() && !isSeparator(text[end])) ++end;
         std::u16string component = text.substr(start, end - start);
+        const bool last = end >= text.size();
         start = end + 1;
         if (component == u"..") {
             if (!path.components.empty()) path.components.pop_back();
             continue;
         }
-        while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
+        if (component == u".") continue;
+        if (last) {
+            while (!component.empty() && (component.back() == u'.' || component.back() == u' ')) component.pop_back();
+        } else if (!component.empty() && component.back() == u'.') {
+            component.pop_back();
+        }
         if (!component.empty()) path.components.push_back(std::move(component));
     }
     return path;
@@ -116,7 +133,7 @@ void findBelow(const std::u16string& folder, const std::u16string& extension, st
             findBelow(path, extension, list);
         const size_t dot = path.rfind(u'.');
         const std::u16string ending = dot == std::u16string::npos ? path : path.substr(dot);
-        if ((extension.empty() || ending == extension) && list != nullptr) list->push_back(path);
+        if ((extension.empty() || ending == extension) && list != nullptr) list->push_back(withoutNtPrefix(path));
     }
 }
 
@@ -124,8 +141,11 @@ void findBelow(const std::u16string& folder, const std::u16string& extension, st
 
 void findFilesByExtension(const std::u16string& folder, const std::u16string& extension,
                           std::vector<std::u16string>* list) {
-    if (isLink(GetFileAttributesW(folder.c_str()))) return;
-    findBelow(folder, extension, list);
+    // Searched through the "\\?\" form, which reaches a tree deeper than MAX_PATH; the paths
+    // found are given without it.
+    const std::u16string start = longPathForm(folder);
+    if (isLink(GetFileAttributesW(start.c_str()))) return;
+    findBelow(start, extension, list);
 }
 
 bool isFullLocalPath(const std::u16string& path) { return localAbsolute(path); }
@@ -169,7 +189,11 @@ std::u16string userProfileFolder() {
 }  // namespace
 
 std::u16string parentOf(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
+    // A separator that ends the path keeps the blank or dot that ends its last name.
+    const bool kept = path.size() > 3 && isSeparator(path.back()) &&
+                      (path[path.size() - 2] == u' ' || path[path.size() - 2] == u'.');
+    const size_t end = kept ? path.size() - 2 : std::u16string::npos;
+    const size_t slash = path.find_last_of(u"\\/", end);
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 

@@ -28,8 +28,10 @@ bool isFullLocalPath(const std::u16string& path);
 bool climbsUp(const std::u16string& path);
 // The full local path as Windows makes it full: either separator, a run of separators as one,
 // "." components dropped, each ".." taking off the component before it (never the drive), the
-// dots and blanks Windows drops from a name's end dropped, no separator at the end; a drive
-// root is "X:\". Empty for a text that is no full local path.
+// dots and blanks that end the last component dropped (when no separator follows it), one dot
+// that ends any other component dropped; no separator at the end unless the last component
+// ends in a dot or blank, which only a separator keeps; a drive root is "X:\". Empty for a
+// text that is no full local path.
 std::u16string fullLocalPath(const std::u16string& path);
 // Whether the path lies strictly below the folder, both made full as fullLocalPath makes them
 // and compared without regard to case. An empty folder, a drive root and a path that is not a
@@ -70,7 +72,8 @@ std::u16string resolvedPath(const std::u16string& path);
 // followed through its links (resolvedPath) and the rest appended; empty for a text that is
 // no full local path, and when a part that exists cannot be followed to a drive.
 std::u16string reachedPath(const std::u16string& path);
-// The path without its last component (cut at the last separator); empty without one.
+// The path without its last component (cut at the last separator, not at one that ends the
+// path after a name ending in a blank or dot); empty without one.
 std::u16string parentOf(const std::u16string& path);
 // Whether the two paths name the same place once made full (compared without regard to case).
 bool isSameFolder(const std::u16string& one, const std::u16string& other);

@@ -8,6 +8,7 @@
 
 #include "Q7Foundation/Q7CrashDump.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "wsi/path.h"
 #include "wsi/testkit.h"
 
 using namespace Morv;
@@ -93,4 +94,30 @@ TEST_F(Q7FileSystemTest, DeletingATreeNeverFollowsALinkOutOfIt) {
     EXPECT_FALSE(machine->exists(u"C:\\tree2"));
     EXPECT_TRUE(machine->exists(u"C:\\list\\a.txt"));
     EXPECT_TRUE(machine->exists(u"C:\\list\\c.log"));
+}
+
+// A folder another process puts a junction in the place of, between the listing of its parent
+// and the deletion's step into it: the junction goes as a link, and nothing behind it.
+TEST_F(Q7FileSystemTest, AFolderSwappedForAJunctionAfterItsListingLosesOnlyTheJunction) {
+    namespace fs = std::filesystem;
+    wsi::runAfterNextListing([this] {
+        fs::rename(machine->hostPath(u"C:\\tree2\\x"), machine->hostPath(u"C:\\moved"));
+        machine->link(u"C:\\tree2\\x", wsi::testkit::TestMachine::driveTarget(u"C:\\list"));
+    });
+    EXPECT_TRUE(deleteDirectoryTree(u"C:\\tree2"));
+    EXPECT_FALSE(machine->exists(u"C:\\tree2"));
+    for (const char16_t* kept : {u"C:\\list\\a.txt", u"C:\\list\\b.TXT", u"C:\\list\\c.log", u"C:\\moved\\y\\z.txt"})
+        EXPECT_TRUE(machine->exists(kept)) << wsi::toUtf8(kept);
+}
+
+// A tree Windows holds deeper than MAX_PATH (made through "\\?\") is deleted whole.
+TEST_F(Q7FileSystemTest, ATreeDeeperThanMaxPathIsDeleted) {
+    std::u16string deep = u"C:\\deep";
+    while (deep.size() < 300) deep += u"\\" + std::u16string(20, u'f');
+    std::filesystem::create_directories(machine->hostPath(u"\\\\?\\" + deep));
+    machine->writeFile(u"\\\\?\\" + deep + u"\\file.txt", "x");
+    machine->writeFile(u"C:\\deep\\near.txt", "n");
+    ASSERT_TRUE(machine->exists(u"\\\\?\\" + deep + u"\\file.txt"));
+    EXPECT_TRUE(deleteDirectoryTree(u"C:\\deep\\"));
+    EXPECT_FALSE(machine->exists(u"C:\\deep"));
 }

@@ -188,7 +188,10 @@ TEST_F(AdditionalFiles, OnlyPlacesBelowTheInstallRootMayBeNamed) {
         {u"C:\\Program Files\\MALVO\\Client\\a.dll", ""},
         {u"c:/program files/malvo/client/a.dll", ""},
         {u"C:\\Program Files\\MALVO\\.\\a.dll", ""},
-        {u"C:\\Program Files\\MALVO. \\a.dll", ""},
+        {u"C:\\Program Files\\MALVO.\\a.dll", ""},
+        // A folder name ending in a blank keeps it: another folder than the root.
+        {u"C:\\Program Files\\MALVO. \\a.dll", "not below the install root"},
+        {u"C:\\Program Files\\MALVO \\a.dll", "not below the install root"},
         {u"C:\\Windows\\System32\\added.dll", "not below the install root"},
         {u"C:\\Users\\User\\Documents\\report.doc", "not below the install root"},
         {u"C:\\Program Files\\MALVO", "not below the install root"},

@@ -129,6 +129,8 @@ TEST_F(Cleanup, StartUpShortcutsOfTheClientInEveryProfile) {
         {commonStartup + u"\\All.LNK", u"C:\\Program Files\\MALVO\\Client\\Q7CLIENT.bat", true},
         {commonStartup + u"\\NoExtension.lnk", u"C:\\Bin\\Q7Client", false},
         {commonStartup + u"\\Neighbour.lnk", u"C:\\Program Files\\MALVO2\\Client\\Q7Client.exe", false},
+        // The root's name with a trailing blank is another folder on Windows: a user's.
+        {commonStartup + u"\\Blank.lnk", u"C:\\Program Files\\MALVO \\Tools\\Q7Client.exe", false},
         {commonStartup + u"\\Notepad.lnk", u"C:\\Windows\\notepad.exe", false},
     };
     const scenario_guards::Canaries canaries(*machine);

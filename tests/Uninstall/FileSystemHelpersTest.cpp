@@ -120,7 +120,14 @@ TEST(WindowsPaths, AreMadeFullAndComparedAsWindowsMakesThem) {
         {u"C:\\Program Files\\.\\MALVO\\Update\\..", u"C:\\Program Files\\MALVO"},
         {u"C:\\Program Files\\MALVO\\..\\..", u"C:\\"},
         {u"C:\\..\\..\\Windows", u"C:\\Windows"},
-        {u"C:\\MALVO. \\Server.", u"C:\\MALVO\\Server"},
+        // The last name loses its dots and blanks unless a separator follows; another name
+        // loses one dot.
+        {u"C:\\MALVO. \\Server.", u"C:\\MALVO. \\Server"},
+        {u"C:\\MALVO.\\Server. .", u"C:\\MALVO\\Server"},
+        {u"C:\\MALVO ", u"C:\\MALVO"},
+        {u"C:\\MALVO \\", u"C:\\MALVO \\"},
+        {u"C:\\MALVO..\\Server", u"C:\\MALVO..\\Server"},
+        {u"C:\\MALVO..\\Server\\..", u"C:\\MALVO..\\"},
         {u"C:", u""},
         {u"C:MALVO", u""},
         {u"\\Program Files\\MALVO", u""},
@@ -142,6 +149,10 @@ TEST(WindowsPaths, AreMadeFullAndComparedAsWindowsMakesThem) {
         {u"C:\\Program Files\\MALVO\\Update\\..\\..", false},
         {u"C:\\Program Files\\MALVO", false},
         {u"C:\\Program Files\\MALVOX\\a.exe", false},
+        {u"C:\\Program Files\\MALVO \\Tools\\a.exe", false},
+        {u"C:\\Program Files\\MALVO. \\a.exe", false},
+        {u"C:\\Program Files\\MALVO.\\Update\\a.exe", true},
+        {u"C:\\Program Files\\MALVO\\Update. \\a.exe", true},
         {u"D:\\Program Files\\MALVO\\a.exe", false},
         {u"Program Files\\MALVO\\a.exe", false},
     };
@@ -150,6 +161,9 @@ TEST(WindowsPaths, AreMadeFullAndComparedAsWindowsMakesThem) {
     EXPECT_TRUE(isPathBelow(u"C:\\Program Files\\MALVO\\a.exe", root + u"\\"));
     EXPECT_TRUE(isPathBelow(u"C:\\Program Files\\MALVO\\a.exe", root + u"\\Update\\.."));
     EXPECT_FALSE(isPathBelow(u"C:\\Windows\\a.exe", u"C:\\"));
+    // A folder whose name ends in a blank lies in its parent like any other.
+    EXPECT_EQ(parentOf(fullLocalPath(u"C:\\Users\\Bob \\")), u"C:\\Users");
+    EXPECT_EQ(parentOf(fullLocalPath(u"C:\\Users\\Bob")), u"C:\\Users");
 }
 
 // The program a command line runs, as Windows finds it: quoted, or the first text up to a blank

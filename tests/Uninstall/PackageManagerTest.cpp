@@ -128,14 +128,20 @@ TEST_F(Manager, ProgramsAndServicesOfTheSameNameElsewhereKeepRunning) {
     const std::u16string userProgram = u"C:\\Users\\User\\Tools\\ffmpeg.exe";
     fakeProgram(*machine_, userProgram, "run=forever\non-stop=ignore\n");
     const DWORD user = startProgram(u"\"" + userProgram + u"\"");
+    // The root's name with a trailing blank is another folder on Windows, a user's.
+    const std::u16string besideRoot = kRoot + u" \\Tools\\ffmpeg.exe";
+    fakeProgram(*machine_, besideRoot, "run=forever\non-stop=ignore\n");
+    const DWORD beside = startProgram(u"\"" + besideRoot + u"\"");
     ServiceRecord other;
     other.name = u"Q7UpdateServer";
     const std::u16string otherService = u"C:\\Program Files\\Other\\Q7UpdateServer.exe";
     fakeProgram(*machine_, otherService, "run=forever\n");
     const DWORD otherId = declareRunningService(other, u"\"" + otherService + u"\"");
     manager_->stopPackages({ServiceManagerPackage, UpdateServicePackage}, Q7String(kRoot), Q7String(kInstall));
-    EXPECT_TRUE(running(user));
-    EXPECT_FALSE(processRecord(user)->terminated);
+    for (const DWORD kept : {user, beside}) {
+        EXPECT_TRUE(running(kept));
+        EXPECT_FALSE(processRecord(kept)->terminated);
+    }
     EXPECT_TRUE(running(otherId));
     EXPECT_EQ(service(u"Q7UpdateServer")->state, static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(service(u"Q7UpdateServer")->stopRequests, 0);

@@ -10,10 +10,12 @@
 
 #include "PackageMachineTest.h"
 #include "ScenarioGuards.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RemovalCheck.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallProgram.h"
+#include "wsi/path.h"
 
 using namespace package_test;
 
@@ -250,6 +252,49 @@ TEST_F(Outcome, AProgramOfAPackageThatStaysIsNeverCountedAsRemaining) {
     EXPECT_TRUE(hasLine(lines, "Still running when its ending was given up, kept with its package: the running program " +
                                    toUtf8(client)))
         << ::testing::PrintToString(lines);
+}
+
+// A suite program that runs in a folder of the suite holds that folder, as any process holds
+// its current folder on Windows: the run reports the folder as remaining, and once the program
+// has stopped the folder goes.
+TEST_F(Outcome, AFolderASuiteProgramRunsInRemainsUntilTheProgramStops) {
+    installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    const std::u16string updates = info_.installFolder().str() + u"\\Updates";
+    machine_->writeFile(updates + u"\\package.zip", "zip");
+    const std::u16string selector = kRoot + u"\\Client\\LanguageSelector.exe";
+    const DWORD program = declareProcess(selector, 1, u"User", {}, updates);
+    manager_->prepare(info_.programType);
+    EXPECT_EQ(UninstallProgram::uninstall(nullptr, false), kRemovalIncompleteExitCode);
+    toolsDone();
+    EXPECT_TRUE(machine_->exists(updates));
+    const std::vector<std::string> lines = logLines();
+    EXPECT_TRUE(hasLine(lines, "Remains after the removal: the folder " + toUtf8(updates))) << ::testing::PrintToString(lines);
+
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, program);
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(TerminateProcess(process, 1));
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    EXPECT_TRUE(deleteFolderTreeLogged(Q7String(updates.c_str())));
+    EXPECT_FALSE(machine_->exists(updates));
+}
+
+// Downloaded updates in a tree deeper than MAX_PATH (Windows makes one through the long form)
+// go with their folder, and nothing of them remains.
+TEST_F(Outcome, ASuiteTreeDeeperThanMaxPathIsRemoved) {
+    installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    const std::u16string updates = info_.installFolder().str() + u"\\Updates";
+    std::u16string deep = updates;
+    while (deep.size() < 300) deep += u"\\" + std::u16string(30, u'u');
+    ASSERT_TRUE(wsi::makeFolders(u"\\\\?\\" + deep));
+    machine_->writeFile(u"\\\\?\\" + deep + u"\\package.zip", "zip");
+    ASSERT_TRUE(machine_->exists(u"\\\\?\\" + deep + u"\\package.zip"));
+    manager_->prepare(info_.programType);
+    stopSelectedPackages();
+    EXPECT_EQ(UninstallProgram::uninstall(nullptr, false), 0);
+    toolsDone();
+    EXPECT_FALSE(machine_->exists(updates));
+    EXPECT_FALSE(hasLine(logLines(), "Remains after the removal")) << ::testing::PrintToString(logLines());
 }
 
 // The date the update service keeps is found in whatever type it is stored.

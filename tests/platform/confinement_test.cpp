@@ -179,8 +179,9 @@ TEST_F(Confinement, NoFileOperationFollowsALinkOutOfTheDrive) {
 
 TEST_F(Confinement, LinksResolveInsideTheDrive) {
     // A link's absolute target is read as a path of the drive, so the host file is not seen:
-    // the link itself shows, as a link without a folder behind it, and cannot be opened.
-    EXPECT_EQ(GetFileAttributesW(u"C:\\Links\\absFile"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+    // the link itself shows, as a junction (a folder link) that leads nowhere, and cannot be
+    // opened.
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Links\\absFile"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(CreateFileW(u"C:\\Links\\absFile", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     // A folder link into the drive keeps working.
@@ -231,8 +232,10 @@ TEST_F(Confinement, NamesFollowWindowsRules) {
         {u"C:\\Data\\a\"b", ERROR_INVALID_NAME, {}},
         {u"C:\\Data\\a*b", ERROR_INVALID_NAME, {}},
         {u"C:\\Data\\a?b", ERROR_INVALID_NAME, {}},
-        {u"C:\\Data\\" + std::u16string(256, u'n'), ERROR_FILENAME_EXCED_RANGE, {}},
-        {u"C:\\Data\\" + std::u16string(255, u'n'), 0, {}},
+        // A name of 255 units makes a path beyond MAX_PATH: taken only in the "\\?\" form.
+        {u"\\\\?\\C:\\Data\\" + std::u16string(256, u'n'), ERROR_FILENAME_EXCED_RANGE, {}},
+        {u"\\\\?\\C:\\Data\\" + std::u16string(255, u'n'), 0, {}},
+        {u"C:\\Data\\" + std::u16string(255, u'n'), ERROR_FILENAME_EXCED_RANGE, {}},
         {u"C:\\Data\\CONSOLE.txt", 0, {}},
     };
     for (const auto& c : cases) {
@@ -283,7 +286,8 @@ TEST_F(Confinement, NamesLongerThanTheHostAllowsWorkAsOnWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(wsi::toUtf8(c.folder + u"\\" + c.file));
-        const std::u16string folder = u"C:\\Data\\" + c.folder;
+        // Paths beyond MAX_PATH, as Windows takes them.
+        const std::u16string folder = u"\\\\?\\C:\\Data\\" + c.folder;
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
         const std::u16string file = folder + u"\\" + c.file;
         HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

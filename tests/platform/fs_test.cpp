@@ -23,7 +23,9 @@
 #include "wsi/modules.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
+#include "wsi/process_table.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
 #include "child_process.h"
 
 using wsi::testkit::MachineBuilder;
@@ -511,7 +513,8 @@ TEST_F(Files, LinksShowAsReparsePoints) {
         {u"fileLink", "../Logs/a.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK},
         {u"self", ".", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_SYMLINK},
         {u"dangling", "../Missing", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK},
-        {u"outside", outside, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_MOUNT_POINT},
+        // A junction is a folder, also one that leads nowhere.
+        {u"outside", outside, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(wsi::toUtf8(c.name));
@@ -629,13 +632,182 @@ TEST_F(Files, LinksOpenAsThemselvesAndHandlesBecomeDescriptors) {
 TEST_F(Files, NamesWindowsCannotHaveAreNotListed) {
     const std::string logs = machine->hostPath(u"C:\\Logs");
     for (const char* name : {"..\\..\\Data\\locked.db", "a\\b.txt", "colon:name.txt", "star*.txt", "quote\".txt",
-                             "pipe|.txt", "less<.txt", "question?.txt", "tab\t.txt", "dot.", "blank ", "CON",
-                             "nul.txt", "bad\xff.txt"})
+                             "pipe|.txt", "less<.txt", "question?.txt", "tab\t.txt", "CON", "nul.txt", "bad\xff.txt"})
         std::ofstream(logs + "/" + name) << "odd";
     EXPECT_EQ(listing(u"C:\\Logs\\*"), (std::vector<std::u16string>{u".", u"..", u"a.txt", u"b.TXT", u"c.log", u"README"}));
-    for (const char16_t* name : {u"a.txt", u"CONSOLE.txt", u"COM10", u"LPT0"})
+    // A name may end in a dot or a blank: Windows makes one through "\\?\", or as a folder
+    // before a separator.
+    for (const char16_t* name : {u"a.txt", u"CONSOLE.txt", u"COM10", u"LPT0", u"x.", u"x "})
         EXPECT_TRUE(wsi::isWindowsName(name)) << wsi::toUtf8(name);
-    for (const char16_t* name : {u"", u"a\\b", u"a/b", u"a:b", u"x.", u"x ", u"AUX", u"com1.txt", u"lpt9"})
+    for (const char16_t* name : {u"", u".", u"..", u"a\\b", u"a/b", u"a:b", u"AUX", u"com1.txt", u"lpt9"})
         EXPECT_FALSE(wsi::isWindowsName(name)) << wsi::toUtf8(name);
     EXPECT_FALSE(wsi::isWindowsName(std::u16string(256, u'x')));
+}
+
+namespace {
+
+// The Windows error a call leaves: ERROR_SUCCESS when it succeeded.
+DWORD outcome(BOOL done) { return done ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(); }
+
+DWORD created(HANDLE file) {
+    const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : static_cast<DWORD>(ERROR_SUCCESS);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return error;
+}
+
+DWORD createFile(const std::u16string& path, DWORD disposition, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+    return created(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr));
+}
+
+// "C:\" and folders of ten letters to the length asked, then the name (its length counted).
+std::u16string pathOfLength(size_t length, const std::u16string& prefix = u"C:\\Deep") {
+    std::u16string path = prefix;
+    while (path.size() + 11 < length) path += u"\\" + std::u16string(10, u'd');
+    path += u"\\" + std::u16string(length - path.size() - 1, u'n');
+    return path;
+}
+
+DWORD attributes(const std::u16string& path) {
+    const DWORD found = GetFileAttributesW(path.c_str());
+    return found == INVALID_FILE_ATTRIBUTES ? GetLastError() | 0x80000000u : found;
+}
+
+DWORD listedAttributes(const std::u16string& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return GetLastError() | 0x80000000u;
+    FindClose(find);
+    return data.dwFileAttributes;
+}
+
+}  // namespace
+
+// Each call and case with the result Windows documents for it: the error the call leaves
+// (ERROR_SUCCESS when it succeeds) and what is on the disk after it.
+TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
+    namespace fs = std::filesystem;
+    machine->writeFile(u"C:\\Suite\\x.txt", "plain");
+    machine->link(u"C:\\Links\\logs", wsi::testkit::TestMachine::driveTarget(u"C:\\Logs"));
+    machine->link(u"C:\\Links\\gone", wsi::testkit::TestMachine::driveTarget(u"C:\\Gone"));
+    machine->writeFile(u"C:\\Busy\\Modules\\helper.dll", "MZ");
+    fs::create_directories(machine->hostPath(u"C:\\Busy\\Work"));
+    fs::create_directories(machine->hostPath(u"C:\\Busy\\Shell"));
+    fs::create_directories(machine->hostPath(u"C:\\Busy\\Open"));
+    const DWORD declared = wsi::testkit::declareProcess(u"C:\\Busy\\app.exe", 1, u"User", {u"C:\\Busy\\Modules\\helper.dll"},
+                                                        u"C:\\Busy\\Work");
+    ChildProcess shell({"/bin/sh", "-c", "cd \"$0\" && echo in && exec cat", machine->hostPath(u"C:\\Busy\\Shell")});
+    ASSERT_EQ(shell.readLine(), "in");
+    HANDLE open = CreateFileW(u"C:\\Busy\\Open", FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    const std::u16string file259 = pathOfLength(259);
+    const std::u16string file260 = pathOfLength(260);
+    const std::u16string folder247 = pathOfLength(247, u"C:\\Near");
+    const std::u16string deep = u"\\\\?\\" + pathOfLength(320, u"C:\\Far");
+    ASSERT_TRUE(wsi::makeFolders(file260.substr(0, file260.rfind(u'\\'))));
+    const struct Row {
+        const char* call;
+        std::function<DWORD()> run;
+        DWORD windows;
+        std::function<bool()> after;  // what the disk holds after it (none: nothing to look at)
+    } rows[] = {
+        // Trailing blanks and dots: the last name loses them unless a separator follows; other
+        // names lose one dot; "\\?\" takes the path as written.
+        {"CreateDirectoryW C:\\Blank \\ makes \"Blank \"", [] { return outcome(CreateDirectoryW(u"C:\\Blank \\", nullptr)); },
+         ERROR_SUCCESS, [this] { return fs::is_directory(root() + "/fs/C/Blank ") && !fs::exists(root() + "/fs/C/Blank"); }},
+        {"CreateFileW C:\\Suite \\x.txt lies in \"Suite \"",
+         [] { return outcome(CreateDirectoryW(u"C:\\Suite \\", nullptr)) | createFile(u"C:\\Suite \\x.txt", CREATE_NEW); },
+         ERROR_SUCCESS,
+         [this] { return fs::exists(root() + "/fs/C/Suite /x.txt") && machine->readFile(u"C:\\Suite\\x.txt") == "plain"; }},
+        {"CreateFileW C:\\Nowhere \\x.txt: no folder \"Nowhere \"", [] { return createFile(u"C:\\Nowhere \\x.txt", CREATE_NEW); },
+         ERROR_PATH_NOT_FOUND, nullptr},
+        {"GetFileAttributesW C:\\Logs\\a.txt. . drops the last name's dots and blanks",
+         [] { return attributes(u"C:\\Logs\\a.txt. ."); }, FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        {"GetFileAttributesW C:\\Logs.\\a.txt drops a folder name's dot",
+         [] { return attributes(u"C:\\Logs.\\a.txt"); }, FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        {"GetFileAttributesW C:\\Logs \\a.txt keeps a folder name's blank",
+         [] { return attributes(u"C:\\Logs \\a.txt"); }, ERROR_PATH_NOT_FOUND | 0x80000000u, nullptr},
+        {"GetFileAttributesW \\\\?\\C:\\Logs\\a.txt. takes the name as written",
+         [] { return attributes(u"\\\\?\\C:\\Logs\\a.txt."); }, ERROR_FILE_NOT_FOUND | 0x80000000u, nullptr},
+        {"CreateFileW \\\\?\\C:\\Logs\\dot. makes \"dot.\"", [] { return createFile(u"\\\\?\\C:\\Logs\\dot.", CREATE_NEW); },
+         ERROR_SUCCESS, [] { return listing(u"C:\\Logs\\dot*") == std::vector<std::u16string>{u"dot."}; }},
+        // Path length: MAX_PATH counts the terminating null; a folder leaves room for an 8.3 name.
+        {"CreateFileW of a 259-character path", [&] { return createFile(file259, CREATE_NEW); }, ERROR_SUCCESS, nullptr},
+        {"CreateFileW of a 260-character path", [&] { return createFile(file260, CREATE_NEW); }, ERROR_FILENAME_EXCED_RANGE,
+         [&] { return !fs::exists(wsi::hostPath(u"\\\\?\\" + file260)); }},
+        {"GetFileAttributesW of a 260-character path", [&] { return attributes(file260); },
+         ERROR_FILENAME_EXCED_RANGE | 0x80000000u, nullptr},
+        {"CreateDirectoryW of a 247-character path",
+         [&] { return outcome(wsi::makeFolders(folder247.substr(0, folder247.rfind(u'\\'))) &&
+                              CreateDirectoryW(folder247.c_str(), nullptr)); }, ERROR_SUCCESS, nullptr},
+        {"CreateDirectoryW of a 248-character path", [&] { return outcome(CreateDirectoryW((folder247 + u"x").c_str(), nullptr)); },
+         ERROR_FILENAME_EXCED_RANGE, nullptr},
+        {"CreateFileW of a 320-character \\\\?\\ path",
+         [&] { return outcome(wsi::makeFolders(deep.substr(0, deep.rfind(u'\\')))) | createFile(deep, CREATE_NEW); },
+         ERROR_SUCCESS, nullptr},
+        // Links: a junction is a folder, also when its target is gone, and goes only as one.
+        {"GetFileAttributesW of a junction whose target is gone", [] { return attributes(u"C:\\Links\\gone"); },
+         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, nullptr},
+        {"FindFirstFileW of a junction whose target is gone", [] { return listedAttributes(u"C:\\Links\\gone"); },
+         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, nullptr},
+        {"DeleteFileW of a junction", [] { return outcome(DeleteFileW(u"C:\\Links\\logs")); }, ERROR_ACCESS_DENIED,
+         [this] { return machine->linkExists(u"C:\\Links\\logs"); }},
+        {"DeleteFileW of a junction whose target is gone", [] { return outcome(DeleteFileW(u"C:\\Links\\gone")); },
+         ERROR_ACCESS_DENIED, [this] { return machine->linkExists(u"C:\\Links\\gone"); }},
+        {"RemoveDirectoryW of a junction whose target is gone", [] { return outcome(RemoveDirectoryW(u"C:\\Links\\gone")); },
+         ERROR_SUCCESS, [this] { return !machine->linkExists(u"C:\\Links\\gone"); }},
+        // Hidden and system attributes are kept, and guard the file.
+        {"SetFileAttributesW hidden and system",
+         [] { return outcome(SetFileAttributesW(u"C:\\Logs\\a.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)); },
+         ERROR_SUCCESS,
+         [] {
+             return attributes(u"C:\\Logs\\a.txt") == (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) &&
+                    listedAttributes(u"C:\\Logs\\a.txt") == attributes(u"C:\\Logs\\a.txt");
+         }},
+        {"CreateFileW CREATE_ALWAYS normal over a hidden, system file", [] { return createFile(u"C:\\Logs\\a.txt", CREATE_ALWAYS); },
+         ERROR_ACCESS_DENIED, [this] { return machine->readFile(u"C:\\Logs\\a.txt") == "a"; }},
+        {"CopyFileW onto a hidden file", [] { return outcome(CopyFileW(u"C:\\Logs\\c.log", u"C:\\Logs\\a.txt", FALSE)); },
+         ERROR_ACCESS_DENIED, [this] { return machine->readFile(u"C:\\Logs\\a.txt") == "a"; }},
+        {"CreateFileW CREATE_ALWAYS with the file's own hidden and system attributes",
+         [] { return createFile(u"C:\\Logs\\a.txt", CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM); },
+         ERROR_SUCCESS, [this] { return machine->readFile(u"C:\\Logs\\a.txt").empty(); }},
+        {"CreateFileW CREATE_ALWAYS normal over a system file",
+         [] { return outcome(SetFileAttributesW(u"C:\\Logs\\README", FILE_ATTRIBUTE_SYSTEM)) |
+                     createFile(u"C:\\Logs\\README", CREATE_ALWAYS); },
+         ERROR_ACCESS_DENIED, nullptr},
+        {"SetFileAttributesW normal clears them", [] { return outcome(SetFileAttributesW(u"C:\\Logs\\a.txt", FILE_ATTRIBUTE_NORMAL)); },
+         ERROR_SUCCESS, [] { return attributes(u"C:\\Logs\\a.txt") == FILE_ATTRIBUTE_ARCHIVE; }},
+        // Busy folders and modules: any process's current folder, a loaded library, an open
+        // that does not share deletion.
+        {"RemoveDirectoryW of another process's current folder", [] { return outcome(RemoveDirectoryW(u"C:\\Busy\\Shell")); },
+         ERROR_SHARING_VIOLATION, nullptr},
+        {"RemoveDirectoryW of a declared process's current folder", [] { return outcome(RemoveDirectoryW(u"C:\\Busy\\Work")); },
+         ERROR_SHARING_VIOLATION, nullptr},
+        {"MoveFileExW of a declared process's current folder",
+         [] { return outcome(MoveFileExW(u"C:\\Busy\\Work", u"C:\\Busy\\Moved", 0)); }, ERROR_SHARING_VIOLATION, nullptr},
+        {"DeleteFileW of a library a running process has loaded",
+         [] { return outcome(DeleteFileW(u"C:\\Busy\\Modules\\helper.dll")); }, ERROR_ACCESS_DENIED, nullptr},
+        {"RemoveDirectoryW of a folder open without delete sharing", [] { return outcome(RemoveDirectoryW(u"C:\\Busy\\Open")); },
+         ERROR_SHARING_VIOLATION, nullptr},
+        {"MoveFileExW of a folder open without delete sharing",
+         [] { return outcome(MoveFileExW(u"C:\\Busy\\Open", u"C:\\Busy\\Opened", 0)); }, ERROR_SHARING_VIOLATION, nullptr},
+        {"once the processes end and the open closes, all of them go",
+         [&] {
+             shell.writeLine("");
+             shell.kill9();
+             shell.wait();
+             CloseHandle(open);
+             wsi::updateProcessRecord(declared, [](wsi::ProcessRecord& r) { r.ended = true; });
+             return outcome(RemoveDirectoryW(u"C:\\Busy\\Shell")) | outcome(RemoveDirectoryW(u"C:\\Busy\\Work")) |
+                    outcome(DeleteFileW(u"C:\\Busy\\Modules\\helper.dll")) | outcome(RemoveDirectoryW(u"C:\\Busy\\Open"));
+         },
+         ERROR_SUCCESS, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(row.run(), row.windows);
+        if (row.after) {
+            EXPECT_TRUE(row.after());
+        }
+    }
 }

@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
+#include "wsi/process_table.h"
 #include "wsi/security_store.h"
 
 namespace {
@@ -64,6 +68,11 @@ std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
+    // Without the "\\?\" form, Windows takes no path of MAX_PATH characters or more.
+    if (wsi::exceedsPathLimit(fileName, MAX_PATH)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return std::nullopt;
+    }
     auto found = lookup(fileName);
     if (!found) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : wsi::errorFromErrno(errno));
     return found;
@@ -81,8 +90,9 @@ BOOL failAt(const wsi::NamedEntry& entry) { return fail(wsi::errorAt(entry.error
 // A drive's root or a share's root: Windows never removes a root.
 bool isRoot(const wsi::DrivePath& path, LPCWSTR fileName) {
     if (path.isRoot()) return true;
-    const std::u16string windows = wsi::fullWindowsPath(fileName);
-    if (!windows.empty() && windows[0] == u'\\') {
+    std::u16string windows = wsi::fullWindowsPath(fileName);
+    if (windows.rfind(u"\\\\?\\UNC\\", 0) == 0) windows = u"\\" + windows.substr(7);
+    if (windows.size() > 1 && windows[0] == u'\\' && windows[1] == u'\\') {
         size_t parts = 0;
         for (size_t i = 1; i < windows.size(); ++i)
             if (windows[i - 1] == u'\\' && windows[i] != u'\\') ++parts;
@@ -99,19 +109,52 @@ FILETIME fileTimeOf(const struct timespec& ts) {
     return ft;
 }
 
-DWORD attributesOf(const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
-    if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes;
+// The hidden and system attributes, which the host has no room for, are kept in an extended
+// attribute of the file; read-only is the host's own write permission.
+constexpr const char* kKeptAttributes = "user.wsi.attributes";
+constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The kept attributes of an entry of a folder (a link's own name has none).
+DWORD keptAttributes(int folder, const char* name) {
+    const std::string at = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    char text[16] = {};
+    const ssize_t n = ::lgetxattr(at.c_str(), kKeptAttributes, text, sizeof text - 1);
+    return n > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kKept : 0;
 }
 
-// The attributes of a link, as Windows answers for a symbolic link or a junction: a reparse
-// point, and a folder when it leads to one.
-DWORD linkAttributes(const wsi::DrivePath& path) {
-    struct stat target {};
-    const bool folder = wsi::statBelow(path, target) && S_ISDIR(target.st_mode);
-    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+DWORD keptAttributes(int fd) {
+    const std::string at = "/proc/self/fd/" + std::to_string(fd);
+    char text[16] = {};
+    const ssize_t n = ::getxattr(at.c_str(), kKeptAttributes, text, sizeof text - 1);
+    return n > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kKept : 0;
+}
+
+bool keepAttributes(int fd, DWORD attributes) {
+    const std::string at = "/proc/self/fd/" + std::to_string(fd);
+    attributes &= kKept;
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(attributes));
+    const auto write = [&] {
+        if (attributes == 0) return ::removexattr(at.c_str(), kKeptAttributes) == 0 || errno == ENODATA;
+        return ::setxattr(at.c_str(), kKeptAttributes, text, static_cast<size_t>(n), 0) == 0;
+    };
+    if (write()) return true;
+    // The host asks for write permission, which a read-only file lacks: given for the change.
+    struct stat st {};
+    if (errno != EACCES || ::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) != 0) return false;
+    if (::chmod(at.c_str(), (st.st_mode | S_IWUSR) & 07777) != 0) return false;
+    const bool done = write();
+    const int error = errno;
+    ::chmod(at.c_str(), st.st_mode & 07777);
+    errno = error;
+    return done;
+}
+
+DWORD attributesOf(const struct stat& st, DWORD kept = 0) {
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | kept;
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | kept;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes;
 }
 
 // A host symbolic link is a Windows link: one to an absolute path stands for a junction (a
@@ -122,14 +165,77 @@ DWORD reparseTag(int folder, const char* name) {
     return n > 0 && target[0] == '/' ? IO_REPARSE_TAG_MOUNT_POINT : IO_REPARSE_TAG_SYMLINK;
 }
 
+// Whether a link is a folder link: one that leads to a folder, or a junction, which is a
+// folder also when what it leads to is gone.
+bool isFolderLink(bool reached, const struct stat& target, int folder, const char* name) {
+    if (reached) return S_ISDIR(target.st_mode);
+    return reparseTag(folder, name) == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+// The attributes of a link, as Windows answers for a symbolic link or a junction: a reparse
+// point, and a folder when it is a folder link.
+DWORD linkAttributes(const wsi::DrivePath& path) {
+    struct stat target {};
+    const bool reached = wsi::statBelow(path, target);
+    const wsi::Fd parent = wsi::openParent(path);
+    const bool folder = isFolderLink(reached, target, parent.get(), path.leaf().c_str());
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+}
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a file may be an image Windows maps: one that can be run, or named like a program or
+// a library. Other files spare the look through the process table.
+bool mayBeImage(const struct stat& st, const std::string& name) {
+    if ((st.st_mode & 0111) != 0) return true;
+    const auto dot = name.find_last_of('.');
+    const std::u16string extension = dot == std::string::npos ? u"" : wsi::foldCase(wsi::toUtf16(name.substr(dot)));
+    for (const char16_t* image : {u".EXE", u".DLL", u".OCX", u".SYS", u".CPL", u".DRV", u".SCR", u".AX"})
+        if (extension == image) return true;
+    return false;
+}
+
+// Whether a running process of the machine holds the entry as Windows processes do: a folder
+// as its current folder (a host process's own, or a declared one's), a file as a library it
+// has loaded (declared with the process). Such an entry cannot be deleted or removed.
+bool heldByProcess(const struct stat& st, const std::string& name) {
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !mayBeImage(st, name)) return false;
+    const auto same = [&st](const std::u16string& windows) {
+        const auto path = windows.empty() ? std::nullopt : wsi::drivePath(windows);
+        struct stat other {};
+        return path && wsi::statBelow(*path, other) && sameEntry(st, other);
+    };
+    for (const wsi::ProcessRecord& r : wsi::processRecords()) {
+        if (r.ended || r.hostPid != 0) continue;
+        if (folder ? same(r.currentDirectory) : std::any_of(r.modules.begin(), r.modules.end(), same)) return true;
+    }
+    if (!folder) return false;
+    // Every host process, this one too, by the folder it is in.
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return false;
+    bool held = false;
+    while (dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        struct stat cwd {};
+        if (::stat((std::string("/proc/") + entry->d_name + "/cwd").c_str(), &cwd) == 0 && sameEntry(st, cwd)) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return held;
+}
+
 std::shared_ptr<FileObject> fileOf(HANDLE handle) {
     auto file = wsi::lookupHandleAs<FileObject>(handle);
     if (!file) SetLastError(ERROR_INVALID_HANDLE);
     return file;
 }
 
-// Copies an open file into a new or truncated entry of a folder.
-bool copyContents(int in, int folder, const std::string& name, mode_t mode) {
+// Copies an open file into a new or truncated entry of a folder; flushed to the disk before
+// it returns when asked.
+bool copyContents(int in, int folder, const std::string& name, mode_t mode, bool flush) {
     const wsi::Fd out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!out) return false;
     if (::lseek(in, 0, SEEK_SET) < 0) return false;
@@ -144,7 +250,7 @@ bool copyContents(int in, int folder, const std::string& name, mode_t mode) {
         }
     }
     ::fchmod(out.get(), mode & 07777);
-    return ok;
+    return ok && (!flush || ::fsync(out.get()) == 0);
 }
 
 // chmod of the file a descriptor (O_PATH) names.
@@ -207,6 +313,16 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    // A hidden or system file is replaced only by a caller that gives it the same attributes.
+    DWORD kept = 0;
+    if (exists && !isLink && !S_ISDIR(st.st_mode)) {
+        const wsi::Fd parent = wsi::openParent(*path);
+        kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
+        if (creationDisposition == CREATE_ALWAYS && (kept & ~flagsAndAttributes) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     const bool folder = exists && S_ISDIR(st.st_mode);
     // A new file takes the access list it is given; one that keeps out everybody but its owner
     // side is created for its owner alone on the host too.
@@ -236,8 +352,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return INVALID_HANDLE_VALUE;
         }
         const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
-        // A link itself holds no data, and no sharing locks.
-        if (const DWORD refused = folder || isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
+        // A link itself holds no data, and no sharing locks; a folder's open refuses what it
+        // does not share (its removal and renaming) as a file's does.
+        if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
             ::close(fd);
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
@@ -250,6 +367,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return INVALID_HANDLE_VALUE;
     }
     if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, mode & 0444);
+    if ((!exists || creationDisposition == CREATE_ALWAYS) && !folder && !isLink &&
+        ((flagsAndAttributes | kept) & kKept) != 0)
+        keepAttributes(fd, flagsAndAttributes | kept);
     if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
@@ -343,17 +463,19 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     if (information == nullptr) return fail(ERROR_INVALID_PARAMETER);
     struct stat st {};
     DWORD ownLinkAttributes = 0;
+    DWORD kept = 0;
     if (wsi::isFaultFile(file)) {
-        // A fault's filter: no lock, no memory.
+        // A fault's filter: no lock, no memory (so no kept hidden or system attributes either).
         if (!wsi::faultFileStat(file, st, ownLinkAttributes)) return fail(wsi::errorFromErrno(errno));
     } else {
         auto f = fileOf(file);
         if (!f) return FALSE;
         if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
         ownLinkAttributes = f->linkAttributes();
+        if (!S_ISLNK(st.st_mode)) kept = keptAttributes(f->fd());
     }
     std::memset(information, 0, sizeof(*information));
-    information->dwFileAttributes = ownLinkAttributes != 0 ? ownLinkAttributes : attributesOf(st);
+    information->dwFileAttributes = ownLinkAttributes != 0 ? ownLinkAttributes : attributesOf(st, kept);
     information->ftCreationTime = fileTimeOf(st.st_ctim);
     information->ftLastAccessTime = fileTimeOf(st.st_atim);
     information->ftLastWriteTime = fileTimeOf(st.st_mtim);
@@ -425,6 +547,8 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     const std::string name = path.leaf();
     const struct stat& st = entry->st;
     if (S_ISDIR(st.st_mode) || path.isRoot()) return fail(ERROR_ACCESS_DENIED);
+    // A folder link goes only as a folder does.
+    if (S_ISLNK(st.st_mode) && (linkAttributes(path) & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(ERROR_ACCESS_DENIED);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
     wsi::ShareGuard guard;
     if (S_ISREG(st.st_mode)) {
@@ -432,7 +556,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         if (file) {
             if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
         }
-        if (wsi::isRunningImage(st, name)) return fail(ERROR_ACCESS_DENIED);
+        if (wsi::isRunningImage(st, name) || heldByProcess(st, name)) return fail(ERROR_ACCESS_DENIED);
     }
     if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return failAt(path);
     return TRUE;
@@ -454,6 +578,9 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     if (exists) {
         if (failIfExists) return fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
+        // A hidden file is never copied over.
+        const wsi::Fd existing(wsi::openBelow(*to, O_PATH));
+        if (existing && (keptAttributes(existing.get()) & FILE_ATTRIBUTE_HIDDEN) != 0) return fail(ERROR_ACCESS_DENIED);
         if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return fail(ERROR_SHARING_VIOLATION);
     }
     // The copy reads the source and writes the target as Windows does, so opens that share
@@ -493,8 +620,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         return failAt(*from);
     if (!toFolder) return failAt(*to);
     if (from->isRoot() || to->isRoot()) return fail(ERROR_ACCESS_DENIED);
+    // A folder that is a process's current folder cannot be renamed.
+    if (S_ISDIR(source.st_mode) && heldByProcess(source, fromName)) return fail(ERROR_SHARING_VIOLATION);
     wsi::ShareGuard guard;
-    if (S_ISREG(source.st_mode)) {
+    if (S_ISREG(source.st_mode) || S_ISDIR(source.st_mode)) {
         const wsi::Fd file(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (file) {
             if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
@@ -521,7 +650,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     // Across file systems: copy to a temporary name beside the target, then rename it.
     const std::string temp = toName + ".wsi-move." + std::to_string(::getpid());
     const wsi::Fd in(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!in || !copyContents(in.get(), toFolder.get(), temp, source.st_mode)) {
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (!in || !copyContents(in.get(), toFolder.get(), temp, source.st_mode, writeThrough)) {
         const int saved = errno;
         ::unlinkat(toFolder.get(), temp.c_str(), 0);
         return fail(wsi::errorFromErrno(saved));
@@ -532,6 +662,11 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         return fail(wsi::errorFromErrno(saved));
     }
     ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
+    // Written through: the copy's name and the source's removal reach the disk too.
+    if (writeThrough) {
+        for (const int folder : {toFolder.get(), fromFolder.get()})
+            if (const wsi::Fd synced{::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}) ::fsync(synced.get());
+    }
     return TRUE;
 }
 
@@ -541,6 +676,8 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     (void)security;
+    // A folder leaves room for a file name of 8.3 characters within MAX_PATH.
+    if (pathName != nullptr && wsi::exceedsPathLimit(pathName, MAX_PATH - 12)) return fail(ERROR_FILENAME_EXCED_RANGE);
     const auto path = resolve(pathName);
     if (!path) return FALSE;
     if (path->isRoot()) return fail(ERROR_ALREADY_EXISTS);
@@ -572,9 +709,10 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
-    struct stat cwd {};
-    if (::stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
-        return fail(ERROR_SHARING_VIOLATION);
+    if (heldByProcess(st, name)) return fail(ERROR_SHARING_VIOLATION);
+    wsi::ShareGuard guard;
+    if (const wsi::Fd open{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
+        if (const DWORD blocked = wsi::sharingRefuses(open.get(), DELETE)) return fail(blocked);
     if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0) return TRUE;
     if (errno != ENOTEMPTY && errno != EEXIST) return failAt(path);
     // A folder that holds nothing but the spellings of long names it once held is empty.
@@ -595,7 +733,10 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
         SetLastError(wsi::errorAt(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (!S_ISLNK(own.st_mode)) return attributesOf(own);
+    if (!S_ISLNK(own.st_mode)) {
+        const wsi::Fd parent = wsi::openParent(*path);
+        return attributesOf(own, parent && !path->isRoot() ? keptAttributes(parent.get(), path->leaf().c_str()) : 0);
+    }
     return linkAttributes(*path);
 }
 
@@ -606,6 +747,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     const wsi::Fd file(wsi::openBelow(*path, O_PATH));
     struct stat st {};
     if (!file || ::fstat(file.get(), &st) != 0) return failAt(*path);
+    if (!path->isRoot() && !keepAttributes(file.get(), attributes)) return fail(wsi::errorFromErrno(errno));
     if (S_ISDIR(st.st_mode)) return TRUE;
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
     if (changeMode(file.get(), mode) != 0) return fail(wsi::errorFromErrno(errno));
@@ -623,6 +765,7 @@ struct FoundEntry {
     // reparse tag (0 for other entries).
     bool link = false;
     DWORD tag = 0;
+    DWORD kept = 0;  // hidden and system
 };
 
 class FindObject : public wsi::KernelObject {
@@ -694,7 +837,7 @@ bool listable(const std::u16string& name, const char* disk) {
 
 void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
     std::memset(data, 0, sizeof(*data));
-    data->dwFileAttributes = attributesOf(entry.st) | (entry.link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    data->dwFileAttributes = attributesOf(entry.st, entry.kept) | (entry.link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     data->dwReserved0 = entry.tag;
     data->ftCreationTime = fileTimeOf(entry.st.st_ctim);
     data->ftLastAccessTime = fileTimeOf(entry.st.st_atim);
@@ -710,6 +853,30 @@ void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
 
 }  // namespace
 
+namespace {
+
+struct ListingStep {
+    std::mutex lock;
+    std::function<void()> step;
+};
+
+ListingStep& listingStep() {
+    static ListingStep* state = new ListingStep;
+    return *state;
+}
+
+}  // namespace
+
+namespace wsi {
+
+void runAfterNextListing(std::function<void()> step) {
+    ListingStep& s = listingStep();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.step = std::move(step);
+}
+
+}  // namespace wsi
+
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     if (fileName == nullptr || *fileName == 0 || findData == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -721,6 +888,10 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     std::u16string pattern(cut == std::u16string_view::npos ? text : text.substr(cut + 1));
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (wsi::exceedsPathLimit(text, MAX_PATH)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return INVALID_HANDLE_VALUE;
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
@@ -748,14 +919,24 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
+        entry.kept = entry.link ? 0 : keptAttributes(folderFd, e->d_name);
         if (entry.link) {
             entry.tag = reparseTag(folderFd, e->d_name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
             if (target) ::fstat(target.get(), &entry.st);
+            // A junction whose target is gone is listed as the folder link it still is.
+            if (!target && entry.tag == IO_REPARSE_TAG_MOUNT_POINT) entry.st.st_mode = S_IFDIR | 0777;
         }
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
+    std::function<void()> step;
+    {
+        ListingStep& s = listingStep();
+        std::lock_guard<std::mutex> guard(s.lock);
+        step.swap(s.step);
+    }
+    if (step) step();
     // NTFS keeps a folder's names sorted by their upper-case forms (each folded once).
     std::vector<std::pair<std::u16string, size_t>> order;
     order.reserve(entries.size());

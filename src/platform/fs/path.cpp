@@ -77,14 +77,19 @@ std::u16string readCurrent() {
     return c.path;
 }
 
-// A normalised path: a drive letter or the UNC root, and its components.
+// A normalised path: a drive letter or the UNC root, and its components; verbatim for a
+// "\\?\" path, whose names are taken as written.
 struct Parsed {
     enum Kind { Drive, Unc } kind = Drive;
     char16_t drive = u'C';
+    bool verbatim = false;
     std::vector<std::u16string> parts;
 };
 
-void appendComponents(Parsed& p, std::u16string_view text) {
+// Windows drops the dots and blanks that end the last name of a path not ending in a
+// separator, and one dot that ends any other name; a "\\?\" path keeps its names as written
+// ("C:\MALVO \x" lies in the folder "MALVO ").
+void appendComponents(Parsed& p, std::u16string_view text, bool verbatim) {
     size_t i = 0;
     while (i <= text.size()) {
         size_t j = i;
@@ -96,7 +101,12 @@ void appendComponents(Parsed& p, std::u16string_view text) {
             const size_t floor = p.kind == Parsed::Unc ? 2 : 0;
             if (p.parts.size() > floor) p.parts.pop_back();
         } else {
-            p.parts.push_back(std::move(part));
+            if (!verbatim && j >= text.size()) {
+                while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+            } else if (!verbatim && part.back() == u'.') {
+                part.pop_back();
+            }
+            if (!part.empty()) p.parts.push_back(std::move(part));
         }
         i = j + 1;
     }
@@ -104,19 +114,35 @@ void appendComponents(Parsed& p, std::u16string_view text) {
 
 Parsed parse(std::u16string_view path);
 
-Parsed currentBase() { return parse(readCurrent()); }
+// The current folder holds its names as they exist (a name may end in a blank or a dot).
+Parsed currentBase() {
+    const std::u16string current = readCurrent();
+    const bool unc = current.size() > 2 && isSeparator(current[0]) && isSeparator(current[1]);
+    Parsed p = parse((unc ? u"\\\\?\\UNC\\" + current.substr(2) : u"\\\\?\\" + current));
+    p.verbatim = false;
+    return p;
+}
 
 Parsed parse(std::u16string_view path) {
     Parsed p;
-    // "\\?\C:\..." and "\\.\C:\..." are the same paths without length limits;
-    // "\\?\UNC\server\share" is a network path.
+    // "\\?\C:\..." is the same path without length limits, its names as written;
+    // "\\.\C:\..." the same path made full as any other; "\\?\UNC\server\share" is a
+    // network path.
     if (path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
         isSeparator(path[3])) {
+        const bool verbatim = path[2] == u'?';
         std::u16string_view rest = path.substr(4);
         if (rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') && (rest[1] == u'N' || rest[1] == u'n') &&
             (rest[2] == u'C' || rest[2] == u'c') && isSeparator(rest[3])) {
             p.kind = Parsed::Unc;
-            appendComponents(p, rest.substr(4));
+            p.verbatim = verbatim;
+            appendComponents(p, rest.substr(4), verbatim);
+            return p;
+        }
+        if (verbatim && rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == u':') {
+            p.drive = static_cast<char16_t>(rest[0] & ~0x20);
+            p.verbatim = true;
+            appendComponents(p, rest.substr(2), true);
             return p;
         }
         return parse(rest);
@@ -130,32 +156,36 @@ Parsed parse(std::u16string_view path) {
             Parsed base = currentBase();
             if (base.kind == Parsed::Drive && base.drive == p.drive) p.parts = base.parts;
         }
-        appendComponents(p, rest);
+        appendComponents(p, rest, false);
         return p;
     }
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         p.kind = Parsed::Unc;
-        appendComponents(p, path.substr(2));
+        appendComponents(p, path.substr(2), false);
         return p;
     }
     Parsed base = currentBase();
     if (!path.empty() && isSeparator(path[0])) {
         base.parts.resize(base.kind == Parsed::Unc ? std::min<size_t>(2, base.parts.size()) : 0);
     }
-    appendComponents(base, path);
+    appendComponents(base, path, false);
     return base;
 }
 
-std::u16string format(const Parsed& p) {
+// The full path; a verbatim one keeps its "\\?\", as Windows makes it full.
+std::u16string format(const Parsed& p, bool withPrefix = true) {
     std::u16string out;
+    const bool prefix = withPrefix && p.verbatim;
     if (p.kind == Parsed::Unc) {
-        out = u"\\";
+        out = prefix ? u"\\\\?\\UNC" : u"\\";
         for (const auto& part : p.parts) out += u"\\" + part;
         return out;
     }
-    out = std::u16string(1, p.drive) + u":";
+    out = (prefix ? u"\\\\?\\" : u"") + std::u16string(1, p.drive) + u":";
     if (p.parts.empty()) return out + u"\\";
     for (const auto& part : p.parts) out += u"\\" + part;
+    // A last name ending in a blank or a dot keeps it only before a separator.
+    if (!p.verbatim && (p.parts.back().back() == u' ' || p.parts.back().back() == u'.')) out += u"\\";
     return out;
 }
 
@@ -194,6 +224,12 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b) {
 std::u16string fullWindowsPath(std::u16string_view path) {
     if (path.empty()) return {};
     return format(parse(path));
+}
+
+bool exceedsPathLimit(std::u16string_view path, size_t limit) {
+    if (path.empty()) return false;
+    const Parsed p = parse(path);
+    return !p.verbatim && format(p, false).size() >= limit;
 }
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -260,7 +296,8 @@ namespace {
 
 // Windows' rules for one name of a path: "<>|\"*?" and control characters are refused, as
 // are the device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension);
-// trailing dots and blanks are dropped; at most 255 UTF-16 units.
+// at most 255 UTF-16 units. A name may end in dots or blanks (made through "\\?\", or a
+// folder name before a separator).
 bool reservedDevice(std::u16string_view name) {
     std::u16string_view given = name.substr(0, name.find(u'.'));
     while (!given.empty() && given.back() == u' ') given.remove_suffix(1);
@@ -277,8 +314,7 @@ bool reservedDevice(std::u16string_view name) {
 }  // namespace
 
 bool isWindowsName(std::u16string_view name) {
-    if (name.empty() || name.size() > 255 || name.back() == u'.' || name.back() == u' ' || reservedDevice(name))
-        return false;
+    if (name.empty() || name.size() > 255 || name == u"." || name == u".." || reservedDevice(name)) return false;
     for (char16_t c : name) {
         switch (c) {
             case u'<': case u'>': case u'|': case u'"': case u'*': case u'?': case u':': case u'\\': case u'/':
@@ -347,7 +383,6 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
     }
     p = parse(windowsPath);
     for (auto& part : p.parts) {
-        while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
         if (part.size() > 255) {
             errno = ENAMETOOLONG;
             return std::nullopt;

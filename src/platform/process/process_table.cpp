@@ -37,17 +37,18 @@ std::filesystem::path recordFile(DWORD id) { return procFolder() / (std::to_stri
 // Host pids never reach this (pid_max is at most 2^22): declared processes live above it.
 constexpr DWORD kFirstVirtualId = 0x00800000;
 
-std::string joinTexts(const std::vector<std::u16string>& texts) {
+// Texts joined by the separator, which none of them holds ("|" for paths, which may hold ",").
+std::string joinTexts(const std::vector<std::u16string>& texts, char separator = ',') {
     std::string out;
-    for (const auto& t : texts) out += (out.empty() ? "" : ",") + toUtf8(t);
+    for (const auto& t : texts) out += (out.empty() ? std::string() : std::string(1, separator)) + toUtf8(t);
     return out;
 }
 
-std::vector<std::u16string> splitTexts(const std::string& text) {
+std::vector<std::u16string> splitTexts(const std::string& text, char separator = ',') {
     std::vector<std::u16string> out;
     std::stringstream in(text);
     std::string item;
-    while (std::getline(in, item, ','))
+    while (std::getline(in, item, separator))
         if (!item.empty()) out.push_back(toUtf16(item));
     return out;
 }
@@ -68,6 +69,7 @@ std::optional<ProcessRecord> loadRecord(DWORD id) {
     r.image = unquoteValue(ini.get(s, "image"));
     r.commandLine = unquoteValue(ini.get(s, "commandLine"));
     r.currentDirectory = unquoteValue(ini.get(s, "currentDirectory"));
+    r.modules = splitTexts(ini.get(s, "modules"), '|');
     r.parentId = static_cast<DWORD>(ini.getInt(s, "parentId", 0));
     r.session = static_cast<DWORD>(ini.getInt(s, "session", 0));
     r.user = unquoteValue(ini.get(s, "user"));
@@ -97,6 +99,7 @@ bool storeRecord(const ProcessRecord& r) {
     ini.set(s, "image", quoteValue(r.image));
     ini.set(s, "commandLine", quoteValue(r.commandLine));
     ini.set(s, "currentDirectory", quoteValue(r.currentDirectory));
+    if (!r.modules.empty()) ini.set(s, "modules", joinTexts(r.modules, '|'));
     ini.set(s, "parentId", std::to_string(r.parentId));
     ini.set(s, "session", std::to_string(r.session));
     ini.set(s, "user", quoteValue(r.user));

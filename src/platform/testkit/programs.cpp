@@ -32,10 +32,13 @@ void systemTools(const TestMachine& machine) {
     machine.writeFile(u"C:\\Windows\\System32\\netsh.exe", "#!wsi-netsh\n");
 }
 
-DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user) {
+DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user,
+                     const std::vector<std::u16string>& modules, const std::u16string& currentDirectory) {
     ProcessRecord r;
     r.id = newVirtualProcessId();
     r.image = image;
+    r.modules = modules;
+    r.currentDirectory = currentDirectory;
     r.commandLine = image;
     r.session = session;
     r.user = user;

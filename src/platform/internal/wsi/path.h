@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +67,9 @@ struct DrivePath {
     std::string parent() const;  // the folder that holds it ("." at the top)
     bool isRoot() const { return relative == "."; }
 };
-// Whether Windows can have the name as one entry of a folder: not empty, at most 255 units, no
-// separator, wildcard, "<>|\":" or control character, no trailing dot or blank and no device
-// name. A host name that fails it is never listed: joined to its folder it would name another
+// Whether Windows can have the name as one entry of a folder: not empty, not "." or "..", at
+// most 255 units, no separator, wildcard, "<>|\":" or control character and no device name.
+// A host name that fails it is never listed: joined to its folder it would name another
 // entry, or none.
 bool isWindowsName(std::u16string_view name);
 // Empty (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
@@ -125,6 +126,10 @@ private:
 // Removes the folder's name record when it is the only entry left, so that the folder can go.
 void dropLoneNameRecord(int folderFd);
 
+// A step run once, right after the next listing (FindFirstFileW) has read its folder: a test
+// stages there what another process would do between a listing and the caller's next call.
+void runAfterNextListing(std::function<void()> step);
+
 // Whole-file read and write through the stand-in's own file functions, so that its objects and
 // tools reach a program's files as the program would: by descriptor, inside the drive. False
 // with the Windows error set.
@@ -141,8 +146,12 @@ std::string hostPath(const char16_t* windowsPath);
 // The Windows form of a host path inside the machine's drives; other host paths unchanged.
 std::u16string windowsPath(const std::string& hostPath);
 
-// The lexically normalised absolute Windows path (current folder applied).
+// The lexically normalised absolute Windows path (current folder applied), with the dots and
+// blanks Windows drops from names dropped; a "\\?\" path keeps its prefix and its names.
 std::u16string fullWindowsPath(std::u16string_view path);
+// Whether the path, made full, is too long for Windows without the "\\?\" form: limit or more
+// characters (MAX_PATH for any path, its terminating null counted; 248 for a folder created).
+bool exceedsPathLimit(std::u16string_view path, size_t limit);
 
 // The current folder, in Windows form (a process started outside the machine begins in C:\).
 std::u16string currentFolder();

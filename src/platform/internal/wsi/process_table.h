@@ -31,6 +31,7 @@ struct ProcessRecord {
     std::u16string image;          // Windows path of the executable
     std::u16string commandLine;
     std::u16string currentDirectory;
+    std::vector<std::u16string> modules;  // Windows paths of the libraries it has loaded
     DWORD parentId = 0;
     DWORD session = 0;
     std::u16string user;

@@ -30,8 +30,10 @@ std::string serviceProgramDirectives(const std::u16string& serviceName, const st
 // sc.exe, msiexec.exe and netsh.exe in C:\Windows\System32, run by the stand-in tools.
 void systemTools(const TestMachine& machine);
 
-// A running process without a host process (winlogon.exe, explorer.exe of a session).
-DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user = u"SYSTEM");
+// A running process without a host process (winlogon.exe, explorer.exe of a session), with the
+// libraries it has loaded and its current folder, which it holds as Windows processes do.
+DWORD declareProcess(const std::u16string& image, DWORD session, const std::u16string& user = u"SYSTEM",
+                     const std::vector<std::u16string>& modules = {}, const std::u16string& currentDirectory = {});
 // Starts a program of the machine as a running program of the fixture (a real host process).
 DWORD startProgram(const std::u16string& commandLine, DWORD session = 1, const std::u16string& user = u"User");
 void declareSessions(const std::vector<SessionRecord>& sessions);
