@@ -758,6 +758,10 @@ Q7Archive::Item Q7Archive::findOrCreateGroup(uint8_t key, bool lookUp) {
     return appendItem(key, Type::PATH, nullptr, 0);
 }
 
+void archive_lists::refuseMissingElement() {
+    fail(corruptWhere, Q7Archive::Corrupt);
+}
+
 // ---------------------------------------------------------------------------------------
 // List hooks: the binary archive stores the count as an item and needs nothing else
 

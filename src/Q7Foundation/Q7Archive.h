@@ -275,8 +275,14 @@ public:
     // elements in sub-groups of 255, from 64,771 in three levels.
     template <typename T>
     bool readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name = {});
+    // The stored elements over the vector's own (read in place), new ones appended as they are
+    // read, surplus ones dropped; an absent list empties it. An element the count names but
+    // the list lacks is damage (code 3); memory that runs out is a Q7BadAllocException.
     template <typename T>
     void readVector(uint8_t key, std::vector<T>& vector);
+    // The same for a list the tree archive may find by name.
+    template <typename T>
+    void readList(uint8_t key, std::vector<T>& vector, Name name);
     // A range of objects, or of pointers to objects, of n elements.
     template <typename Iterator>
     void writeObjects(uint8_t key, Iterator first, Iterator last, uint32_t n);
@@ -290,6 +296,11 @@ public:
     void writeObjects(uint8_t key, const std::set<T, Compare>& set);
     template <typename T, typename Compare>
     void readObjects(uint8_t key, std::set<T, Compare>& set);
+
+    // Reads through the list at key as readObjects does, handing each element's key and its
+    // index among those asked for to visit.
+    template <typename Visit>
+    bool visitObjects(uint8_t key, uint32_t offset, uint32_t count, Name name, Visit visit);
 
     // Opens for writing and takes the options.
     void openWithOptions(Q7Stream& stream, const Options& options);

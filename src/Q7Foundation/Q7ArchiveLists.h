@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -52,10 +53,13 @@ inline uint32_t countItemOf(Q7Archive& archive, uint8_t key) {
     return count;
 }
 
+// A list whose count names an element it does not hold is damage (code 3).
+[[noreturn]] void refuseMissingElement();
+
 }  // namespace archive_lists
 
-template <typename T>
-bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name) {
+template <typename Visit>
+bool Q7Archive::visitObjects(uint8_t key, uint32_t offset, uint32_t count, Name name, Visit visit) {
     const uint8_t k = resolveKey(key, name);
     if (k == 0) return false;
     if (!findItem(k, Type::PATH, 0)) return false;
@@ -76,8 +80,7 @@ bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t 
         m = n - offset;
     }
     if (n <= archive_lists::flatLimit) {
-        for (uint32_t i = 0; i < m; ++i)
-            readObject(static_cast<uint8_t>(offset + i + 2), elements[i], name);
+        for (uint32_t i = 0; i < m; ++i) visit(static_cast<uint8_t>(offset + i + 2), i);
     } else {
         prepareObjectGroups(k);
         uint32_t entered = 0;
@@ -88,7 +91,7 @@ bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t 
                 pathInto(static_cast<uint8_t>(group));
                 entered = group;
             }
-            readObject(static_cast<uint8_t>(e % 255 + 1), elements[e - offset], name);
+            visit(static_cast<uint8_t>(e % 255 + 1), e - offset);
         }
         if (entered != 0) pathOut();
         releaseObjectGroups(k);
@@ -98,33 +101,58 @@ bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t 
 }
 
 template <typename T>
+bool Q7Archive::readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name) {
+    return visitObjects(key, offset, count, name,
+                        [&](uint8_t elementKey, uint32_t i) { readObject(elementKey, elements[i], name); });
+}
+
+template <typename T>
 void Q7Archive::readVector(uint8_t key, std::vector<T>& vector) {
+    readList(key, vector, {});
+}
+
+template <typename T>
+void Q7Archive::readList(uint8_t key, std::vector<T>& vector, Name name) {
     uint32_t n = 0;
     if (itemInfo(key)) {
-        n = readArrayCount(key, {});
+        n = readArrayCount(key, name);
         // A tree archive read from text knows the count of a three-level list only from its
         // count item: the list group is a plain group, whose count field the text does not keep.
         if (n == 0 && isTreeArchive()) n = archive_lists::countItemOf(*this, key);
     }
-    vector.resize(n);
-    if (n == 0) return;
-    if (n <= archive_lists::twoLevelLimit) {
-        readObjects(key, vector.data(), 0, 0, {});
-        return;
-    }
-    pathInto(key);
+    // The count only says how many elements to look for: the vector grows by the elements
+    // found, so a count the list does not hold allocates nothing ahead of its bytes.
+    const size_t kept = vector.size();
     uint32_t read = 0;
-    for (uint32_t first = 2; first <= 255 && read < n; ++first) {
-        pathInto(static_cast<uint8_t>(first));
-        for (uint32_t second = 1; second <= 255 && read < n; ++second) {
-            pathInto(static_cast<uint8_t>(second));
-            for (uint32_t element = 1; element <= 255 && read < n; ++element)
-                readObject(static_cast<uint8_t>(element), vector[read++], {});
+    const auto readNext = [&](uint8_t elementKey) {
+        if (read >= kept) vector.emplace_back();
+        if (!readObject(elementKey, vector[read], name)) archive_lists::refuseMissingElement();
+        ++read;
+    };
+    try {
+        if (n == 0) {
+        } else if (n <= archive_lists::twoLevelLimit) {
+            visitObjects(key, 0, 0, name, [&](uint8_t elementKey, uint32_t) { readNext(elementKey); });
+        } else {
+            pathInto(key);
+            for (uint32_t first = 2; first <= 255 && read < n; ++first) {
+                pathInto(static_cast<uint8_t>(first));
+                for (uint32_t second = 1; second <= 255 && read < n; ++second) {
+                    pathInto(static_cast<uint8_t>(second));
+                    for (uint32_t element = 1; element <= 255 && read < n; ++element)
+                        readNext(static_cast<uint8_t>(element));
+                    pathOut();
+                }
+                pathOut();
+            }
             pathOut();
         }
-        pathOut();
+    } catch (const std::bad_alloc&) {
+        // Memory that runs out on a stored list is the archive's failure to its reader.
+        throw Q7BadAllocException(u"Q7Archive::readVector",
+                                  static_cast<uint32_t>(std::min<uint64_t>(uint64_t{n} * sizeof(T), UINT32_MAX)));
     }
-    pathOut();
+    if (vector.size() > read) vector.erase(vector.begin() + read, vector.end());
 }
 
 template <typename Iterator>

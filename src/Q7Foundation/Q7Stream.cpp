@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7WipedMemory.h"
 
 namespace Morv {
 
@@ -115,6 +116,8 @@ Q7MemoryStream::Q7MemoryStream(const Q7MemoryStream& other) : Q7Stream(other.byt
 Q7MemoryStream& Q7MemoryStream::operator=(const Q7MemoryStream& other) {
     if (this == &other) return *this;
     release();
+    // A copy of a secret is one too.
+    m_wipes = m_wipes || other.m_wipes;
     if (other.ownsBuffer()) {
         init(other.m_capacity, other.m_growable, other.m_maxSize, other.m_zeroFill, other.m_growStep);
         if (other.m_capacity != 0) std::memcpy(m_data, other.m_data, other.m_capacity);
@@ -159,6 +162,7 @@ void Q7MemoryStream::initWithBuffer(uint8_t* data, uint32_t capacity, uint32_t l
 }
 
 void Q7MemoryStream::release() {
+    if (m_ownsBuffer && m_wipes) wipeMemory(m_data, m_capacity);
     if (m_ownsBuffer) std::free(m_data);
     m_data = nullptr;
     m_ownsBuffer = false;
@@ -184,6 +188,7 @@ void Q7MemoryStream::swap(Q7MemoryStream& other) {
     std::swap(m_growStep, other.m_growStep);
     std::swap(m_zeroFill, other.m_zeroFill);
     std::swap(m_maxSize, other.m_maxSize);
+    std::swap(m_wipes, other.m_wipes);
 }
 
 void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
@@ -195,6 +200,8 @@ void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
     const uint64_t step = m_growStep != 0 ? m_growStep : m_initialSize;
     if (!m_ownsBuffer || !m_growable || step == 0) throw rangeError(m_capacity);
     uint64_t newSize = (required / step + 1) * step;
+    // Each copy of a secret costs a wipe: few copies.
+    if (m_wipes) newSize = std::max<uint64_t>(newSize, uint64_t{m_capacity} * 2);
     if (m_maxSize != 0 && m_maxSize < newSize) {
         if (m_maxSize < required) throw rangeError(m_maxSize);
         newSize = m_maxSize;
@@ -202,7 +209,16 @@ void Q7MemoryStream::reallocIfNeeded(uint32_t required) {
     // Beyond 32 bits the size cannot be represented: the allocation fails. Growth by a fixed step
     // would copy the whole buffer each time; realloc extends large blocks in place or remaps
     // their pages, so a long stream is not copied over and over. A failed realloc keeps the block.
-    auto* data = newSize > 0xFFFFFFFFu ? nullptr : static_cast<uint8_t*>(std::realloc(m_data, newSize));
+    uint8_t* data = nullptr;
+    if (newSize > 0xFFFFFFFFu) {
+    } else if (!m_wipes) {
+        data = static_cast<uint8_t*>(std::realloc(m_data, newSize));
+    } else if ((data = static_cast<uint8_t*>(std::malloc(newSize))) != nullptr) {
+        // Moved by hand: realloc would free the old block as it is.
+        std::memcpy(data, m_data, m_capacity);
+        wipeMemory(m_data, m_capacity);
+        std::free(m_data);
+    }
     if (data == nullptr)
         throw Q7BadAllocException(u"Q7MemoryStream::reallocIfNeeded()", static_cast<uint32_t>(newSize));
     if (m_zeroFill) std::memset(data + m_capacity, 0, newSize - m_capacity);

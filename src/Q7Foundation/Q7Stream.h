@@ -117,6 +117,9 @@ public:
     void release();
     void swap(Q7MemoryStream& other);
     void reallocIfNeeded(uint32_t required);
+    // The stream will hold a secret: every buffer it owns is wiped before it is freed, when
+    // it grows, is released or the stream goes, and growth doubles it at least.
+    void wipeWhenFreed() { m_wipes = true; }
 
     uint8_t* data() { return m_data; }
     const uint8_t* data() const { return m_data; }
@@ -142,6 +145,7 @@ private:
     uint32_t m_growStep = 0;
     bool m_zeroFill = false;
     uint32_t m_maxSize = 0;
+    bool m_wipes = false;
 };
 
 }  // namespace Morv

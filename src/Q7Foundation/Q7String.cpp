@@ -10,6 +10,7 @@
 #include "Q7Foundation/Q7Lock.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
+#include "Q7Foundation/Q7WipedMemory.h"
 
 namespace Morv {
 
@@ -287,10 +288,17 @@ void Q7String::trimRight() {
 namespace Morv {
 
 void Q7String::write(Q7Stream& stream) const {
-    const std::string bytes = encode(*utf8Locale);
-    // The count is 16 bits; a longer text keeps its first 65,535 bytes so that the count is
-    // always followed by exactly that many bytes.
-    const uint16_t count = static_cast<uint16_t>(std::min<size_t>(bytes.size(), 0xFFFF));
+    std::string bytes = encode(*utf8Locale);
+    // The text may be a password: its copy goes wiped.
+    const struct Wiped {
+        std::string& bytes;
+        ~Wiped() { wipeMemory(bytes.data(), bytes.size()); }
+    } wiped{bytes};
+    // The count is 16 bits: a longer text cannot be written whole, and a cut one would read
+    // back as another text. Nothing is written then.
+    if (bytes.size() > 0xFFFF)
+        throw Q7RangeException(u"Q7String::write", {0, 0xFFFF, static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX))});
+    const auto count = static_cast<uint16_t>(bytes.size());
     stream.writeInt16(static_cast<int16_t>(count));
     if (count != 0) stream.writeBytes(bytes.data(), count);
 }

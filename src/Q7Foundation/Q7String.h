@@ -44,7 +44,8 @@ public:
     Q7Object* clone() const override;
     uint32_t hash() const override;
     Q7String toString() const override;
-    // Stream form: u16 UTF-8 byte count, then the bytes.
+    // Stream form: u16 UTF-8 byte count, then the bytes. A text of more than 65,535 UTF-8
+    // bytes is a Q7RangeException, with nothing written.
     void write(Q7Stream& stream) const override;
     // The least a text takes in a stream: its byte count.
     static constexpr uint32_t streamSize = 2;

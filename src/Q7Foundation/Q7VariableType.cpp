@@ -22,11 +22,12 @@ const VariableType& VariableType::nullValue() {
 void VariableType::setObject(const Q7Object& object) {
     Q7MemoryStream stream;
     stream.init(64, true, 0, false, 0);
+    stream.wipeWhenFreed();
     Q7Archive archive;
     archive.openWithOptions(stream, Q7Archive::defaultOptions());
     archive.writeObject(1, object, {});
     archive.close();
-    auto bytes = std::make_shared<std::vector<uint8_t>>(stream.data(), stream.data() + stream.size());
+    auto bytes = std::make_shared<Bytes>(stream.data(), stream.data() + stream.size());
     m_size = static_cast<uint32_t>(bytes->size());
     m_bytes = std::move(bytes);
 }
@@ -53,7 +54,7 @@ bool VariableType::operator==(const VariableType& other) const {
 Q7Object* VariableType::clone() const {
     auto* copy = new VariableType;
     if (m_size != 0) {
-        copy->m_bytes = std::make_shared<std::vector<uint8_t>>(*m_bytes);
+        copy->m_bytes = std::make_shared<Bytes>(*m_bytes);
         copy->m_size = m_size;
     }
     return copy;
@@ -70,7 +71,7 @@ void VariableType::unarchive(Q7Archive& archive) {
     if (!archive.itemInfo(1)) return;
     const uint32_t n = archive.readArrayCount(1);
     if (n == 0) return;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(n, 0);
+    auto bytes = std::make_shared<Bytes>(n, 0);
     archive.readArray<uint8_t>(1, bytes->data());
     m_size = n;
     m_bytes = std::move(bytes);
@@ -90,7 +91,7 @@ void VariableType::read(Q7Stream& stream) {
     const uint32_t left = stream.size() > stream.position() ? stream.size() - stream.position() : 0;
     if (n > left)
         throw Q7RangeException(u"MemoryStream", {0, static_cast<int32_t>(left), static_cast<int32_t>(n)});
-    auto bytes = std::make_shared<std::vector<uint8_t>>(n);
+    auto bytes = std::make_shared<Bytes>(n);
     stream.readExactly(bytes->data(), n);
     m_size = n;
     m_bytes = std::move(bytes);

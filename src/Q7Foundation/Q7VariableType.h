@@ -1,5 +1,6 @@
 // Any Q7Object held as a value: the complete keyed binary archive of the object, in an
-// immutable buffer that copies share.
+// immutable buffer that copies share. The object may hold a secret: every buffer that held its
+// bytes is wiped before it is freed.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7Object.h"
+#include "Q7Foundation/Q7WipedMemory.h"
 
 namespace Morv {
 
@@ -42,7 +44,8 @@ public:
     const uint8_t* bytes() const { return m_bytes ? m_bytes->data() : nullptr; }
 
 private:
-    std::shared_ptr<const std::vector<uint8_t>> m_bytes;
+    using Bytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
+    std::shared_ptr<const Bytes> m_bytes;
     uint32_t m_size = 0;
 };
 

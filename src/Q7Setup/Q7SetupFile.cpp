@@ -220,9 +220,16 @@ void Q7SetupFileImpl::openArchive(Q7Stream& stream, bool forWriting) {
 
 template <typename Work>
 bool Q7SetupFileImpl::guarded(Work work) {
+    bool failed = false;
     try {
         work();
     } catch (const Q7Exception&) {
+        failed = true;
+    } catch (const std::bad_alloc&) {
+        // Memory that runs out on what a file holds ends as a damaged file does.
+        failed = true;
+    }
+    if (failed) {
         // Recorded before the close, which then discards the file begun instead of publishing it.
         setStatus(Q7SetupFile::ERROR_INVALID_FORMAT);
         close();
@@ -336,6 +343,8 @@ bool Q7SetupFileBinaryImpl::readStart(bool checkVersion) {
             }
         }
     } catch (const Q7Exception&) {
+        failure = Q7SetupFile::ERROR_INVALID_FORMAT;
+    } catch (const std::bad_alloc&) {
         failure = Q7SetupFile::ERROR_INVALID_FORMAT;
     }
     if (failure != Q7SetupFile::ERROR_NONE) {

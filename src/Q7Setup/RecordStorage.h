@@ -25,11 +25,12 @@ const Q7Object* objectPointer(const std::shared_ptr<T>& element) {
     return element.get();
 }
 
-// Reads into an element held elsewhere, so that a list of pointers reads through the list
+// A new shared element that reads itself, so that a list of pointers reads through the list
 // reader like a list of values.
-struct ReadInto : Q7Object {
-    Q7Object* target = nullptr;
-    void unarchive(Q7Archive& archive) override { target->unarchive(archive); }
+template <typename T>
+struct FreshElement : Q7Object {
+    std::shared_ptr<T> element = std::make_shared<T>();
+    void unarchive(Q7Archive& archive) override { element->unarchive(archive); }
 };
 
 }  // namespace detail
@@ -54,32 +55,28 @@ void archiveListIfAny(Q7Archive& archive, uint8_t key, const List& list, Q7Archi
     if (!list.empty()) archiveList(archive, key, list, name);
 }
 
-// A list held by value: absent, it is left as it was; present, it is resized to the stored
-// count (surplus elements destroyed, new ones default-constructed) and every element reads
-// itself in place. Returns whether the list was there.
+// A list held by value: absent, it is left as it was; present, it takes the stored count
+// (surplus elements destroyed, new ones default-constructed as they are read) and every
+// element reads itself in place. Returns whether the list was there.
 template <typename T>
 bool unarchiveList(Q7Archive& archive, uint8_t key, std::vector<T>& list, Q7Archive::Name name) {
     if (!archive.itemInfo(key)) return false;
-    const uint32_t n = archive.readArrayCount(key, name);
-    list.resize(n);
-    if (n != 0) archive.readObjects(key, list.data(), 0, 0, name);
+    archive.readList(key, list, name);
     return true;
 }
 
-// A list of shared elements: absent, it is left as it was; present, it is resized to the
-// stored count, every element (also the kept ones) is replaced by a new default one, and
-// each reads itself. Nodes shared with other lists therefore keep their content.
+// A list of shared elements: absent, it is left as it was; present, it is replaced by new
+// default elements, each read from its stored one. Nodes shared with other lists therefore
+// keep their content.
 template <typename T>
 bool unarchiveFreshList(Q7Archive& archive, uint8_t key, std::vector<std::shared_ptr<T>>& list,
                         Q7Archive::Name name) {
     if (!archive.itemInfo(key)) return false;
-    const uint32_t n = archive.readArrayCount(key, name);
-    list.resize(n);
-    for (auto& element : list) element = std::make_shared<T>();
-    if (n == 0) return true;
-    std::unique_ptr<detail::ReadInto[]> readers(new detail::ReadInto[n]);
-    for (uint32_t i = 0; i < n; ++i) readers[i].target = list[i].get();
-    archive.readObjects(key, readers.get(), 0, 0, name);
+    std::vector<detail::FreshElement<T>> read;
+    archive.readList(key, read, name);
+    list.clear();
+    list.reserve(read.size());
+    for (auto& element : read) list.push_back(std::move(element.element));
     return true;
 }
 

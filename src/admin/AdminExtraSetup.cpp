@@ -56,9 +56,9 @@ Q7String AdminExtraSetup::C2ZeroUpgrade::defaultHost() {
 }
 
 AdminExtraSetup::DatabaseInfo::DatabaseInfo() {
-    // Whether enciphering succeeded is not kept: without the installation's keys the user
-    // stays without cipher text.
-    user.set(Q7String(u"root"));
+    // Without the installation's keys the user stays empty (no salt, no cipher text): a
+    // default, never a password lost.
+    (void)user.set(Q7String(u"root"));
 }
 
 AdminExtraSetup::~AdminExtraSetup() = default;

@@ -1,5 +1,8 @@
 #include "admin/HttpSendAction.h"
 
+#include "Q7Foundation/Q7Exception.h"
+#include "Quarnel/SecretMemory.h"
+
 namespace Morv {
 
 namespace {
@@ -28,14 +31,12 @@ void HttpSendAction::HttpSendTarget::readPassword(Q7Archive& archive) {
     }
     Q7String plain;
     // The plain text lives only until it is enciphered; its units are wiped before release.
-    try {
-        archive.readObject(plainPasswordKey, plain);
-        password.set(plain);
-    } catch (...) {
-        wipeText(plain);
-        throw;
-    }
-    wipeText(plain);
+    const CleansedOnExit<Q7String> wiped(plain);
+    archive.readObject(plainPasswordKey, plain);
+    // Without the installation's keys the password cannot be kept: saying so beats a target
+    // that is later saved without it.
+    if (!password.set(plain))
+        throw Q7Exception(u"HttpSendTarget::unarchive(), the password cannot be enciphered", encipheringFailed);
 }
 
 }  // namespace Morv

@@ -23,7 +23,8 @@ public:
 
         // The password as stored: kind, cipher text and salt.
         Q7Object* clone() const override;
-        // An older archive's plain-text password (key 4) is enciphered afresh and wins over key 6.
+        // An older archive's plain-text password (key 4) is enciphered afresh and wins over key 6;
+        // Q7Exception, the password unchanged, when it cannot be enciphered.
         void unarchive(Q7Archive& archive) override;
 
         Q7String address{u"127.0.0.1"};

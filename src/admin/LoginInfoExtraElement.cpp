@@ -1,6 +1,7 @@
 #include "admin/LoginInfoExtraElement.h"
 
 #include "Q7Foundation/Q7NetworkHelpers.h"
+#include "Quarnel/SecretMemory.h"
 
 namespace Morv {
 
@@ -48,6 +49,10 @@ bool LoginInfoExtraElement::less(const LoginInfoExtraElement& other) const {
 }
 
 // ---- The ISS element ----
+
+LoginInfoExtraElementISS::~LoginInfoExtraElementISS() {
+    cleanse(text17);
+}
 
 void LoginInfoExtraElementISS::readOlderValues(Q7Archive& archive, const record::Presence& present) {
     if (!present[19]) {

@@ -139,6 +139,10 @@ private:
 class LoginInfoExtraElementISS : public LoginInfoExtraElementVariant<LoginInfoExtraElementISS> {
 public:
     LoginInfoExtraElementISS() : LoginInfoExtraElementVariant(issType) {}
+    LoginInfoExtraElementISS(const LoginInfoExtraElementISS&) = default;
+    LoginInfoExtraElementISS& operator=(const LoginInfoExtraElementISS&) = default;
+    // Wipes the password.
+    ~LoginInfoExtraElementISS() override;
 
     bool operator==(const LoginInfoExtraElementISS& other) const { return equals(other); }
 

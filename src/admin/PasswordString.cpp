@@ -272,9 +272,14 @@ Q7Object* PasswordString::clone() const {
 bool PasswordString::equals(const PasswordStringBase& other) const {
     const PasswordString* password = dynamic_cast<const PasswordString*>(&other);
     if (password == nullptr || kind != other.kind) return false;
-    Q7String mine = get();
-    Q7String theirs = password->get();
-    const bool same = mine == theirs;
+    Q7String mine;
+    Q7String theirs;
+    const bool mineRead = tryGet(mine);
+    const bool theirsRead = password->tryGet(theirs);
+    // Two values that cannot be deciphered (both would read as empty) are the same only when
+    // they are stored alike.
+    const bool same = mineRead && theirsRead ? mine == theirs
+                                             : mineRead == theirsRead && PasswordStringBase::equals(other);
     wipe(mine);
     wipe(theirs);
     return same;
@@ -289,28 +294,35 @@ Q7String PasswordString::cipherKey() const {
 
 bool PasswordString::set(const Q7String& text, const Q7String* key) {
     if (kind > 1) return false;
+    // Salt and cipher text change together or not at all: a new salt beside the old cipher
+    // text would read as some other text.
+    Q7String newSalt;
     try {
-        salt = randomSaltText(saltLength);
+        newSalt = randomSaltText(saltLength);
     } catch (const Q7Exception&) {
         return false;
     }
     Q7String usedKey = keyOrKindKey(key, *this);
-    const int result = encryptText(cipherText, usedKey, text, salt);
+    Q7String newCipher;
+    const int result = encryptText(newCipher, usedKey, text, newSalt);
     wipe(usedKey);
-    return result == cipherSucceeded;
+    if (result != cipherSucceeded || newCipher.isEmpty()) return false;
+    salt = std::move(newSalt);
+    cipherText = std::move(newCipher);
+    return true;
 }
 
 Q7String PasswordString::get(const Q7String* key) const {
     Q7String text;
-    if (kind > 1) return text;
-    Q7String usedKey = keyOrKindKey(key, *this);
-    (void)decryptText(text, usedKey, cipherText, salt);
-    wipe(usedKey);
+    (void)tryGet(text, key);
     return text;
 }
 
 bool PasswordString::tryGet(Q7String& text, const Q7String* key) const {
     if (kind > 1) return false;
+    // A salt without cipher text is what a failed enciphering once left: no password at all,
+    // not the empty one.
+    if (cipherText.isEmpty() && !salt.isEmpty()) return false;
     Q7String usedKey = keyOrKindKey(key, *this);
     const int result = decryptText(text, usedKey, cipherText, salt);
     wipe(usedKey);
@@ -394,10 +406,24 @@ Q7String randomSaltText(uint32_t count) {
 
 // ---- Password fields in archives ----
 
+namespace {
+
+void setPassword(PasswordString& password, const Q7String& text, const Q7String* key, const char16_t* where) {
+    if (!password.set(text, key)) throw Q7Exception(where, encipheringFailed);
+}
+
+}  // namespace
+
 void writePassword(EncryptionArchive& archive, uint8_t key, const Q7String& text) {
     PasswordString password;
     Q7String archiveKey = archive.encryptionKey();
-    password.set(text, archiveKey.isEmpty() ? nullptr : &archiveKey);
+    try {
+        setPassword(password, text, archiveKey.isEmpty() ? nullptr : &archiveKey,
+                    u"writePassword(), the password cannot be enciphered");
+    } catch (...) {
+        wipe(archiveKey);
+        throw;
+    }
     wipe(archiveKey);
     archive.writeObject(key, password, u"");
 }
@@ -428,9 +454,13 @@ void writePasswordField(Q7Archive& archive, uint8_t key, const PasswordString& p
         archive.writeObject(key, password, u"");
         return;
     }
-    Q7String text = password.get();
+    Q7String text;
+    const CleansedOnExit<Q7String> wiped(text);
+    // One never set holds the empty text and needs no key to say so.
+    const bool empty = password.salt.isEmpty() && password.cipherText.isEmpty();
+    if (!empty && !password.tryGet(text))
+        throw Q7Exception(u"writePasswordField(), the password cannot be deciphered", decipheringFailed);
     writePassword(*keyed, key, text);
-    wipe(text);
 }
 
 bool readPasswordField(Q7Archive& archive, uint8_t key, PasswordString& password) {
@@ -438,9 +468,9 @@ bool readPasswordField(Q7Archive& archive, uint8_t key, PasswordString& password
     if (keyed == nullptr || firstItemType(archive, key) != Q7Archive::Type::UINT8)
         return archive.readObject(key, password, u"");
     Q7String text;
+    const CleansedOnExit<Q7String> wiped(text);
     const bool present = readPassword(*keyed, key, text);
-    if (present) password.set(text);
-    wipe(text);
+    if (present) setPassword(password, text, nullptr, u"readPasswordField(), the password cannot be enciphered");
     return present;
 }
 

@@ -45,23 +45,26 @@ public:
     PasswordString() = default;
     PasswordString(const PasswordString&) = default;
     PasswordString& operator=(const PasswordString&) = default;
-    // Kind 0, then set; whether enciphering succeeded is not kept.
+    // Kind 0, then set; when enciphering fails the object stays empty.
     explicit PasswordString(const Q7String& text, const Q7String* key = nullptr);
     ~PasswordString() override;
 
     // The fields verbatim, nothing enciphered again.
     Q7Object* clone() const override;
-    // Equal kinds and equal deciphered texts (the salts may differ).
+    // Equal kinds and equal deciphered texts (the salts may differ); two that cannot be
+    // deciphered are equal only when their stored fields are.
     bool equals(const PasswordStringBase& other) const override;
     // The installation's key of this object's kind; empty for other kinds.
     virtual Q7String cipherKey() const;
 
     // A new salt, then the text enciphered with the key (the kind's key when none is given).
-    // False when the kind has no key or enciphering failed; the new salt stays either way.
+    // False when the kind has no key or enciphering failed (the installation's keys cannot be
+    // read); the object then keeps its previous salt and cipher text.
     bool set(const Q7String& text, const Q7String* key = nullptr);
     // The deciphered text; empty when deciphering failed or the kind has no key.
     Q7String get(const Q7String* key = nullptr) const;
     // True only when deciphering fully succeeded; text is left alone when the cipher failed.
+    // A salt stored without a cipher text holds no password and fails.
     bool tryGet(Q7String& text, const Q7String* key = nullptr) const;
 };
 
@@ -97,7 +100,8 @@ Q7String randomSaltText(uint32_t count);
 
 // A password field of a record, enciphered with the archive's key (the kind's key when the
 // archive has none). readPassword returns false, text untouched, when nothing is stored under
-// the key.
+// the key. writePassword throws Q7Exception, writing nothing, when the text cannot be
+// enciphered.
 void writePassword(EncryptionArchive& archive, uint8_t key, const Q7String& text);
 bool readPassword(EncryptionArchive& archive, uint8_t key, Q7String& text);
 
@@ -112,7 +116,8 @@ extern bool passwordArchiveEncryption;
 // the switch on and an archive with a key, a password enciphered with that key. A field that
 // is a PasswordString is itself, or, in the enciphered case, its text enciphered again with
 // the archive's key (and with its own kind's key and a new salt when read back). Reading
-// returns whether the item was there.
+// returns whether the item was there. A password that cannot be enciphered again is a
+// Q7Exception, and the PasswordString read into keeps its value.
 void writePasswordField(Q7Archive& archive, uint8_t key, const Q7String& text);
 bool readPasswordField(Q7Archive& archive, uint8_t key, Q7String& text);
 void writePasswordField(Q7Archive& archive, uint8_t key, const PasswordString& password);

@@ -6,6 +6,8 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7String.h"
 #include "Q7Foundation/Q7Utf8.h"
+#include "LongTextCases.h"
+#include "RecordTestSupport.h"
 
 using namespace Morv;
 
@@ -237,15 +239,35 @@ TEST(Q7StringStream, BigEndianCountAndLongText) {
     EXPECT_EQ(back, longText);
 }
 
-TEST(Q7StringStream, TextBeyondTheCountIsCutToWhatTheCountCovers) {
-    Q7MemoryStream stream;
-    stream.init(64, true, 0, false, 0);
-    Q7String(std::u16string(70000, u'y')).write(stream);
-    Q7String(u"next").write(stream);
-    stream.seek(0);
-    Q7String first, second;
-    first.read(stream);
-    second.read(stream);
-    EXPECT_EQ(first.length(), 65535u);
-    EXPECT_EQ(second.str(), u"next");
+// The stream form counts UTF-8 bytes in 16 bits; the archive forms have no such limit. A text
+// comes back whole, or writing it fails and leaves the stream as it was.
+TEST(Q7StringStream, LongTextsComeBackWholeInEveryFormOrFailOnWrite) {
+    for (const Morv::testing::LongTextCase& c : Morv::testing::longTextCases()) {
+        SCOPED_TRACE(c.name);
+        const Q7String text(c.units);
+        Q7MemoryStream stream;
+        stream.init(64, true, 0, false, 0);
+        Q7String(u"before").write(stream);
+        const uint32_t written = stream.size();
+        if (c.streamHolds) {
+            text.write(stream);
+            stream.seek(written);
+            Q7String back;
+            back.read(stream);
+            EXPECT_TRUE(back == text);
+        } else {
+            const auto range = rangeThrownBy([&] { text.write(stream); }, u"Q7String::write");
+            EXPECT_EQ(range.maximum, 65535);
+            EXPECT_EQ(stream.size(), written);
+        }
+        // In the archives, as an item of a record.
+        Q7String binary;
+        Morv::testing::readArchive(Morv::testing::archiveBytes([&](Q7Archive& a) { a.writeObject(1, text); }),
+                                   [&](Q7Archive& a) { a.readObject(1, binary); });
+        EXPECT_TRUE(binary == text);
+        Q7String xml;
+        Morv::testing::readXml(Morv::testing::writeXml([&](Q7XmlArchive& a) { a.writeObject(1, text); }),
+                               [&](Q7Archive& a) { a.readObject(1, xml); });
+        EXPECT_TRUE(xml == text);
+    }
 }
