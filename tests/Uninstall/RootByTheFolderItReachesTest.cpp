@@ -4,7 +4,9 @@
 // install folder in a user's downloads run with a "Path" that is refused. The uninstaller runs
 // as a process of the sample machine: other programs' and users' files in folders named as
 // the suite's stay, and the run either removes the suite or touches nothing and says so with
-// the exit code 1603.
+// the exit code 1603. The program's own place is the root only where the machine's records of
+// the suite agree with it: a copy in the downloads run without "Path", without the suite's key
+// and after the suite is gone, and the suite's own program without "Path".
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -72,20 +74,37 @@ struct Reach {
     friend void PrintTo(const Reach& c, std::ostream* out) { *out << c.name; }
 };
 
+// The day's logs in the folder, joined; the user's file named like an older log left out.
+std::string logsIn(const TestMachine& machine, const std::u16string& folder) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.hostPath(folder), ec))
+        if (entry.path().filename().string().rfind("uninstall_log_2", 0) == 0 &&
+            entry.path().filename() != "uninstall_log_20200101.txt")
+            text += wsi::readWholeFile(entry.path());
+    return text;
+}
+
+// The names of the keys right below the key of HKEY_LOCAL_MACHINE.
+std::vector<std::u16string> subKeys(const std::u16string& key) {
+    std::vector<std::u16string> names;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &handle) != ERROR_SUCCESS)
+        return names;
+    char16_t name[256] = {};
+    for (DWORD size = 256; RegEnumKeyExW(handle, static_cast<DWORD>(names.size()), name, &size, nullptr, nullptr,
+                                         nullptr, nullptr) == ERROR_SUCCESS;
+         size = 256)
+        names.emplace_back(name, size);
+    RegCloseKey(handle);
+    return names;
+}
+
 // Registers every service whose program lies below the folder with its program below the other.
 void registerServicesAt(const std::u16string& folder, const std::u16string& other) {
     const std::u16string services = u"SYSTEM\\CurrentControlSet\\Services";
-    HKEY list = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, services.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &list), ERROR_SUCCESS);
-    std::vector<std::u16string> names;
-    char16_t name[256] = {};
-    for (DWORD size = 256; RegEnumKeyExW(list, static_cast<DWORD>(names.size()), name, &size, nullptr, nullptr, nullptr,
-                                         nullptr) == ERROR_SUCCESS;
-         size = 256)
-        names.emplace_back(name, size);
-    RegCloseKey(list);
     int moved = 0;
-    for (const std::u16string& service : names) {
+    for (const std::u16string& service : subKeys(services)) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (services + u"\\" + service).c_str(), 0,
                           KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
@@ -108,14 +127,20 @@ void registerServicesAt(const std::u16string& folder, const std::u16string& othe
     ASSERT_GT(moved, 0);
 }
 
-class RootByTheFolderItReaches : public ::testing::TestWithParam<Reach> {};
-
-TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) {
-    const Reach& c = GetParam();
+// The sample machine with the suite's programs as declared records and a fast clock.
+SampleOptions quickSample() {
     SampleOptions options;
     options.uninstaller = UNINSTALLER_EXE;
     options.declaredProcesses = true;
     options.clockScale = 0.001;
+    return options;
+}
+
+class RootByTheFolderItReaches : public ::testing::TestWithParam<Reach> {};
+
+TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) {
+    const Reach& c = GetParam();
+    SampleOptions options = quickSample();
     const std::vector<std::u16string> others = othersBelow(c.othersIn);
     const std::u16string program =
         c.copyInDownloads ? kDownloads + u"\\InstallUpdate\\Uninstall.exe" : SampleMachine::program();
@@ -161,11 +186,7 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
             EXPECT_NE(change.find("file " + wsi::toUtf8(kDownloads) + "\\InstallUpdate\\uninstall_log_"), std::string::npos)
                 << change << "\n" << text;
         }
-        std::string log;
-        for (const auto& entry : std::filesystem::directory_iterator(machine.hostPath(kDownloads + u"\\InstallUpdate")))
-            if (entry.path().filename().string().rfind("uninstall_log_2", 0) == 0 &&
-                entry.path().filename() != "uninstall_log_20200101.txt")
-                log += wsi::readWholeFile(entry.path());
+        const std::string log = logsIn(machine, kDownloads + u"\\InstallUpdate");
         EXPECT_NE(log.find(c.logHolds), std::string::npos) << log;
         return;
     }
@@ -198,6 +219,18 @@ TEST_P(RootByTheFolderItReaches, OthersFilesStayAndTheExitCodeTellsWhatWasDone) 
     }
 }
 
+// A system folder moved elsewhere with a junction at its usual name, and "Path" naming the
+// folder where it now lies (or one below it): refused for the reason given.
+Reach movedAndNamed(const char* name, const std::u16string& from, const std::u16string& to, const std::u16string& below,
+                    const std::string& refusal) {
+    const std::u16string path = to + below;
+    return Reach{.name = name,
+                 .moves = {{from, to}},
+                 .path = path,
+                 .othersIn = path,
+                 .logHolds = "(\"" + wsi::toUtf8(path) + "\") is no install root: " + refusal};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Links, RootByTheFolderItReaches,
     ::testing::Values(
@@ -225,26 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Program data and user profiles moved to another folder, with a junction at the usual
         // name: a "Path" naming where they lie is refused as the folders are, and the suite's own
         // program removes the suite from its place.
-        Reach{.name = "PathTheMovedProgramData",
-              .moves = {{u"C:\\ProgramData", u"C:\\Data\\ProgramData"}},
-              .path = u"C:\\Data\\ProgramData",
-              .othersIn = u"C:\\Data\\ProgramData",
-              .logHolds = "(\"C:\\Data\\ProgramData\") is no install root: a folder of the system's"},
-        Reach{.name = "PathTheMovedProfiles",
-              .moves = {{u"C:\\Users", u"C:\\Data\\Users"}},
-              .path = u"C:\\Data\\Users",
-              .othersIn = u"C:\\Data\\Users",
-              .logHolds = "(\"C:\\Data\\Users\") is no install root: the user profiles"},
-        Reach{.name = "PathAProfileInTheMovedProfiles",
-              .moves = {{u"C:\\Users", u"C:\\Data\\Users"}},
-              .path = u"C:\\Data\\Users\\User",
-              .othersIn = u"C:\\Data\\Users\\User",
-              .logHolds = "(\"C:\\Data\\Users\\User\") is no install root: a user profile"},
-        Reach{.name = "PathAMovedProfile",
-              .moves = {{u"C:\\Users\\User", u"C:\\Profiles\\User"}},
-              .path = u"C:\\Profiles\\User",
-              .othersIn = u"C:\\Profiles\\User",
-              .logHolds = "(\"C:\\Profiles\\User\") is no install root: a user profile"},
+        movedAndNamed("PathTheMovedProgramData", u"C:\\ProgramData", u"C:\\Data\\ProgramData", u"", "a folder of the system's"),
+        movedAndNamed("PathTheMovedProfiles", u"C:\\Users", u"C:\\Data\\Users", u"", "the user profiles"),
+        movedAndNamed("PathAProfileInTheMovedProfiles", u"C:\\Users", u"C:\\Data\\Users", u"\\User", "a user profile"),
+        movedAndNamed("PathAMovedProfile", u"C:\\Users\\User", u"C:\\Profiles\\User", u"", "a user profile"),
         // A suite moved to another folder and reached through a junction at its old place is
         // still the suite.
         Reach{.name = "SuiteMovedAndReachedThroughAJunction",
@@ -275,5 +292,103 @@ INSTANTIATE_TEST_SUITE_P(
               .exitCode = 1603,
               .logHolds = "nor is the program's place: no service of the suite is registered below it"}),
     [](const ::testing::TestParamInfo<Reach>& info) { return std::string(info.param.name); });
+
+const std::u16string kCopy = kDownloads;
+const std::u16string kCopyProgram = kCopy + u"\\InstallUpdate\\Uninstall.exe";
+
+// The user's own files beside the copy, one named like an older uninstall log, one where the
+// suite keeps its downloads.
+const std::vector<std::u16string> kUsersFiles = {
+    kCopy + u"\\InstallUpdate\\uninstall_log_20200101.txt", kCopy + u"\\InstallUpdate\\notes.txt",
+    kCopy + u"\\InstallUpdate\\Updates\\kept.bin", kCopy + u"\\Update\\profile\\mine.conf", kCopy + u"\\readme.txt"};
+
+enum class Suite { WithoutPath, WithoutKey, Gone };
+
+struct Agreement {
+    const char* name = "";
+    Suite suite = Suite::WithoutPath;
+    bool fromCopy = true;  // run from the copy in the downloads, else the suite's own program
+    DWORD exitCode = 0;
+    std::string logHolds = "";
+    friend void PrintTo(const Agreement& c, std::ostream* out) { *out << c.name; }
+};
+
+void deleteValue(const std::u16string& key, const char16_t* value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE | KEY_WOW64_64KEY, &handle), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(handle, value), ERROR_SUCCESS);
+    RegCloseKey(handle);
+}
+
+// Deletes the key with every key below it, the deepest first.
+void deleteKeyTree(const std::u16string& key) {
+    for (const std::u16string& sub : subKeys(key)) deleteKeyTree(key + u"\\" + sub);
+    ASSERT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0), ERROR_SUCCESS);
+}
+
+class RootAgreedByTheMachine : public ::testing::TestWithParam<Agreement> {};
+
+TEST_P(RootAgreedByTheMachine, TheUsersFilesStayAndTheExitCodeIsHonest) {
+    const Agreement& c = GetParam();
+    SampleOptions options = quickSample();
+    options.alter = [&](const TestMachine& machine) {
+        for (const std::u16string& file : kUsersFiles) machine.writeFile(file, "the user's own");
+        std::filesystem::copy_file(machine.hostPath(SampleMachine::program()), machine.hostPath(kCopyProgram));
+        if (c.suite == Suite::WithoutPath) deleteValue(kSuiteKey, u"Path");
+        if (c.suite == Suite::WithoutKey) deleteKeyTree(kSuiteKey);
+    };
+    SampleMachine sample(options);
+    const TestMachine& machine = sample.machine();
+    std::vector<std::string> before;
+    if (c.suite == Suite::Gone) {
+        // The suite removed completely first, by its own program.
+        ASSERT_EQ(sample.run(u"/quiet"), 0u) << uninstall_demo::summaryText(sample.summary());
+        before = sample.summary().changes;
+    }
+    const DWORD exitCode = sample.run(u"/quiet", c.fromCopy ? kCopyProgram : SampleMachine::program());
+    const RemovalSummary summary = sample.summary();
+    const std::string text = uninstall_demo::summaryText(summary);
+    EXPECT_EQ(exitCode, c.exitCode) << text;
+
+    if (!c.fromCopy) {
+        // The whole suite went; the user's files beside the copy are no items of it.
+        for (const Leftover& left : summary.leftovers)
+            if (left.item.find(" " + wsi::toUtf8(kCopy) + "\\") == std::string::npos) {
+                EXPECT_NE(left.reason, Leftover::Failed) << left.item << "\n" << text;
+            }
+        EXPECT_EQ(summary.log.find("Remains after the removal"), std::string::npos) << text;
+        for (const std::u16string& file : kUsersFiles) EXPECT_EQ(machine.readFile(file), "the user's own");
+        return;
+    }
+    for (const std::u16string& file : kUsersFiles) EXPECT_EQ(machine.readFile(file), "the user's own") << wsi::toUtf8(file);
+    // The only change of this run is its own log beside the copy.
+    for (const std::string& change : summary.changes) {
+        if (std::find(before.begin(), before.end(), change) != before.end()) continue;
+        EXPECT_NE(change.find("file " + wsi::toUtf8(kCopy) + "\\InstallUpdate\\uninstall_log_"), std::string::npos)
+            << change << "\n" << text;
+    }
+    const std::string log = logsIn(machine, kCopy + u"\\InstallUpdate");
+    EXPECT_NE(log.find(c.logHolds), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.exitCode == 0 ? "Nothing was removed" : "nothing to remove"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramsPlace, RootAgreedByTheMachine,
+    ::testing::Values(
+        Agreement{.name = "CopyWithoutPath",
+                  .exitCode = 1603,
+                  .logHolds = "Nothing was removed: the suite's key holds no value \"Path\"; nor is the program's "
+                              "place: no service of the suite is registered below it"},
+        Agreement{.name = "CopyWithoutTheSuitesKey",
+                  .suite = Suite::WithoutKey,
+                  .exitCode = 1603,
+                  .logHolds = "Nothing was removed: the suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO is not there; "
+                              "nor is the program's place"},
+        Agreement{.name = "CopyAfterTheSuiteIsGone",
+                  .suite = Suite::Gone,
+                  .logHolds = "There is nothing to remove: no key, service or installed product of the suite is left"},
+        // The suite's own program: its service, registered below its place, agrees.
+        Agreement{.name = "OwnProgramWithoutPath", .fromCopy = false}),
+    [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
 
 }  // namespace

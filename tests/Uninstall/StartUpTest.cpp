@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -374,10 +375,8 @@ TEST(InstallRoot, ProgramPlaceAgreedByTheInstalledProductsPlace) {
 TEST(InstallRoot, SystemFoldersMovedBehindJunctionsAreRefusedWhereTheyLie) {
     const auto machine = MachineBuilder().build();
     namespace fs = std::filesystem;
-    const struct {
-        const char16_t* from;
-        const char16_t* to;
-    } moves[] = {
+    // From, to.
+    const std::pair<const char16_t*, const char16_t*> moves[] = {
         {u"C:\\ProgramData", u"C:\\Data\\ProgramData"},
         {u"C:\\Users", u"C:\\Data\\Users"},
         {u"C:\\Data\\Users\\Other", u"C:\\Profiles\\Other"},
@@ -386,10 +385,10 @@ TEST(InstallRoot, SystemFoldersMovedBehindJunctionsAreRefusedWhereTheyLie) {
     for (const char16_t* folder : {u"C:\\ProgramData\\Microsoft", u"C:\\Users\\User\\Downloads",
                                    u"C:\\Users\\Other\\Documents", u"C:\\Windows\\System32"})
         fs::create_directories(machine->hostPath(folder));
-    for (const auto& m : moves) {
-        fs::create_directories(fs::path(machine->hostPath(m.to)).parent_path());
-        fs::rename(machine->hostPath(m.from), machine->hostPath(m.to));
-        machine->link(m.from, wsi::testkit::TestMachine::driveTarget(m.to));
+    for (const auto& [from, to] : moves) {
+        fs::create_directories(fs::path(machine->hostPath(to)).parent_path());
+        fs::rename(machine->hostPath(from), machine->hostPath(to));
+        machine->link(from, wsi::testkit::TestMachine::driveTarget(to));
     }
     expectRootsJudged({
         {u"C:\\Data\\ProgramData", u"", "a folder of the system's"},
