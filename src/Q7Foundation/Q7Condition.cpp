@@ -1,5 +1,7 @@
 #include "Q7Foundation/Q7Condition.h"
 
+#include <vector>
+
 namespace Morv {
 
 namespace {
@@ -8,6 +10,21 @@ namespace {
 // thread's windows interrupts the wait so that it can be served.
 constexpr DWORD wakeOnAnyMessage = QS_ALLINPUT | QS_TOUCH | QS_POINTER;
 static_assert(wakeOnAnyMessage == 0x1CFF);
+
+// A message that dispatching delivers: one for a window, or a timer tick with a procedure.
+bool servedByDispatch(const MSG& message) {
+    if (message.message == WM_QUIT) return false;
+    return message.hwnd != nullptr || (message.message == WM_TIMER && message.lParam != 0);
+}
+
+// Returns messages taken aside to the thread's queue, in their order, a quit request as one.
+void putBack(const std::vector<MSG>& messages) {
+    const DWORD thread = GetCurrentThreadId();
+    for (const MSG& message : messages) {
+        if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+        else PostThreadMessageW(thread, message.message, message.wParam, message.lParam);
+    }
+}
 
 }  // namespace
 
@@ -41,12 +58,22 @@ bool Q7Condition::wait(uint32_t timeout) {
         // wait also wakes for messages that were already queued when the thread last looked
         // (MWMO_INPUTAVAILABLE): otherwise a second message waiting behind the one just served
         // would sit unserved until something new arrived.
+        //
+        // The wait serves the thread's windows. Messages for the thread itself (WM_QUIT among
+        // them) have nowhere to be dispatched to: they are taken aside and put back, in their
+        // order, for the thread's own message loop. Left at the head of the queue they would
+        // hide the window messages behind them.
         const DWORD turnTimeout = timeout == 0 ? INFINITE : timeout;
+        std::vector<MSG> threadMessages;
         for (;;) {
             MSG message;
             if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
+                if (servedByDispatch(message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                } else {
+                    threadMessages.push_back(message);
+                }
             }
             const DWORD woken =
                 MsgWaitForMultipleObjectsEx(1, &m_event, turnTimeout, wakeOnAnyMessage, MWMO_INPUTAVAILABLE);
@@ -56,6 +83,7 @@ bool Q7Condition::wait(uint32_t timeout) {
                 break;
             }
         }
+        putBack(threadMessages);
     }
     Q7ScopedLock guard(&m_lock);
     // A signal that came between the time-out and this point is reported, not thrown away.

@@ -19,17 +19,17 @@ public:
     Q7LazySingleton& operator=(const Q7LazySingleton&) = delete;
 
     // The one object, created on the first call; a thread that finds it missing while another
-    // creates it waits on the lock.
+    // creates it waits on the lock. A creator that throws leaves no object and the lock free:
+    // the exception goes to the caller, and a later call tries to create the object again.
     T* get() {
         T* object = m_pointer.load(std::memory_order_acquire);
         if (object == nullptr) {
-            AcquireSRWLockExclusive(&m_lock);
+            const Exclusive held(m_lock);
             object = m_pointer.load(std::memory_order_relaxed);
             if (object == nullptr) {
                 object = &m_creator();
                 m_pointer.store(object, std::memory_order_release);
             }
-            ReleaseSRWLockExclusive(&m_lock);
         }
         return object;
     }
@@ -37,6 +37,18 @@ public:
     T* operator->() { return get(); }
 
 private:
+    // Holds the lock exclusively for one scope, whichever way the scope is left.
+    class Exclusive {
+    public:
+        explicit Exclusive(SRWLOCK& lock) : m_held(lock) { AcquireSRWLockExclusive(&m_held); }
+        ~Exclusive() { ReleaseSRWLockExclusive(&m_held); }
+        Exclusive(const Exclusive&) = delete;
+        Exclusive& operator=(const Exclusive&) = delete;
+
+    private:
+        SRWLOCK& m_held;
+    };
+
     Creator m_creator;
     std::atomic<T*> m_pointer{nullptr};
     SRWLOCK m_lock = SRWLOCK_INIT;

@@ -13,11 +13,16 @@ void Q7Looper::didResume() {}
 
 void Q7Looper::requestStop() {
     m_stopFlag.store(true);
-    if (state() != Running) m_condition.signal();
+    // Signalled whatever the state: a suspension asked for just after this point would
+    // otherwise sleep through the stop. A signal that no suspension takes is cleared when the
+    // run ends.
+    m_condition.signal();
 }
 
 void Q7Looper::didTerminate() {
     m_stopFlag.store(false);
+    // The next run's first suspension waits for a signal of its own.
+    m_condition.reset();
 }
 
 void Q7Looper::main() {

@@ -19,10 +19,10 @@ public:
 protected:
     // The run loop.
     void main() override;
-    // Sets the stop flag; a running looper sees it after its current turn, a suspended one is
-    // woken.
+    // Sets the stop flag and signals the condition; a running looper sees the flag after its
+    // current turn, a suspended one (or one about to suspend) is woken.
     void requestStop() override;
-    // Clears the stop flag, so that the same looper can be run again.
+    // Clears the stop flag and the condition, so that the same looper can be run again.
     void didTerminate() override;
 
     // One turn of work. It must return within a bounded time by itself, since the stop flag

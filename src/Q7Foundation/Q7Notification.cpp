@@ -84,38 +84,56 @@ Q7NotificationCenter& Q7NotificationCenter::defaultCenter() {
     return center;
 }
 
-void Q7NotificationCenter::postNotification(const Q7Notification& notification) {
-    if (m_shutDown) return;
-    m_lock.lock();
-    ObserverList called;
+bool Q7NotificationCenter::stillObserves(const Observer& observer, const Q7Notification& notification) const {
     for (const auto& [key, observers] : m_observerTable) {
         if (key.name() != notification.name()) continue;
         if (key.sender() != nullptr && key.sender() != notification.sender()) continue;
-        for (const Observer& observer : *observers)
-            if (std::find(called.begin(), called.end(), observer) == called.end()) called.push_back(observer);
+        if (std::find(observers->begin(), observers->end(), observer) != observers->end()) return true;
     }
-    if (!m_shutDown)
-        for (const Observer& observer : called) ++m_callsInProgress[observer.object];
-    const auto callEnded = [this](const Observer& observer) {
+    return false;
+}
+
+void Q7NotificationCenter::postNotification(const Q7Notification& notification) {
+    if (m_shutDown) return;
+    const DWORD thread = GetCurrentThreadId();
+    ObserverList called;
+    {
+        Q7ScopedLock guard(&m_lock);
+        for (const auto& [key, observers] : m_observerTable) {
+            if (key.name() != notification.name()) continue;
+            if (key.sender() != nullptr && key.sender() != notification.sender()) continue;
+            for (const Observer& observer : *observers)
+                if (std::find(called.begin(), called.end(), observer) == called.end()) called.push_back(observer);
+        }
+    }
+    // A call is counted from the moment it is decided until it returns, and it is decided only
+    // while the observer is still registered: one removed by an earlier callback of this post,
+    // or by another thread, is not called any more.
+    const auto callEnded = [this, thread](const Observer& observer) {
+        Q7ScopedLock guard(&m_lock);
         if (m_shutDown) return;
-        const auto count = m_callsInProgress.find(observer.object);
-        if (count != m_callsInProgress.end() && --count->second == 0) m_callsInProgress.erase(count);
+        const auto calls = m_callsInProgress.find(observer.object);
+        if (calls == m_callsInProgress.end()) return;
+        const auto mine = std::find(calls->second.begin(), calls->second.end(), thread);
+        if (mine != calls->second.end()) calls->second.erase(mine);
+        if (calls->second.empty()) m_callsInProgress.erase(calls);
     };
-    for (size_t i = 0; i < called.size(); ++i) {
-        m_lock.unlock();
-        try {
-            (called[i].object->*called[i].callback)(notification);
-        } catch (...) {
-            // The exception goes on to the posting step. The calls that will not happen are
-            // counted off too, so that removing one of these observers does not wait forever.
+    for (const Observer& observer : called) {
+        {
             Q7ScopedLock guard(&m_lock);
-            for (size_t j = i; j < called.size(); ++j) callEnded(called[j]);
+            if (m_shutDown || !stillObserves(observer, notification)) continue;
+            m_callsInProgress[observer.object].push_back(thread);
+        }
+        try {
+            (observer.object->*observer.callback)(notification);
+        } catch (...) {
+            // The exception goes on to the posting step; the observers after this one are
+            // not called.
+            callEnded(observer);
             throw;
         }
-        m_lock.lock();
-        callEnded(called[i]);
+        callEnded(observer);
     }
-    m_lock.unlock();
 }
 
 void Q7NotificationCenter::addObserver(Q7Object* observer, Callback callback, const Q7String& name, Q7Object* sender) {
@@ -143,10 +161,17 @@ void Q7NotificationCenter::removeObserver(Q7Object* observer) {
             }
         }
     }
+    // Calls under way on this thread are the caller's own callbacks (or callbacks it is nested
+    // in): they cannot end while it waits, and they are its own to finish.
+    const DWORD thread = GetCurrentThreadId();
     for (;;) {
         {
             Q7ScopedLock guard(&m_lock);
-            if (m_shutDown || m_callsInProgress.find(observer) == m_callsInProgress.end()) return;
+            if (m_shutDown) return;
+            const auto calls = m_callsInProgress.find(observer);
+            if (calls == m_callsInProgress.end()) return;
+            if (std::all_of(calls->second.begin(), calls->second.end(), [thread](DWORD t) { return t == thread; }))
+                return;
         }
         Sleep(1);
     }

@@ -69,9 +69,10 @@ public:
                      Q7Object* sender = nullptr) {
         addObserver(static_cast<Q7Object*>(observer), static_cast<Callback>(callback), name, sender);
     }
-    // Takes the observer out of every entry and returns once no call to it is under way any
-    // more, so that it may be destroyed afterwards. It must therefore not be called from inside
-    // one of the observer's own callbacks.
+    // Takes the observer out of every entry: no call to it starts afterwards, not even one of a
+    // post that is under way. Returns once no call to it is under way on another thread, so
+    // that it may be destroyed afterwards; calls on the calling thread (a callback removing
+    // itself or another observer) are not waited for.
     void removeObserver(Q7Object* observer);
 
     // "[\"name\":sender] = { [observer], ... }" for each entry, the entries joined by ", ".
@@ -91,10 +92,14 @@ private:
     };
     using ObserverList = std::vector<Observer>;
 
+    // Whether the observer is registered for the notification; called under the lock.
+    bool stillObserves(const Observer& observer, const Q7Notification& notification) const;
+
     mutable Q7Lock m_lock;
     std::atomic<bool> m_shutDown{false};
     std::map<Q7Notification, std::shared_ptr<ObserverList>, KeyOrder> m_observerTable;
-    std::map<Q7Object*, uint32_t> m_callsInProgress;
+    // For each observer, the threads of the calls to it under way, one entry per call.
+    std::map<Q7Object*, std::vector<uint32_t>> m_callsInProgress;
 };
 
 }  // namespace Morv

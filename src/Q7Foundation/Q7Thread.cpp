@@ -57,6 +57,11 @@ void Q7Thread::prepareStart() {
 }
 
 bool Q7Thread::run(bool waitUntilStarted) {
+    // The thread itself cannot start its next run: it has not left the object yet.
+    if (onOwnThread()) return false;
+    // A run that follows the end of the last one at once waits for the old thread to let go
+    // of the object: its last steps must not mark the new run as left.
+    waitForThreadToLeave();
     if (!invokeSafely(&Q7Thread::prepareStart)) {
         setState(Idle);
         return false;
@@ -82,11 +87,26 @@ bool Q7Thread::run(bool waitUntilStarted) {
 
 unsigned Q7Thread::threadMain(void* argument) {
     Q7Thread* thread = static_cast<Q7Thread*>(argument);
+    thread->m_runningOn.store(GetCurrentThreadId());
     if (thread->invokeSafely(&Q7Thread::prepareOnThread)) thread->invokeSafely(&Q7Thread::mainOnThread);
     thread->invokeSafely(&Q7Thread::finishOnThread);
+    thread->m_runningOn.store(0);
     // The last use of the object: from here on its owner may destroy it.
     thread->m_threadLeft.store(true);
     return 0;
+}
+
+bool Q7Thread::onOwnThread() const {
+    return m_runningOn.load() == GetCurrentThreadId();
+}
+
+void Q7Thread::waitForThreadToLeave() const {
+    // A thread asked to stop usually leaves within moments: it is given some yields before
+    // the waits fall back to sleeps of 10 ms.
+    for (int turn = 0; isRunning() || !m_threadLeft.load(); ++turn) {
+        if (turn < 200) SwitchToThread();
+        else Sleep(10);
+    }
 }
 
 void Q7Thread::prepareOnThread() {
@@ -122,15 +142,13 @@ void Q7Thread::stop() {
     if (isRunning()) requestStop();
 }
 
-void Q7Thread::join() {
-    if (m_handle.load() == nullptr) return;
-    // A thread asked to stop usually leaves within moments: it is given some yields before
-    // the waits fall back to sleeps of 10 ms.
-    for (int turn = 0; isRunning() || !m_threadLeft.load(); ++turn) {
-        if (turn < 200) SwitchToThread();
-        else Sleep(10);
-    }
+bool Q7Thread::join() {
+    // The thread would wait for its own end.
+    if (onOwnThread()) return false;
+    if (m_handle.load() == nullptr) return true;
+    waitForThreadToLeave();
     m_handle.store(nullptr);
+    return true;
 }
 
 void Q7Thread::sleep(uint32_t milliseconds) {

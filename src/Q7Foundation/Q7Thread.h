@@ -45,12 +45,15 @@ public:
     Q7String toString() const override;
 
     // Starts the thread; true when it was created. With waitUntilStarted, returns only once the
-    // new thread has left the starting state. Not to be called while isRunning.
+    // new thread has left the starting state. Not to be called while isRunning; a run that
+    // follows the end of the last one waits until the old thread has let go of this object.
+    // Refused (false) on the object's own thread.
     bool run(bool waitUntilStarted);
     // Asks a running thread to end (requestStop); does nothing otherwise.
     void stop();
-    // Waits, polling every 10 ms, until the thread has ended and let go of this object.
-    void join();
+    // Waits, polling every 10 ms, until the thread has ended and let go of this object. Refused
+    // (false, at once) on the object's own thread, which would wait for itself.
+    bool join();
     bool isRunning() const;
 
     int32_t state() const { return m_state.load(); }
@@ -101,6 +104,10 @@ private:
     void mainOnThread();
     void finishOnThread();
     void post(const Q7String& name);
+    // True on the Windows thread that runs this object's steps.
+    bool onOwnThread() const;
+    // Until no thread of this object runs and the last one has let go of it.
+    void waitForThreadToLeave() const;
 
     std::atomic<uint32_t> m_threadId{0};
     std::atomic<HANDLE> m_handle{nullptr};
@@ -120,6 +127,9 @@ private:
     // Cleared when a thread is created and set by that thread after its last use of this
     // object: join waits for it, so that an owner may destroy the object once join returns.
     std::atomic<bool> m_threadLeft{true};
+    // The id of the thread inside threadMain, from its first step to its last use of this
+    // object; 0 otherwise.
+    std::atomic<uint32_t> m_runningOn{0};
 };
 
 }  // namespace Morv

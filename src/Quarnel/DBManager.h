@@ -62,7 +62,8 @@ public:
 
     // The query maker of a connected agent, else null.
     QueryMaker* getQueryMaker(int32_t index);
-    // Stops the executer, runs what is still queued, shuts every agent down and deletes it.
+    // Stops the executer, drops the callback queries still queued without calling their
+    // callbacks, shuts every agent down and deletes it.
     void finalize();
     // The agent of an engine code: 0 SQLite, 2 ODBC, 3 MariaDB; none for any other code.
     static DBAgent* createAgent(int32_t dbType);

@@ -17,6 +17,8 @@ namespace Morv {
 namespace {
 
 constexpr uint32_t kStandaloneExitTimeoutMs = 60000;
+// The pause between two looks at the process list while programs are left to close.
+constexpr DWORD kProcessExitPollMs = 50;
 constexpr int32_t kUpdateServiceTextId = 2536;
 
 Qpv::CatalogueSlots& managerCatalogue() {
@@ -108,6 +110,9 @@ bool ZelboQpvManager::waitForProcessesToExit(Qpv::NameSet programs, uint32_t tim
             if (findProcessByName(withExeExtension(*it).c_str(), nullptr, belowFolder) == 0) it = programs.erase(it);
             else ++it;
         }
+        // A short pause between rounds: the programs take a while to close, and a round
+        // after another would keep a processor busy all that time.
+        if (!programs.empty()) Sleep(kProcessExitPollMs);
     }
     return true;
 }

@@ -139,10 +139,21 @@ BOOL StopServiceDlg::OnInitDialog() {
     SetIcon(icon, FALSE);
     SetWindowText(text(textSetup));
     SetDlgItemText(IDC_PREPARING, text(textPreparing));
-    stopThread.run(true);
+    if (!startStopping()) {
+        // Nothing was stopped: the dialog ends at once with IDABORT, so that the run does
+        // not go on as if the programs had been stopped.
+        logRemovalFailure(u"Starting the thread StopThread; nothing was stopped", Q7String(u"StopThread"),
+                          GetLastError());
+        m_stopped = true;
+        m_threadFailed = true;
+        PostMessage(WM_COMMAND, IDOK);
+        return TRUE;
+    }
     SetTimer(pollTimer, 1000);
     return TRUE;
 }
+
+bool StopServiceDlg::startStopping() { return stopThread.run(true); }
 
 void StopServiceDlg::OnTimer(UINT_PTR id) {
     if (id != pollTimer || stopThread.isRunning() || m_stopped) return;
@@ -154,7 +165,7 @@ void StopServiceDlg::OnTimer(UINT_PTR id) {
 }
 
 void StopServiceDlg::OnOK() {
-    if (m_stopped) EndDialog(IDOK);
+    if (m_stopped) EndDialog(m_threadFailed ? IDABORT : IDOK);
 }
 
 void StopServiceDlg::OnCancel() {}

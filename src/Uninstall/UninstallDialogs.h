@@ -48,7 +48,8 @@ public:
     ~StopServiceDlg() override;
 
     BOOL OnInitDialog() override;
-    // Ends the dialog only once the thread has ended; Enter and Esc do nothing before.
+    // Ends the dialog only once the thread has ended (IDOK), or at once when it could not
+    // start (IDABORT); Enter and Esc do nothing before.
     void OnOK() override;
     void OnCancel() override;
 
@@ -56,6 +57,9 @@ public:
     StopThread stopThread;
 
 protected:
+    // Starts the stopping's thread; false when it cannot run.
+    virtual bool startStopping();
+
     DECLARE_MESSAGE_MAP()
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnPaint();
@@ -63,6 +67,7 @@ protected:
 
 private:
     bool m_stopped = false;
+    bool m_threadFailed = false;
 };
 
 class UninstallProgramDlg : public CDialog, public UninstallProgramListener {

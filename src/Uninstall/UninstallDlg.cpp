@@ -1,5 +1,6 @@
 #include "Uninstall/UninstallDlg.h"
 
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallDialogs.h"
 #include "Uninstall/UninstallInfo.h"
 #include "Uninstall/UninstallProgram.h"
@@ -55,10 +56,17 @@ int32_t CUninstallDlg::runUninstall() {
         result = UninstallProgram::uninstall(nullptr, info().updateMode == 1 ? false : info().purge);
     } else {
         StopServiceDlg stop(this);
-        stop.DoModal();
+        const bool stopped = stop.DoModal() == IDOK;
         UninstallProgramDlg progress(this);
-        progress.DoModal();
-        result = progress.program.result;
+        if (stopped) {
+            progress.DoModal();
+            result = progress.program.result;
+        } else {
+            // The programs were not stopped: their files are left alone, and the run ends as
+            // an incomplete one.
+            logRemovalNote(u"The programs were not stopped; nothing was removed");
+            result = kRemovalIncompleteExitCode;
+        }
         UninstallationCompleteDlg complete;
         complete.incomplete = result != 0;
         complete.DoModal();

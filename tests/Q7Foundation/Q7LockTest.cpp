@@ -192,9 +192,15 @@ TEST(Q7ScopedLockTest, HoldsForItsScopeOnly) {
 // test runs on a fresh machine, with a window class whose procedure reports what it served.
 constexpr UINT acknowledgeMessage = WM_USER + 1;
 constexpr UINT ignoredMessage = WM_USER + 2;
+// Signals the condition that lParam points to.
+constexpr UINT signallingMessage = WM_USER + 3;
 std::vector<std::promise<void>>* servedMessages = nullptr;
 
 LRESULT reportingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == signallingMessage) {
+        reinterpret_cast<Q7Condition*>(lParam)->signal();
+        return 0;
+    }
     if (message == acknowledgeMessage) {
         (*servedMessages)[wParam].set_value();
         return 0;
@@ -287,7 +293,8 @@ TEST_F(Q7ConditionTest, WaitWithoutTimeoutServesMessagesUntilAnotherThreadSignal
     } signalAtTheEnd{condition};
     for (int i = 0; i < batches; ++i) {
         EXPECT_TRUE(PostMessageW(window, ignoredMessage, 0, 0));
-        // A thread message, which no window procedure sees, is taken off the queue as well.
+        // A thread message, which no window procedure sees, does not hold up the window
+        // messages behind it.
         if (i % 2 == 0) {
             EXPECT_TRUE(PostThreadMessageW(waiterThread, ignoredMessage, 0, 0));
         }
@@ -317,6 +324,35 @@ TEST_F(Q7ConditionTest, MessagesArrivingWithinTheTimeoutRestartIt) {
     condition.signal();
     ASSERT_EQ(result.wait_for(hangBound), std::future_status::ready);
     EXPECT_TRUE(result.get());
+}
+
+// Messages for the thread itself, a quit request among them, are not the wait's to serve: they
+// stay in the thread's queue, in their order, for its own message loop, whether the wait ends
+// by its time-out or by a signal that a window message behind them brings.
+TEST_F(Q7ConditionTest, MessagesForTheThreadItselfStayInItsQueue) {
+    constexpr UINT threadMessage = WM_APP + 7;
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "ended by a signal" : "ended by the time-out");
+        Q7Condition condition;
+        HWND own = CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(own, nullptr);
+        const DWORD self = GetCurrentThreadId();
+        ASSERT_TRUE(PostThreadMessageW(self, threadMessage, 1, 0));
+        PostQuitMessage(3);
+        ASSERT_TRUE(PostThreadMessageW(self, threadMessage, 2, 0));
+        if (bySignal) {
+            ASSERT_TRUE(PostMessageW(own, signallingMessage, 0, reinterpret_cast<LPARAM>(&condition)));
+        }
+        // The signal comes with the window message; the long time-out only bounds a wait that
+        // misses it.
+        EXPECT_EQ(condition.wait(bySignal ? 20000 : 20), bySignal);
+        std::vector<std::pair<UINT, WPARAM>> left;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) left.emplace_back(message.message, message.wParam);
+        const std::vector<std::pair<UINT, WPARAM>> expected{{threadMessage, 1}, {threadMessage, 2}, {WM_QUIT, 3}};
+        EXPECT_EQ(left, expected);
+        DestroyWindow(own);
+    }
 }
 
 // Many signalling threads and one waiter, as a looper uses it: no wake-up is lost, so the

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Q7Foundation/Q7Invocation.h"
@@ -45,6 +46,8 @@ public:
     using Q7Looper::setSuspendTimeout;
 
     bool stopInDidStart = false;
+    // Turns that only yield, so that the loop passes its checks as often as it can.
+    bool quickTurns = false;
 
 protected:
     void didStart() override {
@@ -53,7 +56,8 @@ protected:
     void loopOnce() override {
         if (m_turns.load() == 0) note("first turn after " + std::to_string(m_requests.load()) + " requests");
         ++m_turns;
-        Sleep(5);
+        if (quickTurns) SwitchToThread();
+        else Sleep(5);
     }
     void didSuspend() override { note("suspended"); }
     void didResume() override { note("resumed"); }
@@ -197,4 +201,50 @@ TEST_F(Q7LooperTest, ASuspensionWithATimeLimitEndsByItself) {
     for (const std::string& event : looper.events())
         if (event == "suspended" || event == "resumed") hooks.push_back(event);
     EXPECT_EQ(hooks, (std::vector<std::string>{"suspended", "resumed"}));
+}
+
+// A stop and a suspension request that come together: whichever the loop sees first, the stop
+// ends the loop, every round. A looper left asleep is woken to let the test end.
+TEST_F(Q7LooperTest, AStopRacingASuspensionRequestEndsTheLoopEveryTime) {
+    for (int round = 0; round < 300; ++round) {
+        Counter looper;
+        looper.quickTurns = true;
+        ASSERT_TRUE(looper.run(true));
+        std::atomic<bool> go{false};
+        std::thread suspender([&] {
+            while (!go.load()) std::this_thread::yield();
+            looper.requestSuspension();
+        });
+        go = true;
+        looper.stop();
+        suspender.join();
+        const bool ended = waitUntil([&] { return !looper.isRunning(); });
+        if (!ended) looper.resume();
+        looper.join();
+        ASSERT_TRUE(ended) << "round " << round << ": the looper slept through its stop";
+    }
+}
+
+// A stop that comes while the looper starts leaves no signal behind: the next run's first
+// suspension without a time limit waits for a signal of its own, here the stop.
+TEST_F(Q7LooperTest, AStopWhileStartingLeavesNoSignalForTheNextRun) {
+    Counter looper;
+    looper.stopInDidStart = true;
+    ASSERT_TRUE(looper.run(false));
+    looper.join();
+    EXPECT_EQ(looper.turns(), 0);
+
+    looper.stopInDidStart = false;
+    ASSERT_TRUE(looper.run(true));
+    looper.requestSuspension();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto events = looper.events();
+        return std::find(events.begin(), events.end(), "suspended") != events.end();
+    }));
+    looper.stop();
+    looper.join();
+    std::vector<std::string> hooks;
+    for (const std::string& event : looper.events())
+        if (event == "suspended" || event == "resumed") hooks.push_back(event);
+    EXPECT_EQ(hooks, std::vector<std::string>{"suspended"});
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <future>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
@@ -175,6 +177,64 @@ TEST(Q7NotificationCenter, RemovingAnObserverWaitsForItsCallUnderWay) {
     slow.finished = false;
     center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr));
     EXPECT_FALSE(slow.finished.load());
+}
+
+// A callback that removes an observer of the same notification, one already called, one still
+// to come, or its own: the removal returns at once, and no call reaches a removed observer
+// after its removal. The post runs on a thread of its own, so that a removal that waits for a
+// call of its own thread shows as a post that never returns.
+TEST(Q7NotificationCenter, ACallbackRemovingAnObserverReturnsAndTheRemovedOneIsNotCalledAgain) {
+    struct Counting : Q7Object {
+        void seen(const Q7Notification&) {
+            ++calls;
+            if (removes != nullptr) center->removeObserver(removes);
+        }
+        Q7NotificationCenter* center = nullptr;
+        Q7Object* removes = nullptr;
+        std::atomic<int> calls{0};
+    };
+    struct Case {
+        const char* what;
+        int remover;  // the index of the observer whose callback removes
+        int removed;
+        int callsAfterOnePost[3];
+    } cases[] = {
+        {"one still to come", 0, 2, {1, 1, 0}},
+        {"one already called", 2, 0, {1, 1, 1}},
+        {"itself", 1, 1, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Q7NotificationCenter center;
+        Counting observers[3];
+        // One entry: its observers are called in the order they were added.
+        for (Counting& o : observers) {
+            o.center = &center;
+            center.addObserver(&o, &Counting::seen, Q7String(u"N"));
+        }
+        observers[c.remover].removes = &observers[c.removed];
+        std::packaged_task<void()> post([&] { center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr)); });
+        std::future<void> posted = post.get_future();
+        std::thread poster(std::move(post));
+        if (posted.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            poster.detach();
+            FAIL() << "the post never returns";
+        }
+        poster.join();
+        int calls[3];
+        for (int i = 0; i < 3; ++i) calls[i] = observers[i].calls.load();
+        EXPECT_EQ(std::vector<int>(calls, calls + 3), std::vector<int>(c.callsAfterOnePost, c.callsAfterOnePost + 3));
+        // Gone for good: a second post reaches only the others.
+        observers[c.remover].removes = nullptr;
+        center.postNotification(Q7Notification(Q7String(u"N"), nullptr, nullptr));
+        EXPECT_EQ(observers[c.removed].calls.load(), calls[c.removed]);
+        for (int i = 0; i < 3; ++i) {
+            if (i != c.removed) {
+                EXPECT_EQ(observers[i].calls.load(), calls[i] + 1) << i;
+            }
+        }
+        for (Counting& o : observers) center.removeObserver(&o);
+    }
 }
 
 TEST(Q7ThreadManager, TextFormAndRegistration) {

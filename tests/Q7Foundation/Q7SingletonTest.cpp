@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -37,6 +40,23 @@ Catalogue& catalogueAtThisPlace() {
 
 class Application : public Singleton<Application> {};
 
+// A creator whose first call fails, as a constructor that runs out of a resource would.
+std::atomic<int> flakyAttempts{0};
+
+struct Flaky {
+    Flaky() {
+        if (flakyAttempts++ == 0) throw std::runtime_error("first attempt");
+    }
+    int value = 7;
+};
+
+Flaky& createFlaky() {
+    static Flaky flaky;
+    return flaky;
+}
+
+constinit Q7LazySingleton<Flaky> flakySingleton(&createFlaky);
+
 }  // namespace
 
 TEST(Q7LazySingleton, ThreadsArrivingTogetherShareOneObjectCreatedOnce) {
@@ -52,6 +72,27 @@ TEST(Q7LazySingleton, ThreadsArrivingTogetherShareOneObjectCreatedOnce) {
     EXPECT_EQ(creations.load(), 1);
     for (Catalogue* c : seen) EXPECT_EQ(c, seen[0]);
     EXPECT_EQ(catalogueAtThisPlace().value, 42);
+}
+
+// A creator that throws leaves the lock free: the exception reaches the caller, and a later
+// call on another thread creates the object.
+TEST(Q7LazySingleton, AFailedCreationLeavesTheLockFreeAndALaterCallCreates) {
+    EXPECT_THROW(flakySingleton.get(), std::runtime_error);
+    std::packaged_task<Flaky*()> second([] { return flakySingleton.get(); });
+    std::future<Flaky*> created = second.get_future();
+    std::thread other(std::move(second));
+    // Only a lock left held makes the call hang.
+    const bool returned = created.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned) {
+        other.detach();
+        FAIL() << "the second call waits for a lock nobody holds";
+    }
+    other.join();
+    Flaky* object = created.get();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->value, 7);
+    EXPECT_EQ(flakyAttempts.load(), 2);
+    EXPECT_EQ(flakySingleton.get(), object);
 }
 
 // The UTF-8 locale of the persistent forms is reached through a holder of the same kind.

@@ -139,6 +139,71 @@ TEST_F(Q7ThreadTest, JoinReturnsOnlyOnceTheEndingThreadHasLetGoOfItsObject) {
     thread.reset();
 }
 
+// A run started as soon as the last one no longer shows as running, while its thread is still
+// in its last hook: the new run waits for the old thread to let go of the object, and a join
+// of the new run waits for the new thread, so the owner may destroy the object after it.
+TEST_F(Q7ThreadTest, ARunRightAfterTheEndOfTheLastOneIsJoinedInFull) {
+    struct SlowEnd : Q7Thread {
+        SlowEnd() : Q7Thread(Q7String(u"SlowEnd")) {}
+        void main() override { ++mains; }
+        void didTerminate() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++terminated;
+        }
+        std::atomic<int> mains{0};
+        std::atomic<int> terminated{0};
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto thread = std::make_unique<SlowEnd>();
+        ASSERT_TRUE(thread->run(false));
+        ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }));
+        ASSERT_TRUE(thread->run(false));
+        EXPECT_TRUE(thread->join());
+        EXPECT_EQ(thread->mains.load(), 2);
+        EXPECT_EQ(thread->terminated.load(), 2);
+        // Only then is the object freed, however the join went.
+        ASSERT_TRUE(waitUntil([&] { return thread->terminated.load() == 2; }));
+        thread->join();
+    }
+}
+
+// The thread itself cannot join or restart its own object: both are refused at once, from its
+// work and from its last hook alike.
+TEST_F(Q7ThreadTest, AThreadCannotJoinOrRunItself) {
+    struct SelfJoiner : Q7Thread {
+        explicit SelfJoiner(bool inLastHook) : Q7Thread(Q7String(u"SelfJoiner")), inLastHook(inLastHook) {}
+        void main() override {
+            if (!inLastHook) tryItself();
+        }
+        void didTerminate() override {
+            if (inLastHook) tryItself();
+        }
+        void tryItself() {
+            joined = join() ? 1 : 0;
+            ran = run(false) ? 1 : 0;
+        }
+        const bool inLastHook;
+        std::atomic<int> joined{-1};
+        std::atomic<int> ran{-1};
+    };
+    for (const bool inLastHook : {false, true}) {
+        SCOPED_TRACE(inLastHook ? "in didTerminate" : "in main");
+        auto thread = std::make_unique<SelfJoiner>(inLastHook);
+        ASSERT_TRUE(thread->run(false));
+        const bool answered = waitUntil([&] { return thread->ran.load() != -1; });
+        if (!answered) {
+            // The thread waits for itself for ever: the object must outlive it.
+            thread.release();
+            FAIL() << "the thread waits for its own end";
+        }
+        EXPECT_EQ(thread->joined.load(), 0);
+        EXPECT_EQ(thread->ran.load(), 0);
+        EXPECT_TRUE(thread->join());
+        EXPECT_FALSE(thread->isRunning());
+    }
+}
+
 TEST_F(Q7ThreadTest, WillStartRunsOnTheCallerAndMainOnTheNewThread) {
     Probe probe;
     ASSERT_TRUE(probe.run(true));

@@ -51,6 +51,30 @@ TEST_F(UninstallDialogs, TheStopDialogEndsOnlyAfterItsThreadAndAPause) {
     EXPECT_NE(t.find("--- closed dialog 135 \"Setup\": result 1\n"), std::string::npos) << t;
 }
 
+// A stop dialog whose thread cannot be started.
+class WithoutStopThread : public Morv::StopServiceDlg {
+public:
+    using StopServiceDlg::StopServiceDlg;
+
+protected:
+    bool startStopping() override {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+};
+
+// When its thread cannot start, nothing was stopped: the dialog says so in the log and ends at
+// once with IDABORT, not as after a stop.
+TEST_F(UninstallDialogs, WithoutItsThreadTheStopDialogEndsAsAFailedStep) {
+    Morv::ZelboQpvManager manager;
+    script("");
+    WithoutStopThread dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDABORT);
+    EXPECT_FALSE(dialog.stopThread.isRunning());
+    EXPECT_TRUE(logHolds(logText(), "Starting the thread StopThread; nothing was stopped failed: StopThread "
+                                    "(Windows error 8)"));
+}
+
 // The question only for program type 2 without "/purge"; only its first button purges. With
 // no package selected the bar shows 1 at the start and at the end.
 struct PurgeQuestionCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -209,6 +210,102 @@ TEST(Mutexes, OpenMutexFindsOnlyAMutexThatIsHeld) {
     CloseHandle(opened);
     EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"__ZELBO_UNINSTALLER__"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A wait for all of a set that holds a named mutex and an object that is not ready takes
+// nothing: another program can take the mutex during the wait and after it has timed out.
+TEST(Mutexes, AWaitForAllTakesANamedMutexOnlyWithTheWholeSet) {
+    auto machine = MachineBuilder().build();
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"__ZELBO_WAIT_ALL__");
+    ASSERT_NE(mutex, nullptr);
+    HANDLE notReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE set[] = {mutex, notReady};
+    const HANDLE reversed[] = {notReady, mutex};
+    for (const HANDLE* handles : {set, reversed}) {
+        EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+        ChildProcess other({WSI_TEST_HELPER, "trymutex", "__ZELBO_WAIT_ALL__"});
+        EXPECT_EQ(other.readLine(), "taken");
+        EXPECT_EQ(other.wait(), 0);
+    }
+    // With the whole set ready it is taken, and then it is this program's.
+    SetEvent(notReady);
+    EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    {
+        ChildProcess other({WSI_TEST_HELPER, "trymutex", "__ZELBO_WAIT_ALL__"});
+        EXPECT_EQ(other.readLine(), "busy");
+        EXPECT_EQ(other.wait(), 0);
+    }
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(notReady);
+    CloseHandle(mutex);
+}
+
+// As on Windows, a thread that ends owning a mutex has abandoned it by the time a wait on the
+// thread's handle returns: a look at the mutex right after finds it abandoned, every round.
+TEST(Mutexes, AThreadsMutexIsAbandonedOnceItsHandleIsSignalled) {
+    auto machine = MachineBuilder().build();
+    struct Kind {
+        const char* what;
+        const char16_t* name;
+    } kinds[] = {{"unnamed", nullptr}, {"named", u"__ZELBO_ABANDONED__"}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kind.name);
+        ASSERT_NE(mutex, nullptr);
+        for (int round = 0; round < 100; ++round) {
+            HANDLE thread = CreateThread(
+                nullptr, 0, [](LPVOID m) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(m), INFINITE); },
+                mutex, 0, nullptr);
+            ASSERT_NE(thread, nullptr);
+            ASSERT_EQ(WaitForSingleObject(thread, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+            const DWORD look = WaitForSingleObject(mutex, 0);
+            CloseHandle(thread);
+            ASSERT_EQ(look, static_cast<DWORD>(WAIT_ABANDONED_0)) << "round " << round;
+            EXPECT_TRUE(ReleaseMutex(mutex));
+        }
+        CloseHandle(mutex);
+    }
+}
+
+// A release that would pass the maximum fails and changes nothing, also where count plus
+// release would not fit in a LONG.
+TEST(Semaphores, AReleaseBeyondTheMaximumFails) {
+    auto machine = MachineBuilder().build();
+    constexpr LONG most = std::numeric_limits<LONG>::max();
+    struct Case {
+        LONG count;
+        LONG maximum;
+        LONG release;
+        bool released;
+    } cases[] = {
+        {0, 2, 2, true},
+        {1, 2, 2, false},
+        {5, most, most - 5, true},
+        {5, most, most, false},
+        {most, most, 1, false},
+        {0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " of " << c.maximum << " + " << c.release);
+        HANDLE semaphore = CreateSemaphoreW(nullptr, c.count, c.maximum, nullptr);
+        ASSERT_NE(semaphore, nullptr);
+        LONG previous = -1;
+        EXPECT_EQ(ReleaseSemaphore(semaphore, c.release, &previous) != FALSE, c.released);
+        if (c.released) {
+            EXPECT_EQ(previous, c.count);
+        } else {
+            EXPECT_EQ(GetLastError(), 298u);  // ERROR_TOO_MANY_POSTS
+        }
+        // The count is what it was, or what the release made it: one more release of 1 tells.
+        LONG now = -1;
+        const bool roomForOne = (c.released ? c.count + c.release : c.count) < c.maximum;
+        EXPECT_EQ(ReleaseSemaphore(semaphore, 1, &now) != FALSE, roomForOne);
+        if (roomForOne) {
+            EXPECT_EQ(now, c.released ? c.count + c.release : c.count);
+        }
+        CloseHandle(semaphore);
+    }
 }
 
 namespace {

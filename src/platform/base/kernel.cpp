@@ -174,8 +174,13 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD tim
     std::unique_lock<std::mutex> guard(waits().lock);
     for (;;) {
         if (waitAll && count > 0) {
+            // Objects of this process first: another process's lock is taken only when
+            // everything else is ready, and given back when the set cannot be taken whole.
             bool all = true;
-            for (auto& o : objects) all = all && o->signaled(tid);
+            for (auto& o : objects) all = all && (o->polled() || o->signaled(tid));
+            for (auto& o : objects) all = all && (!o->polled() || o->signaled(tid));
+            if (!all)
+                for (auto& o : objects) o->withdraw(tid);
             if (all) {
                 DWORD result = WAIT_OBJECT_0;
                 for (DWORD i = 0; i < count; ++i)

@@ -63,6 +63,9 @@ public:
         crossHeld_ = true;
         return true;
     }
+    void withdraw(DWORD) override {
+        if (owner_ == 0 && crossHeld_) freeIt();
+    }
     bool consume(DWORD threadId) override {
         if (owner_ == threadId) {
             ++count_;
@@ -192,14 +195,21 @@ struct OwnedMutexes {
 };
 thread_local OwnedMutexes ownedMutexes;
 
+void abandonAll(MutexList& list, DWORD tid) {
+    for (auto& weak : list)
+        if (auto m = weak.lock()) m->abandonBy(tid);
+    list.clear();
+}
+
 void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
     if (!ownedMutexes.list) {
         ownedMutexes.list = std::make_shared<MutexList>();
+        // Threads made by CreateThread abandon theirs before their handle is signalled; this
+        // covers the others.
         const DWORD tid = wsi::currentThreadId();
         wsi::atThreadExit([tid, list = ownedMutexes.list] {
             std::lock_guard<std::mutex> guard(wsi::waitLock());
-            for (auto& weak : *list)
-                if (auto m = weak.lock()) m->abandonBy(tid);
+            abandonAll(*list, tid);
             wsi::notifyWaiters();
         });
     }
@@ -208,6 +218,10 @@ void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
     ownedMutexes.list->push_back(mutex);
 }
 }  // namespace
+
+void wsi::abandonOwnedMutexes() {
+    if (ownedMutexes.list) abandonAll(*ownedMutexes.list, wsi::currentThreadId());
+}
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
     (void)attributes;
@@ -362,7 +376,8 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
     }
     {
         std::lock_guard<std::mutex> guard(wsi::waitLock());
-        if (releaseCount <= 0 || s->count + releaseCount > s->maximum) {
+        // Compared as room left: the sum could overflow.
+        if (releaseCount <= 0 || releaseCount > s->maximum - s->count) {
             SetLastError(298);  // ERROR_TOO_MANY_POSTS
             return FALSE;
         }

@@ -85,6 +85,9 @@ void* threadMain(void* raw) {
         ~Finish() {
             {
                 std::lock_guard<std::mutex> guard(wsi::waitLock());
+                // As on Windows, a waiter that sees the thread ended finds its mutexes
+                // abandoned already.
+                wsi::abandonOwnedMutexes();
                 object->exitCode = *code;
                 object->done = true;
             }

@@ -148,11 +148,15 @@ LRESULT sendToOtherThread(HWND window, DWORD thread, UINT message, WPARAM wParam
     wsi::notifyWaiters();
     auto mine = wsi::currentQueue();
     const auto start = std::chrono::steady_clock::now();
+    bool answered = false;
     for (;;) {
         // While it waits, the sender serves what others send to its own windows, so two
         // threads that send to each other do not deadlock.
         DWORD r = wsi::waitForObjects(1, &call->done, false, 50, mine.get(), QS_SENDMESSAGE);
-        if (r == WAIT_OBJECT_0) break;
+        if (r == WAIT_OBJECT_0) {
+            answered = true;
+            break;
+        }
         if (r == WAIT_OBJECT_0 + 1) {
             wsi::runSentWork();
             continue;
@@ -165,7 +169,9 @@ LRESULT sendToOtherThread(HWND window, DWORD thread, UINT message, WPARAM wParam
             break;
         }
     }
-    LRESULT result = call->result;
+    // A call given up on may still be running on the other thread, which writes the result
+    // when it ends: it is read only once the call has answered.
+    const LRESULT result = answered ? call->result : 0;
     CloseHandle(call->done);
     return result;
 }

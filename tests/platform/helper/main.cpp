@@ -8,6 +8,8 @@
 //   locale                  asks for the user's locale and prints "ok"
 //   hold <path>             opens the file as the run time's log does (no delete sharing),
 //                           prints "open", and keeps it open until a line arrives
+//   trymutex <name>         joins the named mutex, tries to take it without waiting, prints
+//                           "taken" or "busy", and exits
 #include <cstdio>
 #include <iostream>
 #include <locale>
@@ -30,6 +32,16 @@ int main(int argc, char** argv) {
         std::string line;
         std::getline(std::cin, line);
         CloseHandle(mutex);
+        return 0;
+    }
+    if (command == "trymutex" && argc == 3) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(argv[2]).c_str());
+        const DWORD result = mutex != nullptr ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
+        const bool taken = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0;
+        std::printf("%s\n", taken ? "taken" : "busy");
+        std::fflush(stdout);
+        if (taken) ReleaseMutex(mutex);
+        if (mutex != nullptr) CloseHandle(mutex);
         return 0;
     }
     if (command == "regset" && argc == 5) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,32 @@ LRESULT CALLBACK recordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_USER + 2) return static_cast<LRESULT>(GetCurrentThreadId());
     return DefWindowProcW(w, m, wp, lp);
 }
+
+// A thread that owns one window of the class and serves its messages until destroyed.
+struct WindowOwner {
+    explicit WindowOwner(const char16_t* className)
+        : thread([this, className] {
+              threadId = GetCurrentThreadId();
+              HWND w = CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+              window = w;
+              MSG msg{};
+              while (!stop) {
+                  if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                  else MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+              }
+              DestroyWindow(w);
+          }) {
+        while (window == nullptr) std::this_thread::yield();
+    }
+    ~WindowOwner() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<HWND> window{nullptr};
+    std::atomic<DWORD> threadId{0};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
 
 class Windows : public uitest::Machine {
 protected:
@@ -227,25 +254,49 @@ TEST_F(Windows, PostedMessagesArriveInOrderThroughTheThreadQueue) {
 }
 
 TEST_F(Windows, SendingToAnotherThreadRunsOnTheOwnerAndBlocksUntilHandled) {
-    std::atomic<HWND> window{nullptr};
-    std::atomic<bool> stop{false};
-    std::atomic<DWORD> ownerThread{0};
-    std::thread owner([&] {
-        ownerThread = GetCurrentThreadId();
-        HWND w = CreateWindowExW(0, u"TestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        window = w;
-        MSG msg{};
-        while (!stop) {
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            else MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-        DestroyWindow(w);
-    });
-    while (window == nullptr) std::this_thread::yield();
-    EXPECT_EQ(SendMessageW(window, WM_USER + 1, 40, 2), 42);
-    EXPECT_EQ(static_cast<DWORD>(SendMessageW(window, WM_USER + 2, 0, 0)), ownerThread.load());
-    stop = true;
-    owner.join();
+    WindowOwner owner(u"TestWindow");
+    EXPECT_EQ(SendMessageW(owner.window, WM_USER + 1, 40, 2), 42);
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(owner.window, WM_USER + 2, 0, 0)), owner.threadId.load());
+}
+
+// A send that times out returns without the call's result, and never reads it: the receiving
+// thread is still handling the message and writes the result later. The hold is released
+// through a relaxed flag, which orders nothing, so that ThreadSanitizer sees any read of the
+// result as the race it is.
+std::atomic<bool> holdReleased{false};
+std::atomic<bool> heldCallEnded{false};
+
+LRESULT CALLBACK holdingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_USER + 40) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!holdReleased.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldCallEnded.store(true, std::memory_order_relaxed);
+        return 99;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST_F(Windows, ASendThatTimesOutDoesNotReadTheResultTheReceiverWritesLater) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = holdingProc;
+    wc.lpszClassName = u"HoldingWindow";
+    RegisterClassExW(&wc);
+    holdReleased = false;
+    heldCallEnded = false;
+    std::optional<WindowOwner> owner(std::in_place, u"HoldingWindow");
+    DWORD_PTR result = 5;
+    EXPECT_EQ(SendMessageTimeoutW(owner->window, WM_USER + 40, 0, 0, SMTO_NORMAL, 10, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 5u);
+    holdReleased.store(true, std::memory_order_relaxed);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!heldCallEnded.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(heldCallEnded.load());
+    owner.reset();
+    UnregisterClassW(u"HoldingWindow", nullptr);
 }
 
 // A worker's blocking send reaches a UI thread that sits in a nested modal loop, and the

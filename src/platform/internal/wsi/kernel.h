@@ -37,6 +37,9 @@ public:
     // True for objects whose state changes without notifyWaiters (another process): waits
     // poll them.
     virtual bool polled() const { return false; }
+    // Gives back what signaled() took to answer (a named mutex's machine-wide lock) when the
+    // wait does not go on to consume the object.
+    virtual void withdraw(DWORD threadId) { (void)threadId; }
 };
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object);
@@ -51,6 +54,9 @@ size_t openHandleCount();
 DWORD currentThreadId();
 // Runs work when the calling thread ends (after its own code, before its storage goes).
 void atThreadExit(std::function<void()> work);
+// Abandons the mutexes the calling thread owns, as its end does; called with waitLock() held
+// by a thread that is ending, before it is seen as ended.
+void abandonOwnedMutexes();
 
 // A thread's message queue: posted messages in arrival order, and work sent from other
 // threads that runs on the owner thread whenever it looks at its queue or waits for
