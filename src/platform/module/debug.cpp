@@ -2,6 +2,7 @@
 // ending the process.
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -319,6 +320,8 @@ struct FaultFile {
     int folder = -1;
     bool wrote = false;
     bool append = false;
+    // Created with CREATE_NEW: the name is taken only where nothing is, also at the close.
+    bool exclusive = false;
     char name[256] = {};
     char temporary[264] = {};
 };
@@ -468,15 +471,20 @@ const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fil
 
 // Takes a free file slot for a file in the folder: appended to under its own name, or created
 // afresh under a name of its own until it is closed.
-HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
+HANDLE openFaultFile(int folder, const char16_t* leaf, bool append, bool exclusive = false) {
     for (size_t slot = 0; slot < 4; ++slot) {
         FaultFile& file = faultFiles[slot];
         bool expected = false;
         if (!file.used.compare_exchange_strong(expected, true)) continue;
         bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name);
+        struct stat existing {};
         if (ok && append) {
             file.fd = ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
             ok = file.fd >= 0;
+        } else if (ok && exclusive && ::fstatat(folder, file.name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A name that exists, a link or a second name of another file included.
+            SetLastError(ERROR_FILE_EXISTS);
+            ok = false;
         } else if (ok) {
             size_t length = 0;
             while (file.name[length] != 0) ++length;
@@ -496,6 +504,7 @@ HANDLE openFaultFile(int folder, const char16_t* leaf, bool append) {
         file.folder = folder;
         file.wrote = false;
         file.append = append;
+        file.exclusive = exclusive;
         return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
     }
     return INVALID_HANDLE_VALUE;
@@ -571,11 +580,11 @@ bool prepareFaultFolder(const char16_t* folder) {
 namespace {
 
 // A file created afresh in the program's folder.
-HANDLE createFaultFile(LPCWSTR fileName) {
+HANDLE createFaultFile(LPCWSTR fileName, bool exclusive) {
     const ProgramFolder* folder = programFolder.load();
     if (folder == nullptr || folder->folder < 0) return nullptr;
     const char16_t* leaf = leafIn(folder->windowsFolder, folder->windowsFolderLength, fileName);
-    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false) : nullptr;
+    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false, exclusive) : nullptr;
 }
 
 }  // namespace
@@ -585,7 +594,7 @@ namespace wsi {
 HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition) {
     if (fileName == nullptr) return nullptr;
     if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS) return faultAppendFile(fileName);
-    return createFaultFile(fileName);
+    return createFaultFile(fileName, creationDisposition == CREATE_NEW);
 }
 
 bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
@@ -618,6 +627,10 @@ BOOL faultCloseFile(HANDLE handle) {
     ::close(file->fd);
     if (file->append) {
         // Appended to under its own name: nothing to rename.
+    } else if (file->wrote && file->exclusive) {
+        // A name planted since the create keeps its file; the dump goes.
+        if (::renameat2(file->folder, file->temporary, file->folder, file->name, RENAME_NOREPLACE) != 0)
+            ::unlinkat(file->folder, file->temporary, 0);
     } else if (file->wrote) {
         ::renameat(file->folder, file->temporary, file->folder, file->name);
     } else {
