@@ -86,6 +86,10 @@ public:
         for (int i = count; i < width; ++i) add(u'0');
         while (count > 0) add(digits[--count]);
     }
+    void clear() {
+        m_length = 0;
+        m_overflow = false;
+    }
     const char16_t* c_str() {
         m_units[m_length] = 0;
         return m_units;
@@ -117,24 +121,34 @@ bool writeDump(_EXCEPTION_POINTERS* exceptionPointers, const char16_t* name, siz
     if (!prepared.ready || prepared.library == nullptr) return true;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const uint32_t sequence = dumpSequence.fetch_add(1);
+    // The process id keeps processes that fail in the same second apart; the file is created
+    // only where no name is (never through a name planted there), else the next number is
+    // taken, a few times at most.
+    constexpr int attempts = 8;
     FileName fileName;
-    fileName.add(prepared.executable, prepared.executableLength);
-    fileName.add(u'.');
-    if (makeUsable) fileName.addUsable(name, nameLength);
-    else fileName.add(name, nameLength);
-    fileName.add(u'.');
-    fileName.addNumber(now.wYear, 4);
-    fileName.addNumber(now.wMonth, 2);
-    fileName.addNumber(now.wDay, 2);
-    fileName.addNumber(now.wHour, 2);
-    fileName.addNumber(now.wMinute, 2);
-    fileName.addNumber(now.wSecond, 2);
-    fileName.add(u'_');
-    fileName.addNumber(sequence, 0);
-    fileName.add(u".dmp", 4);
-    if (prepared.executableLength == 0 || fileName.overflow()) return true;
-    HANDLE file = CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < attempts && file == INVALID_HANDLE_VALUE; ++attempt) {
+        fileName.clear();
+        fileName.add(prepared.executable, prepared.executableLength);
+        fileName.add(u'.');
+        if (makeUsable) fileName.addUsable(name, nameLength);
+        else fileName.add(name, nameLength);
+        fileName.add(u'.');
+        fileName.addNumber(now.wYear, 4);
+        fileName.addNumber(now.wMonth, 2);
+        fileName.addNumber(now.wDay, 2);
+        fileName.addNumber(now.wHour, 2);
+        fileName.addNumber(now.wMinute, 2);
+        fileName.addNumber(now.wSecond, 2);
+        fileName.add(u'_');
+        fileName.addNumber(GetCurrentProcessId(), 0);
+        fileName.add(u'_');
+        fileName.addNumber(dumpSequence.fetch_add(1), 0);
+        fileName.add(u".dmp", 4);
+        if (prepared.executableLength == 0 || fileName.overflow()) return true;
+        file = CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
     if (file != INVALID_HANDLE_VALUE) {
         BOOL written = FALSE;
         if (prepared.write != nullptr) {

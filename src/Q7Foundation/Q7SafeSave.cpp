@@ -177,16 +177,24 @@ bool Q7SafeSave::copyTarget() {
     return copied;
 }
 
-bool Q7SafeSave::commit() {
+bool Q7SafeSave::prepare() {
+    if (m_prepared) return m_error == 0;
     if (m_handle == nullptr && m_error == 0) fail(ERROR_INVALID_HANDLE);
     if (m_error == 0 && !FlushFileBuffers(asHandle(m_handle))) fail(errorOr(ERROR_WRITE_FAULT));
     if (m_handle != nullptr && !CloseHandle(asHandle(m_handle)) && m_error == 0) fail(errorOr(ERROR_WRITE_FAULT));
     m_handle = nullptr;
+    m_prepared = m_error == 0;
+    return m_prepared;
+}
+
+bool Q7SafeSave::commit() {
+    prepare();
     if (m_error == 0 &&
         !MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         fail(errorOr(ERROR_ACCESS_DENIED));
     if (m_error == 0) {
         m_temporary = Q7String();
+        m_prepared = false;
         return true;
     }
     discard();
@@ -195,6 +203,7 @@ bool Q7SafeSave::commit() {
 
 void Q7SafeSave::discard() {
     closeHandle();
+    m_prepared = false;
     if (m_temporary.isEmpty()) return;
     DeleteFileW(m_temporary.c_str());
     m_temporary = Q7String();
@@ -231,23 +240,28 @@ bool Q7SafeSave::isTemporaryName(const Q7String& target, const Q7String& path, u
     return true;
 }
 
-void Q7SafeSave::removeStaleTemporaries(const Q7String& target) {
+std::vector<Q7String> Q7SafeSave::temporaries(const Q7String& target, bool staleOnly) {
+    std::vector<Q7String> found;
     const Q7String folder = folderOf(target);
     const Q7String pattern = target + u".*.tmp";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    std::vector<Q7String> stale;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
     do {
         // Only plain files and links of the temporary form: a folder there is nobody's save.
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const Q7String name(found.cFileName);
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        const Q7String name(entry.cFileName);
         uint32_t processId = 0;
-        if (isTemporaryName(target, name, &processId) && !processRuns(processId)) stale.push_back(folder + name);
-    } while (FindNextFileW(search, &found));
+        if (isTemporaryName(target, name, &processId) && (!staleOnly || !processRuns(processId)))
+            found.push_back(folder + name);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
+    return found;
+}
+
+void Q7SafeSave::removeStaleTemporaries(const Q7String& target) {
     // A file another process still holds stays until a later save.
-    for (const Q7String& path : stale) DeleteFileW(path.c_str());
+    for (const Q7String& path : temporaries(target, true)) DeleteFileW(path.c_str());
 }
 
 }  // namespace Morv

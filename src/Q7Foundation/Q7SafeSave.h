@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Q7Foundation/Q7String.h"
 
@@ -34,8 +35,11 @@ public:
     // Appends what the target holds now (nothing when it does not exist). A target that is a
     // link, a folder or a file with a second name is not taken for ours: false.
     bool copyTarget();
-    // Flushes, closes and moves the temporary file over the target. False, the target as it
-    // was and the temporary file gone, when this or any earlier step failed.
+    // Flushes and closes the temporary file, so that a writer of several files can have them
+    // all complete before it moves the first. False (the save failed) when either fails.
+    bool prepare();
+    // Prepares (when not yet done) and moves the temporary file over the target. False, the
+    // target as it was and the temporary file gone, when this or any earlier step failed.
     bool commit();
     // Gives the save up: the temporary file goes, the target stays.
     void discard();
@@ -54,6 +58,9 @@ public:
     // Whether the name is one of this target's temporary names (by its form alone), and the
     // process id it holds.
     static bool isTemporaryName(const Q7String& target, const Q7String& path, uint32_t* processId = nullptr);
+    // The paths of the target's temporary files in its folder; with staleOnly, only those whose
+    // process no longer runs.
+    static std::vector<Q7String> temporaries(const Q7String& target, bool staleOnly);
     // Removes the temporary files of the target left by processes that no longer run.
     static void removeStaleTemporaries(const Q7String& target);
 
@@ -65,6 +72,7 @@ private:
     Q7String m_temporary;
     void* m_handle = nullptr;
     uint32_t m_error = 0;
+    bool m_prepared = false;
 };
 
 }  // namespace Morv

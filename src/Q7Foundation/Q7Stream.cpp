@@ -273,6 +273,9 @@ void Q7MemoryStream::write(Q7Stream& stream) const {
 
 void Q7MemoryStream::read(Q7Stream& stream) {
     const uint32_t n = static_cast<uint32_t>(stream.readInt32());
+    // A count beyond what the stream holds is damage: no buffer is sized from it.
+    const uint32_t left = stream.size() > stream.position() ? stream.size() - stream.position() : 0;
+    if (n > left) throw Q7RangeException(u"Q7MemoryStream::read", {0, static_cast<int32_t>(left), static_cast<int32_t>(n)});
     roomFromPosition(n);
     if (n != 0) stream.readExactly(m_data, n);
     m_position = 0;

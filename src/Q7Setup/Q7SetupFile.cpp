@@ -1,16 +1,15 @@
 #include "Q7Setup/Q7SetupFile.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <new>
 
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7XmlArchive.h"
 #include "Q7Setup/ConfigurationSet.h"
 
@@ -143,31 +142,6 @@ void Q7SetupFileImpl::releaseLock() {
     m_lock.unlock();
 }
 
-namespace {
-
-// A name beside the target that no other writer of this process picks.
-Q7String temporaryName(const Q7String& path) {
-    static std::atomic<uint32_t> counter{0};
-    Q7String suffix;
-    suffix.format(u".%u-%u.tmp", static_cast<uint32_t>(GetCurrentProcessId()), counter.fetch_add(1));
-    return path + suffix;
-}
-
-// Writes the bytes under a temporary name and moves them over the path, so that the path
-// holds either its old or its new content.
-void replaceFileContent(const Q7String& path, const uint8_t* data, uint32_t size) {
-    const Q7String temporary = temporaryName(path);
-    Q7File file;
-    if (!file.create(temporary)) throw Q7Exception(u"Q7SetupFile::replaceFileContent()", Q7SetupFile::ERROR_OPEN_WRITE);
-    const bool written = file.writeBytes(data, size) == static_cast<int32_t>(size) && _commit(file.descriptor()) == 0;
-    file.close();
-    if (written && moveFile(path, temporary, true)) return;
-    deleteFile(temporary);
-    throw Q7Exception(u"Q7SetupFile::replaceFileContent()", Q7SetupFile::ERROR_OPEN_WRITE);
-}
-
-}  // namespace
-
 bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     _fileName = path;
     // A target that exists must be writable, as it would have to be when written in place.
@@ -176,9 +150,10 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
         Q7File probe;
         refused = !probe.open(path, true);
     }
-    m_temporary = temporaryName(path);
-    if (refused || !m_file.create(m_temporary)) {
-        m_temporary = Q7String();
+    if (!refused) recoverTarget();
+    m_save = std::make_unique<Q7SafeSave>(path);
+    if (refused || !m_save->begin()) {
+        m_save.reset();
         _fileName = Q7String();
         releaseLock();
         setStatus(Q7SetupFile::ERROR_OPEN_WRITE);
@@ -186,7 +161,6 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     }
     m_mode = mode;
     m_writing = 1;
-    _fs.init(&m_file);
     return true;
 }
 
@@ -251,8 +225,7 @@ void Q7SetupFileImpl::close() {
         } catch (...) {
         }
     }
-    const bool writingFile = m_writing && m_file.isOpen() && !m_temporary.isEmpty();
-    if (writingFile && succeeded() && !m_writeFailed) {
+    if (m_writing && m_save && succeeded() && !m_writeFailed) {
         try {
             finishWriting();
         } catch (...) {
@@ -260,10 +233,7 @@ void Q7SetupFileImpl::close() {
         }
     }
     if (_fs.file()) _fs.detach();
-    if (m_file.isOpen()) {
-        if (writingFile && _commit(m_file.descriptor()) != 0) m_writeFailed = true;
-        m_file.close();
-    }
+    if (m_file.isOpen()) m_file.close();
     publish();
     if (m_memory.isOpen()) m_memory.release();
     releaseLock();
@@ -273,13 +243,16 @@ void Q7SetupFileImpl::close() {
 }
 
 void Q7SetupFileImpl::publish() {
-    if (m_temporary.isEmpty()) return;
-    const Q7String temporary = m_temporary;
-    m_temporary = Q7String();
-    if (succeeded() && !m_writeFailed && moveFile(_fileName, temporary, true)) return;
-    deleteFile(temporary);
+    if (!m_save) return;
+    const std::unique_ptr<Q7SafeSave> save = std::move(m_save);
+    if (succeeded() && !m_writeFailed && commitFile(*save)) return;
+    save->discard();
     // The previous file stays; the new one could not be finished or moved into place.
     if (succeeded()) setStatus(Q7SetupFile::ERROR_OPEN_WRITE);
+}
+
+bool Q7SetupFileImpl::commitFile(Q7SafeSave& save) {
+    return save.commit();
 }
 
 // ---- Binary back end ----
@@ -433,12 +406,12 @@ void Q7SetupFileBinaryImpl::updateChecksum() {
 }
 
 void Q7SetupFileBinaryImpl::writeMemory() {
-    _fs.seek(0);
-    _fs.writeBytes(m_memory.data(), m_memory.length());
+    if (!m_save || !m_save->rewind() || !m_save->write(m_memory.data(), m_memory.length()))
+        throw Q7Exception(u"Q7SetupFileBinaryImpl::writeMemory()", Q7SetupFile::ERROR_OPEN_WRITE);
 }
 
 bool Q7SetupFileBinaryImpl::writeFile() {
-    if (m_buffered || !m_writing || !_fs.file()) return true;
+    if (m_buffered || !m_writing || !m_save) return true;
     try {
         writeMemory();
     } catch (const Q7Exception&) {
@@ -466,9 +439,11 @@ Q7String Q7SetupFileXmlImpl::checksumPath(const Q7String& path) {
 bool Q7SetupFileXmlImpl::createFile(const Q7String& path, uint8_t mode) {
     begin();
     if (!createTarget(path, mode)) return false;
+    // The text is made in memory: its checksum is known before either file is replaced.
     return guarded([&] {
-        openArchive(_fs, true);
-        m_current = &_fs;
+        m_memory.init(4096, true, 0, false, 0);
+        openArchive(m_memory, true);
+        m_current = &m_memory;
     });
 }
 
@@ -506,6 +481,37 @@ bool Q7SetupFileXmlImpl::openFromMemory(Q7MemoryStream& source, bool) {
     return guarded([&] { openArchive(m_memory, false); });
 }
 
+namespace {
+
+// The value a side file holds: up to 4 bytes, little-endian, into a zeroed value. False when
+// it cannot be read or is empty.
+bool readSideValue(const Q7String& path, uint32_t& value) {
+    Q7File side;
+    if (!side.open(path, false)) return false;
+    uint8_t bytes[4] = {};
+    uint32_t read = 0;
+    while (read < sizeof bytes) {
+        const int32_t n = side.readBytes(bytes + read, static_cast<uint32_t>(sizeof bytes) - read);
+        if (n <= 0) break;
+        read += static_cast<uint32_t>(n);
+    }
+    value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return read > 0;
+}
+
+// A side file's copy that a save interrupted between its two replacements left, holding the
+// checksum of the main file as it is; empty when there is none (or, with staleOnly, when only
+// a save that still runs left one).
+Q7String leftSideFileMatching(const Q7String& side, uint32_t sum, bool staleOnly) {
+    for (const Q7String& path : Q7SafeSave::temporaries(side, staleOnly)) {
+        uint32_t value = 0;
+        if (readSideValue(path, value) && value == sum) return path;
+    }
+    return Q7String();
+}
+
+}  // namespace
+
 bool Q7SetupFileXmlImpl::testFileChecksum() {
     Q7ASSERT(!_fileName.isEmpty() && _fs.file(), u"Not a filestream", u"Q7SetupFileXmlImpl::testFileChecksum");
     if (_fileName.isEmpty() || !_fs.file()) return false;
@@ -514,29 +520,68 @@ bool Q7SetupFileXmlImpl::testFileChecksum() {
     _fs.seek(0);
     const uint32_t computed = computeStreamAdler32(_fs, size);
     _fs.seek(position);
-    Q7File side;
-    if (!side.open(checksumPath(_fileName), false)) return false;
-    // Up to 4 bytes, little-endian, into a zeroed value.
-    uint8_t bytes[4] = {};
-    uint32_t read = 0;
-    while (read < sizeof bytes) {
-        const int32_t n = side.readBytes(bytes + read, static_cast<uint32_t>(sizeof bytes) - read);
-        if (n <= 0) break;
-        read += static_cast<uint32_t>(n);
+    uint32_t stored = 0;
+    if (readSideValue(checksumPath(_fileName), stored) && stored == computed) return true;
+    // The side file is replaced first: a save that stopped before the main file moved left the
+    // previous side file beside it, which still holds this file's checksum.
+    return !leftSideFileMatching(checksumPath(_fileName), computed, false).isEmpty();
+}
+
+void Q7SetupFileXmlImpl::recoverTarget() {
+    // A save that ended between the two replacements: the previous side file goes back, so
+    // that the pair is whole again before this save begins (and before its start removes what
+    // that save left).
+    const Q7String side = checksumPath(_fileName);
+    Q7File main;
+    if (!main.open(_fileName, false)) return;
+    Q7FileStream stream;
+    stream.init(&main);
+    uint32_t computed = 0;
+    try {
+        computed = computeStreamAdler32(stream, stream.size());
+    } catch (const Q7Exception&) {
+        return;
     }
-    side.close();
-    if (read == 0) return false;
-    const uint32_t stored = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    return stored == computed;
+    stream.detach();
+    main.close();
+    uint32_t stored = 0;
+    if (readSideValue(side, stored) && stored == computed) return;
+    const Q7String left = leftSideFileMatching(side, computed, true);
+    if (!left.isEmpty()) moveFile(side, left, true);
 }
 
 void Q7SetupFileXmlImpl::finishWriting() {
-    const uint32_t size = _fs.size();
-    _fs.seek(0);
-    const uint32_t sum = computeStreamAdler32(_fs, size);
+    if (!m_save->write(m_memory.data(), m_memory.length()))
+        throw Q7Exception(u"Q7SetupFileXmlImpl::finishWriting()", Q7SetupFile::ERROR_OPEN_WRITE);
+    m_memory.seek(0);
+    m_checksum = computeStreamAdler32(m_memory, m_memory.length());
+}
+
+// The two files are replaced as one: both complete on the disk first, then the side file, then
+// the main file; when the main file cannot be moved (a reader holds it without delete sharing)
+// the previous side file is moved back, so that the pair stays as it was.
+bool Q7SetupFileXmlImpl::commitFile(Q7SafeSave& main) {
+    if (!main.prepare()) return false;
+    const Q7String side = checksumPath(_fileName);
+    const uint32_t sum = m_checksum;
     const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16),
                               static_cast<uint8_t>(sum >> 24)};
-    replaceFileContent(checksumPath(_fileName), bytes, sizeof bytes);
+    Q7SafeSave newSide(side);
+    if (!newSide.begin() || !newSide.write(bytes, sizeof bytes) || !newSide.prepare()) return false;
+    const bool hadSide = GetFileAttributesW(side.c_str()) != INVALID_FILE_ATTRIBUTES;
+    Q7SafeSave previousSide(side);
+    if (hadSide && !(previousSide.begin() && previousSide.copyTarget() && previousSide.prepare())) return false;
+    if (!newSide.commit()) return false;
+    if (main.commit()) {
+        previousSide.discard();
+        return true;
+    }
+    if (hadSide) {
+        previousSide.commit();
+    } else {
+        deleteFile(side);
+    }
+    return false;
 }
 
 }  // namespace Morv

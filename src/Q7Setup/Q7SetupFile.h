@@ -19,6 +19,7 @@
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Foundation/Q7Lock.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7ProductInfo/Q7ProductInfo.h"
 #include "Q7Setup/SetupVersion.h"
@@ -148,6 +149,10 @@ protected:
     bool guarded(Work work);
     // Steps of close that the back ends extend.
     virtual void finishWriting() {}
+    // Moves the finished file into place; false, with the previous file kept, when it fails.
+    virtual bool commitFile(Q7SafeSave& save);
+    // Mends what an interrupted earlier save of the target left, before a new one begins.
+    virtual void recoverTarget() {}
 
     Q7SetupFile& m_owner;
     uint8_t m_writing = 0;
@@ -161,6 +166,9 @@ protected:
     Q7MemoryStream m_memory;
     Q7Stream* m_current = nullptr;
     std::shared_ptr<Q7ProductInfo> m_productInfo;
+    // The file being written, under its temporary name until close moves it into place; null
+    // when none is.
+    std::unique_ptr<Q7SafeSave> m_save;
 
 private:
     // Moves the finished temporary file over the target, or removes it.
@@ -169,8 +177,6 @@ private:
 
     bool m_locked = false;
     bool m_writeFailed = false;
-    // The temporary file being written, empty when none.
-    Q7String m_temporary;
 };
 
 class Q7SetupFileBinaryImpl : public Q7SetupFileImpl {
@@ -218,7 +224,8 @@ public:
     bool openFromMemory(Q7MemoryStream& source, bool checkVersion) override;
     // checkVersion has no meaning: the XML form holds no version.
     bool openFile(const Q7String& path, bool checkVersion) override;
-    // Compares the Adler-32 of the whole file with the side file.
+    // Compares the Adler-32 of the whole file with the side file, or with the previous side
+    // file that a save stopped between the two replacements left beside it.
     bool testFileChecksum() override;
     // The side file is written at close.
     void updateChecksum() override {}
@@ -227,8 +234,12 @@ public:
     static Q7String checksumPath(const Q7String& path);
 
 protected:
-    // Writes the XML text and then the side file of a file opened for writing.
+    // Writes the XML text made in memory to the file being written and takes its checksum.
     void finishWriting() override;
+    // Replaces the side file and the main file as one.
+    bool commitFile(Q7SafeSave& save) override;
+    // Puts back the previous side file a save that ended between the two replacements left.
+    void recoverTarget() override;
 };
 
 }  // namespace Morv

@@ -7,6 +7,7 @@
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7Stream.h"
 
 namespace Morv {
@@ -98,18 +99,12 @@ void ConfigFile::saveTo(bool appending) {
         archive.open(stream, true);
         archive.writeObject(1, *this, u"");
     }
-    const Q7String target = fullPath();
-    const Q7String path = writeThroughTemp ? target + Q7String(u".tmp") : target;
-    {
-        Q7File file;
-        // Rewriting empties the file first, so no bytes of a longer earlier content remain.
-        const bool opened = appending ? (file.open(path, true) || file.create(path)) : file.create(path);
-        if (!opened) return;
-        if (appending) file.seek(0, Q7File::FromEnd);
-        file.writeBytes(stream.data(), stream.size());
-    }
-    if (writeThroughTemp)
-        MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
+    // Every save replaces the whole file through a temporary one, so a failure at any step
+    // leaves the file as it was; appending copies what the file holds first.
+    Q7SafeSave file(fullPath());
+    const bool saved = file.begin() && (!appending || file.copyTarget()) && file.write(stream.data(), stream.size()) &&
+                       file.commit();
+    m_saveError = saved ? 0 : file.lastError();
 }
 
 // ---- The administration service's file ----

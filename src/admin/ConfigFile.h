@@ -23,10 +23,14 @@ public:
     // Fills the record from the file. A missing, empty, oversized or damaged file leaves the
     // record as it was, or, damaged, with the values read before the damage.
     virtual void load();
-    // Replaces the file's content with the record.
+    // Replaces the file's content with the record. The file holds its previous or its new
+    // content, never a mix; lastSaveError tells which.
     virtual void save();
-    // Writes the record after what the file holds.
+    // Writes the record after what the file holds, in the same way. A file that is a link or
+    // has a second name is not appended to.
     virtual void saveAppending();
+    // The Windows error of the last save or saveAppending, 0 when it succeeded (and before any).
+    uint32_t lastSaveError() const { return m_saveError; }
 
     // The folder and the file name joined by one "\"; the file name alone without a folder.
     Q7String fullPath() const;
@@ -40,13 +44,15 @@ public:
     Q7Mutex lock;
     // The record's stream form instead of a binary archive.
     bool rawStream = false;
-    // Save writes the path with ".tmp" appended, then moves that file over the real one.
+    // Kept for callers that set it: every save now goes through a temporary file of its own.
     bool writeThroughTemp = false;
     // The initial size of the buffer save writes into.
     uint32_t bufferSize = 1048576;
 
 private:
     void saveTo(bool appending);
+
+    uint32_t m_saveError = 0;
 };
 
 // The administration service's endpoint settings. The ports are kept twice, as signed and as

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,11 @@ protected:
     std::unique_ptr<wsi::testkit::TestMachine> machine;
 };
 
+std::string readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 EXCEPTION_POINTERS* somePointers() {
     static EXCEPTION_RECORD record = {};
     static EXCEPTION_POINTERS pointers = {&record, nullptr};
@@ -61,13 +67,15 @@ TEST_F(Q7CrashDumpTest, NameIsMadeUsableAndCarriesTimeAndSequence) {
     const auto names = dumps();
     ASSERT_EQ(names.size(), 1u);
     const std::string name = *names.begin();
-    // "<name>.<14 digits>_<sequence>.dmp"
+    // "<name>.<14 digits>_<process id>_<sequence>.dmp"
     const std::string expectedName = "class a_b_c_d_e_f_g_h_i_j " + tag() + ".";
     ASSERT_EQ(name.substr(0, expectedName.size()), expectedName);
     const std::string rest = name.substr(expectedName.size());
-    ASSERT_GE(rest.size(), 14u + 1u + 1u + 4u);
+    ASSERT_GE(rest.size(), 14u + 1u + 1u + 1u + 1u + 4u);
     for (size_t i = 0; i < 14; ++i) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i]))) << rest;
     EXPECT_EQ(rest[14], '_');
+    const std::string process = "_" + std::to_string(GetCurrentProcessId()) + "_";
+    EXPECT_EQ(rest.substr(14, process.size()), process) << rest;
 }
 
 TEST_F(Q7CrashDumpTest, SequenceNumbersRiseAndTheWithExceptionLimitIsPerThread) {
@@ -110,14 +118,112 @@ TEST_F(Q7CrashDumpTest, AFreshProcessNumbersItsDumpsFromZeroAfterTheLocalTime) {
     const std::string last = stamp(Q7Time());
     std::set<std::string> sequences;
     for (const std::string& file : dumps()) {
-        const size_t underscore = file.rfind('_');
-        sequences.insert(file.substr(underscore + 1));
-        ASSERT_GE(underscore, 14u);
-        const std::string written = file.substr(underscore - 14, 14);
+        sequences.insert(file.substr(file.rfind('_') + 1));
+        const size_t stampAt = file.find('.') + 1;
+        ASSERT_GE(file.size(), stampAt + 14);
+        const std::string written = file.substr(stampAt, 14);
         EXPECT_LE(first, written);
         EXPECT_LE(written, last);
     }
     EXPECT_EQ(sequences, (std::set<std::string>{"0.dmp", "1.dmp"}));
+}
+
+namespace {
+
+// The 14 digits of a dump's name for the local time some seconds from now.
+std::string stampFromNow(int seconds) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME file;
+    SystemTimeToFileTime(&now, &file);
+    const uint64_t value = (static_cast<uint64_t>(file.dwHighDateTime) << 32 | file.dwLowDateTime) +
+                           static_cast<uint64_t>(seconds) * 10000000u;
+    file.dwLowDateTime = static_cast<DWORD>(value);
+    file.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    SYSTEMTIME later;
+    FileTimeToSystemTime(&file, &later);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", later.wYear, later.wMonth, later.wDay, later.wHour,
+                  later.wMinute, later.wSecond);
+    return text;
+}
+
+// Plants a second name and a link of the user's file at the names the next dumps of this
+// process take (the next seconds, count numbers from first on).
+void plantAtNextDumpNames(const std::string& name, uint32_t first, uint32_t count, const fs::path& user) {
+    const fs::path exe(wsi::testkit::hostPathOf(modulePath().str()));
+    for (int seconds = 0; seconds < 3; ++seconds) {
+        for (uint32_t sequence = first; sequence < first + count; ++sequence) {
+            const fs::path at = exe.parent_path() / (exe.filename().string() + "." + name + "." + stampFromNow(seconds) + "_" +
+                                                     std::to_string(GetCurrentProcessId()) + "_" +
+                                                     std::to_string(sequence) + ".dmp");
+            std::error_code error;
+            if (sequence % 2 == 0) fs::create_hard_link(user, at, error);
+            else fs::create_symlink(user.filename(), at, error);
+        }
+    }
+}
+
+// The dumps among the names: plain files with one name.
+size_t realDumps(const std::set<std::string>& names) {
+    const fs::path exe(wsi::testkit::hostPathOf(modulePath().str()));
+    size_t count = 0;
+    for (const std::string& name : names) {
+        const fs::path path = exe.parent_path() / (exe.filename().string() + "." + name);
+        if (!fs::is_symlink(path) && fs::hard_link_count(path) == 1) ++count;
+    }
+    return count;
+}
+
+struct NamesPlantedAtTheNextDumpNamesKeepTheirFiles : Q7Object {
+    void fault() {
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
+    }
+};
+
+}  // namespace
+
+// A second name or a link of a user's file at the name a dump takes next, on the ordinary and
+// on the crash path: the user's file stays as it was and the dump goes to a name of its own.
+TEST_F(Q7CrashDumpTest, NamesPlantedAtTheNextDumpNamesKeepTheirFiles) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path exe(wsi::testkit::hostPathOf(modulePath().str()));
+    const fs::path user = exe.parent_path() / (tag() + ".user.txt");
+    const std::string userText = "the user's own file";
+    std::ofstream(user, std::ios::binary) << userText;
+    const Q7String name(tag().c_str());
+    // The first dump tells the number the next one takes.
+    ASSERT_TRUE(writeCrashDumpNamed(nullptr, name.c_str()));
+    ASSERT_EQ(dumps().size(), 1u);
+    const std::string first = *dumps().begin();
+    const uint32_t next = static_cast<uint32_t>(std::stoul(first.substr(first.rfind('_') + 1))) + 1;
+    plantAtNextDumpNames(tag(), next, 4, user);
+    ASSERT_TRUE(writeCrashDumpNamed(nullptr, name.c_str()));
+    EXPECT_EQ(readWholeFile(user), userText);
+    EXPECT_EQ(realDumps(dumps()), 2u);
+    removeDumps();
+
+    // The crash path, in a child: its own first dump tells its next number.
+    const std::string faultName = "class (anonymous namespace)__" + tag();
+    const auto nextNumber = [&] {
+        writeCrashDumpNamed(nullptr, name.c_str());
+        uint32_t highest = 0;
+        for (const std::string& dump : dumps())
+            highest = std::max<uint32_t>(highest, static_cast<uint32_t>(std::stoul(dump.substr(dump.rfind('_') + 1))));
+        return highest + 1;
+    };
+    EXPECT_DEATH(
+        {
+            plantAtNextDumpNames(faultName, nextNumber(), 4, user);
+            NamesPlantedAtTheNextDumpNamesKeepTheirFiles c;
+            c.invokeSafely(&NamesPlantedAtTheNextDumpNamesKeepTheirFiles::fault);
+        },
+        "");
+    EXPECT_EQ(readWholeFile(user), userText);
+    // The child's first dump and the one of its fault.
+    EXPECT_EQ(realDumps(dumps()), 2u);
+    fs::remove(user);
 }
 
 TEST_F(Q7CrashDumpTest, AGuardedCallThatThrowsLeavesADumpNamedAfterTheClass) {

@@ -167,6 +167,21 @@ TEST_F(Q7SafeSaveTest, EveryFailedStepKeepsThePreviousFile) {
              return ok;
          },
          ERROR_ACCESS_DENIED},
+        {"a flush the disk refuses",
+         [](Q7SafeSave& save) {
+             const wsi::testkit::RefusedFileCall refused(wsi::testkit::RefusedFileCall::flush, "settings.cfg.*.tmp",
+                                                         ERROR_WRITE_FAULT);
+             return save.begin() && save.write("new", 3) && save.commit();
+         },
+         ERROR_WRITE_FAULT},
+        {"a write the disk refuses",
+         [](Q7SafeSave& save) {
+             const wsi::testkit::RefusedFileCall refused(wsi::testkit::RefusedFileCall::write, "settings.cfg.*.tmp",
+                                                         ERROR_DISK_FULL);
+             const bool ok = save.begin() && save.write("new", 3);
+             return save.commit() && ok;
+         },
+         ERROR_DISK_FULL},
         {"a missing folder",
          [&](Q7SafeSave&) {
              Q7SafeSave elsewhere(u"C:\\missing\\settings.cfg");
@@ -198,7 +213,7 @@ TEST_F(Q7SafeSaveTest, AFullDiskKeepsThePreviousFile) {
         const std::string big(4096, 'x');
         uint32_t error = 0;
         if (Q7SafeSave::saveFile(target, big.data(), static_cast<uint32_t>(big.size()), &error)) std::_Exit(11);
-        if (error == 0) std::_Exit(12);
+        if (error != ERROR_DISK_FULL) std::_Exit(12);
         if (read(target) != previous) std::_Exit(13);
         if (folderNames() != std::set<std::string>{"settings.cfg"}) std::_Exit(14);
         std::_Exit(0);

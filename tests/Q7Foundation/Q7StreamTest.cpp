@@ -268,6 +268,21 @@ TEST(Q7MemoryStream, HugeCountsFromDamagedDataDoNotWrap) {
     Q7MemoryStream target;
     target.init(8, true, 64, false, 0);
     EXPECT_THROW(target.read(source), Q7RangeException);
+
+    // A growable stream without a limit checks the count against the bytes left before it
+    // grows: nothing is allocated for bytes that are not there.
+    for (const uint32_t count : {0xFFFFFFFFu, 0x40000000u, 5u}) {
+        SCOPED_TRACE(count);
+        Q7MemoryStream form;
+        form.init(16, true, 0, false, 0);
+        form.writeInt32(static_cast<int32_t>(count));
+        form.writeInt32(0x01020304);
+        form.seek(0);
+        Q7MemoryStream unlimited;
+        unlimited.init(8, true, 0, false, 0);
+        EXPECT_THROW(unlimited.read(form), Q7RangeException);
+        EXPECT_EQ(unlimited.capacity(), 8u);
+    }
 }
 
 TEST(Q7MemoryStream, ResetKeepsTheBuffer) {

@@ -6,6 +6,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "ConfigurationSetTestSupport.h"
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Setup/Q7SetupFile.h"
 #include "wsi/testkit.h"
@@ -632,6 +635,163 @@ TEST_F(Q7SetupFileTest, AFailedWriteLeavesThePreviousFile) {
         };
         EXPECT_EXIT(write(), ::testing::ExitedWithCode(0), "");
     }
+}
+
+}  // namespace
+}  // namespace Morv::testing
+
+namespace Morv::testing {
+namespace {
+
+// A save of the XML form that fails at any step leaves the file and its side file byte for
+// byte, and the file still opens; the binary forms keep their file alike.
+TEST_F(Q7SetupFileTest, ASaveFailingAtAnyStepLeavesTheFileAndItsSideFile) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    struct Case {
+        const char* name;
+        uint8_t format;
+        // Makes the step fail; what it returns is released after the close.
+        std::function<std::shared_ptr<void>()> refuse;
+    };
+    const auto reader = [](const char16_t* path) {
+        return [path]() -> std::shared_ptr<void> {
+            // The library's own open shares no deletion: the file cannot be replaced meanwhile.
+            auto file = std::make_shared<Q7File>();
+            EXPECT_TRUE(file->open(path, false));
+            return file;
+        };
+    };
+    const auto refused = [](wsi::testkit::RefusedFileCall::Call call, const char* pattern) {
+        return [call, pattern]() -> std::shared_ptr<void> {
+            return std::make_shared<wsi::testkit::RefusedFileCall>(call, pattern, ERROR_WRITE_FAULT);
+        };
+    };
+    const Case cases[] = {
+        {"a reader without delete sharing at the move", 1, reader(setupPath)},
+        {"a reader of the side file", 1, reader(sidePath)},
+        {"a failed flush of the file", 1, refused(wsi::testkit::RefusedFileCall::flush, "admin.cfg.[0-9]*.tmp")},
+        {"a failed write of the side file", 1, refused(wsi::testkit::RefusedFileCall::write, "admin.cfg.checksum.*.tmp")},
+        {"a failed flush of the side file", 1, refused(wsi::testkit::RefusedFileCall::flush, "admin.cfg.checksum.*.tmp")},
+        {"binary, a reader at the move", 0, reader(setupPath)},
+        {"buffered binary, a reader at the move", 2, reader(setupPath)},
+        {"buffered binary, a failed flush", 2, refused(wsi::testkit::RefusedFileCall::flush, "admin.cfg.*.tmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(machine->hostPath(sidePath));
+        ASSERT_EQ(save(c.format, *small), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        const Bytes previousSide = c.format == 1 ? fileBytes(sidePath) : Bytes{};
+        const auto info = recorderInfo();
+        Q7SetupFile file(c.format);
+        file.setProductInfo(*info);
+        ASSERT_TRUE(file.create(setupPath, 1));
+        ASSERT_TRUE(file.save(*set));
+        {
+            const std::shared_ptr<void> held = c.refuse();
+            file.close();
+        }
+        EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_WRITE);
+        EXPECT_EQ(fileBytes(setupPath), previous);
+        const std::set<std::string> expected =
+            c.format == 1 ? std::set<std::string>{"admin.cfg", "admin.cfg.checksum"} : std::set<std::string>{"admin.cfg"};
+        EXPECT_EQ(folderFiles(), expected);
+        if (c.format == 1) {
+            EXPECT_EQ(fileBytes(sidePath), previousSide);
+        }
+        Q7SetupFile again(c.format);
+        EXPECT_TRUE(again.backEnd().openFile(setupPath, true));
+        EXPECT_EQ(again.lastError(), Q7SetupFile::ERROR_NONE);
+        again.close();
+        // Nothing held any more: the save goes through, both files new.
+        ASSERT_EQ(save(c.format, *set), Q7SetupFile::ERROR_NONE);
+        EXPECT_NE(fileBytes(setupPath), previous);
+        if (c.format == 1) {
+            const Bytes text = fileBytes(setupPath);
+            EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(text)));
+        }
+    }
+}
+
+// A save that ended between its two replacements (the side file new, the file still the
+// previous one) left the previous side file under its temporary name: the file opens by it,
+// and the next save puts it back before it begins.
+TEST_F(Q7SetupFileTest, APairLeftBetweenTheTwoReplacementsStillOpens) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+    const Bytes previous = fileBytes(setupPath);
+    const Bytes previousSide = fileBytes(sidePath);
+    // The state such a save leaves: the new checksum beside the previous file, the previous
+    // side file under the temporary name of a process that no longer runs.
+    writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-00000000000000a1.tmp", previousSide);
+    writeBytes(sidePath, littleEndian(zlibAdler(previous) ^ 0x5A5A));
+    {
+        Q7SetupFile reader(1);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        reader.close();
+    }
+    // The next save fails at its move; the pair it leaves is whole again.
+    const auto info = recorderInfo();
+    Q7SetupFile file(1);
+    file.setProductInfo(*info);
+    ASSERT_TRUE(file.create(setupPath, 1));
+    ASSERT_TRUE(file.save(*set));
+    {
+        Q7File held;
+        ASSERT_TRUE(held.open(setupPath, false));
+        file.close();
+    }
+    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_WRITE);
+    EXPECT_EQ(fileBytes(setupPath), previous);
+    EXPECT_EQ(fileBytes(sidePath), previousSide);
+    EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+    // A side file's copy that does not hold the file's checksum opens nothing.
+    writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-00000000000000a2.tmp", littleEndian(1));
+    writeBytes(sidePath, littleEndian(2));
+    Q7SetupFile damaged(1);
+    EXPECT_FALSE(damaged.backEnd().openFile(setupPath, true));
+    EXPECT_EQ(damaged.lastError(), Q7SetupFile::ERROR_CHECKSUM);
+}
+
+// Links or second names of a user's file planted at the names a save of this process once took
+// (its id and a counter), and the temporary files of a process that ended: the user's file
+// stays byte for byte, the stale files go.
+TEST_F(Q7SetupFileTest, NamesPlantedBesideTheFileNeverReceiveTheSave) {
+    auto set = filledSet();
+    const std::u16string userPath = u"C:\\setup\\notes.txt";
+    const std::string userText = "the user's own notes";
+    machine->writeFile(userPath, userText);
+    std::vector<std::u16string> planted;
+    for (const char16_t* base : {setupPath, sidePath}) {
+        for (uint32_t n = 0; n < 64; ++n) {
+            Q7String suffix;
+            suffix.format(u".%u-%u.tmp", static_cast<uint32_t>(GetCurrentProcessId()), n);
+            const Q7String name = Q7String(base) + suffix;
+            if (n % 2 == 0) {
+                ASSERT_EQ(::link(machine->hostPath(userPath).c_str(), machine->hostPath(name.str()).c_str()), 0)
+                    << machine->hostPath(name.str());
+            } else {
+                machine->link(name.str(), "notes.txt");
+            }
+            planted.push_back(name.str());
+        }
+    }
+    writeBytes(u"C:\\setup\\admin.cfg.4000000-0123456789abcdef.tmp", Bytes(3, 1));
+    writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-0123456789abcdef.tmp", Bytes(4, 1));
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(machine->readFile(userPath), userText);
+        Q7SetupFile reader(format);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        reader.close();
+    }
+    std::set<std::string> expected{"admin.cfg", "admin.cfg.checksum", "notes.txt"};
+    for (const std::u16string& name : planted) expected.insert(Q7String(name.substr(9)).toStdString());
+    EXPECT_EQ(folderFiles(), expected);
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <cstdio>
 #include <memory>
@@ -221,6 +227,105 @@ TEST_F(ConfigFileTest, ThroughATemporaryFileNothingIsLeftBeside) {
     admin.save();
     EXPECT_EQ(fileBytes(adminPath), adminFile(filledValues));
     EXPECT_FALSE(machine->exists(u"C:\\Services\\AdministrationServiceConfig.conf.tmp"));
+}
+
+// A name planted where a save once wrote (a hard link or a symbolic link to a user's file at
+// "<file>.tmp", or at the file's own name when appending) never gets the record: the user's file
+// stays byte for byte.
+TEST_F(ConfigFileTest, ANamePlantedBesideTheFileNeverReceivesTheRecord) {
+    const std::u16string userPath = u"C:\\Services\\notes.txt";
+    const std::u16string tmpPath = std::u16string(adminPath) + u".tmp";
+    const Bytes userFile = bytesOfText("the user's own 17");
+    const Bytes previous = adminFile(filledValues);
+    struct Case {
+        const char* name;
+        std::u16string at;
+        bool symbolic;
+        bool writeThroughTemp;
+        bool appending;
+    };
+    const Case cases[] = {
+        {"hard link at .tmp", tmpPath, false, true, false},
+        {"symbolic link at .tmp", tmpPath, true, true, false},
+        {"hard link at .tmp, appending", tmpPath, false, true, true},
+        {"symbolic link at .tmp, appending", tmpPath, true, true, true},
+        {"hard link at the file, appending", adminPath, false, false, true},
+        {"symbolic link at the file, appending", adminPath, true, false, true},
+        {"hard link at the file, appending through .tmp", adminPath, false, true, true},
+    };
+    // The host names themselves: the machine's own lookup would follow a link there.
+    const auto hostName = [&](const std::u16string& path) {
+        return machine->hostPath(folderPath) + "/" + Q7String(path.substr(path.rfind(u'\\') + 1)).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(userPath, userFile);
+        put(adminPath, previous);
+        std::filesystem::remove(hostName(c.at));
+        if (c.symbolic) {
+            machine->link(c.at, wsi::testkit::TestMachine::driveTarget(userPath));
+        } else {
+            ASSERT_EQ(::link(hostName(userPath).c_str(), hostName(c.at).c_str()), 0);
+        }
+        AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+        admin.writeThroughTemp = c.writeThroughTemp;
+        fill(admin, adminDefaults);
+        c.appending ? admin.saveAppending() : admin.save();
+        EXPECT_EQ(fileBytes(userPath), userFile);
+        const bool atFile = c.at == adminPath;
+        // Appending to a name that is not the file's own alone is refused and reported.
+        EXPECT_EQ(admin.lastSaveError() != 0, atFile);
+        if (!atFile) {
+            Bytes expected = c.appending ? previous : Bytes();
+            const Bytes record = adminFile(adminDefaults);
+            expected.insert(expected.end(), record.begin(), record.end());
+            EXPECT_EQ(fileBytes(adminPath), expected);
+        }
+        std::filesystem::remove(hostName(tmpPath));
+        std::filesystem::remove(hostName(adminPath));
+    }
+}
+
+// A file-size limit in a child stands in for a full disk: every form of save keeps the previous
+// file byte for byte and reports the failure.
+TEST_F(ConfigFileTest, AFullDiskKeepsThePreviousFileAndIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Bytes previous = adminFile(filledValues);
+    for (const bool throughTemp : {false, true}) {
+        for (const bool appending : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "through .tmp " << throughTemp << ", appending " << appending);
+            put(adminPath, previous);
+            const auto save = [&] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                // Room for the previous file, not for the record after it or a long address.
+                const rlimit limit{previous.size() + 16, previous.size() + 16};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+                AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+                admin.writeThroughTemp = throughTemp;
+                admin.externalAddress = Q7String(std::string(200, 'a'));
+                appending ? admin.saveAppending() : admin.save();
+                if (admin.lastSaveError() == 0) std::_Exit(11);
+                if (fileBytes(adminPath) != previous) std::_Exit(12);
+                std::_Exit(0);
+            };
+            EXPECT_EXIT(save(), ::testing::ExitedWithCode(0), "");
+            EXPECT_EQ(fileBytes(adminPath), previous);
+        }
+    }
+}
+
+TEST_F(ConfigFileTest, AppendingThroughATemporaryFileKeepsWhatTheFileHeld) {
+    const Bytes previous = adminFile(filledValues);
+    put(adminPath, previous);
+    AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    admin.writeThroughTemp = true;
+    fill(admin, adminDefaults);
+    admin.saveAppending();
+    EXPECT_EQ(admin.lastSaveError(), 0u);
+    Bytes expected = previous;
+    const Bytes record = adminFile(adminDefaults);
+    expected.insert(expected.end(), record.begin(), record.end());
+    EXPECT_EQ(fileBytes(adminPath), expected);
 }
 
 // A record with a stream form of its own, kept raw.

@@ -1,12 +1,15 @@
 // kernel32's files and folders over the machine's drives, with the Windows rules the
 // system depends on (sharing, read-only files, running images, wildcard listings).
 #include <dirent.h>
+#include <fnmatch.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "wsi/crt_files.h"
 #include "wsi/fault.h"
 #include "wsi/file_api.h"
+#include "wsi/file_refusals.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
@@ -391,17 +395,61 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
     return TRUE;
 }
 
+namespace {
+
+struct Refusal {
+    wsi::FileCall call;
+    std::string pattern;
+    DWORD error;
+};
+std::mutex refusalsLock;
+std::vector<Refusal> refusals;
+std::atomic<bool> anyRefusal{false};
+
+}  // namespace
+
+namespace wsi {
+
+void refuseFileCall(FileCall call, const std::string& namePattern, DWORD error) {
+    std::lock_guard<std::mutex> held(refusalsLock);
+    refusals.push_back({call, namePattern, error});
+    anyRefusal.store(true);
+}
+
+void clearRefusedFileCalls() {
+    std::lock_guard<std::mutex> held(refusalsLock);
+    refusals.clear();
+    anyRefusal.store(false);
+}
+
+DWORD refusedFileCall(FileCall call, int fd) {
+    if (!anyRefusal.load()) return 0;
+    const std::string path = wsi::pathOfFd(fd);
+    const std::string leaf = path.substr(path.find_last_of('/') + 1);
+    std::lock_guard<std::mutex> held(refusalsLock);
+    for (const Refusal& refusal : refusals)
+        if (refusal.call == call && ::fnmatch(refusal.pattern.c_str(), leaf.c_str(), 0) == 0) return refusal.error;
+    return 0;
+}
+
+}  // namespace wsi
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped) {
     (void)overlapped;
     if (wsi::isFaultFile(file)) return wsi::faultWriteFile(file, buffer, toWrite, written);
     auto f = fileOf(file);
     if (!f) return FALSE;
+    if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::write, f->fd())) {
+        if (written != nullptr) *written = 0;
+        return fail(refused);
+    }
     size_t done = 0;
     while (done < toWrite) {
         const ssize_t n = ::write(f->fd(), static_cast<const char*>(buffer) + done, toWrite - done);
         if (n <= 0) {
             if (written != nullptr) *written = static_cast<DWORD>(done);
-            return fail(n < 0 ? wsi::errorFromErrno(errno) : ERROR_DISK_FULL);
+            // A file-size limit is a full disk to the program, as the run time's writes take it.
+            return fail(n < 0 && errno != EFBIG ? wsi::errorFromErrno(errno) : ERROR_DISK_FULL);
         }
         done += static_cast<size_t>(n);
     }
@@ -412,7 +460,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVO
 BOOL FlushFileBuffers(HANDLE file) {
     auto f = fileOf(file);
     if (!f) return FALSE;
-    ::fsync(f->fd());
+    if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, f->fd())) return fail(refused);
+    // What the disk refuses is reported, as Windows reports it.
+    if (::fsync(f->fd()) != 0) return fail(wsi::errorFromErrno(errno));
     return TRUE;
 }
 

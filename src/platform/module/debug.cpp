@@ -2,6 +2,7 @@
 // ending the process.
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -322,6 +323,8 @@ struct FaultFile {
     bool append = false;
     // A link's attributes when the file is the link itself, else 0.
     DWORD linkAttributes = 0;
+    // Created with CREATE_NEW: the name is taken only where nothing is, also at the close.
+    bool exclusive = false;
     char name[256] = {};
     char temporary[264] = {};
 };
@@ -472,14 +475,16 @@ const char16_t* leafIn(const char16_t* windowsFolder, size_t length, LPCWSTR fil
 // Takes a free file slot for a file in the folder: appended to under its own name, or created
 // afresh under a name of its own until it is closed. With linkItself (FILE_FLAG_OPEN_REPARSE_POINT),
 // a link at the name is opened as itself, as Windows opens it, and holds no data; a link to a
-// folder, as a folder, only with backupSemantics.
+// folder, as a folder, only with backupSemantics. With exclusive (CREATE_NEW), an existing name is
+// never taken.
 HANDLE openFaultFile(int folder, const char16_t* leaf, bool append, bool linkItself = false,
-                     bool backupSemantics = false) {
+                     bool backupSemantics = false, bool exclusive = false) {
     for (size_t slot = 0; slot < 4; ++slot) {
         FaultFile& file = faultFiles[slot];
         bool expected = false;
         if (!file.used.compare_exchange_strong(expected, true)) continue;
         bool ok = *leaf != 0 && nameToUtf8(leaf, file.name, sizeof file.name);
+        struct stat existing {};
         file.linkAttributes = 0;
         struct stat own {};
         if (ok && append && linkItself && ::fstatat(folder, file.name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -496,6 +501,10 @@ HANDLE openFaultFile(int folder, const char16_t* leaf, bool append, bool linkIts
         } else if (ok && append) {
             file.fd = ::openat(folder, file.name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
             ok = file.fd >= 0;
+        } else if (ok && exclusive && ::fstatat(folder, file.name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A name that exists, a link or a second name of another file included.
+            SetLastError(ERROR_FILE_EXISTS);
+            ok = false;
         } else if (ok) {
             size_t length = 0;
             while (file.name[length] != 0) ++length;
@@ -515,6 +524,7 @@ HANDLE openFaultFile(int folder, const char16_t* leaf, bool append, bool linkIts
         file.folder = folder;
         file.wrote = false;
         file.append = append;
+        file.exclusive = exclusive;
         return reinterpret_cast<HANDLE>(kFaultHandleBase + slot * 4);
     }
     return INVALID_HANDLE_VALUE;
@@ -592,11 +602,11 @@ bool prepareFaultFolder(const char16_t* folder) {
 namespace {
 
 // A file created afresh in the program's folder.
-HANDLE createFaultFile(LPCWSTR fileName) {
+HANDLE createFaultFile(LPCWSTR fileName, bool exclusive) {
     const ProgramFolder* folder = programFolder.load();
     if (folder == nullptr || folder->folder < 0) return nullptr;
     const char16_t* leaf = leafIn(folder->windowsFolder, folder->windowsFolderLength, fileName);
-    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false) : nullptr;
+    return leaf != nullptr ? openFaultFile(folder->folder, leaf, false, false, false, exclusive) : nullptr;
 }
 
 }  // namespace
@@ -607,7 +617,7 @@ HANDLE faultCreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisp
     if (fileName == nullptr) return nullptr;
     if ((desiredAccess & FILE_APPEND_DATA) != 0 && creationDisposition == OPEN_ALWAYS)
         return faultAppendFile(fileName, flagsAndAttributes);
-    return createFaultFile(fileName);
+    return createFaultFile(fileName, creationDisposition == CREATE_NEW);
 }
 
 bool isFaultFile(HANDLE handle) { return faultFileOf(handle) != nullptr; }
@@ -647,6 +657,10 @@ BOOL faultCloseFile(HANDLE handle) {
     ::close(file->fd);
     if (file->append) {
         // Appended to under its own name: nothing to rename.
+    } else if (file->wrote && file->exclusive) {
+        // A name planted since the create keeps its file; the dump goes.
+        if (::renameat2(file->folder, file->temporary, file->folder, file->name, RENAME_NOREPLACE) != 0)
+            ::unlinkat(file->folder, file->temporary, 0);
     } else if (file->wrote) {
         ::renameat(file->folder, file->temporary, file->folder, file->name);
     } else {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "wsi/file_refusals.h"
 #include "wsi/path.h"
 #include "wsi/registry_store.h"
 
@@ -247,6 +248,14 @@ std::pair<std::filesystem::path, std::string> hostFolderAndName(const std::u16st
 }
 
 }  // namespace
+
+RefusedFileCall::RefusedFileCall(Call call, const std::string& namePattern, uint32_t error) {
+    wsi::refuseFileCall(call == write ? wsi::FileCall::write : wsi::FileCall::flush, namePattern, error);
+}
+
+RefusedFileCall::~RefusedFileCall() {
+    wsi::clearRefusedFileCalls();
+}
 
 void TestMachine::link(const std::u16string& windowsPath, const std::string& target) const {
     const auto [folder, name] = hostFolderAndName(windowsPath);

@@ -24,6 +24,17 @@ struct RegValue {
 
 class TestMachine;
 
+// While it lives, the call fails with the error on every file whose last name matches the
+// pattern (shell wildcards): a write or a flush the disk refuses, for a test.
+class RefusedFileCall {
+public:
+    enum Call { write, flush };
+    RefusedFileCall(Call call, const std::string& namePattern, uint32_t error);
+    ~RefusedFileCall();
+    RefusedFileCall(const RefusedFileCall&) = delete;
+    RefusedFileCall& operator=(const RefusedFileCall&) = delete;
+};
+
 // Removes a machine kept in a folder (MachineBuilder::keptIn) with everything in it; a folder
 // that holds no machine ("machine.ini") is refused with an exception and left as it is.
 void removeKeptMachine(const std::filesystem::path& folder);
