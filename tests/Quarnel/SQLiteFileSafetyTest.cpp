@@ -116,6 +116,13 @@ void run(SQLiteAgent& agent, const char16_t* sql) {
     ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql))));
 }
 
+// Table T with 400 rows of 100 characters: a database of many pages.
+void fillTable(SQLiteAgent& agent) {
+    run(agent, u"CREATE TABLE T(X);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 400) "
+               u"INSERT INTO T SELECT hex(randomblob(50)) FROM N;");
+}
+
 int64_t number(SQLiteAgent& agent, const char16_t* sql) {
     int64_t value = -1;
     EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
@@ -265,9 +272,7 @@ TEST_F(SQLiteFileSafetyTest, AnInterruptedRecoveryFinishedOnAFullDiskKeepsTheWho
     {
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-        run(agent, u"CREATE TABLE T(X);"
-                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 400) "
-                   u"INSERT INTO T SELECT hex(randomblob(50)) FROM N;");
+        fillTable(agent);
         ASSERT_TRUE(agent.dump(Q7String(u"C:\\data\\store.db.temp0.dbm")));
         ASSERT_TRUE(agent.backupDatabase(Q7String(u"C:\\data\\store.db.recovered.bak")));
         run(agent, u"DELETE FROM T WHERE rowid > 100;");
@@ -303,9 +308,7 @@ TEST_F(SQLiteFileSafetyTest, ABackupCutShortByAFullDiskLeavesNoPartialCopy) {
     {
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-        run(agent, u"CREATE TABLE T(X);"
-                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 400) "
-                   u"INSERT INTO T SELECT hex(randomblob(50)) FROM N;");
+        fillTable(agent);
         agent.shutdown();
     }
     EXPECT_EQ(inChild([this] {
