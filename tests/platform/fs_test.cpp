@@ -20,6 +20,7 @@
 #include "io.h"
 #include "share.h"
 #include "windows.h"
+#include "wsi/file_refusals.h"
 #include "wsi/modules.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
@@ -705,6 +706,18 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
     const std::u16string folder247 = pathOfLength(247, u"C:\\Near");
     const std::u16string deep = u"\\\\?\\" + pathOfLength(320, u"C:\\Far");
     ASSERT_TRUE(wsi::makeFolders(file260.substr(0, file260.rfind(u'\\'))));
+    machine->writeFile(u"C:\\Kept\\old.txt", "kept");
+    machine->writeFile(u"C:\\Moves\\a.txt", "a");
+    machine->writeFile(u"C:\\Moves\\b.txt", "b");
+    fs::create_directories(machine->hostPath(u"C:\\Moves\\Target"));
+    // Relative paths from C:\Logs that lead back to it: 259 and 260 characters.
+    char savedFolder[4096];
+    ASSERT_NE(::getcwd(savedFolder, sizeof savedFolder), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Logs"));
+    std::u16string climbs;
+    for (int i = 0; i < 50; ++i) climbs += u"x\\..\\";
+    const std::u16string relative259 = climbs + u".\\.\\a.txt";
+    const std::u16string relative260 = climbs + u".\\.\\\\a.txt";
     const struct Row {
         const char* call;
         std::function<DWORD()> run;
@@ -745,6 +758,47 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
         {"CreateFileW of a 320-character \\\\?\\ path",
          [&] { return outcome(wsi::makeFolders(deep.substr(0, deep.rfind(u'\\')))) | createFile(deep, CREATE_NEW); },
          ERROR_SUCCESS, nullptr},
+        // A relative path is limited to MAX_PATH as given, whatever its full path.
+        {"GetFileAttributesW of a 259-character relative path", [&] { return attributes(relative259); },
+         FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        {"GetFileAttributesW of a 260-character relative path with a short full path",
+         [&] { return attributes(relative260); }, ERROR_FILENAME_EXCED_RANGE | 0x80000000u, nullptr},
+        // "\\?\" goes to the file system as written: "/" is no separator, "." and ".." no steps.
+        {"CreateFileW \\\\?\\C:\\Logs\\..\\up.txt", [] { return createFile(u"\\\\?\\C:\\Logs\\..\\up.txt", CREATE_NEW); },
+         ERROR_INVALID_NAME, [this] { return !machine->exists(u"C:\\up.txt"); }},
+        {"GetFileAttributesW \\\\?\\C:\\.\\Logs\\a.txt", [] { return attributes(u"\\\\?\\C:\\.\\Logs\\a.txt"); },
+         ERROR_INVALID_NAME | 0x80000000u, nullptr},
+        {"GetFileAttributesW \\\\?\\C:\\Logs/a.txt", [] { return attributes(u"\\\\?\\C:\\Logs/a.txt"); },
+         ERROR_INVALID_NAME | 0x80000000u, nullptr},
+        {"GetFileAttributesW C:\\Logs/a.txt", [] { return attributes(u"C:\\Logs/a.txt"); }, FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        // A read-only folder keeps its attribute and is not removed; what it holds still changes.
+        {"SetFileAttributesW read-only on a folder",
+         [] { return outcome(SetFileAttributesW(u"C:\\Kept", FILE_ATTRIBUTE_READONLY)); }, ERROR_SUCCESS,
+         [] {
+             return attributes(u"C:\\Kept") == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY) &&
+                    listedAttributes(u"C:\\Kept") == attributes(u"C:\\Kept");
+         }},
+        {"CreateFileW and DeleteFileW inside a read-only folder",
+         [] { return createFile(u"C:\\Kept\\new.txt", CREATE_NEW) | outcome(DeleteFileW(u"C:\\Kept\\old.txt")); },
+         ERROR_SUCCESS, [this] { return machine->exists(u"C:\\Kept\\new.txt") && !machine->exists(u"C:\\Kept\\old.txt"); }},
+        {"RemoveDirectoryW of an empty read-only folder",
+         [] { return outcome(DeleteFileW(u"C:\\Kept\\new.txt")) | outcome(RemoveDirectoryW(u"C:\\Kept")); },
+         ERROR_ACCESS_DENIED, [this] { return machine->exists(u"C:\\Kept"); }},
+        {"RemoveDirectoryW once the attribute is cleared",
+         [] { return outcome(SetFileAttributesW(u"C:\\Kept", FILE_ATTRIBUTE_NORMAL)) | outcome(RemoveDirectoryW(u"C:\\Kept")); },
+         ERROR_SUCCESS, [this] { return !machine->exists(u"C:\\Kept"); }},
+        // MOVEFILE_WRITE_THROUGH returns once the folders' entries are on the disk: a folder
+        // whose flush the disk refuses fails the move.
+        {"MoveFileExW MOVEFILE_WRITE_THROUGH into a folder whose flush fails",
+         [] {
+             wsi::refuseFileCall(wsi::FileCall::flush, "Target", ERROR_WRITE_FAULT);
+             const DWORD plain = outcome(MoveFileExW(u"C:\\Moves\\a.txt", u"C:\\Moves\\Target\\a.txt", 0));
+             const DWORD through =
+                 outcome(MoveFileExW(u"C:\\Moves\\b.txt", u"C:\\Moves\\Target\\b.txt", MOVEFILE_WRITE_THROUGH));
+             wsi::clearRefusedFileCalls();
+             return plain == ERROR_SUCCESS ? through : plain;
+         },
+         ERROR_WRITE_FAULT, nullptr},
         // Links: a junction is a folder, also when its target is gone, and goes only as one.
         {"GetFileAttributesW of a junction whose target is gone", [] { return attributes(u"C:\\Links\\gone"); },
          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, nullptr},
@@ -810,4 +864,5 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
             EXPECT_TRUE(row.after());
         }
     }
+    EXPECT_EQ(::chdir(savedFolder), 0);
 }

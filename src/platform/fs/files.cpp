@@ -114,9 +114,10 @@ FILETIME fileTimeOf(const struct timespec& ts) {
 }
 
 // The hidden and system attributes, which the host has no room for, are kept in an extended
-// attribute of the file; read-only is the host's own write permission.
+// attribute of the file; read-only is the host's own write permission for a file, and kept
+// with the others for a folder, where Windows still lets files be made and deleted inside.
 constexpr const char* kKeptAttributes = "user.wsi.attributes";
-constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
 
 // The kept attributes of an entry of a folder (a link's own name has none).
 DWORD keptAttributes(int folder, const char* name) {
@@ -133,9 +134,9 @@ DWORD keptAttributes(int fd) {
     return n > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kKept : 0;
 }
 
-bool keepAttributes(int fd, DWORD attributes) {
+bool keepAttributes(int fd, DWORD attributes, bool folder) {
     const std::string at = "/proc/self/fd/" + std::to_string(fd);
-    attributes &= kKept;
+    attributes &= folder ? kKept : kKept & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(attributes));
     const auto write = [&] {
@@ -156,7 +157,7 @@ bool keepAttributes(int fd, DWORD attributes) {
 
 DWORD attributesOf(const struct stat& st, DWORD kept = 0) {
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | kept;
-    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | kept;
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (kept & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
@@ -373,7 +374,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, mode & 0444);
     if ((!exists || creationDisposition == CREATE_ALWAYS) && !folder && !isLink &&
         ((flagsAndAttributes | kept) & kKept) != 0)
-        keepAttributes(fd, flagsAndAttributes | kept);
+        keepAttributes(fd, flagsAndAttributes | kept, false);
     if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
@@ -655,6 +656,22 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     return TRUE;
 }
 
+namespace {
+
+// Flushes the entries of the folders (O_PATH descriptors) to the disk: 0, or the error.
+DWORD syncFolders(int from, int to) {
+    for (const int folder : {to, from}) {
+        const wsi::Fd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!synced) return wsi::errorFromErrno(errno);
+        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced.get())) return refused;
+        if (::fsync(synced.get()) != 0) return wsi::errorFromErrno(errno);
+        if (from == to) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
     const auto from = resolve(existingFileName);
@@ -694,7 +711,12 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
             if (wsi::isRunningImage(target, toName)) return fail(ERROR_ACCESS_DENIED);
         }
     }
-    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) return TRUE;
+    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
+        // Written through: the call returns once the folders' entries are on the disk.
+        if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
+        const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
+        return unsynced == 0 ? TRUE : fail(unsynced);
+    }
     if (errno != EXDEV) return failAt(*to);
     if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
     // Across file systems: copy to a temporary name beside the target, then rename it.
@@ -713,11 +735,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     }
     ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
     // Written through: the copy's name and the source's removal reach the disk too.
-    if (writeThrough) {
-        for (const int folder : {toFolder.get(), fromFolder.get()})
-            if (const wsi::Fd synced{::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}) ::fsync(synced.get());
-    }
-    return TRUE;
+    const DWORD unsynced = writeThrough ? syncFolders(fromFolder.get(), toFolder.get()) : 0;
+    return unsynced == 0 ? TRUE : fail(unsynced);
 }
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
@@ -759,6 +778,8 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
+    // A read-only folder is not removed: its attribute must be cleared first.
+    if ((keptAttributes(folder.get(), name.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) return fail(ERROR_ACCESS_DENIED);
     if (heldByProcess(st, name)) return fail(ERROR_SHARING_VIOLATION);
     wsi::ShareGuard guard;
     if (const wsi::Fd open{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
@@ -797,7 +818,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     const wsi::Fd file(wsi::openBelow(*path, O_PATH));
     struct stat st {};
     if (!file || ::fstat(file.get(), &st) != 0) return failAt(*path);
-    if (!path->isRoot() && !keepAttributes(file.get(), attributes)) return fail(wsi::errorFromErrno(errno));
+    if (!path->isRoot() && !keepAttributes(file.get(), attributes, S_ISDIR(st.st_mode))) return fail(wsi::errorFromErrno(errno));
     if (S_ISDIR(st.st_mode)) return TRUE;
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
     if (changeMode(file.get(), mode) != 0) return fail(wsi::errorFromErrno(errno));
