@@ -29,6 +29,7 @@
 #include "wsi/path.h"
 #include "wsi/process_table.h"
 #include "wsi/security_store.h"
+#include "wsi/short_names.h"
 
 namespace {
 
@@ -829,6 +830,12 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 
 namespace {
 
+// Whether a full path lies on the system drive, where names have short forms.
+bool onSystemDrive(std::u16string_view full) {
+    const size_t at = full.rfind(u"\\\\?\\", 0) == 0 ? 4 : 0;
+    return full.size() >= at + 2 && (full[at] == u'C' || full[at] == u'c') && full[at + 1] == u':';
+}
+
 struct FoundEntry {
     std::u16string name;
     struct stat st;
@@ -837,6 +844,7 @@ struct FoundEntry {
     bool link = false;
     DWORD tag = 0;
     DWORD kept = 0;  // hidden and system
+    std::u16string shortName;  // its 8.3 name, when it has another
 };
 
 class FindObject : public wsi::KernelObject {
@@ -920,6 +928,8 @@ void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
     }
     const size_t n = std::min<size_t>(entry.name.size(), MAX_PATH - 1);
     std::memcpy(data->cFileName, entry.name.data(), n * sizeof(WCHAR));
+    const size_t shortLength = std::min<size_t>(entry.shortName.size(), 13);
+    std::memcpy(data->cAlternateFileName, entry.shortName.data(), shortLength * sizeof(WCHAR));
 }
 
 }  // namespace
@@ -981,6 +991,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     // Each entry's own kind, and what a link in it leads to inside the drive.
     const std::string below = path->isRoot() ? std::string() : path->relative + "/";
     const wsi::FolderNames names(folderFd);
+    const bool systemDrive = onSystemDrive(fullFolder);
+    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FoundEntry entry;
@@ -991,6 +1003,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
         entry.kept = entry.link ? 0 : keptAttributes(folderFd, e->d_name);
+        entry.shortName = wsi::shortNameOf(shortNames, e->d_name);
         if (entry.link) {
             entry.tag = reparseTag(folderFd, e->d_name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
@@ -1019,14 +1032,15 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     entries = std::move(sorted);
     const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
     if (!driveRoot && !path->isRoot()) {
-        FoundEntry dot{u".", folderStat};
-        FoundEntry dotDot{u"..", folderStat};
+        FoundEntry dot{u".", folderStat, false, 0, 0, {}};
+        FoundEntry dotDot{u"..", folderStat, false, 0, 0, {}};
         if (const wsi::Fd up(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); up) ::fstat(up.get(), &dotDot.st);
         entries.insert(entries.begin(), {dot, dotDot});
     }
     for (auto& entry : entries) {
         const bool matches = hasWildcards(pattern) ? wsi::matchesWildcard(pattern, entry.name)
-                                                   : wsi::equalNoCase(pattern, entry.name);
+                                                   : wsi::equalNoCase(pattern, entry.name) ||
+                                                         (!entry.shortName.empty() && wsi::equalNoCase(pattern, entry.shortName));
         if (matches) search->entries.push_back(std::move(entry));
     }
     if (search->entries.empty()) {
@@ -1052,6 +1066,68 @@ BOOL FindClose(HANDLE find) {
     wsi::closeHandle(find);
     return TRUE;
 }
+
+// ---- Short and long forms of a path ----
+
+namespace {
+
+// The length of the full path's drive part ("C:\\" or "\\\\?\\C:\\"), 0 when it names no drive.
+size_t drivePrefix(std::u16string_view full) {
+    const size_t at = full.rfind(u"\\\\?\\", 0) == 0 ? 4 : 0;
+    if (full.size() < at + 3 || full[at + 1] != u':' || full[at + 2] != u'\\') return 0;
+    return at + 3;
+}
+
+// The path with each name replaced by its short form (or its long one): the names as the
+// disk holds them, found as any path's are (a short name among them). Only drive C: has short
+// names; a path elsewhere keeps its names. 0 with the error set when the path does not exist.
+DWORD otherForm(LPCWSTR given, LPWSTR buffer, DWORD size, bool toShort) {
+    if (given == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    const std::u16string full = wsi::fullWindowsPath(given);
+    const auto path = resolve(given);
+    if (!path) return 0;
+    struct stat st {};
+    if (!wsi::statBelow(*path, st)) return fail(wsi::errorAt(errno, *path));
+    std::u16string out = full;
+    const size_t prefix = drivePrefix(full);
+    if (prefix > 0 && !path->isRoot() && onSystemDrive(full)) {
+        out = full.substr(0, prefix);
+        std::string folder = ".";
+        size_t start = 0;
+        const std::string& relative = path->relative;
+        size_t given16 = prefix;
+        while (start <= relative.size()) {
+            const size_t slash = std::min(relative.find('/', start), relative.size());
+            const std::string disk = relative.substr(start, slash - start);
+            const size_t end16 = std::min(full.find(u'\\', given16), full.size());
+            const std::u16string asGiven = full.substr(given16, end16 - given16);
+            const wsi::Fd folderFd(wsi::openBelow(path->root.get(), folder, O_RDONLY | O_DIRECTORY));
+            std::u16string name = asGiven;
+            if (folderFd) {
+                if (toShort) {
+                    const std::u16string shortName = wsi::shortNameOf(wsi::folderShortNames(folderFd.get()), disk);
+                    if (!shortName.empty()) name = shortName;
+                } else {
+                    name = wsi::FolderNames(folderFd.get()).windowsName(disk);
+                }
+            }
+            out += (out.size() > prefix ? u"\\" : u"") + name;
+            folder = folder == "." ? disk : folder + "/" + disk;
+            start = slash + 1;
+            given16 = end16 + 1;
+        }
+    }
+    if (buffer == nullptr || out.size() + 1 > size) return static_cast<DWORD>(out.size() + 1);
+    std::copy(out.begin(), out.end(), buffer);
+    buffer[out.size()] = 0;
+    return static_cast<DWORD>(out.size());
+}
+
+}  // namespace
+
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) { return otherForm(longPath, shortPath, size, true); }
+
+DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size) { return otherForm(shortPath, longPath, size, false); }
 
 // ---- Folders of the system and the process ----
 

@@ -19,6 +19,7 @@
 
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
+#include "wsi/short_names.h"
 #include "winerror.h"
 
 namespace wsi {
@@ -444,6 +445,10 @@ void findNames(DrivePath& out, const Parsed& p) {
                 }
                 ::closedir(dir);
             }
+            // On the system drive a name may be an entry's short name.
+            if (found.empty() && p.kind == Parsed::Drive && p.drive == u'C')
+                if (const Fd folder{openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY)})
+                    found = entryOfShortName(folder.get(), part);
             if (!found.empty()) {
                 relative = relative.empty() ? found : relative + "/" + found;
                 continue;
