@@ -157,6 +157,10 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
     return {};
 }
 
+void forgetShortName(int folderFd, const std::string& disk) {
+    ::lremovexattr(entryPath(folderFd, disk).c_str(), kShortName);
+}
+
 std::string entryOfShortName(int folderFd, std::u16string_view shortName) {
     // Every short name made here holds a "~".
     if (shortName.find(u'~') == std::u16string_view::npos || !isShortForm(shortName)) return {};
