@@ -212,13 +212,10 @@ TEST_F(ZipExtraction, DamagedAndHostileEntriesLeaveNoFile) {
         {"deflated entry that claims more than it holds", {{"bad.bin", "short", Method::Deflated, std::nullopt, 900}},
          "ends early"},
     };
-    // The target's own name on the host, a link there not followed.
-    const std::filesystem::path targetOnHost =
-        std::filesystem::path(machine->hostPath(u"C:\\Program Files\\MALVO")) / "Server";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(targetOnHost);
-        std::filesystem::create_directories(targetOnHost);
+        std::filesystem::remove_all(machine->hostPath(kTarget));
+        std::filesystem::create_directories(machine->hostPath(kTarget));
         std::vector<Entry> entries = c.bad;
         entries.push_back({"good.txt", "good", Method::Lzma});
         write(entries);
