@@ -87,18 +87,7 @@ public:
         return out;
     }
 
-    // The exit code of the work run in a child process; -1 when it did not end by itself.
-    static int inChild(const std::function<int()>& work) {
-        const pid_t child = wsi::testkit::forkAlone();
-        if (child < 0) return -1;
-        if (child == 0) {
-            alarm(60);
-            _exit(work());
-        }
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    static int inChild(const std::function<int()>& work) { return Morv::testing::exitCodeInChild(work, 60); }
     // From now on the process writes no file beyond 4,096 bytes, as on a full disk.
     static void fillTheDisk() {
         std::signal(SIGXFSZ, SIG_IGN);
