@@ -153,6 +153,14 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
     std::vector<Q7String> newNames;
     parseColumnNames(oldSql, oldNames);
     parseColumnNames(newSql, newNames);
+    // A layout read back from a server's catalogue names its columns quoted.
+    for (Q7String& old : oldNames) {
+        const std::u16string& text = old.str();
+        if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
+                                 (text.front() == u'"' && text.back() == u'"') ||
+                                 (text.front() == u'[' && text.back() == u']')))
+            old = Q7String(text.substr(1, text.size() - 2));
+    }
     for (const Q7String& name : newNames) {
         if (!isPlainSqlName(name)) continue;
         for (const Q7String& old : oldNames) {
