@@ -690,14 +690,11 @@ TEST_F(MariaDBAgentOnServerTest, AMixedManagerWritesEachEnginesLiterals) {
 
 namespace {
 
+// The version table in MariaDB's types.
 TableDefinition mariaVersionTable() {
-    TableDefinition d;
-    d.createSql = Q7String(
+    return Morv::testing::versionTable(
         u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME VARCHAR(64) PRIMARY KEY, MAJOR INT, MINOR INT, RESERVE1 INT, "
         u"RESERVE2 INT, DECRIPTION VARCHAR(100));");
-    d.version = {1, 0, 0, 0};
-    d.description = Q7String(u"versions");
-    return d;
 }
 
 TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {

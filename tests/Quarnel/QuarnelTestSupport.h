@@ -54,11 +54,11 @@ inline int exitCodeInChild(const std::function<int()>& work, unsigned deadline) 
 }
 
 // The definition of the table versions table.
-inline TableDefinition versionTable() {
+inline TableDefinition versionTable(
+    const char16_t* createSql = u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, "
+                                u"MINOR INTEGER, RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);") {
     TableDefinition d;
-    d.createSql = Q7String(
-        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
-        u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
+    d.createSql = Q7String(createSql);
     d.version = {1, 0, 0, 0};
     d.description = Q7String(u"versions");
     return d;
