@@ -164,6 +164,18 @@ private:
     bool exportEncrypted(const DBConnectionSettings& target);
     void feedRestoreQueue(FILE* file, RestoreThread& thread);
 
+    // What a failed statement of a text leads to besides the observer's verdict.
+    struct StatementRules {
+        bool rollsBack;      // the open transaction is rolled back
+        bool trimsWhenFull;  // full: trim the oldest rows of the query's table and try again
+        bool interruptEnds;  // interrupted: fail at once, without the observer
+    };
+    // Runs the text's statements in turn, each row to the callback (when given), and tries
+    // again, after a busy wait or the observer's retry, only what has not taken effect; the
+    // engine code into code. True on success or when the observer passes over.
+    bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
+                       QueryCallbackInfo* rows);
+
     // What the retry loop does besides asking the error observer.
     struct RetryRules {
         bool busyWaits;      // busy or locked: wait up to 200 ms in the engine and try again

@@ -96,6 +96,25 @@ int stringRowCallback(void* context, int count, char** values, char** names) {
     return 0;
 }
 
+// Hands the statement's current row to the callback; false when the callback stops it.
+bool deliverRow(sqlite3_stmt* statement, QueryCallbackInfo& info) {
+    const int n = sqlite3_column_count(statement);
+    std::vector<const char*> values(n), names(n);
+    std::vector<int32_t> sizes(n);
+    for (int c = 0; c < n; ++c) {
+        const int type = sqlite3_column_type(statement, c);
+        if (type == SQLITE_BLOB)
+            values[c] = static_cast<const char*>(sqlite3_column_blob(statement, c));
+        else if (type == SQLITE_NULL)
+            values[c] = nullptr;
+        else
+            values[c] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        names[c] = sqlite3_column_name(statement, c);
+        sizes[c] = sqlite3_column_bytes(statement, c);
+    }
+    return info.callback->onRow(info.index, n, values.data(), names.data(), sizes.data());
+}
+
 }  // namespace
 
 SQLiteAgent::SQLiteAgent() {
@@ -295,16 +314,8 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
-    const std::string text = query.text.encode(locale);
-    return runRetrying(db, query, {true, true, false}, [&](Q7String& message) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
-        if (rc != SQLITE_OK) {
-            rollback(db);
-            message = takeMessage(db, error);
-        }
-        return rc;
-    });
+    int32_t code = 0;
+    return runStatements(db, query.text.encode(locale), query, {true, true, false}, &code, nullptr);
 }
 
 bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result) {
@@ -431,10 +442,15 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
                            Q7String(u"Quarnel\\SQLiteAgentQuery"), 0);
         return false;
     }
-    const std::string text = utf8(query.text);
+    int32_t scratch = 0;
+    return runStatements(db, utf8(query.text), query, {false, false, true}, code ? code : &scratch, info);
+}
+
+bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules,
+                                int32_t* code, QueryCallbackInfo* rows) {
     // The statements run one after the other. A retry runs again only what did not take
-    // effect: the refused statement, or, when the engine rolled back a transaction the text
-    // opened, the statements from its BEGIN on; and never what has delivered a row already.
+    // effect: the refused statement, or, when a transaction the text opened was rolled back,
+    // the statements from its BEGIN on; and never what has delivered a row already.
     const char* next = text.c_str();
     const char* transactionStart = nullptr;  // the statement of the text that opened the open transaction
     bool deliveredInTransaction = false;
@@ -450,32 +466,18 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
             StatementGuard guard{statement};
             int step;
             while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(statement);
-                std::vector<const char*> values(n), names(n);
-                std::vector<int32_t> sizes(n);
-                for (int c = 0; c < n; ++c) {
-                    const int type = sqlite3_column_type(statement, c);
-                    if (type == SQLITE_BLOB)
-                        values[c] = static_cast<const char*>(sqlite3_column_blob(statement, c));
-                    else if (type == SQLITE_NULL)
-                        values[c] = nullptr;
-                    else
-                        values[c] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                    names[c] = sqlite3_column_name(statement, c);
-                    sizes[c] = sqlite3_column_bytes(statement, c);
-                }
+                if (rows == nullptr) continue;
                 delivered = true;
-                if (!info->callback->onRow(info->index, n, values.data(), names.data(), sizes.data())) {
+                if (!deliverRow(statement, *rows)) {
                     step = SQLITE_ABORT;
                     break;
                 }
             }
             rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
         }
-        const bool autocommitAfter = sqlite3_get_autocommit(db) != 0;
-        if (code) *code = rc;
+        *code = rc;
         if (rc == SQLITE_OK) {
-            if (autocommitAfter) {
+            if (sqlite3_get_autocommit(db) != 0) {
                 transactionStart = nullptr;
                 deliveredInTransaction = false;
             } else if (autocommitBefore) {
@@ -488,25 +490,27 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
             continue;
         }
         const Q7String message(sqlite3_errmsg(db));
-        diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
-        if (rc == SQLITE_INTERRUPT) return false;
+        if (rows != nullptr) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        if (rules.rollsBack) rollback(db);
+        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         if (isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
-        } else {
+        } else if (!(rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && freeSpaceOnFull(rc, query))) {
             const int32_t outcome = handleError(rc, message, query);
             if (outcome != 2) return outcome == 1;
         }
         // Tried again only when no row would be heard twice.
         if (delivered) return false;
-        if (!autocommitBefore && autocommitAfter) {
-            // The engine rolled back the transaction: only the text's own BEGIN can open it again.
+        if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {
+            // The transaction was rolled back: only the text's own BEGIN can open it again; one
+            // the caller opened is gone with what the caller wrote in it.
             if (transactionStart == nullptr || deliveredInTransaction) return false;
             next = transactionStart;
             transactionStart = nullptr;
             deliveredInTransaction = false;
         }
     }
-    if (code) *code = SQLITE_OK;
+    *code = SQLITE_OK;
     return true;
 }
 

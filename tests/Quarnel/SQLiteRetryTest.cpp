@@ -257,3 +257,46 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         agent.shutdown();
     }
 }
+
+// A script whose later statement is refused and tried again at the observer's word: what the
+// script committed before it stays as it is, a transaction of the script itself runs again
+// from its BEGIN, and a statement in the caller's transaction, which the failure rolled back,
+// is not run again on its own.
+TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
+    struct Case {
+        const char* what;
+        bool callersTransaction;
+        const char16_t* text;
+        bool result;
+        int64_t stored;  // rows of T with ID 1
+    };
+    const std::vector<Case> cases = {
+        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1},
+        {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
+         1},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\script-%d.db", made++);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        run(agent, u"CREATE TABLE T(ID INTEGER);");
+        sqlite3* other = otherConnection();
+        observer.retries = 1;
+        observer.onEach = [&] { EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"CREATE TABLE U(ID);")), ""); };
+        if (c.callersTransaction) run(agent, u"BEGIN;");
+        bool result = false;
+        try {
+            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+        } catch (const std::exception&) {
+            result = false;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
+        sqlite3_close(other);
+        agent.shutdown();
+    }
+}
