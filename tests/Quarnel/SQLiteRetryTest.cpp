@@ -75,6 +75,20 @@ protected:
         EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
         return value;
     }
+    // Starts the agent with the observer on a database of its own made by the script.
+    void startFresh(SQLiteAgent& agent, VerdictObserver& observer, const char16_t* script) {
+        settings.database = withFormat(u"C:\\data\\fresh-%d.db", made++);
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        run(agent, script);
+    }
+    // The observer's first call creates table U, which the statement it is asked about lacks.
+    static void createMissingTableAtFirstError(VerdictObserver& observer, sqlite3* other) {
+        observer.onEach = [&observer, other] {
+            if (observer.errors == 1) {
+                EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"CREATE TABLE U(ID);")), "");
+            }
+        };
+    }
     // A second connection to the database, outside the agent.
     sqlite3* otherConnection() const {
         sqlite3* db = nullptr;
@@ -85,6 +99,7 @@ protected:
     std::unique_ptr<wsi::testkit::TestMachine> machine;
     DBConnectionSettings settings;
     QueryMaker maker{0};
+    int made = 0;
 };
 
 // One statement inserting the rows first to first + count - 1, each of 3,000 bytes.
@@ -120,7 +135,6 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
         {"in a transaction, larger than the file", false, 100, false},
         {"without a transaction, larger than the file", true, 100, false},
     };
-    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.database = withFormat(u"C:\\data\\full-%d.db", made++);
@@ -213,23 +227,14 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         {"observer's retry of a statement that delivered rows", u"SELECT ID FROM T ORDER BY ID; INSERT INTO T VALUES (99);",
          false, 3, false, 2, false, {"1", "2"}, 0},
     };
-    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.database = withFormat(u"C:\\data\\callback-%d.db", made++);
         VerdictObserver observer;
         SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
-        run(agent, u"CREATE TABLE T(ID INTEGER); INSERT INTO T VALUES (1), (2), (3), (50);");
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER); INSERT INTO T VALUES (1), (2), (3), (50);");
         sqlite3* other = otherConnection();
         observer.retries = c.retries;
-        if (c.repair) {
-            observer.onEach = [&] {
-                if (observer.errors == 1) {
-                    EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"CREATE TABLE U(ID);")), "");
-                }
-            };
-        }
+        if (c.repair) createMissingTableAtFirstError(observer, other);
         std::thread holder;
         if (c.writeLock) {
             ASSERT_EQ(Morv::testing::runScript(other, Q7String(u"BEGIN IMMEDIATE; INSERT INTO T VALUES (60);")), "") << sqlite3_errmsg(other);
@@ -276,17 +281,14 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
          1},
         {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0},
     };
-    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.database = withFormat(u"C:\\data\\script-%d.db", made++);
         VerdictObserver observer;
         SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
-        run(agent, u"CREATE TABLE T(ID INTEGER);");
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER);");
         sqlite3* other = otherConnection();
         observer.retries = 1;
-        observer.onEach = [&] { EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"CREATE TABLE U(ID);")), ""); };
+        createMissingTableAtFirstError(observer, other);
         if (c.callersTransaction) run(agent, u"BEGIN;");
         bool result = false;
         try {
