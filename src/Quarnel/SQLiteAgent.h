@@ -176,16 +176,11 @@ private:
     bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
                        QueryCallbackInfo* rows);
 
-    // What the retry loop does besides asking the error observer.
-    struct RetryRules {
-        bool busyWaits;      // busy or locked: wait up to 200 ms in the engine and try again
-        bool trimsWhenFull;  // full: trim the oldest rows of the statement's table and try again
-        bool interruptEnds;  // interrupted: fail at once, without the observer
-    };
-    // Runs the attempt (the engine code; its message into the text) until it succeeds, the
-    // rules or the observer end it; true on success or when the observer passes over.
+    // Runs the attempt of a statement that writes nothing (the engine code; its message into
+    // the text) until it succeeds or the observer ends it, after a busy wait when asked to;
+    // true on success or when the observer passes over.
     template <typename Attempt>
-    bool runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt);
+    bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 
     // The engine's text of the last failed open, kept after the connection is closed.
     Q7String m_openError;

@@ -150,17 +150,15 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
 }
 
 template <typename Attempt>
-bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt) {
+bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (;;) {
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
-        if (rules.busyWaits && isBusy(rc)) {
+        if (busyWaits && isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
-        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
-        if (rules.trimsWhenFull && rc == SQLITE_FULL && freeSpaceOnFull(rc, query)) continue;
         const int32_t outcome = handleError(rc, message, query);
         if (outcome != 2) return outcome == 1;
     }
@@ -324,7 +322,7 @@ bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& q
     if (result == nullptr) result = &scratch;
     result->rows.reserve(result->rows.size() + 10000);
     const std::string text = utf8(query.text);
-    return runRetrying(db, query, {true, false, false}, [&](Q7String& message) {
+    return runRetrying(db, query, true, [&](Q7String& message) {
         char* error = nullptr;
         const int rc = sqlite3_exec(db, text.c_str(), &stringRowCallback, result, &error);
         if (rc != SQLITE_OK) message = takeMessage(db, error);
@@ -337,7 +335,7 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
     ResultTable scratch;
     if (result == nullptr) result = &scratch;
     const std::string text = utf8(query.text);
-    return runRetrying(db, query, {false, false, false}, [&](Q7String& message) {
+    return runRetrying(db, query, false, [&](Q7String& message) {
         char* error = nullptr;
         int rows = 0;
         int columns = 0;
