@@ -251,7 +251,6 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
     const unsigned int fieldCount = module.mysql_num_fields(result);
     if (strings != nullptr) strings->rows.reserve(strings->rows.size() + rowCount);
     if (typed != nullptr) typed->records.reserve(typed->records.size() + rowCount);
-    static const uint8_t zero[1] = {0};
     while (MYSQL_ROW row = module.mysql_fetch_row(result)) {
         if (strings != nullptr) {
             std::vector<std::string> texts;
@@ -266,6 +265,10 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             const MYSQL_FIELD* field = module.mysql_fetch_field_direct(result, i);
             const char* bytes = row[i];
             const unsigned long length = bytes != nullptr && lengths != nullptr ? lengths[i] : 0;
+            // A NULL is no value of any type: not a zero, not an empty text, not a zero byte.
+            const auto add = [&](auto make) {
+                record.add(bytes == nullptr ? static_cast<DBData*>(new DBNull()) : make());
+            };
             switch (field != nullptr ? static_cast<int32_t>(field->type) : -1) {
             case MYSQL_TYPE_DECIMAL:
             case MYSQL_TYPE_TINY:
@@ -275,11 +278,11 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             case MYSQL_TYPE_INT24:
             case MYSQL_TYPE_BIT:
             case MYSQL_TYPE_NEWDECIMAL:
-                record.add(new DBInt(parseNumber<int64_t>(bytes, length)));
+                add([&] { return new DBInt(parseNumber<int64_t>(bytes, length)); });
                 break;
             case MYSQL_TYPE_FLOAT:
             case MYSQL_TYPE_DOUBLE:
-                record.add(new DBFloat(parseNumber<float>(bytes, length)));
+                add([&] { return new DBFloat(parseNumber<float>(bytes, length)); });
                 break;
             case MYSQL_TYPE_DATE:
             case MYSQL_TYPE_TIME:
@@ -289,16 +292,13 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             case MYSQL_TYPE_VARCHAR:
             case MYSQL_TYPE_VAR_STRING:
             case MYSQL_TYPE_STRING:
-                record.add(new DBText(length != 0 ? bytes : "", static_cast<uint32_t>(length)));
+                add([&] { return new DBText(bytes, static_cast<uint32_t>(length)); });
                 break;
             case MYSQL_TYPE_TINY_BLOB:
             case MYSQL_TYPE_MEDIUM_BLOB:
             case MYSQL_TYPE_LONG_BLOB:
             case MYSQL_TYPE_BLOB:
-                if (length == 0)
-                    record.add(new DBBlob(zero, 1));
-                else
-                    record.add(new DBBlob(bytes, static_cast<uint32_t>(length)));
+                add([&] { return new DBBlob(bytes, static_cast<uint32_t>(length)); });
                 break;
             default:
                 break;

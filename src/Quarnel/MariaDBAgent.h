@@ -101,6 +101,8 @@ private:
     // Runs the bulk's statements in one transaction: all of them stored, or none and false.
     template <typename Statement>
     bool runInTransaction(Statement statement);
+    // Appends the stored result's rows: as texts (a NULL as an empty text), or as typed values
+    // where a NULL is a DBNull, never a zero, an empty text or a zero byte.
     bool fillResult(StringResultSet* strings, DBResultSet* typed);
 };
 

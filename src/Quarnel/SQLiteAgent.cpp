@@ -384,7 +384,40 @@ bool readContents(sqlite3* db, const char* schema, std::map<std::string, int64_t
     return true;
 }
 
+// The settings of a database file that belong to the file and not to a connection, which a copy
+// keeps: the application's version number and identifier, and the auto-vacuum mode.
+bool readFileSettings(sqlite3* db, const char* schema, std::vector<int64_t>* values) {
+    values->clear();
+    for (const char* pragma : {"user_version", "application_id", "auto_vacuum"}) {
+        const std::string text = std::string("PRAGMA ") + schema + "." + pragma + ";";
+        sqlite3_stmt* statement = nullptr;
+        bool read = sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+                    sqlite3_step(statement) == SQLITE_ROW;
+        if (read) values->push_back(sqlite3_column_int64(statement, 0));
+        read = sqlite3_finalize(statement) == SQLITE_OK && read;
+        if (!read) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool SQLiteAgent::exportInto(sqlite3* db, const char* schema) {
+    // The engine's export copies objects and rows only. The auto-vacuum mode takes effect only
+    // before the copy's first table; the other settings go in once the rows are there.
+    std::vector<int64_t> settings;
+    if (!readFileSettings(db, "main", &settings)) return false;
+    const auto run = [&](const std::string& text) {
+        return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    const std::string target(schema);
+    std::vector<int64_t> copied;
+    return run("PRAGMA " + target + ".auto_vacuum = " + std::to_string(settings[2]) + ";") &&
+           run("SELECT sqlcipher_export('" + target + "');") &&
+           run("PRAGMA " + target + ".user_version = " + std::to_string(settings[0]) + ";") &&
+           run("PRAGMA " + target + ".application_id = " + std::to_string(settings[1]) + ";") &&
+           readFileSettings(db, schema, &copied) && copied == settings;
+}
 
 bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode) {
     const Q7String target = conversionPath(settings.database, mode);
@@ -435,10 +468,10 @@ bool SQLiteAgent::convertEncryption(DBConnectionSettings& settings, int32_t mode
     bool converted = attachKeyed(source.db, target, u"encrypt_db", copyKey);
     if (converted) {
         step = Q7String(u"export");
-        converted = sqlite3_exec(source.db, "SELECT sqlcipher_export('encrypt_db');", nullptr, nullptr, nullptr) ==
-                    SQLITE_OK;
+        converted = exportInto(source.db, "encrypt_db");
         if (converted) {
-            // The copy holds every object and every row of the database, or it is no copy.
+            // The copy holds every object and every row of the database and its settings, or it
+            // is no copy.
             step = Q7String(u"comparison");
             std::map<std::string, int64_t> original;
             std::map<std::string, int64_t> copied;
@@ -499,20 +532,67 @@ Q7String backupPath(const Q7String& database) {
     return database + u".recovered.bak";
 }
 
-// Damaged files of earlier recoveries are kept beside the database under numbered names.
-constexpr int32_t maxKeptBackups = 999;
+// Where a recovery that could not read every table names them: its backup holds rows that are
+// in no other file.
+Q7String unreadMarkPath(const Q7String& database) {
+    return backupPath(database) + u".unread";
+}
 
-// An earlier recovery's damaged file leaves the backup name for a numbered one of its own: the
-// rows its recovery could not read are in no other file. False when it cannot be kept.
+bool saveUnreadMark(const Q7String& database, const Q7String& tables) {
+    const std::string text = utf8(tables) + "\r\n";
+    return Q7SafeSave::saveFile(unreadMarkPath(database), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// Damaged files of earlier recoveries that could not read every table are kept beside the
+// database under numbered names, this many at most, the oldest going first.
+constexpr int32_t maxKeptBackups = 3;
+
+// The numbers of the kept backups of the database, in ascending order (the oldest first).
+std::vector<int64_t> keptBackupNumbers(const Q7String& database) {
+    Q7String folder = database;
+    pathRemoveLastComponent(folder);
+    if (folder == database) folder = Q7String(u".");
+    const std::u16string head = (pathLastComponent(database) + u".recovered.").str();
+    const std::u16string tail = u".bak";
+    std::vector<Q7String> names;
+    listFiles(folder, Q7String(u"bak"), &names);
+    std::vector<int64_t> numbers;
+    for (const Q7String& entry : names) {
+        const std::u16string& name = entry.str();
+        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::u16string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+        if (digits.size() > 18 || digits.find_first_not_of(u"0123456789") != std::u16string::npos) continue;
+        int64_t number = 0;
+        for (char16_t digit : digits) number = number * 10 + (digit - u'0');
+        numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+Q7String keptBackupPath(const Q7String& database, int64_t number) {
+    return database + withFormat(u".recovered.%lld.bak", static_cast<long long>(number));
+}
+
+// An earlier recovery's damaged file leaves the backup name before this recovery takes it. A
+// recovery that read every table put all of that file's rows into the database: its backup is
+// replaced. One that could not keeps its backup under the next number, and of those only the
+// newest few stay. False when the name cannot be made free.
 bool keepEarlierBackup(const Q7String& database) {
     const Q7String backup = backupPath(database);
-    if (!pathExists(backup)) return true;
-    for (int32_t number = 1; number <= maxKeptBackups; ++number) {
-        const Q7String kept = database + withFormat(u".recovered.%d.bak", number);
-        if (pathExists(kept)) continue;
-        return moveFile(kept, backup, false);
-    }
-    return false;
+    const Q7String mark = unreadMarkPath(database);
+    if (!pathExists(backup)) return !pathExists(mark) || deleteFile(mark);
+    if (!pathExists(mark)) return deleteFile(backup);
+    std::vector<int64_t> numbers = keptBackupNumbers(database);
+    const int64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    if (!moveFile(keptBackupPath(database, next), backup, false)) return false;
+    deleteFile(mark);
+    numbers.push_back(next);
+    for (size_t oldest = 0; oldest + maxKeptBackups < numbers.size(); ++oldest)
+        deleteFile(keptBackupPath(database, numbers[oldest]));
+    return true;
 }
 
 // The source copied to a new file at the destination and put on the disk: a copy cut short
@@ -711,11 +791,16 @@ bool SQLiteAgent::recoverMalformedDB(DBConnectionSettings& settings) {
     Q7String unread;
     for (const Q7String& table : unreadTables) unread.append((unread.isEmpty() ? Q7String() : Q7String(u", ")) + table);
     // A backup of an earlier recovery leaves its name now: a start-up that finds the dump
-    // beside a backup takes the backup for this recovery's damaged file. It is kept under a
-    // numbered name, never deleted.
+    // beside a backup takes the backup for this recovery's damaged file.
     if (!keepEarlierBackup(settings.database)) {
         writeLastError(1, Q7String(u"recoverMalformedDB: the earlier backup cannot be kept: ") +
                               backupPath(settings.database), Query(), lastErrorFile);
+        return false;
+    }
+    // This recovery's backup is marked as the only copy of some rows before it takes the name.
+    if (!unread.isEmpty() && !saveUnreadMark(settings.database, unread)) {
+        writeLastError(1, Q7String(u"recoverMalformedDB: the tables not read whole cannot be noted: ") +
+                              unreadMarkPath(settings.database), Query(), lastErrorFile);
         return false;
     }
     if (!moveFile(dumpPath, partial, true)) return false;

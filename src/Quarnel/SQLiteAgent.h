@@ -77,7 +77,11 @@ public:
 
     void checkSpaceBeforeWrite(const Query& query);
     bool freeSpaceOnFull(int32_t code, const Query& query);
+    // True when rows were deleted.
     bool deleteOldestRows(const Q7String& table, bool raiseLimit);
+    // Deletes up to that many of the oldest rows; the count deleted into deleted. False when the
+    // statement failed.
+    bool deleteOldestRows(const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted);
     static bool writeTargetTable(const Query& query, Q7String* table);
 
     // Opening, keys and encryption.
@@ -101,6 +105,9 @@ public:
                               const std::vector<std::string>& fallbacks, int32_t* result);
     void configureWAL(const DBConnectionSettings& settings);
     bool convertEncryption(DBConnectionSettings& settings, int32_t mode);
+    // Copies the open database with its file settings into the empty attached schema (one of
+    // this agent's names); false unless the copy's settings are the database's.
+    static bool exportInto(sqlite3* db, const char* schema);
     // The path a conversion writes before it replaces the database; empty when the path holds
     // no ".db" (the copy would otherwise be the database itself).
     static Q7String conversionPath(const Q7String& database, int32_t mode);
@@ -138,8 +145,16 @@ private:
     // would be tried again rolls back, sets it and returns, and the caller runs its whole
     // transaction again.
     sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart = nullptr);
-    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim,
-                              bool* restart = nullptr);
+    // Runs inside the caller's transaction. Any failure rolls it back; restart is set when the
+    // observer asks for a retry, which is the caller's whole transaction again. A full database
+    // ends it with the code SQLITE_FULL.
+    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart);
+    // Runs the statements (restart, the failed query out) as one transaction until it commits.
+    // A retry runs them all again. A full database, when trimming is allowed, runs them again
+    // after deleting, in the same transaction, more of the oldest rows of the table that was
+    // full each time; a write that does not fit once every earlier row of it is given up fails.
+    template <typename Statements>
+    bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     // Attaches the file under the name with the key; the path and the key travel as bound
@@ -149,16 +164,23 @@ private:
     bool exportEncrypted(const DBConnectionSettings& target);
     void feedRestoreQueue(FILE* file, RestoreThread& thread);
 
-    // What the retry loop does besides asking the error observer.
-    struct RetryRules {
-        bool busyWaits;      // busy or locked: wait up to 200 ms in the engine and try again
-        bool trimsWhenFull;  // full: trim the oldest rows of the statement's table and try again
+    // What a failed statement of a text leads to besides the observer's verdict.
+    struct StatementRules {
+        bool rollsBack;      // the open transaction is rolled back
+        bool trimsWhenFull;  // full: trim the oldest rows of the query's table and try again
         bool interruptEnds;  // interrupted: fail at once, without the observer
     };
-    // Runs the attempt (the engine code; its message into the text) until it succeeds, the
-    // rules or the observer end it; true on success or when the observer passes over.
+    // Runs the text's statements in turn, each row to the callback (when given), and tries
+    // again, after a busy wait or the observer's retry, only what has not taken effect; the
+    // engine code into code. True on success or when the observer passes over.
+    bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
+                       QueryCallbackInfo* rows);
+
+    // Runs the attempt of a statement that writes nothing (the engine code; its message into
+    // the text) until it succeeds or the observer ends it, after a busy wait when asked to;
+    // true on success or when the observer passes over.
     template <typename Attempt>
-    bool runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt);
+    bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 
     // The engine's text of the last failed open, kept after the connection is closed.
     Q7String m_openError;

@@ -425,8 +425,7 @@ bool SQLiteAgent::exportEncrypted(const DBConnectionSettings& target) {
     Q7ScopedLock lock(&agentLock);
     bool exported = attachKeyed(connection, target.database, u"export_db", key);
     if (exported) {
-        exported =
-            sqlite3_exec(connection, "SELECT sqlcipher_export('export_db');", nullptr, nullptr, nullptr) == SQLITE_OK;
+        exported = exportInto(connection, "export_db");
         exported = sqlite3_exec(connection, "DETACH export_db;", nullptr, nullptr, nullptr) == SQLITE_OK && exported;
     }
     // A partial copy would pass for the whole database.

@@ -96,6 +96,25 @@ int stringRowCallback(void* context, int count, char** values, char** names) {
     return 0;
 }
 
+// Hands the statement's current row to the callback; false when the callback stops it.
+bool deliverRow(sqlite3_stmt* statement, QueryCallbackInfo& info) {
+    const int n = sqlite3_column_count(statement);
+    std::vector<const char*> values(n), names(n);
+    std::vector<int32_t> sizes(n);
+    for (int c = 0; c < n; ++c) {
+        const int type = sqlite3_column_type(statement, c);
+        if (type == SQLITE_BLOB)
+            values[c] = static_cast<const char*>(sqlite3_column_blob(statement, c));
+        else if (type == SQLITE_NULL)
+            values[c] = nullptr;
+        else
+            values[c] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        names[c] = sqlite3_column_name(statement, c);
+        sizes[c] = sqlite3_column_bytes(statement, c);
+    }
+    return info.callback->onRow(info.index, n, values.data(), names.data(), sizes.data());
+}
+
 }  // namespace
 
 SQLiteAgent::SQLiteAgent() {
@@ -131,17 +150,15 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
 }
 
 template <typename Attempt>
-bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, RetryRules rules, Attempt attempt) {
+bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (;;) {
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
-        if (rules.busyWaits && isBusy(rc)) {
+        if (busyWaits && isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
-        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
-        if (rules.trimsWhenFull && rc == SQLITE_FULL && freeSpaceOnFull(rc, query)) continue;
         const int32_t outcome = handleError(rc, message, query);
         if (outcome != 2) return outcome == 1;
     }
@@ -168,115 +185,135 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
     return statement;
 }
 
-bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool allowTrim,
-                                       bool* restart) {
+bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
-    int32_t scratch = 0;
-    if (code == nullptr) code = &scratch;
-    for (;;) {
-        try {
-            sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
-            if (statement == nullptr) return false;
-            StatementGuard guard{statement};
-            // The query's values outlive the statement, which is finalised before this returns:
-            // the engine reads them where they are instead of copying every text and blob.
-            int parameter = 0;
-            for (const QueryValue& value : query.values) {
-                ++parameter;
-                const void* bytes = value.bytes.get();
-                int rc = SQLITE_OK;
-                switch (value.kind) {
-                case QueryValue::Int32: {
-                    int32_t number = 0;
-                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
-                    rc = sqlite3_bind_int(statement, parameter, number);
-                    break;
-                }
-                case QueryValue::Float32: {
-                    float number = 0;
-                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
-                    rc = sqlite3_bind_double(statement, parameter, number);
-                    break;
-                }
-                case QueryValue::Text:
-                    rc = sqlite3_bind_text(statement, parameter, bytes ? static_cast<const char*>(bytes) : "",
-                                           static_cast<int>(value.length), SQLITE_STATIC);
-                    break;
-                case QueryValue::Blob:
-                    rc = sqlite3_bind_blob(statement, parameter, bytes ? bytes : "", static_cast<int>(value.length),
-                                           SQLITE_STATIC);
-                    break;
-                case QueryValue::Float64: {
-                    double number = 0;
-                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
-                    rc = sqlite3_bind_double(statement, parameter, number);
-                    break;
-                }
-                case QueryValue::Int64: {
-                    int64_t number = 0;
-                    if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
-                    rc = sqlite3_bind_int64(statement, parameter, number);
-                    break;
-                }
-                case QueryValue::RowEnd:
-                    rc = sqlite3_step(statement);
-                    if (rc != SQLITE_DONE) {
-                        *code = rc;
-                        throw Q7Exception(Q7String(u"unexpected error"));
-                    }
-                    rc = sqlite3_reset(statement);
-                    parameter = 0;
-                    break;
-                default:
-                    break;
-                }
-                if (rc != SQLITE_OK) {
+    try {
+        sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
+        if (statement == nullptr) return false;
+        StatementGuard guard{statement};
+        // The query's values outlive the statement, which is finalised before this returns:
+        // the engine reads them where they are instead of copying every text and blob.
+        int parameter = 0;
+        for (const QueryValue& value : query.values) {
+            ++parameter;
+            const void* bytes = value.bytes.get();
+            int rc = SQLITE_OK;
+            switch (value.kind) {
+            case QueryValue::Int32: {
+                int32_t number = 0;
+                if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                rc = sqlite3_bind_int(statement, parameter, number);
+                break;
+            }
+            case QueryValue::Float32: {
+                float number = 0;
+                if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                rc = sqlite3_bind_double(statement, parameter, number);
+                break;
+            }
+            case QueryValue::Text:
+                rc = sqlite3_bind_text(statement, parameter, bytes ? static_cast<const char*>(bytes) : "",
+                                       static_cast<int>(value.length), SQLITE_STATIC);
+                break;
+            case QueryValue::Blob:
+                rc = sqlite3_bind_blob(statement, parameter, bytes ? bytes : "", static_cast<int>(value.length),
+                                       SQLITE_STATIC);
+                break;
+            case QueryValue::Float64: {
+                double number = 0;
+                if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                rc = sqlite3_bind_double(statement, parameter, number);
+                break;
+            }
+            case QueryValue::Int64: {
+                int64_t number = 0;
+                if (bytes && value.length >= sizeof number) std::memcpy(&number, bytes, sizeof number);
+                rc = sqlite3_bind_int64(statement, parameter, number);
+                break;
+            }
+            case QueryValue::RowEnd:
+                rc = sqlite3_step(statement);
+                if (rc != SQLITE_DONE) {
                     *code = rc;
                     throw Q7Exception(Q7String(u"unexpected error"));
                 }
+                rc = sqlite3_reset(statement);
+                parameter = 0;
+                break;
+            default:
+                break;
             }
-            const int rc = sqlite3_step(statement);
-            if (rc != SQLITE_DONE) {
+            if (rc != SQLITE_OK) {
                 *code = rc;
-                throw Q7Exception(Q7String(u"unexpected error during final step"));
-            }
-            *code = SQLITE_OK;
-            return true;
-        } catch (...) {
-            *code = sqlite3_extended_errcode(db);
-            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
-            const Q7String message(sqlite3_errmsg(db));
-            rollback(db);
-            bool again;
-            if ((*code & 0xFF) != SQLITE_FULL)
-                again = handleError(*code, message, query) == 2;
-            else
-                again = allowTrim && freeSpaceOnFull(SQLITE_FULL, query);
-            if (!again) return false;
-            // Inside the caller's transaction, which the rollback ended, the statement is not
-            // run again alone: the caller runs its whole transaction again.
-            if (restart != nullptr) {
-                *restart = true;
-                return false;
+                throw Q7Exception(Q7String(u"unexpected error"));
             }
         }
+        const int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE) {
+            *code = rc;
+            throw Q7Exception(Q7String(u"unexpected error during final step"));
+        }
+        *code = SQLITE_OK;
+        return true;
+    } catch (...) {
+        *code = sqlite3_extended_errcode(db);
+        diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        const Q7String message(sqlite3_errmsg(db));
+        rollback(db);
+        // A full database is the caller's to trim; no observer is asked about it.
+        if ((*code & 0xFF) != SQLITE_FULL && handleError(*code, message, query) == 2) *restart = true;
+        return false;
+    }
+}
+
+template <typename Statements>
+bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements) {
+    // The rows to delete first from each table found full, and whether that many were there.
+    struct Trim {
+        Q7String table;
+        int64_t rows;
+        bool exhausted;
+    };
+    std::vector<Trim> trims;
+    for (;;) {
+        if (!begin(db, code)) return false;
+        // The deletions run inside the write's transaction, before its statements: they only
+        // reach rows that were there before the write, and they stay only when the write fits.
+        for (Trim& trim : trims) {
+            int64_t deleted = 0;
+            if (!deleteOldestRows(trim.table, true, trim.rows, &deleted)) {
+                *code = sqlite3_extended_errcode(db);
+                rollback(db);
+                return false;
+            }
+            trim.exhausted = deleted < trim.rows;
+        }
+        bool restart = false;
+        const Query* failed = nullptr;
+        if (statements(&restart, &failed)) return commit(db, code);
+        // The failed statement rolled the whole transaction back.
+        if (restart) continue;
+        Q7String table;
+        if (!allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
+            !writeTargetTable(*failed, &table) || rowsToDeleteWhenFull <= 0)
+            return false;
+        auto trim = std::find_if(trims.begin(), trims.end(), [&](const Trim& t) { return t.table == table; });
+        if (trim == trims.end()) {
+            trims.push_back({table, rowsToDeleteWhenFull, false});
+            continue;
+        }
+        // Every row the table held before the write is already given up: the write cannot fit.
+        if (trim->exhausted) return false;
+        trim->rows += rowsToDeleteWhenFull;
     }
 }
 
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
-    const std::string text = query.text.encode(locale);
-    return runRetrying(db, query, {true, true, false}, [&](Q7String& message) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
-        if (rc != SQLITE_OK) {
-            rollback(db);
-            message = takeMessage(db, error);
-        }
-        return rc;
-    });
+    int32_t code = 0;
+    return runStatements(db, query.text.encode(locale), query, {true, true, false}, &code, nullptr);
 }
 
 bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result) {
@@ -285,7 +322,7 @@ bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& q
     if (result == nullptr) result = &scratch;
     result->rows.reserve(result->rows.size() + 10000);
     const std::string text = utf8(query.text);
-    return runRetrying(db, query, {true, false, false}, [&](Q7String& message) {
+    return runRetrying(db, query, true, [&](Q7String& message) {
         char* error = nullptr;
         const int rc = sqlite3_exec(db, text.c_str(), &stringRowCallback, result, &error);
         if (rc != SQLITE_OK) message = takeMessage(db, error);
@@ -298,7 +335,7 @@ bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& 
     ResultTable scratch;
     if (result == nullptr) result = &scratch;
     const std::string text = utf8(query.text);
-    return runRetrying(db, query, {false, false, false}, [&](Q7String& message) {
+    return runRetrying(db, query, false, [&](Q7String& message) {
         char* error = nullptr;
         int rows = 0;
         int columns = 0;
@@ -371,12 +408,10 @@ bool SQLiteAgent::executeDirectBlobQueryImpl(sqlite3* db, const Query& query, in
     Q7ScopedLock lock(&agentLock);
     int32_t scratch = 0;
     if (code == nullptr) code = &scratch;
-    for (;;) {
-        if (!begin(db, code)) return false;
-        bool restart = false;
-        if (executeBlobStatement(db, query, code, true, &restart)) return commit(db, code);
-        if (!restart) return false;
-    }
+    return runWriteTransaction(db, code, true, [&](bool* restart, const Query** failed) {
+        *failed = &query;
+        return executeBlobStatement(db, query, code, restart);
+    });
 }
 
 bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<Query>& queries, int32_t* code) {
@@ -385,24 +420,16 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
     if (code == nullptr) code = &scratch;
     // The list is one transaction, also when the observer asks for a retry or a full database
     // is trimmed: then the whole list runs again, so that a false leaves nothing of it stored.
-    // (A full database rolls the whole transaction back, so the trimming cannot happen inside
-    // it: a list larger than the room the trimming can make is refused whole.)
-    bool trimming = false;
-    for (;;) {
-        if (!begin(db, code)) return false;
+    return runWriteTransaction(db, code, true, [&](bool* restart, const Query** failed) {
         bool result = false;
-        bool restart = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
-            result = executeBlobStatement(db, query, code, trimming, &restart);
+            *failed = &query;
+            result = executeBlobStatement(db, query, code, restart);
             if (!result) break;
         }
-        if (result) return commit(db, code);
-        if (restart) continue;
-        // Full without trimming: once more, now trimming the oldest rows to make room.
-        if (trimming || (*code & 0xFF) != SQLITE_FULL || !deleteOldestRowsWhenFull) return false;
-        trimming = true;
-    }
+        return result;
+    });
 }
 
 bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, QueryCallbackInfo* info, int32_t* code) {
@@ -413,45 +440,76 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
                            Q7String(u"Quarnel\\SQLiteAgentQuery"), 0);
         return false;
     }
-    const std::string text = utf8(query.text);
-    return runRetrying(db, query, {true, false, true}, [&](Q7String& message) {
-        int rc = SQLITE_OK;
-        const char* rest = text.c_str();
-        while (rc == SQLITE_OK && rest && *rest) {
-            sqlite3_stmt* statement = nullptr;
-            rc = sqlite3_prepare_v2(db, rest, -1, &statement, &rest);
-            if (rc != SQLITE_OK || statement == nullptr) break;
+    int32_t scratch = 0;
+    return runStatements(db, utf8(query.text), query, {false, false, true}, code ? code : &scratch, info);
+}
+
+bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules,
+                                int32_t* code, QueryCallbackInfo* rows) {
+    // The statements run one after the other. A retry runs again only what did not take
+    // effect: the refused statement, or, when a transaction the text opened was rolled back,
+    // the statements from its BEGIN on; and never what has delivered a row already.
+    const char* next = text.c_str();
+    const char* transactionStart = nullptr;  // the statement of the text that opened the open transaction
+    bool deliveredInTransaction = false;
+    for (;;) {
+        const bool autocommitBefore = sqlite3_get_autocommit(db) != 0;
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = next;
+        int rc = sqlite3_prepare_v2(db, next, -1, &statement, &tail);
+        bool delivered = false;
+        if (rc == SQLITE_OK) {
+            // Only blanks or comments left: done.
+            if (statement == nullptr) break;
             StatementGuard guard{statement};
             int step;
             while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-                const int n = sqlite3_column_count(statement);
-                std::vector<const char*> values(n), names(n);
-                std::vector<int32_t> sizes(n);
-                for (int c = 0; c < n; ++c) {
-                    const int type = sqlite3_column_type(statement, c);
-                    if (type == SQLITE_BLOB)
-                        values[c] = static_cast<const char*>(sqlite3_column_blob(statement, c));
-                    else if (type == SQLITE_NULL)
-                        values[c] = nullptr;
-                    else
-                        values[c] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                    names[c] = sqlite3_column_name(statement, c);
-                    sizes[c] = sqlite3_column_bytes(statement, c);
-                }
-                if (!info->callback->onRow(info->index, n, values.data(), names.data(), sizes.data())) {
+                if (rows == nullptr) continue;
+                delivered = true;
+                if (!deliverRow(statement, *rows)) {
                     step = SQLITE_ABORT;
                     break;
                 }
             }
             rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
         }
-        if (code) *code = rc;
-        if (rc != SQLITE_OK) {
-            message = Q7String(sqlite3_errmsg(db));
-            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        *code = rc;
+        if (rc == SQLITE_OK) {
+            if (sqlite3_get_autocommit(db) != 0) {
+                transactionStart = nullptr;
+                deliveredInTransaction = false;
+            } else if (autocommitBefore) {
+                transactionStart = next;
+                deliveredInTransaction = delivered;
+            } else {
+                deliveredInTransaction = deliveredInTransaction || delivered;
+            }
+            next = tail;
+            continue;
         }
-        return rc;
-    });
+        const Q7String message(sqlite3_errmsg(db));
+        if (rows != nullptr) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        if (rules.rollsBack) rollback(db);
+        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
+        if (isBusy(rc)) {
+            sqlite3_busy_timeout(db, busyWaitMs);
+        } else if (!(rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && freeSpaceOnFull(rc, query))) {
+            const int32_t outcome = handleError(rc, message, query);
+            if (outcome != 2) return outcome == 1;
+        }
+        // Tried again only when no row would be heard twice.
+        if (delivered) return false;
+        if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {
+            // The transaction was rolled back: only the text's own BEGIN can open it again; one
+            // the caller opened is gone with what the caller wrote in it.
+            if (transactionStart == nullptr || deliveredInTransaction) return false;
+            next = transactionStart;
+            transactionStart = nullptr;
+            deliveredInTransaction = false;
+        }
+    }
+    *code = SQLITE_OK;
+    return true;
 }
 
 bool SQLiteAgent::executeDirectQuery(const Query& query) {
@@ -486,7 +544,16 @@ bool SQLiteAgent::executeDirectBlobQuery(const Query& query) {
 bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
     Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
-    const bool ok = executeBlobStatement(connection, query, &code, true);
+    bool ok;
+    if (connection != nullptr && sqlite3_get_autocommit(connection) != 0) {
+        // Its rows are stored in one transaction of its own: a retry, or a full database
+        // trimmed, then runs it again whole, never storing a row that went in before twice.
+        ok = executeDirectBlobQueryImpl(connection, query, &code);
+    } else {
+        // Inside the caller's transaction, which a failure rolls back: it is not run again alone.
+        bool restart = false;
+        ok = executeBlobStatement(connection, query, &code, &restart);
+    }
     if (!ok) {
         writeLastError(code, Q7String(u"Error:executeDirectBlobQueryWithoutTransaction"), query, lastErrorFile);
         rollback(connection);
@@ -681,12 +748,20 @@ bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
 }
 
 bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
+    int64_t deleted = 0;
+    // Only rows actually removed make room: trimming an empty table must not count as space
+    // made, or a write that cannot fit would be tried for ever.
+    return deleteOldestRows(table, raiseLimit, rowsToDeleteWhenFull, &deleted) && deleted > 0;
+}
+
+bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted) {
+    *deleted = 0;
     // Both names become part of the statement: only plain ones are taken.
     if (!isPlainQualifiedSqlName(table) || (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
         return false;
     Q7ScopedLock lock(&agentLock);
     Q7String sql;
-    const Q7String count = withFormat(u"%d", rowsToDeleteWhenFull);
+    const Q7String count = withFormat(u"%lld", static_cast<long long>(rows));
     if (!oldestRowOrderColumn.isEmpty()) {
         const Q7String& column = oldestRowOrderColumn;
         sql = Q7String(u"DELETE FROM ") + table + u" WHERE " + column + u" IN (SELECT " + column + u" FROM " + table +
@@ -703,14 +778,13 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
         if (maxPageCount + extra > maxPageCount) raised = setMaxPageCount(maxPageCount + extra);
     }
     char* error = nullptr;
-    // Only rows actually removed make room: trimming an empty table must not count as space
-    // made, or a write that cannot fit would be tried for ever.
-    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK &&
-                    sqlite3_changes(connection) > 0;
-    if (ok)
-        diagnostic("overwrite db", "");
-    else if (error)
+    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (ok) {
+        *deleted = sqlite3_changes(connection);
+        if (*deleted > 0) diagnostic("overwrite db", "");
+    } else if (error) {
         diagnostic("sqlite error exec : ", error, Query(sql));
+    }
     sqlite3_free(error);
     if (raised && !setMaxPageCount(maxPageCount)) diagnostic("failed to restore sqlite max_page_count", "");
     return ok;

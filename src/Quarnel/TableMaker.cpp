@@ -106,11 +106,13 @@ bool TableMaker::readStoredVersion(const Q7String& tableName, TableDefinition& s
     return true;
 }
 
-bool TableMaker::readTableSql(const Q7String& tableName, Q7String& createSql) {
+bool TableMaker::readTableSql(const Q7String& tableName, Q7String& createSql, bool* asked) {
+    if (asked != nullptr) *asked = false;
     Query query;
     if (!queryMaker->makeSelectTableSqlQuery(tableName, query)) return false;
     DBResultSet result;
     if (!agent->executeDirectTypeResultQuery(query, &result)) return false;
+    if (asked != nullptr) *asked = true;
     const DBRecord* row = result.first();
     if (row == nullptr) return false;
     const Q7String text = row->stringAt(0);
@@ -151,6 +153,14 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
     std::vector<Q7String> newNames;
     parseColumnNames(oldSql, oldNames);
     parseColumnNames(newSql, newNames);
+    // A layout read back from a server's catalogue names its columns quoted.
+    for (Q7String& old : oldNames) {
+        const std::u16string& text = old.str();
+        if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
+                                 (text.front() == u'"' && text.back() == u'"') ||
+                                 (text.front() == u'[' && text.back() == u']')))
+            old = Q7String(text.substr(1, text.size() - 2));
+    }
     for (const Q7String& name : newNames) {
         if (!isPlainSqlName(name)) continue;
         for (const Q7String& old : oldNames) {
@@ -166,10 +176,9 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
 bool TableMaker::migrateTable(const TableDefinition& stored, const TableDefinition& fresh) {
     // A table left by a migration that ended before it had copied its rows holds the only copy
     // of them: it is never dropped by the next one.
-    if (!leftoverTableIsEmpty()) {
-        writeDBErrorLogCode(agent->databasePath, 1,
-                            Q7String(u"migrateTable FAIL: temp_table holds rows of an earlier migration: ") +
-                                fresh.tableName(),
+    Q7String why;
+    if (!leftoverTableIsEmpty(&why)) {
+        writeDBErrorLogCode(agent->databasePath, 1, Q7String(u"migrateTable FAIL: ") + why + u": " + fresh.tableName(),
                             Query(), agent->lastErrorFile);
         return false;
     }
@@ -207,15 +216,25 @@ bool TableMaker::migrateTable(const TableDefinition& stored, const TableDefiniti
     return ran;
 }
 
-bool TableMaker::leftoverTableIsEmpty() {
+bool TableMaker::leftoverTableIsEmpty(Q7String* why) {
+    // The catalogue tells whether the table is there; a count that fails says nothing of rows.
     Q7String sql;
-    if (!readTableSql(leftoverTable, sql)) return true;
-    DBResultSet result;
-    if (!agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + leftoverTable + u";"), &result))
+    bool asked = false;
+    if (!readTableSql(leftoverTable, sql, &asked)) {
+        if (asked) return true;
+        *why = Q7String(u"the catalogue does not tell whether temp_table of an earlier migration is there");
         return false;
+    }
+    DBResultSet result;
+    const bool counted =
+        agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + leftoverTable + u";"), &result);
     const DBRecord* row = result.first();
     const DBData* cell = row ? row->dataAt(0) : nullptr;
-    return cell != nullptr && cell->kind == DBData::Int && static_cast<const DBInt*>(cell)->number == 0;
+    if (counted && cell != nullptr && cell->kind == DBData::Int && static_cast<const DBInt*>(cell)->number == 0)
+        return true;
+    *why = Q7String(counted ? u"temp_table holds rows of an earlier migration"
+                            : u"the rows of temp_table of an earlier migration cannot be counted");
+    return false;
 }
 
 }  // namespace Morv

@@ -27,7 +27,8 @@ public:
 
     // The reading steps. Each answers whether its query ran.
     bool readStoredVersion(const Q7String& tableName, TableDefinition& stored);
-    bool readTableSql(const Q7String& tableName, Q7String& createSql);
+    // Asked (when given) tells whether the catalogue answered, with the table or without it.
+    bool readTableSql(const Q7String& tableName, Q7String& createSql, bool* asked = nullptr);
     bool readIndexNames(const Q7String& tableName, std::vector<Q7String>& names);
     // The new layout's column names (in its order) that the old layout has too; only plain
     // names are carried into the copy.
@@ -36,8 +37,9 @@ public:
     static bool parseColumnNames(const Q7String& createSql, std::vector<Q7String>& names);
     // The definition's table and index column names are plain names.
     static bool hasPlainNames(const TableDefinition& definition);
-    // Whether the table a migration renames the old one to is absent or holds no rows.
-    bool leftoverTableIsEmpty();
+    // Whether the table a migration renames the old one to is absent or holds no rows; when
+    // not, why into the text.
+    bool leftoverTableIsEmpty(Q7String* why);
     static constexpr const char16_t* leftoverTable = u"temp_table";
 
     DBAgent* agent;

@@ -240,16 +240,42 @@ TEST_F(MariaDBAgentOnServerTest, TypedRowsFollowTheFieldTypes) {
     ASSERT_EQ(first.dataAt(8)->kind, DBData::Blob);
     EXPECT_EQ(first.dataAt(8)->size, 2);
     EXPECT_EQ(std::memcmp(static_cast<const DBBlob*>(first.dataAt(8))->bytes(), "ab", 2), 0);
-    // NULL in an integer column reads as 0.
-    EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(9))->number, 0);
-    // An empty blob is one zero byte; an empty text stays empty.
+    // NULL in an integer column is no number.
+    EXPECT_EQ(first.dataAt(9)->kind, DBData::Null);
+    // An empty blob and an empty text stay empty.
     const DBRecord& second = result.records[1];
-    EXPECT_EQ(second.dataAt(8)->size, 1);
-    EXPECT_EQ(static_cast<const DBBlob*>(second.dataAt(8))->bytes()[0], 0);
+    EXPECT_EQ(second.dataAt(8)->kind, DBData::Blob);
+    EXPECT_EQ(second.dataAt(8)->size, 0);
     EXPECT_STREQ(static_cast<const DBText*>(second.dataAt(6))->text(), "");
     // Records are appended; a row without any readable value gives no record.
     ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT ts FROM v")), &result));
     EXPECT_EQ(result.records.size(), 2u);
+}
+
+// NULL, an empty value and one zero byte are three different things in every column kind.
+TEST_F(MariaDBAgentOnServerTest, NullEmptyAndAZeroByteStayApart) {
+    start();
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(
+        u"CREATE TABLE z (k INT, b BLOB, t VARCHAR(5), x TEXT); "
+        u"INSERT INTO z VALUES (1, NULL, NULL, NULL), (2, X'00', '', ''), (3, '', 'v', 'w')"))));
+    DBResultSet result;
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT b, t, x FROM z ORDER BY k")), &result));
+    ASSERT_EQ(result.records.size(), 3u);
+    for (uint32_t column : {0u, 1u, 2u}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(result.records[0].dataAt(column)->kind, DBData::Null);
+        EXPECT_TRUE(result.records[0].stringAt(column).isEmpty());
+    }
+    const DBData* zero = result.records[1].dataAt(0);
+    ASSERT_EQ(zero->kind, DBData::Blob);
+    ASSERT_EQ(zero->size, 1);
+    EXPECT_EQ(static_cast<const DBBlob*>(zero)->bytes()[0], 0);
+    EXPECT_EQ(result.records[1].stringAt(0).length(), 1u);
+    EXPECT_EQ(result.records[2].dataAt(0)->size, 0);
+    EXPECT_TRUE(result.records[2].stringAt(0).isEmpty());
+    EXPECT_TRUE(result.records[1].stringAt(1).isEmpty());
+    EXPECT_TRUE(result.records[1].stringAt(2).isEmpty());
+    EXPECT_EQ(result.records[2].stringAt(2).str(), u"w");
 }
 
 TEST_F(MariaDBAgentOnServerTest, ScriptsAreReadThroughAndTheirFailuresReported) {
@@ -660,4 +686,90 @@ TEST_F(MariaDBAgentOnServerTest, AMixedManagerWritesEachEnginesLiterals) {
         }
     }
     manager.finalize();
+}
+
+namespace {
+
+// The version table in MariaDB's types.
+TableDefinition mariaVersionTable() {
+    return Morv::testing::versionTable(
+        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME VARCHAR(64) PRIMARY KEY, MAJOR INT, MINOR INT, RESERVE1 INT, "
+        u"RESERVE2 INT, DECRIPTION VARCHAR(100));");
+}
+
+TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {
+    TableDefinition d;
+    d.createSql = Q7String(u"CREATE TABLE TB_LOG (") + columns + u");";
+    d.version = version;
+    d.description = Q7String(u"log");
+    d.keepDataOnMigration = true;
+    d.keepDataFromVersion = {1, 0, 0, 0};
+    return d;
+}
+
+}  // namespace
+
+// A table's layout changes on MariaDB: where no earlier migration left its table behind, the
+// upgrade runs and keeps the rows, start after start. An upgrade the server refuses halfway
+// leaves the rows in that table; the starts after it refuse to drop them until they are put
+// back, and then the upgrade runs.
+TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedOne) {
+    const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
+    const TableDefinition second = mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40)");
+    // The new column has no value for the rows copied: the server refuses the copy.
+    const TableDefinition refused =
+        mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL");
+    const TableDefinition third = mariaLogTable(
+        {1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
+    const auto startWith = [&](const TableDefinition& log) {
+        settings.tables = {mariaVersionTable(), log};
+        MariaDBAgent started;
+        started.lastErrorFile = Q7String(errorFile);
+        ::testing::internal::CaptureStdout();
+        const bool ok = started.startup(0, settings, maker.get(), nullptr);
+        ::testing::internal::GetCapturedStdout();
+        started.shutdown();
+        return ok;
+    };
+    const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
+    const std::string rows = "(SELECT GROUP_CONCAT(CONCAT(ID, ':', NAME, ':', IFNULL(ADDED, '-')) ORDER BY ID) FROM `" +
+                             schema + "`.TB_LOG)";
+    const std::string minor =
+        "(SELECT MINOR FROM `" + schema + "`.TB_TABLE_VERSION WHERE TABLE_NAME = 'TB_LOG')";
+    const std::string leftover = "(SELECT count(*) FROM information_schema.tables WHERE TABLE_SCHEMA = '" + schema +
+                                 "' AND TABLE_NAME = 'temp_table')";
+
+    ASSERT_TRUE(startWith(first));
+    ASSERT_EQ(runOnServer(*server, "INSERT INTO `" + schema + "`.TB_LOG VALUES (1, 'a'), (2, 'b')"), "");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " with the second layout");
+        ASSERT_TRUE(startWith(second)) << errorEntry();
+        EXPECT_EQ(cell(rows), "1:a:-,2:b:-");
+        EXPECT_EQ(cell(minor), "1");
+        EXPECT_EQ(cell(leftover), "0");
+        EXPECT_EQ(cell("(SELECT count(*) FROM information_schema.columns WHERE TABLE_SCHEMA = '" + schema +
+                       "' AND TABLE_NAME = 'TB_LOG' AND COLUMN_NAME = 'ADDED')"),
+                  "1");
+    }
+
+    EXPECT_FALSE(startWith(refused));
+    EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " after the refused upgrade");
+        EXPECT_FALSE(startWith(third));
+        EXPECT_NE(errorEntry().find("temp_table holds rows of an earlier migration"), std::string::npos)
+            << errorEntry();
+        EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
+    }
+    // The rows put back where they were.
+    ASSERT_EQ(runOnServer(*server, "DROP TABLE `" + schema + "`.TB_LOG"), "");
+    ASSERT_EQ(runOnServer(*server, "ALTER TABLE `" + schema + "`.temp_table RENAME TO `" + schema + "`.TB_LOG"), "");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " with the third layout");
+        ASSERT_TRUE(startWith(third)) << errorEntry();
+        EXPECT_EQ(cell(rows), "1:a:-,2:b:-");
+        EXPECT_EQ(cell("(SELECT GROUP_CONCAT(MUST) FROM `" + schema + "`.TB_LOG)"), "7,7");
+        EXPECT_EQ(cell(minor), "2");
+        EXPECT_EQ(cell(leftover), "0");
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "Quarnel/DBAgent.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "Quarnel/SqlText.h"
+#include "wsi/testkit_fork.h"
 
 namespace Morv::testing {
 
@@ -30,12 +33,32 @@ inline std::string runScript(sqlite3* db, const Q7String& text) {
     return message;
 }
 
+// The exit code of the work run in a child process; -1 when it did not end by itself within
+// the deadline (seconds).
+inline int exitCodeInChild(const std::function<int()>& work, unsigned deadline) {
+    const pid_t child = wsi::testkit::forkAlone();
+    if (child < 0) return -1;
+    if (child == 0) {
+        alarm(deadline);
+        // Nothing leaves the child but its exit code: the test runner's copy never goes on.
+        int code = 125;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // The definition of the table versions table.
-inline TableDefinition versionTable() {
+inline TableDefinition versionTable(
+    const char16_t* createSql = u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, "
+                                u"MINOR INTEGER, RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);") {
     TableDefinition d;
-    d.createSql = Q7String(
-        u"CREATE TABLE TB_TABLE_VERSION (TABLE_NAME TEXT PRIMARY KEY, MAJOR INTEGER, MINOR INTEGER, "
-        u"RESERVE1 INTEGER, RESERVE2 INTEGER, DECRIPTION TEXT);");
+    d.createSql = Q7String(createSql);
     d.version = {1, 0, 0, 0};
     d.description = Q7String(u"versions");
     return d;

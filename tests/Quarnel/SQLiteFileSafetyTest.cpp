@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -64,7 +65,8 @@ public:
     std::string contents(const std::string& key, const char* const* queries) const {
         sqlite3* db = nullptr;
         std::string out;
-        if (sqlite3_open_v2(machine->hostPath(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        // The engine takes the machine's Windows names.
+        if (sqlite3_open_v2(utf8(Q7String(database)).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             return "<no open>";
         }
@@ -87,18 +89,7 @@ public:
         return out;
     }
 
-    // The exit code of the work run in a child process; -1 when it did not end by itself.
-    static int inChild(const std::function<int()>& work) {
-        const pid_t child = wsi::testkit::forkAlone();
-        if (child < 0) return -1;
-        if (child == 0) {
-            alarm(60);
-            _exit(work());
-        }
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    static int inChild(const std::function<int()>& work) { return Morv::testing::exitCodeInChild(work, 60); }
     // From now on the process writes no file beyond 4,096 bytes, as on a full disk.
     static void fillTheDisk() {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -167,6 +158,7 @@ TEST_F(SQLiteFileSafetyTest, AConversionKeepsEveryRowOrFailsWithTheFileAsItWas) 
             }
             const std::string expected = contents("", c.queries);
             ASSERT_EQ(expected.find("<error"), std::string::npos) << expected;
+            ASSERT_EQ(expected.find("<no open>"), std::string::npos) << expected;
 
             // Encrypted on open.
             DBConnectionSettings encrypted = settings;
@@ -448,5 +440,90 @@ TEST_F(SQLiteFileSafetyTest, ALinkAtASideFileNameLeavesTheUsersFileAsItWas) {
                 EXPECT_EQ(std::filesystem::hard_link_count(machine->hostPath(c.path)), 1u);
             }
         }
+    }
+}
+
+// A file's own settings (the application's version number and identifier, the auto-vacuum
+// mode) go with it into the encrypted copy and back into the plain one.
+TEST_F(SQLiteFileSafetyTest, AConversionKeepsTheFilesSettings) {
+    const char* queries[] = {"PRAGMA user_version;", "PRAGMA application_id;", "PRAGMA auto_vacuum;",
+                             "SELECT count(*) FROM T;", nullptr};
+    const std::string expected = "7|\n4660|\n1|\n400|\n";
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"PRAGMA auto_vacuum = FULL; PRAGMA user_version = 7; PRAGMA application_id = 4660;");
+        fillTable(agent);
+        agent.shutdown();
+    }
+    ASSERT_EQ(contents("", queries), expected);
+    const std::string key = "settings-key";
+    DBConnectionSettings encrypted = settings;
+    encrypted.encrypted = true;
+    encrypted.keys = {key};
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, encrypted, &maker, nullptr));
+        agent.shutdown();
+    }
+    EXPECT_NE(machine->readFile(database).rfind("SQLite format 3", 0), 0u);
+    EXPECT_EQ(contents(key, queries), expected);
+    encrypted.encryptionConversion = 2;
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, encrypted, &maker, nullptr));
+        EXPECT_FALSE(encrypted.encrypted);
+        agent.shutdown();
+    }
+    EXPECT_EQ(machine->readFile(database).rfind("SQLite format 3", 0), 0u);
+    EXPECT_EQ(contents("", queries), expected);
+}
+
+// A forced recovery at every start: each replaces the backup of the one before, so the disk
+// holds the database and one backup however many starts there are, and every start succeeds.
+// A backup whose recovery could not read every table is kept under a number, the newest three
+// of them.
+TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucceeds) {
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        fillTable(agent);
+        agent.shutdown();
+    }
+    const size_t size = machine->readFile(database).size();
+    const auto backups = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("store.db.", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    settings.forceRecover = true;
+    for (int start = 1; start <= 12; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        EXPECT_TRUE(observer.recovered);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
+        agent.shutdown();
+        EXPECT_EQ(backups(), std::vector<std::string>{"store.db.recovered.bak"});
+        EXPECT_LE(machine->readFile(u"C:\\data\\store.db.recovered.bak").size(), 2 * size);
+    }
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start after an incomplete recovery " + std::to_string(start));
+        machine->writeFile(u"C:\\data\\store.db.recovered.bak", "damaged " + std::to_string(start));
+        machine->writeFile(u"C:\\data\\store.db.recovered.bak.unread", "B\r\n");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
+        agent.shutdown();
+    }
+    EXPECT_EQ(backups(), (std::vector<std::string>{"store.db.recovered.3.bak", "store.db.recovered.4.bak",
+                                                   "store.db.recovered.5.bak", "store.db.recovered.bak"}));
+    for (int kept = 3; kept <= 5; ++kept) {
+        const std::u16string name = u"C:\\data\\store.db.recovered." + std::u16string(1, u'0' + kept) + u".bak";
+        EXPECT_EQ(machine->readFile(name.c_str()), "damaged " + std::to_string(kept));
     }
 }

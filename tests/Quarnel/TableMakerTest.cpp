@@ -180,6 +180,13 @@ TEST(TableMakerParseTest, ColumnNamesAndCommonColumns) {
     ASSERT_EQ(common.size(), 2u);
     EXPECT_EQ(common[0].str(), u"C");
     EXPECT_EQ(common[1].str(), u"A");
+    // A stored layout as a server's catalogue gives it back: its names quoted.
+    common.clear();
+    EXPECT_TRUE(TableMaker::commonColumns(Q7String(u"CREATE TABLE `T` (`A` int(11) ,`B` text ,\"C\" text);"),
+                                          Q7String(u"CREATE TABLE T (C TEXT, X INT, A INTEGER);"), common));
+    ASSERT_EQ(common.size(), 2u);
+    EXPECT_EQ(common[0].str(), u"C");
+    EXPECT_EQ(common[1].str(), u"A");
 }
 
 TEST(DBAgentTest, BaseDefaults) {

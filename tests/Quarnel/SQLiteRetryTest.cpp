@@ -1,0 +1,304 @@
+// A statement tried again runs again only what did not take effect: a write on a full database
+// stores each row once and trims only what it needs of the rows that were there before it, and
+// a callback query never delivers a row twice.
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QuarnelTestSupport.h"
+#include "Quarnel/QueryMaker.h"
+#include "Quarnel/SQLiteAgent.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using wsi::testkit::MachineBuilder;
+
+namespace {
+
+const char16_t* const database = u"C:\\data\\store.db";
+
+// Answers every error with the verdict it is given; counts the errors.
+class VerdictObserver : public DBCheckObserver {
+public:
+    int32_t onError(int32_t, const Q7String&, const Query&) override {
+        ++errors;
+        if (onEach) onEach();
+        return errors <= retries ? Retry : Raise;
+    }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+    int errors = 0;
+    int retries = 0;
+    std::function<void()> onEach;
+};
+
+// Records the first column of every row it hears; refuses the row given (0: none).
+class HeardRows : public QueryCallback {
+public:
+    void begin(int32_t) override {}
+    void succeeded(int32_t) override {}
+    void failed(int32_t) override {}
+    void cancelled(int32_t) override {}
+    bool onRow(int32_t, int32_t count, const char* const* values, const char* const*, const int32_t*) override {
+        heard.push_back(count > 0 && values[0] ? values[0] : "NULL");
+        return static_cast<int>(heard.size()) != refuseAt;
+    }
+    std::vector<std::string> heard;
+    int refuseAt = 0;
+};
+
+class SQLiteRetryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder().folder(u"C:\\work").folder(u"C:\\data").program(u"C:\\Prog\\App.exe").build();
+        ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
+        settings.dbType = 0;
+        settings.database = Q7String(database);
+        settings.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
+
+    static void run(SQLiteAgent& agent, const char16_t* sql) {
+        ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql)))) << utf8(Q7String(sql));
+    }
+    static int64_t number(SQLiteAgent& agent, const char16_t* sql) {
+        int64_t value = -1;
+        EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
+        return value;
+    }
+    // Starts the agent with the observer on a database of its own made by the script.
+    void startFresh(SQLiteAgent& agent, VerdictObserver& observer, const char16_t* script) {
+        settings.database = withFormat(u"C:\\data\\fresh-%d.db", made++);
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        run(agent, script);
+    }
+    // The observer's first call creates table U, which the statement it is asked about lacks.
+    static void createMissingTableAtFirstError(VerdictObserver& observer, sqlite3* other) {
+        observer.onEach = [&observer, other] {
+            if (observer.errors == 1) {
+                EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"CREATE TABLE U(ID);")), "");
+            }
+        };
+    }
+    // A second connection to the database, outside the agent.
+    sqlite3* otherConnection() const {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(utf8(settings.database).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        return db;
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    DBConnectionSettings settings;
+    QueryMaker maker{0};
+    int made = 0;
+};
+
+// One statement inserting the rows first to first + count - 1, each of 3,000 bytes.
+Query insertRows(int32_t first, int32_t count) {
+    Query query(Q7String(u"INSERT INTO T(ID, DATA) VALUES(?, ?);"));
+    const std::string data(3000, 'd');
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) query.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+        const int32_t id = first + i;
+        query.values.emplace_back(&id, 4, QueryValue::Int32);
+        query.values.emplace_back(data.data(), static_cast<uint32_t>(data.size()), QueryValue::Blob);
+    }
+    return query;
+}
+
+}  // namespace
+
+// Sixty older rows fill the database to its limit; a statement of several rows then needs the
+// room of some of them. Through both entry points, the rows are stored once each and only
+// about as many older rows go as the write needs; a write larger than the whole file fails and
+// keeps every older row. Each write runs in a child with a deadline: a retry that never ends
+// fails the test instead of hanging it.
+TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatItNeeds) {
+    struct Case {
+        const char* what;
+        bool withoutTransaction;
+        int32_t rows;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"in a transaction", false, 10, true},
+        {"without a transaction", true, 10, true},
+        {"in a transaction, larger than the file", false, 100, false},
+        {"without a transaction, larger than the file", true, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\full-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = true;
+        settings.rowsToDeleteWhenFull = 2;
+        settings.oldestRowOrderColumn = Q7String(u"ID");
+        {
+            SQLiteAgent agent;
+            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+            run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); PRAGMA synchronous=OFF;");
+            ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 60)));
+            agent.shutdown();
+        }
+        const int exit = Morv::testing::exitCodeInChild(
+            [&] {
+                SQLiteAgent agent;
+                if (!agent.startup(0, settings, &maker, nullptr)) return 2;
+                // The limit is where the file ends now: not one more page.
+                const int64_t pages = agent.getPageCount();
+                agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
+                if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
+                const Query write = insertRows(1000, c.rows);
+                const bool ok = c.withoutTransaction ? agent.executeDirectBlobQueryWithoutTransaction(write)
+                                                     : agent.executeDirectBlobQuery(write);
+                agent.shutdown();
+                return ok ? 0 : 1;
+            },
+            120);
+        ASSERT_EQ(exit, c.stored ? 0 : 1);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        const int64_t older = number(agent, u"SELECT count(*) FROM T WHERE ID < 1000");
+        if (c.stored) {
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), c.rows);
+            EXPECT_EQ(number(agent, u"SELECT min(ID) FROM T WHERE ID >= 1000"), 1000);
+            EXPECT_EQ(number(agent, u"SELECT max(ID) FROM T"), 1000 + c.rows - 1);
+            // Ten rows of one page each need about ten pages; the trimming goes by twos.
+            EXPECT_GE(older, 60 - c.rows - 6);
+            EXPECT_LT(older, 60);
+            // The oldest went first.
+            EXPECT_EQ(number(agent, u"SELECT max(ID) FROM T WHERE ID < 1000"), 60);
+        } else {
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), 0);
+            EXPECT_EQ(older, 60);
+        }
+        agent.shutdown();
+    }
+}
+
+// Inside a transaction the caller opened, a statement that finds the database full is not run
+// again on its own: the failure rolls the caller's transaction back and is reported.
+TEST_F(SQLiteRetryTest, AFullDatabaseInsideTheCallersTransactionFailsTheStatement) {
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 2;
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+    ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 20)));
+    agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+    ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+    run(agent, u"BEGIN;");
+    run(agent, u"DELETE FROM T WHERE ID = 20;");
+    EXPECT_FALSE(agent.executeDirectBlobQueryWithoutTransaction(insertRows(1000, 5)));
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), 0);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 20);
+    agent.shutdown();
+}
+
+// A callback query whose second statement is refused after the first delivered its rows: a
+// write lock another connection holds for a while, or an error the observer asks to retry.
+// Each row is heard once; the refused statement alone runs again when it delivered nothing,
+// and a statement that delivered rows is never run again.
+TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool writeLock;      // another connection holds the write lock for 600 ms
+        int retries;         // retries the observer asks for
+        bool repair;         // the observer's first call creates the missing table
+        int refuseAt;        // the callback refuses this row
+        bool result;
+        std::vector<std::string> heard;
+        int64_t inserted;
+    };
+    const std::vector<Case> cases = {
+        {"write lock held", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO T VALUES (99);", true, 0, false,
+         0, true, {"1", "2", "3"}, 1},
+        {"observer's retry after a repair", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO U VALUES (99);",
+         false, 3, true, 0, true, {"1", "2", "3"}, 1},
+        {"observer's retry of a statement that delivered rows", u"SELECT ID FROM T ORDER BY ID; INSERT INTO T VALUES (99);",
+         false, 3, false, 2, false, {"1", "2"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER); INSERT INTO T VALUES (1), (2), (3), (50);");
+        sqlite3* other = otherConnection();
+        observer.retries = c.retries;
+        if (c.repair) createMissingTableAtFirstError(observer, other);
+        std::thread holder;
+        if (c.writeLock) {
+            ASSERT_EQ(Morv::testing::runScript(other, Q7String(u"BEGIN IMMEDIATE; INSERT INTO T VALUES (60);")), "") << sqlite3_errmsg(other);
+            holder = std::thread([other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"COMMIT;")), "");
+            });
+        }
+        HeardRows rows;
+        rows.refuseAt = c.refuseAt;
+        QueryCallbackInfo info{0, &rows};
+        bool result = false;
+        try {
+            result = agent.executeCallbackQuery(Query(Q7String(c.text)), &info);
+        } catch (const std::exception&) {
+            result = false;
+        }
+        if (holder.joinable()) holder.join();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(rows.heard, c.heard);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 99") +
+                      (c.repair ? number(agent, u"SELECT count(*) FROM U WHERE ID = 99") : 0),
+                  c.inserted);
+        sqlite3_close(other);
+        agent.shutdown();
+    }
+}
+
+// A script whose later statement is refused and tried again at the observer's word: what the
+// script committed before it stays as it is, a transaction of the script itself runs again
+// from its BEGIN, and a statement in the caller's transaction, which the failure rolled back,
+// is not run again on its own.
+TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
+    struct Case {
+        const char* what;
+        bool callersTransaction;
+        const char16_t* text;
+        bool result;
+        int64_t stored;  // rows of T with ID 1
+    };
+    const std::vector<Case> cases = {
+        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1},
+        {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
+         1},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER);");
+        sqlite3* other = otherConnection();
+        observer.retries = 1;
+        createMissingTableAtFirstError(observer, other);
+        if (c.callersTransaction) run(agent, u"BEGIN;");
+        bool result = false;
+        try {
+            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+        } catch (const std::exception&) {
+            result = false;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
+        sqlite3_close(other);
+        agent.shutdown();
+    }
+}
