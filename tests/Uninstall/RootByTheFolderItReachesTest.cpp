@@ -273,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
               .othersIn = u"C:\\Program Files\\Other",
               .movedTo = u"C:\\Moved\\MALVO",
               .servicesAtMovedPlace = true},
+        // "Path" in the short form Windows may write it in names the suite's folder all the same.
+        Reach{.name = "PathInShortForm", .path = u"C:\\PROGRA~1\\MALVO", .othersIn = u"C:\\Program Files\\Other"},
         // Run from a copy elsewhere, the link into another program's folder has no fallback:
         // nothing is touched.
         Reach{.name = "PathALinkIntoAnotherProgramRunFromACopy",

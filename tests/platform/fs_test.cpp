@@ -20,6 +20,7 @@
 #include "io.h"
 #include "share.h"
 #include "windows.h"
+#include "wsi/file_refusals.h"
 #include "wsi/modules.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
@@ -705,6 +706,18 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
     const std::u16string folder247 = pathOfLength(247, u"C:\\Near");
     const std::u16string deep = u"\\\\?\\" + pathOfLength(320, u"C:\\Far");
     ASSERT_TRUE(wsi::makeFolders(file260.substr(0, file260.rfind(u'\\'))));
+    machine->writeFile(u"C:\\Kept\\old.txt", "kept");
+    machine->writeFile(u"C:\\Moves\\a.txt", "a");
+    machine->writeFile(u"C:\\Moves\\b.txt", "b");
+    fs::create_directories(machine->hostPath(u"C:\\Moves\\Target"));
+    // Relative paths from C:\Logs that lead back to it: 259 and 260 characters.
+    char savedFolder[4096];
+    ASSERT_NE(::getcwd(savedFolder, sizeof savedFolder), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Logs"));
+    std::u16string climbs;
+    for (int i = 0; i < 50; ++i) climbs += u"x\\..\\";
+    const std::u16string relative259 = climbs + u".\\.\\a.txt";
+    const std::u16string relative260 = climbs + u".\\.\\\\a.txt";
     const struct Row {
         const char* call;
         std::function<DWORD()> run;
@@ -745,6 +758,47 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
         {"CreateFileW of a 320-character \\\\?\\ path",
          [&] { return outcome(wsi::makeFolders(deep.substr(0, deep.rfind(u'\\')))) | createFile(deep, CREATE_NEW); },
          ERROR_SUCCESS, nullptr},
+        // A relative path is limited to MAX_PATH as given, whatever its full path.
+        {"GetFileAttributesW of a 259-character relative path", [&] { return attributes(relative259); },
+         FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        {"GetFileAttributesW of a 260-character relative path with a short full path",
+         [&] { return attributes(relative260); }, ERROR_FILENAME_EXCED_RANGE | 0x80000000u, nullptr},
+        // "\\?\" goes to the file system as written: "/" is no separator, "." and ".." no steps.
+        {"CreateFileW \\\\?\\C:\\Logs\\..\\up.txt", [] { return createFile(u"\\\\?\\C:\\Logs\\..\\up.txt", CREATE_NEW); },
+         ERROR_INVALID_NAME, [this] { return !machine->exists(u"C:\\up.txt"); }},
+        {"GetFileAttributesW \\\\?\\C:\\.\\Logs\\a.txt", [] { return attributes(u"\\\\?\\C:\\.\\Logs\\a.txt"); },
+         ERROR_INVALID_NAME | 0x80000000u, nullptr},
+        {"GetFileAttributesW \\\\?\\C:\\Logs/a.txt", [] { return attributes(u"\\\\?\\C:\\Logs/a.txt"); },
+         ERROR_INVALID_NAME | 0x80000000u, nullptr},
+        {"GetFileAttributesW C:\\Logs/a.txt", [] { return attributes(u"C:\\Logs/a.txt"); }, FILE_ATTRIBUTE_ARCHIVE, nullptr},
+        // A read-only folder keeps its attribute and is not removed; what it holds still changes.
+        {"SetFileAttributesW read-only on a folder",
+         [] { return outcome(SetFileAttributesW(u"C:\\Kept", FILE_ATTRIBUTE_READONLY)); }, ERROR_SUCCESS,
+         [] {
+             return attributes(u"C:\\Kept") == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY) &&
+                    listedAttributes(u"C:\\Kept") == attributes(u"C:\\Kept");
+         }},
+        {"CreateFileW and DeleteFileW inside a read-only folder",
+         [] { return createFile(u"C:\\Kept\\new.txt", CREATE_NEW) | outcome(DeleteFileW(u"C:\\Kept\\old.txt")); },
+         ERROR_SUCCESS, [this] { return machine->exists(u"C:\\Kept\\new.txt") && !machine->exists(u"C:\\Kept\\old.txt"); }},
+        {"RemoveDirectoryW of an empty read-only folder",
+         [] { return outcome(DeleteFileW(u"C:\\Kept\\new.txt")) | outcome(RemoveDirectoryW(u"C:\\Kept")); },
+         ERROR_ACCESS_DENIED, [this] { return machine->exists(u"C:\\Kept"); }},
+        {"RemoveDirectoryW once the attribute is cleared",
+         [] { return outcome(SetFileAttributesW(u"C:\\Kept", FILE_ATTRIBUTE_NORMAL)) | outcome(RemoveDirectoryW(u"C:\\Kept")); },
+         ERROR_SUCCESS, [this] { return !machine->exists(u"C:\\Kept"); }},
+        // MOVEFILE_WRITE_THROUGH returns once the folders' entries are on the disk: a folder
+        // whose flush the disk refuses fails the move.
+        {"MoveFileExW MOVEFILE_WRITE_THROUGH into a folder whose flush fails",
+         [] {
+             wsi::refuseFileCall(wsi::FileCall::flush, "Target", ERROR_WRITE_FAULT);
+             const DWORD plain = outcome(MoveFileExW(u"C:\\Moves\\a.txt", u"C:\\Moves\\Target\\a.txt", 0));
+             const DWORD through =
+                 outcome(MoveFileExW(u"C:\\Moves\\b.txt", u"C:\\Moves\\Target\\b.txt", MOVEFILE_WRITE_THROUGH));
+             wsi::clearRefusedFileCalls();
+             return plain == ERROR_SUCCESS ? through : plain;
+         },
+         ERROR_WRITE_FAULT, nullptr},
         // Links: a junction is a folder, also when its target is gone, and goes only as one.
         {"GetFileAttributesW of a junction whose target is gone", [] { return attributes(u"C:\\Links\\gone"); },
          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, nullptr},
@@ -809,5 +863,95 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
         if (row.after) {
             EXPECT_TRUE(row.after());
         }
+    }
+    EXPECT_EQ(::chdir(savedFolder), 0);
+}
+
+namespace {
+
+// A path in the other form through GetShortPathNameW or GetLongPathNameW; the error as text
+// when the call fails.
+std::u16string otherForm(DWORD (*call)(LPCWSTR, LPWSTR, DWORD), const std::u16string& path) {
+    WCHAR buffer[MAX_PATH];
+    const DWORD n = call(path.c_str(), buffer, MAX_PATH);
+    if (n == 0) return u"error " + wsi::toUtf16(std::to_string(GetLastError()));
+    return n < MAX_PATH ? std::u16string(buffer, n) : u"too long";
+}
+
+std::u16string alternateName(const std::u16string& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return u"error";
+    FindClose(find);
+    return std::u16string(data.cFileName) + u"|" + data.cAlternateFileName;
+}
+
+}  // namespace
+
+// The system drive's names have 8.3 short names as NTFS makes them: the first six characters
+// that an 8.3 name allows and "~1" to "~4" in the order of the folder's listing, then a hashed
+// form; a name that is an 8.3 name has no other; a name once given stays. Every file call
+// takes a short name wherever a name goes.
+TEST_F(Files, ShortNamesAsNtfsMakesThem) {
+    for (const char16_t* file : {u"C:\\Program Files\\MALVO\\Update\\tool.exe", u"C:\\Program Files (x86)\\x.txt",
+                                 u"C:\\Program Stuff\\a.txt", u"C:\\ProgramData\\a.txt", u"C:\\Programmes\\a.txt",
+                                 u"C:\\Logs\\Long Report.text", u"C:\\Logs\\a+b;c.txt"})
+        machine->writeFile(file, "x");
+    const std::u16string hashed = otherForm(GetShortPathNameW, u"C:\\Programmes");
+    const struct Row {
+        const char* call;
+        std::function<std::u16string()> run;
+        std::u16string windows;
+    } rows[] = {
+        {"GetShortPathNameW: only the long names change",
+         [] { return otherForm(GetShortPathNameW, u"C:\\Program Files\\MALVO\\Update\\tool.exe"); },
+         u"C:\\PROGRA~1\\MALVO\\Update\\tool.exe"},
+        {"GetShortPathNameW: ~2 to ~4 in the listing's order",
+         [] {
+             return otherForm(GetShortPathNameW, u"C:\\program files (x86)") + u" " +
+                    otherForm(GetShortPathNameW, u"C:\\Program Stuff") + u" " + otherForm(GetShortPathNameW, u"C:\\ProgramData");
+         },
+         u"C:\\PROGRA~2 C:\\PROGRA~3 C:\\PROGRA~4"},
+        {"GetShortPathNameW: the fifth takes the hashed form",
+         [&] { return hashed.size() == 11 && hashed.rfind(u"C:\\PR", 0) == 0 && hashed.substr(9) == u"~1" ? u"ok" : hashed; },
+         u"ok"},
+        {"GetShortPathNameW: extension of three, blanks dropped, \"+,;=[]\" made \"_\"",
+         [] {
+             return otherForm(GetShortPathNameW, u"C:\\Logs\\Long Report.text") + u" " +
+                    otherForm(GetShortPathNameW, u"C:\\Logs\\a+b;c.txt");
+         },
+         u"C:\\Logs\\LONGRE~1.TEX C:\\Logs\\A_B_C~1.TXT"},
+        {"GetShortPathNameW of a path that does not exist", [] { return otherForm(GetShortPathNameW, u"C:\\Program Files\\none"); },
+         u"error 2"},
+        {"GetShortPathNameW with a buffer too small gives the size needed",
+         [] { return wsi::toUtf16(std::to_string(GetShortPathNameW(u"C:\\Program Files", nullptr, 0))); }, u"12"},
+        {"GetLongPathNameW", [] { return otherForm(GetLongPathNameW, u"c:\\progra~1\\malvo\\UPDATE\\TOOL.EXE"); },
+         u"C:\\Program Files\\MALVO\\Update\\tool.exe"},
+        {"GetLongPathNameW of the hashed form", [&] { return otherForm(GetLongPathNameW, hashed); }, u"C:\\Programmes"},
+        {"GetFileAttributesW through a short name", [] { return wsi::toUtf16(std::to_string(GetFileAttributesW(u"C:\\PROGRA~2\\x.txt"))); },
+         wsi::toUtf16(std::to_string(FILE_ATTRIBUTE_ARCHIVE))},
+        {"CreateFileW through a short name makes the file in the long-named folder",
+         [this] {
+             HANDLE h = CreateFileW(u"C:\\PROGRA~1\\MALVO\\new.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+             if (h == INVALID_HANDLE_VALUE) return std::u16string(u"error");
+             CloseHandle(h);
+             return machine->exists(u"C:\\Program Files\\MALVO\\new.txt") ? std::u16string(u"ok") : std::u16string(u"elsewhere");
+         },
+         u"ok"},
+        {"FindFirstFileW gives the short name in cAlternateFileName", [] { return alternateName(u"C:\\Program Files (x86)"); },
+         u"Program Files (x86)|PROGRA~2"},
+        {"FindFirstFileW finds an entry by its short name", [] { return alternateName(u"C:\\progra~3"); }, u"Program Stuff|PROGRA~3"},
+        {"FindFirstFileW of an 8.3 name: no other", [] { return alternateName(u"C:\\Logs\\a.txt"); }, u"a.txt|"},
+        {"a name once given stays when a name sorting before it comes",
+         [this] {
+             machine->writeFile(u"C:\\Program Apps\\a.txt", "x");
+             return otherForm(GetShortPathNameW, u"C:\\Program Files") + u" " +
+                    otherForm(GetShortPathNameW, u"C:\\Program Apps").substr(0, 5);
+         },
+         u"C:\\PROGRA~1 C:\\PR"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(wsi::toUtf8(row.run()), wsi::toUtf8(row.windows));
     }
 }

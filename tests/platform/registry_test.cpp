@@ -279,6 +279,53 @@ TEST_F(Registry, AnotherProcessSeesTheWrites) {
     RegCloseKey(key);
 }
 
+// A key another process deleted is gone for the handles opened on it, also once a key of the
+// same path is made again: Windows answers ERROR_KEY_DELETED to every use of such a handle but
+// closing it, and the new key is left as it is.
+TEST_F(Registry, AHandleToAKeyAnotherProcessDeletedStaysDeleted) {
+    HKEY old = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                              nullptr, &old, nullptr),
+              ERROR_SUCCESS);
+    ChildProcess deleter({WSI_TEST_HELPER, "regdelete", "SOFTWARE\\Shared"});
+    ASSERT_EQ(deleter.wait(), 0);
+    ChildProcess maker({WSI_TEST_HELPER, "regset", "SOFTWARE\\Shared\\Old", "Count", "1"});
+    ASSERT_EQ(maker.wait(), 0);
+
+    const DWORD value = 9;
+    DWORD size = sizeof value;
+    DWORD read = 0;
+    WCHAR name[64];
+    DWORD nameSize = 64;
+    HKEY sub = nullptr;
+    struct Row {
+        const char* call;
+        LSTATUS result;
+    } rows[] = {
+        {"RegCreateKeyExW", RegCreateKeyExW(old, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr)},
+        {"RegOpenKeyExW", RegOpenKeyExW(old, u"", 0, KEY_READ, &sub)},
+        {"RegSetValueExW", RegSetValueExW(old, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value)},
+        {"RegQueryValueExW", RegQueryValueExW(old, u"Count", nullptr, nullptr, reinterpret_cast<LPBYTE>(&read), &size)},
+        {"RegEnumValueW", RegEnumValueW(old, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr)},
+        {"RegDeleteValueW", RegDeleteValueW(old, u"Count")},
+        {"RegDeleteKeyW", RegDeleteKeyW(old, u"Sub")},
+        {"RegFlushKey", RegFlushKey(old)},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.result, ERROR_KEY_DELETED) << row.call;
+    EXPECT_EQ(RegCloseKey(old), ERROR_SUCCESS);
+
+    EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\Shared\\Old", u"Count")->dword(), 1u);
+    EXPECT_FALSE(machine->regValue("HKLM", u"SOFTWARE\\Shared\\Old", u"V"));
+    HKEY fresh = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old\\Sub", 0, KEY_READ | KEY_WOW64_64KEY, &fresh),
+              ERROR_FILE_NOT_FOUND);
+    // A handle opened on the new key uses it.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &fresh),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(fresh, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), ERROR_SUCCESS);
+    RegCloseKey(fresh);
+}
+
 TEST_F(Registry, AWriterKilledHalfwayNeverLeavesATornHive) {
     for (int round = 0; round < 20; ++round) {
         ChildProcess writer({WSI_TEST_HELPER, "regloop", "SOFTWARE\\Busy"});

@@ -499,9 +499,13 @@ std::string readWholeFile(const std::filesystem::path& file, bool* ok) {
 
 FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive) {
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-        }
+    if (fd_ < 0) return;
+    int rc = 0;
+    while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 

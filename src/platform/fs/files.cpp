@@ -29,6 +29,7 @@
 #include "wsi/path.h"
 #include "wsi/process_table.h"
 #include "wsi/security_store.h"
+#include "wsi/short_names.h"
 
 namespace {
 
@@ -114,9 +115,10 @@ FILETIME fileTimeOf(const struct timespec& ts) {
 }
 
 // The hidden and system attributes, which the host has no room for, are kept in an extended
-// attribute of the file; read-only is the host's own write permission.
+// attribute of the file; read-only is the host's own write permission for a file, and kept
+// with the others for a folder, where Windows still lets files be made and deleted inside.
 constexpr const char* kKeptAttributes = "user.wsi.attributes";
-constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
 
 // The kept attributes of an entry of a folder (a link's own name has none).
 DWORD keptAttributes(int folder, const char* name) {
@@ -133,9 +135,9 @@ DWORD keptAttributes(int fd) {
     return n > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kKept : 0;
 }
 
-bool keepAttributes(int fd, DWORD attributes) {
+bool keepAttributes(int fd, DWORD attributes, bool folder) {
     const std::string at = "/proc/self/fd/" + std::to_string(fd);
-    attributes &= kKept;
+    attributes &= folder ? kKept : kKept & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(attributes));
     const auto write = [&] {
@@ -156,7 +158,7 @@ bool keepAttributes(int fd, DWORD attributes) {
 
 DWORD attributesOf(const struct stat& st, DWORD kept = 0) {
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | kept;
-    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | kept;
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (kept & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
@@ -373,7 +375,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!exists && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0) ::fchmod(fd, mode & 0444);
     if ((!exists || creationDisposition == CREATE_ALWAYS) && !folder && !isLink &&
         ((flagsAndAttributes | kept) & kKept) != 0)
-        keepAttributes(fd, flagsAndAttributes | kept);
+        keepAttributes(fd, flagsAndAttributes | kept, false);
     if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
@@ -655,6 +657,22 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     return TRUE;
 }
 
+namespace {
+
+// Flushes the entries of the folders (O_PATH descriptors) to the disk: 0, or the error.
+DWORD syncFolders(int from, int to) {
+    for (const int folder : {to, from}) {
+        const wsi::Fd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!synced) return wsi::errorFromErrno(errno);
+        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced.get())) return refused;
+        if (::fsync(synced.get()) != 0) return wsi::errorFromErrno(errno);
+        if (from == to) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
     const auto from = resolve(existingFileName);
@@ -694,7 +712,13 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
             if (wsi::isRunningImage(target, toName)) return fail(ERROR_ACCESS_DENIED);
         }
     }
-    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) return TRUE;
+    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
+        wsi::forgetShortName(toFolder.get(), toName);
+        // Written through: the call returns once the folders' entries are on the disk.
+        if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
+        const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
+        return unsynced == 0 ? TRUE : fail(unsynced);
+    }
     if (errno != EXDEV) return failAt(*to);
     if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
     // Across file systems: copy to a temporary name beside the target, then rename it.
@@ -713,11 +737,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     }
     ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
     // Written through: the copy's name and the source's removal reach the disk too.
-    if (writeThrough) {
-        for (const int folder : {toFolder.get(), fromFolder.get()})
-            if (const wsi::Fd synced{::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}) ::fsync(synced.get());
-    }
-    return TRUE;
+    const DWORD unsynced = writeThrough ? syncFolders(fromFolder.get(), toFolder.get()) : 0;
+    return unsynced == 0 ? TRUE : fail(unsynced);
 }
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
@@ -769,6 +790,8 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
         return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
+    // A read-only folder is not removed: its attribute must be cleared first.
+    if ((keptAttributes(folder.get(), name.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) return fail(ERROR_ACCESS_DENIED);
     if (heldByProcess(st, name)) return fail(ERROR_SHARING_VIOLATION);
     wsi::ShareGuard guard;
     if (const wsi::Fd open{::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
@@ -807,7 +830,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     const wsi::Fd file(wsi::openBelow(*path, O_PATH));
     struct stat st {};
     if (!file || ::fstat(file.get(), &st) != 0) return failAt(*path);
-    if (!path->isRoot() && !keepAttributes(file.get(), attributes)) return fail(wsi::errorFromErrno(errno));
+    if (!path->isRoot() && !keepAttributes(file.get(), attributes, S_ISDIR(st.st_mode))) return fail(wsi::errorFromErrno(errno));
     if (S_ISDIR(st.st_mode)) return TRUE;
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
     if (changeMode(file.get(), mode) != 0) return fail(wsi::errorFromErrno(errno));
@@ -818,6 +841,12 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 
 namespace {
 
+// Whether a full path lies on the system drive, where names have short forms.
+bool onSystemDrive(std::u16string_view full) {
+    const size_t at = full.rfind(u"\\\\?\\", 0) == 0 ? 4 : 0;
+    return full.size() >= at + 2 && (full[at] == u'C' || full[at] == u'c') && full[at + 1] == u':';
+}
+
 struct FoundEntry {
     std::u16string name;
     struct stat st;
@@ -826,6 +855,7 @@ struct FoundEntry {
     bool link = false;
     DWORD tag = 0;
     DWORD kept = 0;  // hidden and system
+    std::u16string shortName;  // its 8.3 name, when it has another
 };
 
 class FindObject : public wsi::KernelObject {
@@ -909,6 +939,8 @@ void fillFindData(const FoundEntry& entry, LPWIN32_FIND_DATAW data) {
     }
     const size_t n = std::min<size_t>(entry.name.size(), MAX_PATH - 1);
     std::memcpy(data->cFileName, entry.name.data(), n * sizeof(WCHAR));
+    const size_t shortLength = std::min<size_t>(entry.shortName.size(), 13);
+    std::memcpy(data->cAlternateFileName, entry.shortName.data(), shortLength * sizeof(WCHAR));
 }
 
 }  // namespace
@@ -970,6 +1002,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     // Each entry's own kind, and what a link in it leads to inside the drive.
     const std::string below = path->isRoot() ? std::string() : path->relative + "/";
     const wsi::FolderNames names(folderFd);
+    const bool systemDrive = onSystemDrive(fullFolder);
+    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FoundEntry entry;
@@ -980,6 +1014,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
         entry.kept = entry.link ? 0 : keptAttributes(folderFd, e->d_name);
+        entry.shortName = wsi::shortNameOf(shortNames, e->d_name);
         if (entry.link) {
             entry.tag = reparseTag(folderFd, e->d_name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
@@ -1008,14 +1043,15 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     entries = std::move(sorted);
     const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
     if (!driveRoot && !path->isRoot()) {
-        FoundEntry dot{u".", folderStat};
-        FoundEntry dotDot{u"..", folderStat};
+        FoundEntry dot{u".", folderStat, false, 0, 0, {}};
+        FoundEntry dotDot{u"..", folderStat, false, 0, 0, {}};
         if (const wsi::Fd up(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); up) ::fstat(up.get(), &dotDot.st);
         entries.insert(entries.begin(), {dot, dotDot});
     }
     for (auto& entry : entries) {
         const bool matches = hasWildcards(pattern) ? wsi::matchesWildcard(pattern, entry.name)
-                                                   : wsi::equalNoCase(pattern, entry.name);
+                                                   : wsi::equalNoCase(pattern, entry.name) ||
+                                                         (!entry.shortName.empty() && wsi::equalNoCase(pattern, entry.shortName));
         if (matches) search->entries.push_back(std::move(entry));
     }
     if (search->entries.empty()) {
@@ -1041,6 +1077,68 @@ BOOL FindClose(HANDLE find) {
     wsi::closeHandle(find);
     return TRUE;
 }
+
+// ---- Short and long forms of a path ----
+
+namespace {
+
+// The length of the full path's drive part ("C:\\" or "\\\\?\\C:\\"), 0 when it names no drive.
+size_t drivePrefix(std::u16string_view full) {
+    const size_t at = full.rfind(u"\\\\?\\", 0) == 0 ? 4 : 0;
+    if (full.size() < at + 3 || full[at + 1] != u':' || full[at + 2] != u'\\') return 0;
+    return at + 3;
+}
+
+// The path with each name replaced by its short form (or its long one): the names as the
+// disk holds them, found as any path's are (a short name among them). Only drive C: has short
+// names; a path elsewhere keeps its names. 0 with the error set when the path does not exist.
+DWORD otherForm(LPCWSTR given, LPWSTR buffer, DWORD size, bool toShort) {
+    if (given == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    const std::u16string full = wsi::fullWindowsPath(given);
+    const auto path = resolve(given);
+    if (!path) return 0;
+    struct stat st {};
+    if (!wsi::statBelow(*path, st)) return fail(wsi::errorAt(errno, *path));
+    std::u16string out = full;
+    const size_t prefix = drivePrefix(full);
+    if (prefix > 0 && !path->isRoot() && onSystemDrive(full)) {
+        out = full.substr(0, prefix);
+        std::string folder = ".";
+        size_t start = 0;
+        const std::string& relative = path->relative;
+        size_t given16 = prefix;
+        while (start <= relative.size()) {
+            const size_t slash = std::min(relative.find('/', start), relative.size());
+            const std::string disk = relative.substr(start, slash - start);
+            const size_t end16 = std::min(full.find(u'\\', given16), full.size());
+            const std::u16string asGiven = full.substr(given16, end16 - given16);
+            const wsi::Fd folderFd(wsi::openBelow(path->root.get(), folder, O_RDONLY | O_DIRECTORY));
+            std::u16string name = asGiven;
+            if (folderFd) {
+                if (toShort) {
+                    const std::u16string shortName = wsi::shortNameOf(wsi::folderShortNames(folderFd.get()), disk);
+                    if (!shortName.empty()) name = shortName;
+                } else {
+                    name = wsi::FolderNames(folderFd.get()).windowsName(disk);
+                }
+            }
+            out += (out.size() > prefix ? u"\\" : u"") + name;
+            folder = folder == "." ? disk : folder + "/" + disk;
+            start = slash + 1;
+            given16 = end16 + 1;
+        }
+    }
+    if (buffer == nullptr || out.size() + 1 > size) return static_cast<DWORD>(out.size() + 1);
+    std::copy(out.begin(), out.end(), buffer);
+    buffer[out.size()] = 0;
+    return static_cast<DWORD>(out.size());
+}
+
+}  // namespace
+
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) { return otherForm(longPath, shortPath, size, true); }
+
+DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size) { return otherForm(shortPath, longPath, size, false); }
 
 // ---- Folders of the system and the process ----
 

@@ -19,6 +19,7 @@
 
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
+#include "wsi/short_names.h"
 #include "winerror.h"
 
 namespace wsi {
@@ -89,13 +90,19 @@ struct Parsed {
 // Windows drops the dots and blanks that end the last name of a path not ending in a
 // separator, and one dot that ends any other name; a "\\?\" path keeps its names as written
 // ("C:\MALVO \x" lies in the folder "MALVO ").
+//
+// A "\\?\" path goes to the file system as written: only "\" separates its names ("/" is a
+// character of a name, which no name may hold), and "." and ".." are names the file system
+// refuses rather than steps to follow, so such a path never leaves its drive.
 void appendComponents(Parsed& p, std::u16string_view text, bool verbatim) {
     size_t i = 0;
     while (i <= text.size()) {
         size_t j = i;
-        while (j < text.size() && !isSeparator(text[j])) ++j;
+        while (j < text.size() && !(verbatim ? text[j] == u'\\' : isSeparator(text[j]))) ++j;
         std::u16string part(text.substr(i, j - i));
-        if (part.empty() || part == u".") {
+        if (verbatim && !part.empty()) {
+            p.parts.push_back(std::move(part));
+        } else if (part.empty() || part == u".") {
         } else if (part == u"..") {
             // ".." never climbs above a drive's root or a share.
             const size_t floor = p.kind == Parsed::Unc ? 2 : 0;
@@ -229,7 +236,11 @@ std::u16string fullWindowsPath(std::u16string_view path) {
 bool exceedsPathLimit(std::u16string_view path, size_t limit) {
     if (path.empty()) return false;
     const Parsed p = parse(path);
-    return !p.verbatim && format(p, false).size() >= limit;
+    if (p.verbatim) return false;
+    // A path that is not full ("name", "\\name", "C:name") is limited as given too.
+    const bool full = (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == u':' && isSeparator(path[2])) ||
+                      (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]));
+    return format(p, false).size() >= limit || (!full && path.size() >= limit);
 }
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -434,6 +445,10 @@ void findNames(DrivePath& out, const Parsed& p) {
                 }
                 ::closedir(dir);
             }
+            // On the system drive a name may be an entry's short name.
+            if (found.empty() && p.kind == Parsed::Drive && p.drive == u'C')
+                if (const Fd folder{openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY)})
+                    found = entryOfShortName(folder.get(), part);
             if (!found.empty()) {
                 relative = relative.empty() ? found : relative + "/" + found;
                 continue;

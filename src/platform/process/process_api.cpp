@@ -1,5 +1,9 @@
 // CreateProcessW and the process functions over the machine's process table.
 #include <sys/stat.h>
+// glibc 2.36 declares the pidfd functions without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +23,17 @@ namespace wsi {
 
 bool ProcessObject::signaled(DWORD) const {
     if (self_) return false;
-    if (!ended_) ended_ = !processRunning(id_);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!ended_) ended_ = !processRunning(id_, sequence_);
     return ended_;
+}
+
+std::optional<DWORD> ProcessObject::exitCode() const {
+    if (self_) return std::nullopt;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!code_) code_ = processExitCode(id_, sequence_);
+    if (code_) ended_ = true;
+    return code_;
 }
 
 std::shared_ptr<ProcessObject> processObject(HANDLE handle) {
@@ -161,8 +174,12 @@ BOOL createProcess(const TokenObject* token, LPCWSTR applicationName, LPWSTR com
     }
     processInformation->dwProcessId = started.id;
     processInformation->dwThreadId = started.id;
-    processInformation->hProcess = insertHandle(std::make_shared<ProcessObject>(started.id, PROCESS_ALL_ACCESS, false));
-    processInformation->hThread = insertHandle(std::make_shared<ThreadObject>(started.id, PROCESS_ALL_ACCESS, false));
+    // The pidfd is opened while the child cannot yet have been collected: it is that child.
+    const auto pidfd = std::make_shared<const Fd>(::pidfd_open(started.hostPid, 0));
+    processInformation->hProcess =
+        insertHandle(std::make_shared<ProcessObject>(started.id, PROCESS_ALL_ACCESS, false, started.sequence, pidfd));
+    processInformation->hThread =
+        insertHandle(std::make_shared<ThreadObject>(started.id, PROCESS_ALL_ACCESS, false, started.sequence, pidfd));
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -198,11 +215,16 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processId) {
     if (processId == static_cast<DWORD>(::getpid()))
         return insertHandle(std::make_shared<ProcessObject>(processId, desiredAccess, true));
-    if (!processRunning(processId)) {
+    const auto record = processRecord(processId);
+    if (!record || !processRunning(processId, record->sequence)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return insertHandle(std::make_shared<ProcessObject>(processId, desiredAccess, false));
+    // Without a pidfd (its host process is not the one recorded) the handle still names the
+    // record, and ending it checks the host process again, finding it is not the table's.
+    std::shared_ptr<const Fd> pidfd;
+    if (record->hostPid != 0) pidfd = std::make_shared<const Fd>(openProcessFd(*record));
+    return insertHandle(std::make_shared<ProcessObject>(processId, desiredAccess, false, record->sequence, pidfd));
 }
 
 namespace {
@@ -228,7 +250,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
         std::fflush(nullptr);
         ::_exit(static_cast<int>(exitCode & 0xFF));
     }
-    if (const DWORD error = endProcess(object->id(), exitCode); error != 0) {
+    if (const DWORD error = endProcess(object->id(), exitCode, object->sequence(), object->pidfd()); error != 0) {
         SetLastError(error);
         return FALSE;
     }
@@ -251,7 +273,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
         *exitCode = STILL_ACTIVE;
         return TRUE;
     }
-    const auto code = processExitCode(object->id());
+    const auto code = object->exitCode();
     *exitCode = code ? *code : static_cast<DWORD>(STILL_ACTIVE);
     return TRUE;
 }
@@ -272,7 +294,7 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
         return FALSE;
     }
     updateProcessRecord(object->id(), [&](ProcessRecord& r) {
-        if (!r.ended) r.priorityClass = priorityClass;
+        if (!r.ended && r.sequence == object->sequence()) r.priorityClass = priorityClass;
     });
     return TRUE;
 }
@@ -283,7 +305,7 @@ DWORD GetPriorityClass(HANDLE process) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    const auto record = processRecord(object->id());
+    const auto record = processRecord(object->id(), object->sequence());
     return record ? record->priorityClass : static_cast<DWORD>(NORMAL_PRIORITY_CLASS);
 }
 
@@ -301,7 +323,7 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPD
     if (object->self()) {
         image = wsi::programPath();
     } else {
-        const auto record = processRecord(object->id());
+        const auto record = processRecord(object->id(), object->sequence());
         if (!record || record->image.empty()) {
             SetLastError(ERROR_GEN_FAILURE);
             return FALSE;

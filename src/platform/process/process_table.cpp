@@ -33,6 +33,8 @@ namespace {
 std::filesystem::path procFolder() { return machine().store("proc"); }
 std::filesystem::path lockFile() { return procFolder() / ".lock"; }
 std::filesystem::path recordFile(DWORD id) { return procFolder() / (std::to_string(id) + ".ini"); }
+// The record of an ended process whose id another process took.
+std::filesystem::path endedFile(uint64_t sequence) { return procFolder() / "ended" / (std::to_string(sequence) + ".ini"); }
 
 // Host pids never reach this (pid_max is at most 2^22): declared processes live above it.
 constexpr DWORD kFirstVirtualId = 0x00800000;
@@ -53,9 +55,9 @@ std::vector<std::u16string> splitTexts(const std::string& text, char separator =
     return out;
 }
 
-std::optional<ProcessRecord> loadRecord(DWORD id) {
+std::optional<ProcessRecord> loadRecordFile(const std::filesystem::path& file) {
     bool ok = false;
-    const std::string text = readWholeFile(recordFile(id), &ok);
+    const std::string text = readWholeFile(file, &ok);
     if (!ok) return std::nullopt;
     const Ini ini = Ini::parse(text);
     const char* s = "process";
@@ -88,7 +90,17 @@ std::optional<ProcessRecord> loadRecord(DWORD id) {
     return r;
 }
 
-bool storeRecord(const ProcessRecord& r) {
+// The record of the process that holds the id now (sequence 0), or of that very process,
+// which may have passed the id on.
+std::optional<ProcessRecord> loadRecord(DWORD id, uint64_t sequence = 0) {
+    auto r = loadRecordFile(recordFile(id));
+    if (sequence == 0 || (r && r->sequence == sequence)) return r;
+    auto old = loadRecordFile(endedFile(sequence));
+    if (old && old->id == id) return old;
+    return std::nullopt;
+}
+
+std::string recordText(const ProcessRecord& r) {
     Ini ini;
     const char* s = "process";
     ini.set(s, "id", std::to_string(r.id));
@@ -115,7 +127,25 @@ bool storeRecord(const ProcessRecord& r) {
     ini.set(s, "exitCode", std::to_string(r.exitCode));
     ini.set(s, "terminated", r.terminated ? "1" : "0");
     ini.set(s, "stopRequested", r.stopRequested ? "1" : "0");
-    return writeFileAtomically(recordFile(r.id), ini.text());
+    return ini.text();
+}
+
+bool storeRecord(const ProcessRecord& r) {
+    // A record that was moved aside stays where it is: the id's file is another process's.
+    std::error_code ec;
+    const auto moved = endedFile(r.sequence);
+    return writeFileAtomically(r.sequence != 0 && std::filesystem::exists(moved, ec) ? moved : recordFile(r.id), recordText(r));
+}
+
+// Before a new process takes an id: the record of the process that had it moves aside,
+// marked ended (its host process is gone, or the host could not have given its pid again).
+bool moveAsideRecordOf(DWORD id) {
+    auto old = loadRecordFile(recordFile(id));
+    if (!old) return true;
+    old->ended = true;
+    std::error_code ec;
+    std::filesystem::create_directories(endedFile(old->sequence).parent_path(), ec);
+    return writeFileAtomically(endedFile(old->sequence), recordText(*old));
 }
 
 // The host's view of a pid: its state letter and start time (in clock ticks since boot).
@@ -161,60 +191,76 @@ bool environHasNonce(int32_t pid, const std::string& nonce) {
     return false;
 }
 
-// The Windows exit code of a host status: the low 8 bits of an exit, or the code Windows
-// gives the matching fault.
-DWORD exitCodeOfStatus(int status) {
-    if (WIFEXITED(status)) return static_cast<DWORD>(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) {
-        switch (WTERMSIG(status)) {
-            case SIGABRT: return 3;
-            case SIGSEGV:
-            case SIGBUS: return 0xC0000005u;
-            case SIGILL: return 0xC000001Du;
-            case SIGFPE: return 0xC0000094u;
-            default: return 1;
-        }
+// The Windows exit code of a child's end as waitid tells it: the low 8 bits of an exit, or
+// the code Windows gives the matching fault.
+DWORD exitCodeOfChild(const siginfo_t& info) {
+    if (info.si_code == CLD_EXITED) return static_cast<DWORD>(info.si_status & 0xFF);
+    switch (info.si_status) {
+        case SIGABRT: return 3;
+        case SIGSEGV:
+        case SIGBUS: return 0xC0000005u;
+        case SIGILL: return 0xC000001Du;
+        case SIGFPE: return 0xC0000094u;
+        default: return 1;
     }
-    return 1;
 }
 
-// The host children this process started, and their statuses once collected.
+// The host children this process started, by the nonce of their records (a pid names a
+// child only until it is collected, then the host may give it to anyone; and a sequence
+// number only on its machine), each with its pidfd and, once collected, its exit code.
+struct Child {
+    int32_t pid = 0;
+    Fd pidfd;
+    std::optional<DWORD> code;
+};
 struct Children {
     std::mutex lock;
-    std::map<int32_t, std::optional<int>> statuses;
+    std::map<std::string, Child> byNonce;
 };
 Children& children() {
     static Children* c = new Children;
     return *c;
 }
 
-// For a child of this process: collects its status without blocking. Empty while it runs or
-// when it is not a child of this process.
-std::optional<int> collectChild(int32_t pid, bool* isChild) {
+bool isOwnChild(const std::string& nonce) {
     auto& c = children();
     std::lock_guard<std::mutex> guard(c.lock);
-    auto it = c.statuses.find(pid);
-    *isChild = it != c.statuses.end();
-    if (!*isChild) return std::nullopt;
-    if (it->second) return it->second;
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) it->second = status;
-    return it->second;
+    return c.byNonce.count(nonce) != 0;
 }
 
-void markEnded(DWORD id, std::optional<int> status) {
-    FileLock lock(lockFile(), true);
-    auto r = loadRecord(id);
+// For a child of this process: collects its exit code without blocking. Empty while it runs
+// or when it is not a child of this process. The caller holds the table's lock, so that the
+// id is not given on (and the record moved aside) between the collection and its record.
+std::optional<DWORD> collectChild(const std::string& nonce) {
+    auto& c = children();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.byNonce.find(nonce);
+    if (it == c.byNonce.end()) return std::nullopt;
+    Child& child = it->second;
+    if (child.code) return child.code;
+    siginfo_t info{};
+    // Without a pidfd (the host has none) the pid still names the child: it is not collected yet.
+    const int rc = child.pidfd ? ::waitid(P_PIDFD, static_cast<id_t>(child.pidfd.get()), &info, WEXITED | WNOHANG)
+                               : ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG);
+    if (rc == 0 && info.si_pid != 0) {
+        child.code = exitCodeOfChild(info);
+        child.pidfd = Fd();
+    }
+    return child.code;
+}
+
+// Marks the record ended, with the code when known; the caller holds the table's lock.
+void markEndedLocked(DWORD id, uint64_t sequence, std::optional<DWORD> code) {
+    auto r = loadRecord(id, sequence);
     if (!r) return;
     bool changed = false;
     if (!r->ended) {
         r->ended = true;
         changed = true;
     }
-    if (!r->exitKnown && status) {
+    if (!r->exitKnown && code) {
         r->exitKnown = true;
-        r->exitCode = exitCodeOfStatus(*status);
+        r->exitCode = *code;
         changed = true;
     }
     if (changed) storeRecord(*r);
@@ -252,9 +298,9 @@ std::vector<ProcessRecord> processRecords() {
     return out;
 }
 
-std::optional<ProcessRecord> processRecord(DWORD id) {
+std::optional<ProcessRecord> processRecord(DWORD id, uint64_t sequence) {
     FileLock lock(lockFile(), false);
-    return loadRecord(id);
+    return loadRecord(id, sequence);
 }
 
 void saveProcessRecord(const ProcessRecord& record) {
@@ -278,29 +324,46 @@ DWORD newVirtualProcessId() {
     return kFirstVirtualId + 4 * static_cast<DWORD>(nextCounter(procFolder() / "virtual-ids", 0));
 }
 
-bool processRunning(DWORD id) {
-    const auto r = processRecord(id);
+bool processRunning(DWORD id, uint64_t sequence) {
+    const auto r = processRecord(id, sequence);
     if (!r) return false;
     if (r->hostPid == 0) return !r->ended;
-    bool isChild = false;
-    const auto status = collectChild(r->hostPid, &isChild);
-    if (r->ended) {
-        // Seen ended by a look that could not know its code: the parent still can.
-        if (isChild && status && !r->exitKnown) markEnded(id, status);
-        return false;
+    if (isOwnChild(r->nonce)) {
+        // A child has ended only once it is collected: the host's view of a process that is
+        // still exiting would mark it ended before its exit code can be read, and the code lost.
+        FileLock lock(lockFile(), true);
+        const auto code = collectChild(r->nonce);
+        if (code) markEndedLocked(id, r->sequence, code);
+        return !code.has_value();
     }
-    // A child has ended only once it is reaped: the host's view of a process that is still
-    // exiting would mark it ended before its exit status can be collected, and its code lost.
-    const bool alive = isChild ? !status.has_value() : hostAlive(*r);
-    if (!alive) markEnded(id, status);
+    if (r->ended) return false;
+    // A record moved aside belongs to a process whose id another one took.
+    FileLock lock(lockFile(), true);
+    const auto current = loadRecord(id);
+    const bool alive = current && current->sequence == r->sequence && !current->ended && hostAlive(*current);
+    if (!alive) markEndedLocked(id, r->sequence, std::nullopt);
     return alive;
 }
 
-std::optional<DWORD> processExitCode(DWORD id) {
-    if (processRunning(id)) return std::nullopt;
-    const auto r = processRecord(id);
+std::optional<DWORD> processExitCode(DWORD id, uint64_t sequence) {
+    const auto r = processRecord(id, sequence);
     if (!r) return std::nullopt;
-    return r->exitKnown ? r->exitCode : 0;
+    if (processRunning(id, r->sequence)) return std::nullopt;
+    const auto ended = processRecord(id, r->sequence);
+    if (!ended) return std::nullopt;
+    return ended->exitKnown ? ended->exitCode : 0;
+}
+
+int openProcessFd(const ProcessRecord& record) {
+    if (record.hostPid == 0) return -1;
+    const int fd = ::pidfd_open(record.hostPid, 0);
+    if (fd < 0) return -1;
+    // Opened before the checks, the pidfd pins the process checked.
+    if (!hostAlive(record) || !environHasNonce(record.hostPid, record.nonce)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::string toolsFolder() {
@@ -419,18 +482,20 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
             default: return ERROR_ACCESS_DENIED;
         }
     }
-    {
-        auto& c = children();
-        std::lock_guard<std::mutex> guard(c.lock);
-        c.statuses[pid] = std::nullopt;
-    }
     r.id = static_cast<DWORD>(pid);
     r.hostPid = pid;
     // The child cannot be collected before this process waits for it, so its stat exists.
     if (const auto s = hostStat(pid)) r.hostStart = s->start;
     r.sequence = nextCounter(procFolder() / "sequence", 1);
     r.ended = r.exitKnown = r.terminated = r.stopRequested = false;
-    if (!storeRecord(r)) {
+    {
+        auto& c = children();
+        std::lock_guard<std::mutex> guard(c.lock);
+        Child& child = c.byNonce[r.nonce];
+        child.pid = pid;
+        child.pidfd = Fd(::pidfd_open(pid, 0));
+    }
+    if (!moveAsideRecordOf(r.id) || !storeRecord(r)) {
         // A process the table does not hold could be neither waited for nor ended: a full
         // disk would make it look ended at once, with no exit code.
         const int error = errno;
@@ -440,16 +505,16 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
         }
         auto& c = children();
         std::lock_guard<std::mutex> guard(c.lock);
-        c.statuses.erase(pid);
+        c.byNonce.erase(r.nonce);
         return error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
     }
     started = r;
     return 0;
 }
 
-DWORD endProcess(DWORD id, DWORD exitCode) {
+DWORD endProcess(DWORD id, DWORD exitCode, uint64_t sequence, int handleFd) {
     FileLock lock(lockFile(), true);
-    auto r = loadRecord(id);
+    auto r = loadRecord(id, sequence);
     if (!r) return ERROR_INVALID_PARAMETER;
     if (r->ended) return ERROR_ACCESS_DENIED;
     if (r->hostPid == 0) {
@@ -458,34 +523,29 @@ DWORD endProcess(DWORD id, DWORD exitCode) {
         storeRecord(*r);
         return 0;
     }
-    // A pidfd opened before the check pins the process checked: should the pid pass to
-    // another process in between, the signal fails instead of reaching that one. Without
-    // pidfds (ENOSYS) the pid is signalled directly; any other failure counts as not ours.
-    const int pidfd = ::pidfd_open(r->hostPid, 0);
-    const bool noPidFds = pidfd < 0 && errno == ENOSYS;
-    struct CloseAtEnd {
-        int fd;
-        ~CloseAtEnd() {
-            if (fd >= 0) ::close(fd);
-        }
-    } closeAtEnd{pidfd};
-    // The host process must be the one this table started: same start time, and the nonce
-    // the stand-in gave it. Anything else on the host is never signalled.
-    if ((pidfd < 0 && !noPidFds) || !hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
-        bool isChild = false;
-        const auto status = collectChild(r->hostPid, &isChild);
-        if (!hostAlive(*r)) {
-            r->ended = true;
-            if (!r->exitKnown && status) {
-                r->exitKnown = true;
-                r->exitCode = exitCodeOfStatus(*status);
-            }
-            storeRecord(*r);
-        }
+    // An ended process is never signalled again: its pid may be another process's by now.
+    const auto current = loadRecord(id);
+    const bool movedAside = !current || current->sequence != r->sequence;
+    const auto collected = collectChild(r->nonce);
+    if (movedAside || collected) {
+        markEndedLocked(id, r->sequence, collected);
         return ERROR_ACCESS_DENIED;
     }
-    const int sent = noPidFds ? ::kill(r->hostPid, SIGKILL) : ::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0);
-    if (sent != 0) return ERROR_ACCESS_DENIED;
+    // A pidfd opened before the check pins the process checked: should the pid pass to
+    // another process in between, the signal fails instead of reaching that one. A process
+    // whose pidfd cannot be had is not signalled.
+    const Fd opened(handleFd >= 0 ? -1 : ::pidfd_open(r->hostPid, 0));
+    const int pidfd = handleFd >= 0 ? handleFd : opened.get();
+    // The host process must be the one this table started: same start time, and the nonce
+    // the stand-in gave it. Anything else on the host is never signalled.
+    if (pidfd < 0 || !hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
+        if (!hostAlive(*r)) markEndedLocked(id, r->sequence, collectChild(r->nonce));
+        return ERROR_ACCESS_DENIED;
+    }
+    if (::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) != 0) {
+        if (errno == ESRCH) markEndedLocked(id, r->sequence, collectChild(r->nonce));
+        return ERROR_ACCESS_DENIED;
+    }
     r->exitKnown = r->terminated = true;
     r->exitCode = exitCode;
     storeRecord(*r);

@@ -87,8 +87,8 @@ BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token) {
         t->session = ownSession();
         t->source = u"self " + toUtf16(std::to_string(object->id()));
     } else {
-        const auto record = processRecord(object->id());
-        if (!record || !processRunning(object->id())) {
+        const auto record = processRecord(object->id(), object->sequence());
+        if (!record || !processRunning(object->id(), object->sequence())) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }

@@ -29,12 +29,23 @@ constexpr REGSAM kGenericRead = 0x80000000;
 constexpr REGSAM kGenericWrite = 0x40000000;
 constexpr REGSAM kGenericAll = 0x10000000;
 
+// A handle names the key it was opened on: the hive's generation then, so that the key's
+// removal afterwards (by any process) makes the handle fail, also once a key of the same
+// path is made again, as Windows answers ERROR_KEY_DELETED for a key marked for deletion.
 struct KeyHandle {
     std::string hive;    // "HKLM", "HKCU", or "HKU" for the users' root
     std::u16string path; // stored path inside the hive
     REGSAM access = 0;
     bool view32 = false;
+    uint64_t generation = 0;
 };
+
+// The key a handle names in the hive as it stands; null when it was removed since.
+template <typename HiveT>
+auto keyOf(HiveT& hive, const KeyHandle& handle) -> decltype(hive.find(handle.path)) {
+    if (hive.removedSince(handle.path, handle.generation)) return nullptr;
+    return hive.find(handle.path);
+}
 
 struct HandleTable {
     std::mutex lock;
@@ -204,6 +215,7 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
     KeyHandle target;
     if (!resolve(base, sub, sam, target)) return ERROR_FILE_NOT_FOUND;
     target.access = expand(sam, target.hive);
+    target.generation = 0;
     if (target.hive == "HKU") {
         if (!target.path.empty() || create) return ERROR_FILE_NOT_FOUND;
         *result = addHandle(target);
@@ -213,6 +225,10 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
     LSTATUS error = ERROR_SUCCESS;
     auto hive = hiveOf(target, error);
     if (error != ERROR_SUCCESS) return error;
+    // A key below a handle's key that was removed is reached through nothing.
+    const bool baseGone = base.hive == target.hive && hive->removedSince(base.path, base.generation);
+    if (baseGone) return ERROR_KEY_DELETED;
+    target.generation = hive->generation;
     const wsi::reg::Key* found = hive->find(target.path);
     bool exists = found != nullptr;
     if (!exists && !create) return ERROR_FILE_NOT_FOUND;
@@ -225,6 +241,8 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
         std::optional<wsi::DaclRecord> given;
         if (!wsi::daclOfAttributes(security, given)) return ERROR_INVALID_PARAMETER;
         const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+            if (base.hive == target.hive && h.removedSince(base.path, base.generation)) return ERROR_KEY_DELETED;
+            target.generation = h.generation;
             // Made by another program meanwhile: opened as it stands.
             if (wsi::reg::Key* made = h.find(target.path)) {
                 exists = true;
@@ -264,7 +282,7 @@ LSTATUS readKey(HKEY key, REGSAM needed, std::shared_ptr<const wsi::reg::Hive>& 
     LSTATUS error = ERROR_SUCCESS;
     hive = hiveOf(k, error);
     if (error != ERROR_SUCCESS) return error;
-    found = hive->find(k.path);
+    found = keyOf(*hive, k);
     return found == nullptr ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
 
@@ -318,7 +336,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
     const std::u16string name = valueName != nullptr ? valueName : u"";
     const std::string bytes(reinterpret_cast<const char*>(data), data != nullptr ? dataSize : 0);
     return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
-        wsi::reg::Key* found = h.find(k.path);
+        wsi::reg::Key* found = keyOf(h, k);
         if (found == nullptr) return ERROR_KEY_DELETED;
         if (wsi::reg::Value* existing = found->value(name)) {
             existing->type = type;
@@ -337,7 +355,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     if (LSTATUS rc = useKey(key, KEY_SET_VALUE, true, k)) return rc;
     const std::u16string name = valueName != nullptr ? valueName : u"";
     return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
-        wsi::reg::Key* found = h.find(k.path);
+        wsi::reg::Key* found = keyOf(h, k);
         if (found == nullptr) return ERROR_KEY_DELETED;
         for (auto it = found->values.begin(); it != found->values.end(); ++it) {
             if (wsi::equalNoCase(it->name, name)) {
@@ -358,6 +376,12 @@ LSTATUS deleteKey(HKEY key, LPCWSTR subKey, REGSAM view, bool recursive) {
     KeyHandle target;
     if (!resolve(base, subKey, view, target)) return ERROR_FILE_NOT_FOUND;
     if (target.hive == "HKU") return ERROR_ACCESS_DENIED;
+    if (base.hive == target.hive && base.hive != "HKU") {
+        LSTATUS error = ERROR_SUCCESS;
+        const auto hive = hiveOf(base, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (hive->removedSince(base.path, base.generation)) return ERROR_KEY_DELETED;
+    }
     if (wsi::reg::splitPath(target.path).empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
     if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
     return wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
@@ -473,7 +497,7 @@ LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRI
     std::optional<wsi::DaclRecord> given;
     if (!wsi::daclOfAttributes(&sa, given)) return ERROR_INVALID_PARAMETER;
     return wsi::reg::writeHive(k.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
-        wsi::reg::Key* found = h.find(k.path);
+        wsi::reg::Key* found = keyOf(h, k);
         if (found == nullptr) return ERROR_KEY_DELETED;
         if (given) {
             if ((parts & PROTECTED_DACL_SECURITY_INFORMATION) != 0) given->isProtected = true;
@@ -491,6 +515,7 @@ LSTATUS RegSetKeySecurity(HKEY key, SECURITY_INFORMATION parts, PSECURITY_DESCRI
 }
 
 LSTATUS RegFlushKey(HKEY key) {
-    KeyHandle k;
-    return lookup(key, k) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    std::shared_ptr<const wsi::reg::Hive> hive;
+    const wsi::reg::Key* found = nullptr;
+    return readKey(key, 0, hive, found);
 }

@@ -30,7 +30,13 @@
 //   ;dacl protected
 //   ;dacl A 03 000F003F S-1-5-18
 //
-// so that a reader that knows nothing of them skips them.
+// so that a reader that knows nothing of them skips them. A key removed is noted below the
+// generation line, with the generation of the write that removed it and its path quoted:
+//
+//   ; removed 7 "SOFTWARE\\MALVO\\Old"
+//
+// so that a handle opened on it earlier keeps failing (ERROR_KEY_DELETED) even once a key of
+// the same path is made again.
 #include "wsi/registry_store.h"
 
 #include <sys/stat.h>
@@ -54,6 +60,7 @@ namespace wsi::reg {
 namespace {
 const char* kHeader = "WSI registry hive 1";
 constexpr std::string_view kDaclLine = ";dacl ";
+constexpr std::string_view kRemovedLine = "; removed ";
 }
 
 Key* Key::child(std::u16string_view name) const {
@@ -113,10 +120,23 @@ std::optional<DaclRecord> inheritedList(const Key& parent) {
 }  // namespace
 
 Hive::Hive() : root_(std::make_unique<Key>()) {}
-Hive::Hive(const Hive& other) : root_(other.root_->clone()) {}
+Hive::Hive(const Hive& other) : generation(other.generation), root_(other.root_->clone()), removals_(other.removals_) {}
 Hive& Hive::operator=(const Hive& other) {
     root_ = other.root_->clone();
+    generation = other.generation;
+    removals_ = other.removals_;
     return *this;
+}
+
+bool Hive::removedSince(std::u16string_view path, uint64_t since) const {
+    const auto parts = splitPath(path);
+    for (const auto& removal : removals_) {
+        if (removal.generation <= since || removal.parts.size() > parts.size()) continue;
+        bool below = true;
+        for (size_t i = 0; below && i < removal.parts.size(); ++i) below = foldCase(parts[i]) == removal.parts[i];
+        if (below) return true;
+    }
+    return false;
 }
 
 Key* Hive::find(std::u16string_view path) const {
@@ -158,7 +178,12 @@ bool Hive::remove(std::u16string_view path) {
         parent = parent->child(part);
         if (parent == nullptr) return false;
     }
-    return parent->children.erase(foldCase(last)) > 0;
+    if (parent->children.erase(foldCase(last)) == 0) return false;
+    Removal removal{generation, {}};
+    for (const auto& part : parts) removal.parts.push_back(foldCase(part));
+    removal.parts.push_back(foldCase(last));
+    removals_.push_back(std::move(removal));
+    return true;
 }
 
 // ---- Text form ----
@@ -297,6 +322,11 @@ void writeKey(const Key& key, const std::u16string& path, std::string& out) {
 
 std::string Hive::text() const {
     std::string out = std::string(kHeader) + "\n";
+    for (const auto& removal : removals_) {
+        std::u16string path;
+        for (const auto& part : removal.parts) path += (path.empty() ? u"" : u"\\") + part;
+        out += std::string(kRemovedLine) + std::to_string(removal.generation) + " " + quote(path) + "\n";
+    }
     writeKey(*root_, u"", out);
     return out;
 }
@@ -324,6 +354,21 @@ bool Hive::parse(const std::string& text, Hive& hive, std::string* error) {
         }
         if (key != nullptr && line.rfind(kDaclLine, 0) == 0) {
             dacls[key] += line.substr(kDaclLine.size()) + "\n";
+            continue;
+        }
+        if (line.rfind(kRemovedLine, 0) == 0) {
+            const std::string rest = line.substr(kRemovedLine.size());
+            const size_t blank = rest.find(' ');
+            uint64_t when = 0;
+            const auto [end, bad] = std::from_chars(rest.data(), rest.data() + (blank == std::string::npos ? rest.size() : blank), when);
+            std::u16string path;
+            size_t pos = blank == std::string::npos ? rest.size() : blank + 1;
+            if (bad != std::errc() || blank == std::string::npos || end != rest.data() + blank || !unquote(rest, pos, path) ||
+                pos != rest.size())
+                return failAt("bad removal line");
+            Removal removal{when, {}};
+            for (const auto& part : splitPath(path)) removal.parts.push_back(foldCase(part));
+            hive.removals_.push_back(std::move(removal));
             continue;
         }
         if (line.empty() || line[0] == ';') continue;
@@ -523,6 +568,7 @@ std::shared_ptr<const Hive> load(const std::string& name, bool& corrupt, uint64_
     }
     // The generation of the text parsed (the head read before may belong to an older file).
     const uint64_t parsed = generationOf(text);
+    hive->generation = parsed;
     if (generation != nullptr) *generation = parsed;
     std::lock_guard<std::mutex> guard(c.lock);
     if (parsed != 0) c.hives[name] = Cached{parsed, st.st_size, st.st_mtim, hive}; else c.hives.erase(name);
@@ -555,11 +601,13 @@ std::shared_ptr<const Hive> readHive(const std::string& name, bool* corrupt) {
 
 long writeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change) {
     FileLock lock(lockFile(name), true);
+    if (!lock.held()) return ERROR_CANTWRITE;
     bool bad = false;
     uint64_t generation = 0;
     auto current = load(name, bad, &generation);
     if (bad) return ERROR_REGISTRY_CORRUPT;
     Hive copy(*current);
+    copy.generation = generation + 1;
     bool changed = false;
     const long result = change(copy, changed);
     if (!changed) return result;

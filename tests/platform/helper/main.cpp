@@ -2,6 +2,7 @@
 //   mutex <name>            creates the named mutex, prints "created" or "exists", then
 //                           holds it until a line arrives on standard input
 //   regset <key> <name> <v> writes a DWORD under HKLM (64-bit view) and exits
+//   regdelete <key>         deletes HKLM\<key> (64-bit view) with everything below it
 //   regread <key>           opens HKLM\<key> (64-bit view) for reading and exits with the
 //                           answer (ERROR_ACCESS_DENIED is 5)
 //   regloop <key>           writes values 0, 1, 2, ... under HKLM\<key> until killed
@@ -15,6 +16,7 @@
 #include <locale>
 #include <string>
 
+#include "shlwapi.h"
 #include "windows.h"
 #include "wsi/machine.h"
 
@@ -54,6 +56,15 @@ int main(int argc, char** argv) {
                                           reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
         return rc == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (command == "regdelete" && argc == 3) {
+        const HKEY machineKey = HKEY_LOCAL_MACHINE;
+        HKEY root = nullptr;
+        if (RegOpenKeyExW(machineKey, u"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &root) != ERROR_SUCCESS) return 1;
+        const std::string path = argv[2];
+        const LSTATUS rc = SHDeleteKeyW(root, wide(path.substr(path.find('\\') + 1).c_str()).c_str());
+        RegCloseKey(root);
+        return static_cast<int>(rc);
     }
     if (command == "regread" && argc == 3) {
         HKEY key = nullptr;

@@ -2,10 +2,13 @@
 // Toolhelp snapshot, sessions and tokens, on fresh machines with real child processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "windows.h"
 #include "wsi/command_line.h"
 #include "wsi/process_api.h"
+#include "wsi/testkit_fork.h"
 #include "wsi/testkit_programs.h"
 #include "wtsapi32.h"
 
@@ -337,6 +341,108 @@ TEST_F(Processes, NeverSignalsAProcessItDidNotStart) {
     EXPECT_EQ(::waitpid(foreign, &status, WNOHANG), 0);
     ::kill(foreign, SIGKILL);
     ::waitpid(foreign, &status, 0);
+}
+
+// The host gives an ended process's id to a later process; in a private pid namespace the next
+// id is chosen through ns_last_pid, so the reuse is arranged at will.
+bool giveNextId(DWORD id) {
+    std::ofstream out("/proc/sys/kernel/ns_last_pid");
+    out << id - 1;
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::vector<std::pair<DWORD, std::u16string>> snapshotEntries() {
+    std::vector<std::pair<DWORD, std::u16string>> out;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+        out.emplace_back(e.th32ProcessID, e.szExeFile);
+    CloseHandle(snapshot);
+    return out;
+}
+
+// A handle keeps its process: once the process ended and another program of the machine was
+// given its id, the handle still reads the ended process's exit code and cannot end the new
+// one (Windows: TerminateProcess on an ended process fails with ERROR_ACCESS_DENIED), and the
+// new process is running in every snapshot, also in those of the old process's parent.
+TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
+    fakeProgram(*machine_, u"C:\\Apps\\once.exe", "exit=7\n");
+    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t outer = forkAlone();
+    ASSERT_GE(outer, 0);
+    if (outer == 0) {
+        ::close(report[0]);
+        const auto fail = [&](const std::string& what) {
+            const std::string text = what + " (errno " + std::to_string(errno) + ")";
+            (void)!::write(report[1], text.data(), text.size());
+            ::_exit(1);
+        };
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) fail("no private pid namespace");
+        const pid_t init = ::fork();
+        if (init != 0) {
+            int status = 0;
+            ::waitpid(init, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+        }
+        // The first process of the namespace, with a /proc of its own.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
+            fail("no /proc of the namespace");
+        HANDLE old = start(u"C:\\Apps\\once.exe");
+        if (old == nullptr) fail("once.exe not started");
+        const DWORD oldId = id_;
+        const uint64_t oldSequence = processRecord(oldId)->sequence;
+        DWORD code = 0;
+        if (WaitForSingleObject(old, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(old, &code) || code != 7)
+            fail("once.exe did not end with 7");
+
+        // Another process of the machine starts a program, which the host gives the same id.
+        int ready[2];
+        if (::pipe(ready) != 0) fail("pipe");
+        const pid_t other = forkAlone();
+        if (other == 0) {
+            if (!giveNextId(oldId)) ::_exit(1);
+            DWORD got = start(u"C:\\Apps\\stays.exe") != nullptr ? id_ : 0;
+            (void)!::write(ready[1], &got, sizeof got);
+            ::pause();
+            ::_exit(0);
+        }
+        DWORD reused = 0;
+        if (other < 0 || ::read(ready[0], &reused, sizeof reused) != sizeof reused) fail("no other process");
+        if (reused != oldId) fail("the host gave id " + std::to_string(reused) + ", not " + std::to_string(oldId));
+
+        code = 0;
+        if (!GetExitCodeProcess(old, &code) || code != 7) fail("the old handle reads " + std::to_string(code));
+        if (WaitForSingleObject(old, 0) != WAIT_OBJECT_0) fail("the old handle is not signalled");
+        SetLastError(0);
+        if (TerminateProcess(old, 1) || GetLastError() != ERROR_ACCESS_DENIED) fail("terminating the ended process");
+        CloseHandle(old);
+        for (int round = 0; round < 2; ++round) {
+            const auto entries = snapshotEntries();
+            if (std::find(entries.begin(), entries.end(), std::make_pair(oldId, std::u16string(u"stays.exe"))) == entries.end())
+                fail("the new process is missing from a snapshot");
+        }
+        const auto now = processRecord(oldId);
+        if (!now || now->ended || now->image != u"C:\\Apps\\stays.exe" || ::kill(static_cast<pid_t>(oldId), 0) != 0)
+            fail("the new process does not run");
+        const auto before = processRecord(oldId, oldSequence);
+        if (!before || !before->ended || before->exitCode != 7 || before->image != u"C:\\Apps\\once.exe")
+            fail("the ended process's record is lost");
+        // Ending the namespace's first process ends the rest.
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string message(512, '\0');
+    const ssize_t got = ::read(report[0], message.data(), message.size());
+    message.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << message;
 }
 
 TEST_F(Processes, SessionsDefaultToServicesAndConsole) {

@@ -147,6 +147,8 @@ public:
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
+    // False when the lock file could not be opened (no descriptors left, an unwritable store).
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

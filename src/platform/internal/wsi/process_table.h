@@ -5,6 +5,12 @@
 // the host process was checked to be the one recorded (start time and the nonce the stand-in
 // put into its environment).
 //
+// The host hands an ended process's pid to the next process it starts, so a record is known
+// by its id and its sequence number together: when a new process takes the id, the record of
+// the ended one moves to proc/ended/<sequence>.ini, where its exit code stays readable for
+// whoever holds a handle to it. The calls below that take a sequence mean that very process
+// (0: whichever process holds the id now).
+//
 // A started program finds in its environment: WSI_MACHINE (the machine), WSI_COMMAND_LINE
 // (its Windows command line, for GetCommandLineW), WSI_IMAGE (its executable's Windows path),
 // WSI_SESSION and WSI_USER (as whom it runs), WSI_PROCESS_NONCE and WSI_TOOLS (the folder of
@@ -50,15 +56,18 @@ struct ProcessRecord {
 };
 
 std::vector<ProcessRecord> processRecords();
-std::optional<ProcessRecord> processRecord(DWORD id);
+std::optional<ProcessRecord> processRecord(DWORD id, uint64_t sequence = 0);
 void saveProcessRecord(const ProcessRecord& record);
 // Changes a record under the table's lock, on its current content. False when it is missing.
 bool updateProcessRecord(DWORD id, const std::function<void(ProcessRecord&)>& change);
 
 // Whether the process still runs; a process seen ended is marked so in its record.
-bool processRunning(DWORD id);
+bool processRunning(DWORD id, uint64_t sequence = 0);
 // The exit code once the process ended.
-std::optional<DWORD> processExitCode(DWORD id);
+std::optional<DWORD> processExitCode(DWORD id, uint64_t sequence = 0);
+// A pidfd of the recorded host process (-1 when it has none, has ended, or the host process
+// with its pid is another one): what a handle holds, so that it never reaches another process.
+int openProcessFd(const ProcessRecord& record);
 
 // A new id for a process without a host process.
 DWORD newVirtualProcessId();
@@ -80,8 +89,10 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started);
 DWORD startProcessAs(const std::u16string& commandLine, DWORD session, const std::u16string& user,
                      DWORD& processId);
 
-// Ends a process of the table with a 32-bit exit code. Returns 0 or a Windows error code.
-DWORD endProcess(DWORD id, DWORD exitCode);
+// Ends a process of the table with a 32-bit exit code. Returns 0 or a Windows error code
+// (ERROR_ACCESS_DENIED for a process that has ended). pidfd: the handle's, signalled instead
+// of a pidfd opened for the call.
+DWORD endProcess(DWORD id, DWORD exitCode, uint64_t sequence = 0, int pidfd = -1);
 
 // Records this process's own 32-bit exit code when it has a record.
 void recordOwnExit(DWORD exitCode);

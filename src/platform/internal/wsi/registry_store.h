@@ -48,15 +48,26 @@ public:
     Key* find(std::u16string_view path) const;
     // Creates the key and every missing key above it; created tells whether it was new.
     Key* create(std::u16string_view path, bool& created, int64_t now);
-    // Removes a key with everything below it; false when it does not exist.
+    // Removes a key with everything below it; false when it does not exist. The removal is
+    // noted with the hive's generation: a handle opened before it names a key that is gone,
+    // also once another key is made under the same path.
     bool remove(std::u16string_view path);
+    // Whether the key at the path, or one above it, was removed after the given generation.
+    bool removedSince(std::u16string_view path, uint64_t generation) const;
 
+    // The write count of the text this hive was read from, or that its write gives it.
+    uint64_t generation = 0;
     // The text form (see store.cpp); parse answers false for a text that is not one.
     std::string text() const;
     static bool parse(const std::string& text, Hive& hive, std::string* error = nullptr);
 
 private:
     std::unique_ptr<Key> root_;
+    struct Removal {
+        uint64_t generation;
+        std::vector<std::u16string> parts;  // upper-cased
+    };
+    std::vector<Removal> removals_;
 };
 
 // The hive files of the current machine: "HKLM" and "HKCU" (the user's hive).
@@ -92,7 +103,9 @@ Result failClosed(Result failure, Work&& work, SetError setError) {
     }
 }
 // The change function answers whether it changed anything; the result is the change
-// function's result code, or ERROR_REGISTRY_CORRUPT / ERROR_CANTWRITE from the store.
+// function's result code, or ERROR_REGISTRY_CORRUPT / ERROR_CANTWRITE from the store
+// (ERROR_CANTWRITE also when the hive's lock cannot be had: a write without it could undo a
+// concurrent one). The hive handed to the change carries the generation its write makes.
 long writeHive(const std::string& name, const std::function<long(Hive&, bool& changed)>& change);
 
 }  // namespace wsi::reg

@@ -1,0 +1,172 @@
+// 8.3 short names on the system drive, made as NTFS makes them with short-name generation on.
+//
+// A name that is itself an 8.3 name (one to eight characters, then a dot and one to three, of
+// the characters an 8.3 name allows, in any case) has no other. Every other entry of a folder
+// of drive C: gets one the first time its folder is looked at for short names, and keeps it
+// with the entry (an extended attribute), so a name stays what it was given as other names
+// come and go. It is formed as NTFS forms it: the first six characters of the name that an
+// 8.3 name allows (upper-cased, blanks and dots dropped, "+,;=[]" and characters beyond ASCII
+// made "_"), "~1" to "~4", and the first three such characters after the last dot as the
+// extension; once those four are taken, the first two characters, four hexadecimal digits of a
+// hash of the name and "~1" (to "~9"). Names without one are given theirs in the order of the
+// folder's listing. The hash is this stand-in's own (FNV-1a of the upper-cased name folded to
+// 16 bits): NTFS's is not documented, so a hashed form is deterministic but not Windows' own.
+// Links keep no attributes and have no short name.
+#include "wsi/short_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "wsi/machine.h"
+#include "wsi/path.h"
+
+namespace wsi {
+
+namespace {
+
+constexpr const char* kShortName = "user.wsi.shortname";
+
+bool allowedInShortName(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
+    return c < 0x80 && c != 0 && std::strchr("!#$%&'()-@^_`{}~", static_cast<char>(c)) != nullptr;
+}
+
+// The characters of a name that go into its short form.
+std::u16string shortCharacters(std::u16string_view text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        c = foldCase(c);
+        if (c == u' ' || c == u'.') continue;
+        out += allowedInShortName(c) ? c : u'_';
+    }
+    return out;
+}
+
+std::string entryPath(int folderFd, const std::string& disk) {
+    return "/proc/self/fd/" + std::to_string(folderFd) + "/" + disk;
+}
+
+std::u16string storedShortName(int folderFd, const std::string& disk) {
+    char text[64] = {};
+    const ssize_t n = ::lgetxattr(entryPath(folderFd, disk).c_str(), kShortName, text, sizeof text - 1);
+    return n > 0 ? toUtf16(std::string_view(text, static_cast<size_t>(n))) : std::u16string();
+}
+
+uint16_t nameHash(std::u16string_view name) {
+    uint32_t h = 2166136261u;
+    for (char16_t c : foldCase(name)) {
+        h = (h ^ (c & 0xFF)) * 16777619u;
+        h = (h ^ (c >> 8)) * 16777619u;
+    }
+    return static_cast<uint16_t>((h >> 16) ^ (h & 0xFFFF));
+}
+
+// The short names NTFS would try for the name, in its order.
+std::vector<std::u16string> candidates(std::u16string_view name) {
+    const size_t dot = name.rfind(u'.');
+    const bool hasExtension = dot != std::u16string_view::npos && dot > 0;
+    std::u16string base = shortCharacters(hasExtension ? name.substr(0, dot) : name);
+    const std::u16string extension = hasExtension ? shortCharacters(name.substr(dot + 1)).substr(0, 3) : u"";
+    if (base.empty()) base = u"_";
+    const std::u16string tail = extension.empty() ? u"" : u"." + extension;
+    std::vector<std::u16string> out;
+    for (char16_t n = u'1'; n <= u'4'; ++n) out.push_back(base.substr(0, 6) + u"~" + n + tail);
+    static const char16_t* digits = u"0123456789ABCDEF";
+    const uint16_t h = nameHash(name);
+    std::u16string hashed = base.substr(0, 2);
+    for (int shift = 12; shift >= 0; shift -= 4) hashed += digits[(h >> shift) & 15];
+    for (char16_t n = u'1'; n <= u'9'; ++n) out.push_back(hashed + u"~" + n + tail);
+    return out;
+}
+
+}  // namespace
+
+bool isShortForm(std::u16string_view name) {
+    const size_t dot = name.find(u'.');
+    const std::u16string_view base = name.substr(0, dot);
+    const std::u16string_view extension = dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+    if (dot != std::u16string_view::npos && extension.empty()) return false;
+    for (std::u16string_view part : {base, extension})
+        for (char16_t c : part)
+            if (!allowedInShortName(foldCase(c))) return false;
+    return true;
+}
+
+std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd) {
+    std::vector<std::pair<std::string, std::u16string>> out;
+    const Fd listing(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) return out;
+    // Names are given under the folder's lock, so that two processes give no name twice.
+    while (::flock(listing.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    DIR* dir = ::fdopendir(::dup(listing.get()));
+    if (dir == nullptr) return out;
+    const FolderNames names(listing.get());
+    struct Entry {
+        std::string disk;
+        std::u16string name;
+        std::u16string shortName;
+    };
+    std::vector<Entry> entries;
+    std::set<std::u16string> taken;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const std::u16string name = names.windowsName(e->d_name);
+        if (!isWindowsName(name)) continue;
+        struct stat st {};
+        if (::fstatat(listing.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
+        if (isShortForm(name)) {
+            taken.insert(foldCase(name));
+            continue;
+        }
+        Entry entry{e->d_name, name, storedShortName(listing.get(), e->d_name)};
+        if (!entry.shortName.empty()) taken.insert(foldCase(entry.shortName));
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return foldCase(a.name) < foldCase(b.name); });
+    for (auto& entry : entries) {
+        if (entry.shortName.empty()) {
+            for (const auto& candidate : candidates(entry.name)) {
+                if (taken.count(candidate) != 0) continue;
+                const std::string text = toUtf8(candidate);
+                if (::lsetxattr(entryPath(listing.get(), entry.disk).c_str(), kShortName, text.data(), text.size(), 0) != 0)
+                    break;
+                entry.shortName = candidate;
+                taken.insert(candidate);
+                break;
+            }
+        }
+        if (!entry.shortName.empty()) out.emplace_back(entry.disk, entry.shortName);
+    }
+    return out;
+}
+
+std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16string>>& shortNames, std::string_view disk) {
+    for (const auto& [entry, shortName] : shortNames)
+        if (entry == disk) return shortName;
+    return {};
+}
+
+void forgetShortName(int folderFd, const std::string& disk) {
+    ::lremovexattr(entryPath(folderFd, disk).c_str(), kShortName);
+}
+
+std::string entryOfShortName(int folderFd, std::u16string_view shortName) {
+    // Every short name made here holds a "~".
+    if (shortName.find(u'~') == std::u16string_view::npos || !isShortForm(shortName)) return {};
+    for (const auto& [disk, given] : folderShortNames(folderFd))
+        if (equalNoCase(given, shortName)) return disk;
+    return {};
+}
+
+}  // namespace wsi
