@@ -277,8 +277,12 @@ FileLog::~FileLog() {
 }
 
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
+    // A stop asked on the writer's thread is finished first, outside the lock.
+    if (!m_writer.onOwnThread()) finishWriterEnd();
     Q7ScopedLock startingOrStopping(&m_startStopLock);
     if (m_started.load()) return true;
+    // The writer that stopped itself has not ended yet: it cannot start its own successor.
+    if (m_endPending) return false;
     // Stored before the writer exists: lines left queued by an earlier run may be written by
     // its first turn, and must go to this folder and name.
     m_folder = folder;
@@ -309,8 +313,16 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
 }
 
 void FileLog::stop() {
-    Q7ScopedLock startingOrStopping(&m_startStopLock);
-    if (!m_started.load()) return;
+    {
+        Q7ScopedLock startingOrStopping(&m_startStopLock);
+        if (m_started.load()) requestWriterEnd();
+        // The writer's own thread would wait for itself: its turn ends, then the writer.
+        if (!m_endPending || m_writer.onOwnThread()) return;
+    }
+    finishWriterEnd();
+}
+
+void FileLog::requestWriterEnd() {
     {
         // A line that is being queued now is in the queue once the lock is had; no line comes
         // after it.
@@ -326,8 +338,26 @@ void FileLog::stop() {
     // queued. One hand-over, not a wait for a batch and then another for the end.
     m_writer.stop();
     m_queueCondition.signal();
+    m_endPending = true;
+}
+
+void FileLog::finishWriterEnd() {
+    {
+        Q7ScopedLock startingOrStopping(&m_startStopLock);
+        // Another thread finishing it waits for the writer; this one waits for that thread,
+        // holding nothing, so that the writer may still take the lock meanwhile.
+        while (m_finishingEnd) {
+            m_startStopLock.unlock();
+            Sleep(1);
+            m_startStopLock.lock();
+        }
+        if (!m_endPending) return;
+        m_finishingEnd = true;
+    }
+    // The writer may itself ask for a stop or a start while it ends: no lock is held here.
     if (m_writer.threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
     m_writer.join();
+    Q7ScopedLock startingOrStopping(&m_startStopLock);
     // What the writer's last turn did not take (lines queued after it, or a writer kept busy
     // past the stop) is written here, after the writer's own batches: no line waits for a
     // later start that may never come.
@@ -342,6 +372,8 @@ void FileLog::stop() {
     m_keepCount = -1;
     m_logName.clear();
     m_folder.clear();
+    m_endPending = false;
+    m_finishingEnd = false;
 }
 
 void FileLog::drainAllBeforeFatalExit() {

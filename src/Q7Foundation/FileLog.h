@@ -69,7 +69,11 @@ public:
     bool start(const Q7String& folder, const Q7String& name, int32_t keep);
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
     // day's file and forgets folder and name. Lines the disk still refuses then are lost.
-    // Nothing happens when the log is not started.
+    // Nothing happens when the log is not started. On the writer's own thread (a request run
+    // there, an observer called there) the log stops taking lines and the writer is told to
+    // end after its turn, and the call returns: the writer cannot wait for itself. The next
+    // stop, start or the destructor on another thread then finishes the stop. A start on the
+    // writer's own thread after such a stop fails.
     void stop();
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.
@@ -132,6 +136,12 @@ protected:
 private:
     // False, the line dropped, when the log has stopped.
     bool queueLine(const Q7String& text);
+    // Under m_startStopLock: no more lines are taken and the writer is told to end.
+    void requestWriterEnd();
+    // Waits, without m_startStopLock, for the writer told to end, then writes what is left and
+    // closes the day's file; when another thread is finishing it, waits for that thread. Not
+    // on the writer's own thread.
+    void finishWriterEnd();
     // Returns how many lines it took from the queue.
     size_t takeAndWriteQueue();
     void dropUnwrittenBeyond(size_t limit);
@@ -247,8 +257,12 @@ private:
     // Changed only under the queue's lock, so that a line is either queued before the stop
     // takes the last lines or refused.
     std::atomic<bool> m_started{false};
-    // Held through a whole start or stop: two at once do not both work on the members.
+    // Held while a start or stop works on the members, never across a wait for the writer.
     Q7Lock m_startStopLock;
+    // Under m_startStopLock: the writer has been told to end, and its end is not yet finished
+    // (the file closed, folder and name forgotten); and whether a thread is finishing it.
+    bool m_endPending = false;
+    bool m_finishingEnd = false;
     Q7String m_folder;
     Q7String m_logName;
     Q7String m_suffix;

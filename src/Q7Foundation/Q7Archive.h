@@ -277,7 +277,10 @@ public:
     bool readObjects(uint8_t key, T* elements, uint32_t offset, uint32_t count, Name name = {});
     // The stored elements over the vector's own (read in place), new ones appended as they are
     // read, surplus ones dropped; an absent list empties it. An element the count names but
-    // the list lacks is damage (code 3); memory that runs out is a Q7BadAllocException.
+    // the list lacks is damage (code 3); memory that runs out is a Q7BadAllocException. The
+    // elements are read into a new vector (copies of the vector's own, as far as they go, when
+    // they can be copied) that replaces the vector only once the whole list is read: a read
+    // that fails part way leaves the vector as it was.
     template <typename T>
     void readVector(uint8_t key, std::vector<T>& vector);
     // The same for a list the tree archive may find by name.

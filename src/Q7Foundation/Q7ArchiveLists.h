@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -120,13 +121,20 @@ void Q7Archive::readList(uint8_t key, std::vector<T>& vector, Name name) {
         // count item: the list group is a plain group, whose count field the text does not keep.
         if (n == 0 && isTreeArchive()) n = archive_lists::countItemOf(*this, key);
     }
-    // The count only says how many elements to look for: the vector grows by the elements
-    // found, so a count the list does not hold allocates nothing ahead of its bytes.
-    const size_t kept = vector.size();
+    // The count only says how many elements to look for: the list grows by the elements
+    // found, so a count the list does not hold allocates nothing ahead of its bytes. Each
+    // element starts as a copy of the vector's element in its place, where there is one.
+    std::vector<T> fresh;
+    const size_t kept = std::is_copy_constructible_v<T> ? vector.size() : 0;
     uint32_t read = 0;
     const auto readNext = [&](uint8_t elementKey) {
-        if (read >= kept) vector.emplace_back();
-        if (!readObject(elementKey, vector[read], name)) archive_lists::refuseMissingElement();
+        if constexpr (std::is_copy_constructible_v<T>) {
+            if (read < kept) fresh.push_back(vector[read]);
+            else fresh.emplace_back();
+        } else {
+            fresh.emplace_back();
+        }
+        if (!readObject(elementKey, fresh.back(), name)) archive_lists::refuseMissingElement();
         ++read;
     };
     try {
@@ -152,7 +160,7 @@ void Q7Archive::readList(uint8_t key, std::vector<T>& vector, Name name) {
         throw Q7BadAllocException(u"Q7Archive::readVector",
                                   static_cast<uint32_t>(std::min<uint64_t>(uint64_t{n} * sizeof(T), UINT32_MAX)));
     }
-    if (vector.size() > read) vector.erase(vector.begin() + read, vector.end());
+    vector.swap(fresh);
 }
 
 template <typename Iterator>

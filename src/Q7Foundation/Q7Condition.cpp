@@ -18,7 +18,13 @@ bool servedByDispatch(const MSG& message) {
 }
 
 // Returns messages taken aside to the thread's queue, in their order, a quit request as one.
-void putBack(const std::vector<MSG>& messages) {
+// Messages for the thread that arrived since (one may have come with the signal) are taken
+// aside behind them first: put back after those, they would be served before older ones.
+void putBack(std::vector<MSG>& messages) {
+    if (messages.empty()) return;
+    const HWND threadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+    MSG later;
+    while (PeekMessageW(&later, threadMessagesOnly, 0, 0, PM_REMOVE)) messages.push_back(later);
     const DWORD thread = GetCurrentThreadId();
     for (const MSG& message : messages) {
         if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));

@@ -77,6 +77,11 @@ void Q7Exception::write(Q7Stream& stream) const {
     stream.writeInt32(m_code);
 }
 
+void Q7Exception::writeShortened(Q7Stream& stream) const {
+    m_where.writeShortened(stream);
+    stream.writeInt32(m_code);
+}
+
 void Q7Exception::read(Q7Stream& stream) {
     m_where.read(stream);
     m_code = stream.readInt32();

@@ -19,6 +19,9 @@ public:
     // Stream form: the where-text, then the code; the kind's own record is not stored.
     void write(Q7Stream& stream) const override;
     void read(Q7Stream& stream) override;
+    // The stream form with a where-text too long for it cut to fit and marked so
+    // (Q7String::writeShortened): a failure's report must not fail itself.
+    void writeShortened(Q7Stream& stream) const;
     // Archive form: key 1 the where-text as an object, key 2 the code (INT32).
     void archive(Q7Archive& archive) const override;
     void unarchive(Q7Archive& archive) override;

@@ -9,6 +9,9 @@
 
 namespace Morv {
 
+// The creator of a lazily created singleton asked for that same singleton: a Q7Exception.
+[[noreturn]] void refuseSingletonDuringItsCreation();
+
 template <typename T>
 class Q7LazySingleton {
 public:
@@ -21,12 +24,17 @@ public:
     // The one object, created on the first call; a thread that finds it missing while another
     // creates it waits on the lock. A creator that throws leaves no object and the lock free:
     // the exception goes to the caller, and a later call tries to create the object again.
+    // A creator that asks for the object it is creating would wait for itself: that call is a
+    // Q7Exception instead (which, unless the creator handles it, fails the creation).
     T* get() {
         T* object = m_pointer.load(std::memory_order_acquire);
         if (object == nullptr) {
+            if (m_creatingThread.load(std::memory_order_relaxed) == GetCurrentThreadId())
+                refuseSingletonDuringItsCreation();
             const Exclusive held(m_lock);
             object = m_pointer.load(std::memory_order_relaxed);
             if (object == nullptr) {
+                const Creating creating(m_creatingThread);
                 object = &m_creator();
                 m_pointer.store(object, std::memory_order_release);
             }
@@ -49,8 +57,24 @@ private:
         SRWLOCK& m_held;
     };
 
+    // Names the creating thread for one scope; the lock is held meanwhile, so that only the
+    // creating thread itself can find its own id there.
+    class Creating {
+    public:
+        explicit Creating(std::atomic<DWORD>& thread) : m_thread(thread) {
+            m_thread.store(GetCurrentThreadId(), std::memory_order_relaxed);
+        }
+        ~Creating() { m_thread.store(0, std::memory_order_relaxed); }
+        Creating(const Creating&) = delete;
+        Creating& operator=(const Creating&) = delete;
+
+    private:
+        std::atomic<DWORD>& m_thread;
+    };
+
     Creator m_creator;
     std::atomic<T*> m_pointer{nullptr};
+    std::atomic<DWORD> m_creatingThread{0};
     SRWLOCK m_lock = SRWLOCK_INIT;
 };
 

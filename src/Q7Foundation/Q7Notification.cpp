@@ -162,19 +162,56 @@ void Q7NotificationCenter::removeObserver(Q7Object* observer) {
         }
     }
     // Calls under way on this thread are the caller's own callbacks (or callbacks it is nested
-    // in): they cannot end while it waits, and they are its own to finish.
+    // in): they cannot end while it waits, and they are its own to finish. A wait that would
+    // close a circle of removals waiting for each other's callbacks is not begun: the circle
+    // stays open, so that the waits already in it end.
     const DWORD thread = GetCurrentThreadId();
-    for (;;) {
-        {
-            Q7ScopedLock guard(&m_lock);
-            if (m_shutDown) return;
-            const auto calls = m_callsInProgress.find(observer);
-            if (calls == m_callsInProgress.end()) return;
-            if (std::all_of(calls->second.begin(), calls->second.end(), [thread](DWORD t) { return t == thread; }))
-                return;
+    bool waiting = false;
+    Q7ScopedLock guard(&m_lock);
+    const struct WaitEnd {
+        Q7NotificationCenter& center;
+        const DWORD thread;
+        const bool& waiting;
+        ~WaitEnd() {
+            if (waiting) center.m_removalsWaiting.erase(thread);
         }
+    } waitEnd{*this, thread, waiting};
+    for (;;) {
+        if (m_shutDown) return;
+        const auto calls = m_callsInProgress.find(observer);
+        if (calls == m_callsInProgress.end()) return;
+        if (std::all_of(calls->second.begin(), calls->second.end(), [thread](DWORD t) { return t == thread; }))
+            return;
+        if (!waiting) {
+            if (removalWouldWaitForItself(observer, thread)) return;
+            m_removalsWaiting[thread] = observer;
+            waiting = true;
+        }
+        m_lock.unlock();
         Sleep(1);
+        m_lock.lock();
     }
+}
+
+bool Q7NotificationCenter::removalWouldWaitForItself(Q7Object* observer, uint32_t thread) const {
+    // The threads waited for: those of the calls to the observer, then, for each of them that
+    // waits in a removal itself, the threads of the calls it waits for, and so on.
+    std::vector<uint32_t> reached;
+    std::vector<std::pair<Q7Object*, uint32_t>> pending{{observer, thread}};
+    while (!pending.empty()) {
+        const auto [waitedFor, waiter] = pending.back();
+        pending.pop_back();
+        const auto calls = m_callsInProgress.find(waitedFor);
+        if (calls == m_callsInProgress.end()) continue;
+        for (const uint32_t caller : calls->second) {
+            if (caller == waiter || std::find(reached.begin(), reached.end(), caller) != reached.end()) continue;
+            if (caller == thread) return true;
+            reached.push_back(caller);
+            const auto removal = m_removalsWaiting.find(caller);
+            if (removal != m_removalsWaiting.end()) pending.emplace_back(removal->second, caller);
+        }
+    }
+    return false;
 }
 
 Q7String Q7NotificationCenter::toString() const {

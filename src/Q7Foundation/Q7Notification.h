@@ -72,7 +72,10 @@ public:
     // Takes the observer out of every entry: no call to it starts afterwards, not even one of a
     // post that is under way. Returns once no call to it is under way on another thread, so
     // that it may be destroyed afterwards; calls on the calling thread (a callback removing
-    // itself or another observer) are not waited for.
+    // itself or another observer) are not waited for. Nor is a call whose thread waits, itself
+    // or through others, for a call under way on the calling thread (two callbacks removing
+    // each other's observers): the removal then returns at once, and the call under way
+    // finishes by itself.
     void removeObserver(Q7Object* observer);
 
     // "[\"name\":sender] = { [observer], ... }" for each entry, the entries joined by ", ".
@@ -98,8 +101,14 @@ private:
     mutable Q7Lock m_lock;
     std::atomic<bool> m_shutDown{false};
     std::map<Q7Notification, std::shared_ptr<ObserverList>, KeyOrder> m_observerTable;
+    // Whether the thread removing observer would wait, through the removals under way, for
+    // itself; called under the lock.
+    bool removalWouldWaitForItself(Q7Object* observer, uint32_t thread) const;
+
     // For each observer, the threads of the calls to it under way, one entry per call.
     std::map<Q7Object*, std::vector<uint32_t>> m_callsInProgress;
+    // For each thread waiting in removeObserver, the observer whose calls it waits for.
+    std::map<uint32_t, Q7Object*> m_removalsWaiting;
 };
 
 }  // namespace Morv

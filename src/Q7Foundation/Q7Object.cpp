@@ -130,7 +130,9 @@ void Q7Object::runRequest(int32_t requestId, const Q7Invocation& request, Q7Memo
         }
     } catch (const Q7Exception& e) {
         reply.init(32, true, 0, false, 0);
-        e.write(reply);
+        // The listener hears of the failure whatever its text: one too long for the stream
+        // form arrives cut, never as a second exception out of this handler.
+        e.writeShortened(reply);
         if (listener) {
             reply.seek(0);
             listener->requestStateChanged(request.objectName(), requestId, Q7RequestListener::FailedWithException,

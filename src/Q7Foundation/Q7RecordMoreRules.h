@@ -112,15 +112,22 @@ bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r)
             return true;
         }
     }
-    list.clear();
-    if (!r.needed && !archive.itemInfo(r.key)) return false;
+    if (!r.needed && !archive.itemInfo(r.key)) {
+        list.clear();
+        return false;
+    }
     // A tree read from text counts a three-level list only by its count item, which
     // readVector finds: a count of 0 here is no empty list there.
     readListCount(archive, r.key, r.name);
+    // The list is replaced only by a whole read.
     std::vector<typename ObjectListTraits<M>::Element> elements;
     archive.readVector(r.key, elements);
-    if constexpr (std::is_same_v<M, decltype(elements)>) list = std::move(elements);
-    else list.insert(elements.begin(), elements.end());
+    if constexpr (std::is_same_v<M, decltype(elements)>) {
+        list = std::move(elements);
+    } else {
+        M read(elements.begin(), elements.end());
+        list.swap(read);
+    }
     return true;
 }
 

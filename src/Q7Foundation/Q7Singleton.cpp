@@ -1,6 +1,12 @@
 #include "Q7Foundation/Q7Singleton.h"
 
+#include "Q7Foundation/Q7Exception.h"
+
 namespace Morv {
+
+void refuseSingletonDuringItsCreation() {
+    throw Q7Exception(u"Q7LazySingleton::get");
+}
 
 Q7Object* Q7ConstString::clone() const {
     return new Q7String(m_text, m_length);

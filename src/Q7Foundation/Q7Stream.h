@@ -65,7 +65,8 @@ public:
     // Collections of objects: a uint32 count, then each element's own stream form.
     template <typename Collection>
     static void writeObjects(Q7Stream& stream, const Collection& collection);
-    // Reading empties the target first; a set drops duplicates.
+    // Reading replaces the target by the stored elements once all of them are read (a read
+    // that fails part way leaves it as it was); a set drops duplicates.
     template <typename T, typename Compare>
     static void readObjects(Q7Stream* stream, std::set<T, Compare>& set);
     template <typename T>
@@ -180,26 +181,34 @@ void Q7Stream::writeObjects(Q7Stream& stream, const Collection& collection) {
 
 template <typename T, typename Compare>
 void Q7Stream::readObjects(Q7Stream* stream, std::set<T, Compare>& set) {
-    set.clear();
-    if (stream == nullptr) return;
+    if (stream == nullptr) {
+        set.clear();
+        return;
+    }
+    std::set<T, Compare> fresh(set.key_comp());
     const uint32_t n = stream_lists::readCount(*stream, stream_lists::smallestStored<T>());
     for (uint32_t i = 0; i < n; ++i) {
         T element;
         element.read(*stream);
-        set.insert(std::move(element));
+        fresh.insert(std::move(element));
     }
+    set.swap(fresh);
 }
 
 template <typename T>
 void Q7Stream::readObjects(Q7Stream* stream, std::vector<T>& vector) {
-    vector.clear();
-    if (stream == nullptr) return;
-    const uint32_t n = stream_lists::readCount(*stream, stream_lists::smallestStored<T>());
-    vector.reserve(std::min(n, stream_lists::reserveAhead));
-    for (uint32_t i = 0; i < n; ++i) {
-        vector.emplace_back();
-        vector.back().read(*stream);
+    if (stream == nullptr) {
+        vector.clear();
+        return;
     }
+    std::vector<T> fresh;
+    const uint32_t n = stream_lists::readCount(*stream, stream_lists::smallestStored<T>());
+    fresh.reserve(std::min(n, stream_lists::reserveAhead));
+    for (uint32_t i = 0; i < n; ++i) {
+        fresh.emplace_back();
+        fresh.back().read(*stream);
+    }
+    vector.swap(fresh);
 }
 
 }  // namespace Morv

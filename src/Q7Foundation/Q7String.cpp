@@ -287,20 +287,56 @@ void Q7String::trimRight() {
 
 namespace Morv {
 
+namespace {
+
+constexpr size_t streamTextLimit = 0xFFFF;
+// "[\u2026]" in UTF-8.
+constexpr char cutMark[] = "[\xE2\x80\xA6]";
+
+// Where bytes may be cut to keep at most limit of them: before the first byte of a character,
+// and not between the halves of a surrogate pair (each half is a sequence ED A0..BF xx).
+size_t cutPoint(const std::string& bytes, size_t limit) {
+    const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    size_t cut = limit;
+    while (cut > 0 && (at(cut) & 0xC0) == 0x80) --cut;
+    if (cut >= 3 && cut + 1 < bytes.size() && at(cut) == 0xED && (at(cut + 1) & 0xF0) == 0xB0 && at(cut - 3) == 0xED &&
+        (at(cut - 2) & 0xF0) == 0xA0)
+        cut -= 3;
+    return cut;
+}
+
+// A text's UTF-8 copy, which may be a password's: wiped when it goes.
+struct WipedBytes {
+    std::string bytes;
+    ~WipedBytes() { wipeMemory(bytes.data(), bytes.capacity()); }
+};
+
+// The count and the bytes; the caller has made sure they fit.
+void writeCounted(Q7Stream& stream, const char* bytes, size_t count) {
+    stream.writeInt16(static_cast<int16_t>(static_cast<uint16_t>(count)));
+    if (count != 0) stream.writeBytes(bytes, static_cast<uint32_t>(count));
+}
+
+}  // namespace
+
 void Q7String::write(Q7Stream& stream) const {
-    std::string bytes = encode(*utf8Locale);
-    // The text may be a password: its copy goes wiped.
-    const struct Wiped {
-        std::string& bytes;
-        ~Wiped() { wipeMemory(bytes.data(), bytes.size()); }
-    } wiped{bytes};
+    WipedBytes utf8{encode(*utf8Locale)};
+    const std::string& bytes = utf8.bytes;
     // The count is 16 bits: a longer text cannot be written whole, and a cut one would read
     // back as another text. Nothing is written then.
-    if (bytes.size() > 0xFFFF)
+    if (bytes.size() > streamTextLimit)
         throw Q7RangeException(u"Q7String::write", {0, 0xFFFF, static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX))});
-    const auto count = static_cast<uint16_t>(bytes.size());
-    stream.writeInt16(static_cast<int16_t>(count));
-    if (count != 0) stream.writeBytes(bytes.data(), count);
+    writeCounted(stream, bytes.data(), bytes.size());
+}
+
+void Q7String::writeShortened(Q7Stream& stream) const {
+    WipedBytes utf8{encode(*utf8Locale)};
+    std::string& bytes = utf8.bytes;
+    if (bytes.size() > streamTextLimit) {
+        bytes.resize(cutPoint(bytes, streamTextLimit - (sizeof cutMark - 1)));
+        bytes.append(cutMark);
+    }
+    writeCounted(stream, bytes.data(), bytes.size());
 }
 
 void Q7String::read(Q7Stream& stream) {

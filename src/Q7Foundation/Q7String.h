@@ -47,6 +47,10 @@ public:
     // Stream form: u16 UTF-8 byte count, then the bytes. A text of more than 65,535 UTF-8
     // bytes is a Q7RangeException, with nothing written.
     void write(Q7Stream& stream) const override;
+    // The same form, a longer text cut to fit and ending in the mark "[\u2026]" (never inside
+    // a character): for a text that only informs, such as an exception's in a reply, never for
+    // a stored record. Throws only what the stream throws.
+    void writeShortened(Q7Stream& stream) const;
     // The least a text takes in a stream: its byte count.
     static constexpr uint32_t streamSize = 2;
     void read(Q7Stream& stream) override;

@@ -55,6 +55,9 @@ public:
     // (false, at once) on the object's own thread, which would wait for itself.
     bool join();
     bool isRunning() const;
+    // True on the Windows thread that runs this object's steps (its hooks and requests among
+    // them), from its first step to its last use of the object.
+    bool onOwnThread() const;
 
     int32_t state() const { return m_state.load(); }
     uint32_t threadId() const { return m_threadId.load(); }
@@ -104,8 +107,6 @@ private:
     void mainOnThread();
     void finishOnThread();
     void post(const Q7String& name);
-    // True on the Windows thread that runs this object's steps.
-    bool onOwnThread() const;
     // Until no thread of this object runs and the last one has let go of it.
     void waitForThreadToLeave() const;
 

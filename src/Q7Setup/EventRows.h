@@ -106,23 +106,27 @@ record::Presence unarchiveRowsWhere(Q7Archive& archive, O& object, const Table& 
 inline constexpr uint64_t maxNewGridCells = 256u * 65536u;
 
 // A list of grid items read in place, whose new elements start as items on the record's grid,
-// all cells off; absent, the list is left as it was. Returns whether it was there.
+// all cells off; absent, the list is left as it was. Returns whether it was there. The items
+// are read into a copy that replaces the list only once all of them are read.
 template <typename T>
 bool unarchiveGridList(Q7Archive& archive, uint8_t key, std::vector<T>& list, Q7Archive::Name name, uint16_t columns,
                        uint16_t rows) {
     if (!archive.itemInfo(key)) return false;
     const uint32_t n = archive.readArrayCount(key, name);
+    std::vector<T> read;
     if (n > list.size()) {
         const T prototype(columns, rows);
         const uint64_t cells = uint64_t{n - list.size()} * prototype.cells.size();
         if (cells > maxNewGridCells)
             throw Q7RangeException(u"setup::unarchiveGridList", {0, static_cast<int32_t>(maxNewGridCells),
                                                                   static_cast<int32_t>(std::min<uint64_t>(cells, INT32_MAX))});
-        list.resize(n, prototype);
+        read = list;
+        read.resize(n, prototype);
     } else {
-        list.resize(n);
+        read.assign(list.begin(), list.begin() + n);
     }
-    if (n != 0) archive.readObjects(key, list.data(), 0, 0, name);
+    if (n != 0) archive.readObjects(key, read.data(), 0, 0, name);
+    list.swap(read);
     return true;
 }
 

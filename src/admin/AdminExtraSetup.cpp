@@ -20,10 +20,14 @@ using IAM = AdminExtraSetup::IAMSetting;
 
 // Whether the record at key was there and could be read. A failed read may stop inside the
 // record's groups: the archive is led back out so that the items after it are still found.
+// A password that cannot be enciphered now is no damage of the record: passed over, the
+// record would be lost by the next save, so the failure goes to the caller.
 bool readOlderRecord(Q7Archive& archive, uint8_t key, Q7Object& record) {
     const size_t depth = archive.path().size();
     try {
         return archive.readObject(key, record, u"");
+    } catch (const PasswordCipherException&) {
+        throw;
     } catch (const Q7Exception&) {
         archive.pathOutTo(depth);
         return false;

@@ -9,6 +9,8 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7SafeSave.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7WipedMemory.h"
+#include "admin/PasswordString.h"
 
 namespace Morv {
 
@@ -48,7 +50,9 @@ Q7String ConfigFile::fullPath() const {
 
 void ConfigFile::load() {
     Q7ScopedLock held(&lock);
-    std::vector<uint8_t> bytes;
+    // The file may hold a password in plain text (an older record's): its bytes are wiped
+    // before they go back to the heap.
+    std::vector<uint8_t, WipingAllocator<uint8_t>> bytes;
     {
         // Reading needs no write access: a read-only file is still read.
         Q7File file;
@@ -75,6 +79,10 @@ void ConfigFile::load() {
             archive.open(stream, false);
             archive.readObject(1, *this, u"");
         }
+    } catch (const PasswordCipherException&) {
+        // Not damage: the record's password cannot be enciphered now (the installation's keys
+        // cannot be read). Kept quiet, the record would be saved without it.
+        throw;
     } catch (...) {
         // A damaged file keeps what was read before the damage and the defaults after it.
     }

@@ -21,7 +21,9 @@ public:
     ~ConfigFile() override;
 
     // Fills the record from the file. A missing, empty, oversized or damaged file leaves the
-    // record as it was, or, damaged, with the values read before the damage.
+    // record as it was, or, damaged, with the values read before the damage. A password of the
+    // record that cannot be enciphered now is no damage: its PasswordCipherException goes to
+    // the caller. The file's bytes are wiped once read.
     virtual void load();
     // Replaces the file's content with the record. The file holds its previous or its new
     // content, never a mix; lastSaveError tells which.

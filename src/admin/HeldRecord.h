@@ -7,12 +7,15 @@
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7VariableType.h"
+#include "admin/PasswordString.h"
 
 namespace Morv {
 
 // A new T read from the value: a default T when the value is empty or holds no item 1, and a
 // fresh default T, without an error, when reading the stored record fails part way. Bytes
-// that are not an archive at all are the archive's exception to the caller.
+// that are not an archive at all are the archive's exception to the caller, and so is a
+// password the record holds that cannot be enciphered now (PasswordCipherException): the
+// record is not damaged, and a default in its place would be saved over it.
 template <typename T>
 std::shared_ptr<T> decodeHeldRecord(const VariableType& value) {
     auto record = std::make_shared<T>();
@@ -23,6 +26,8 @@ std::shared_ptr<T> decodeHeldRecord(const VariableType& value) {
     archive.open(stream, false);
     try {
         archive.readObject(1, *record);
+    } catch (const PasswordCipherException&) {
+        throw;
     } catch (...) {
         return std::make_shared<T>();
     }

@@ -36,7 +36,8 @@ void HttpSendAction::HttpSendTarget::readPassword(Q7Archive& archive) {
     // Without the installation's keys the password cannot be kept: saying so beats a target
     // that is later saved without it.
     if (!password.set(plain))
-        throw Q7Exception(u"HttpSendTarget::unarchive(), the password cannot be enciphered", encipheringFailed);
+        throw PasswordCipherException(u"HttpSendTarget::unarchive(), the password cannot be enciphered",
+                                      encipheringFailed);
 }
 
 }  // namespace Morv

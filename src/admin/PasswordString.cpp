@@ -406,10 +406,12 @@ Q7String randomSaltText(uint32_t count) {
 
 // ---- Password fields in archives ----
 
+PasswordCipherException::~PasswordCipherException() = default;
+
 namespace {
 
 void setPassword(PasswordString& password, const Q7String& text, const Q7String* key, const char16_t* where) {
-    if (!password.set(text, key)) throw Q7Exception(where, encipheringFailed);
+    if (!password.set(text, key)) throw PasswordCipherException(where, encipheringFailed);
 }
 
 }  // namespace
@@ -459,7 +461,7 @@ void writePasswordField(Q7Archive& archive, uint8_t key, const PasswordString& p
     // One never set holds the empty text and needs no key to say so.
     const bool empty = password.salt.isEmpty() && password.cipherText.isEmpty();
     if (!empty && !password.tryGet(text))
-        throw Q7Exception(u"writePasswordField(), the password cannot be deciphered", decipheringFailed);
+        throw PasswordCipherException(u"writePasswordField(), the password cannot be deciphered", decipheringFailed);
     writePassword(*keyed, key, text);
 }
 

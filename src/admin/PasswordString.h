@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Record.h"
 #include "Q7Foundation/Q7String.h"
 
@@ -73,6 +74,15 @@ enum CipherResult : int {
     cipherSucceeded = 0,
     encipheringFailed = 3,
     decipheringFailed = 4,
+};
+
+// A password that could not be enciphered or deciphered for a record: the installation's keys
+// cannot be read (a program that is not elevated), or the stored kind has no key. The stored
+// record is not damaged; a reader that would replace it by a default must not.
+class PasswordCipherException : public Q7Exception {
+public:
+    PasswordCipherException(const Q7String& where, int32_t code) : Q7Exception(where, code) {}
+    ~PasswordCipherException() override;
 };
 
 // Enciphers plainText (as UTF-8) with the first 32 UTF-8 bytes of key and the IV taken from

@@ -731,6 +731,71 @@ TEST_F(FileLogTest, LinesLeftQueuedByABusyWriterAreWrittenByTheStop) {
     EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "second", today()))), (std::vector<std::string>{"next"}));
 }
 
+// A stop asked on the writer's own thread, by a request of the log or by an observer called
+// there, stops the log from taking lines and returns; the writer ends after its turn, and the
+// owner's next start, stop and destruction neither hang nor lose the lines taken before.
+TEST_F(FileLogTest, AStopOnTheWritersOwnThreadReturnsAndTheOwnerGoesOn) {
+    class StoppingLog : public FileLog {
+    public:
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            stopOnWriter();
+            return true;
+        }
+        void stopOnWriter() {
+            stop();
+            // A start there cannot follow: the writer has not ended yet.
+            startRefusedOnWriter = !start(Q7String(u"C:\\Logs"), Q7String(u"other"), 5);
+            stoppedOnWriter = true;
+        }
+        void stopOnStart(const Q7Notification&) { stopOnWriter(); }
+        std::atomic<bool> stoppedOnWriter{false};
+        bool startRefusedOnWriter = false;
+    };
+    enum class Asker { request, observer };
+    for (const Asker asker : {Asker::request, Asker::observer}) {
+        SCOPED_TRACE(asker == Asker::request ? "a request" : "an observer");
+        // Each case its own log names.
+        const std::string first = asker == Asker::request ? "request1" : "observer1";
+        const std::string second = asker == Asker::request ? "request2" : "observer2";
+        const bool returned = Morv::testing::returnsInAChild([&] {
+            bool ok = true;
+            {
+                StoppingLog log;
+                Q7NotificationCenter& center = Q7NotificationCenter::defaultCenter();
+                if (asker == Asker::observer)
+                    center.addObserver(&log, &StoppingLog::stopOnStart, Q7NotificationNames::threadStarted(),
+                                       &log.writer());
+                ok &= log.start(Q7String(u"C:\\Logs"), Q7String(u16(first)), 5);
+                ok &= asker == Asker::observer || log.print(Q7String(u"before"));
+                if (asker == Asker::request) log.dispatchRequest(1, Q7Invocation(u"log", u"stop"), nullptr);
+                ok &= waitUntil([&] {
+                    log.wakeUp();
+                    return log.stoppedOnWriter.load();
+                });
+                center.removeObserver(&log);
+                ok &= log.startRefusedOnWriter && !log.isStarted() && !log.print(Q7String(u"refused"));
+                log.stop();
+                ok &= !log.writer().isRunning();
+                ok &= log.start(Q7String(u"C:\\Logs"), Q7String(u16(second)), 5) && log.print(Q7String(u"after"));
+                // Asked on the writer again, the end is finished by the destructor.
+                log.dispatchRequest(2, Q7Invocation(u"log", u"stop"), nullptr);
+                ok &= waitUntil([&] {
+                    log.wakeUp();
+                    return !log.isStarted();
+                });
+            }
+            return ok;
+        });
+        EXPECT_TRUE(returned);
+        if (asker == Asker::request) {
+            EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", first, today()))),
+                      std::vector<std::string>{"before"});
+        }
+        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", second, today()))), std::vector<std::string>{"after"});
+        EXPECT_FALSE(machine->exists(logFile("C:\\Logs", "other", today())));
+    }
+}
+
 TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {
     TestLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 5));

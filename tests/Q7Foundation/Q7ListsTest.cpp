@@ -327,6 +327,71 @@ TEST(Q7ArchiveLists, PointersAndStreamForm) {
     EXPECT_THROW(Q7Stream::readObjects(&hostile, streamed), Q7RangeException);
 }
 
+// A list whose element fails part way through its read leaves the list the reader had, never a
+// mix of its old elements and the stored ones; a whole read still reads over the elements in
+// place (an element's missing item keeps its value).
+TEST(Q7ArchiveLists, AListReadThatFailsPartWayLeavesTheListAsItWas) {
+    // Its read fails on the value 0, after taking it.
+    struct Picky : Number {
+        using Number::Number;
+        void unarchive(Q7Archive& a) override {
+            Number::unarchive(a);
+            if (value == 0) throw Q7Exception(u"Picky::unarchive", 3);
+        }
+        void read(Q7Stream& s) override {
+            Number::read(s);
+            if (value == 0) throw Q7Exception(u"Picky::read", 3);
+        }
+    };
+    const auto stored = [](uint32_t count, uint32_t poisonAt) {
+        std::vector<Picky> list;
+        for (uint32_t i = 0; i < count; ++i) list.emplace_back(i == poisonAt ? 0 : static_cast<int32_t>(100 + i));
+        return list;
+    };
+    struct Case {
+        const char* what;
+        uint32_t count;
+        uint32_t poisonAt;
+        bool stream;
+    } cases[] = {
+        {"a flat list", 4, 2, false},
+        {"a list in sub-groups", 300, 290, false},
+        {"the stream form", 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Picky> before{Picky(1), Picky(2), Picky(3), Picky(4)};
+        std::vector<Picky> list = before;
+        const std::vector<Picky> written = stored(c.count, c.poisonAt);
+        if (c.stream) {
+            Q7MemoryStream s;
+            s.init(64, true, 0, false, 0);
+            Q7Stream::writeObjects(s, written);
+            s.seek(0);
+            EXPECT_THROW(Q7Stream::readObjects(&s, list), Q7Exception);
+        } else {
+            Archived archived;
+            archived.write([&](Q7Archive& a) { a.writeObjects(7, written.begin(), written.end(), c.count); });
+            EXPECT_THROW(archived.read([&](Q7Archive& a) { a.readVector(7, list); }), Q7Exception);
+        }
+        ASSERT_EQ(list.size(), before.size());
+        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].value, before[i].value) << i;
+    }
+    // A whole read: elements without their item keep the values of the elements in their place.
+    struct Empty : Q7Object {};
+    Archived holes;
+    holes.write([&](Q7Archive& a) {
+        const std::vector<Empty> empties(3);
+        a.writeObjects(7, empties.begin(), empties.end(), 3);
+    });
+    std::vector<Number> list{Number(1), Number(2)};
+    holes.read([&](Q7Archive& a) { a.readVector(7, list); });
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].value, 1);
+    EXPECT_EQ(list[1].value, 2);
+    EXPECT_EQ(list[2].value, -1);
+}
+
 TEST(Q7ArchiveOptional, DefaultsAreNotWrittenAndAreReadBack) {
     Archived archived;
     archived.write([&](Q7Archive& a) {

@@ -355,6 +355,45 @@ TEST_F(Q7ConditionTest, MessagesForTheThreadItselfStayInItsQueue) {
     }
 }
 
+// A message for the thread that the wait took aside stays ahead of one that came with the
+// signal that ended the wait, run after run.
+TEST_F(Q7ConditionTest, MessagesForTheThreadKeepTheirOrderWhenOneComesWithTheSignal) {
+    constexpr UINT threadMessage = WM_APP + 9;
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE(run);
+        Q7Condition condition;
+        std::vector<std::promise<void>> served(1);
+        servedMessages = &served;
+        std::promise<std::pair<HWND, DWORD>> started;
+        std::future<std::pair<HWND, DWORD>> startedFuture = started.get_future();
+        std::future<std::vector<WPARAM>> left = std::async(std::launch::async, [&condition, &started] {
+            HWND own = CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            started.set_value({own, GetCurrentThreadId()});
+            condition.wait(0);
+            std::vector<WPARAM> order;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                if (message.message == threadMessage) order.push_back(message.wParam);
+            DestroyWindow(own);
+            return order;
+        });
+        // Should the wait miss its signal, the waiter still ends with the run.
+        struct SignalAtTheEnd {
+            Q7Condition& condition;
+            ~SignalAtTheEnd() { condition.signal(); }
+        } signalAtTheEnd{condition};
+        const auto [own, thread] = startedFuture.get();
+        ASSERT_TRUE(PostThreadMessageW(thread, threadMessage, 1, 0));
+        // Served behind the first, the window message shows that the wait has taken it aside.
+        ASSERT_TRUE(PostMessageW(own, acknowledgeMessage, 0, 0));
+        ASSERT_EQ(served[0].get_future().wait_for(hangBound), std::future_status::ready);
+        ASSERT_TRUE(PostThreadMessageW(thread, threadMessage, 2, 0));
+        condition.signal();
+        ASSERT_EQ(left.wait_for(hangBound), std::future_status::ready);
+        EXPECT_EQ(left.get(), (std::vector<WPARAM>{1, 2}));
+    }
+}
+
 // Many signalling threads and one waiter, as a looper uses it: no wake-up is lost, so the
 // waiter always sees the last item without a time-out.
 TEST_F(Q7ConditionTest, NoWakeUpIsLostBetweenManySignallersAndOneWaiter) {

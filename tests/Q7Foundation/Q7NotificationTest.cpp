@@ -237,6 +237,59 @@ TEST(Q7NotificationCenter, ACallbackRemovingAnObserverReturnsAndTheRemovedOneIsN
     }
 }
 
+// Callbacks on several threads, each removing the observer of the next one round a ring, while
+// all of them run: no removal waits for a call that waits for it, so every post returns. The
+// circle is broken once: every other removal still returns only after the call it removed.
+TEST(Q7NotificationCenter, CallbacksRemovingEachOthersObserversOnSeveralThreadsAllReturn) {
+    struct Ringed : Q7Object {
+        void seen(const Q7Notification&) {
+            ++*entered;
+            while (entered->load() < ringSize) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            center->removeObserver(removes);
+            removedHadFinished = removes->finished.load();
+            finished = true;
+        }
+        Q7NotificationCenter* center = nullptr;
+        Ringed* removes = nullptr;
+        std::atomic<int>* entered = nullptr;
+        int ringSize = 0;
+        std::atomic<bool> finished{false};
+        bool removedHadFinished = false;
+    };
+    for (const int ringSize : {2, 3}) {
+        SCOPED_TRACE(ringSize);
+        const bool returned = Morv::testing::returnsInAChild([ringSize] {
+            Q7NotificationCenter center;
+            std::atomic<int> entered{0};
+            std::vector<Ringed> ring(static_cast<size_t>(ringSize));
+            for (int i = 0; i < ringSize; ++i) {
+                Ringed& r = ring[static_cast<size_t>(i)];
+                r.center = &center;
+                r.removes = &ring[static_cast<size_t>((i + 1) % ringSize)];
+                r.entered = &entered;
+                r.ringSize = ringSize;
+                center.addObserver(&r, &Ringed::seen, Q7String(std::u16string(1, char16_t(u'A' + i))));
+            }
+            std::vector<std::thread> posters;
+            for (int i = 0; i < ringSize; ++i)
+                posters.emplace_back([&center, i] {
+                    center.postNotification(Q7Notification(Q7String(std::u16string(1, char16_t(u'A' + i))), nullptr, nullptr));
+                });
+            for (std::thread& poster : posters) poster.join();
+            int waitedForTheCall = 0;
+            for (const Ringed& r : ring) waitedForTheCall += r.removedHadFinished ? 1 : 0;
+            // Every observer is gone: a post reaches none of them.
+            for (Ringed& r : ring) r.finished = false;
+            for (int i = 0; i < ringSize; ++i)
+                center.postNotification(Q7Notification(Q7String(std::u16string(1, char16_t(u'A' + i))), nullptr, nullptr));
+            bool anyCalled = false;
+            for (const Ringed& r : ring) anyCalled |= r.finished.load();
+            return waitedForTheCall == ringSize - 1 && !anyCalled;
+        });
+        EXPECT_TRUE(returned);
+    }
+}
+
 TEST(Q7ThreadManager, TextFormAndRegistration) {
     Q7ThreadManager manager(Q7String(u"M"));
     EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={  }"));

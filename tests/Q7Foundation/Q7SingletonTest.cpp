@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Singleton.h"
+#include "Q7ThreadTestSupport.h"
 
 using namespace Morv;
 
@@ -57,6 +59,28 @@ Flaky& createFlaky() {
 
 constinit Q7LazySingleton<Flaky> flakySingleton(&createFlaky);
 
+// A creator that asks for the singleton it is creating; it lets the error out, or handles it.
+struct SelfAsking {
+    int value = 0;
+};
+bool creatorHandlesTheError = false;
+SelfAsking& createSelfAsking();
+constinit Q7LazySingleton<SelfAsking> selfAskingSingleton(&createSelfAsking);
+
+SelfAsking& createSelfAsking() {
+    static SelfAsking object = [] {
+        SelfAsking made;
+        try {
+            made.value = selfAskingSingleton.get()->value + 1;
+        } catch (const Q7Exception&) {
+            if (!creatorHandlesTheError) throw;
+            made.value = -1;
+        }
+        return made;
+    }();
+    return object;
+}
+
 }  // namespace
 
 TEST(Q7LazySingleton, ThreadsArrivingTogetherShareOneObjectCreatedOnce) {
@@ -93,6 +117,22 @@ TEST(Q7LazySingleton, AFailedCreationLeavesTheLockFreeAndALaterCallCreates) {
     EXPECT_EQ(object->value, 7);
     EXPECT_EQ(flakyAttempts.load(), 2);
     EXPECT_EQ(flakySingleton.get(), object);
+}
+
+// A creator asking for its own singleton is told so by an exception instead of waiting for
+// itself; the failed creation leaves nothing behind, and a creator that handles it succeeds.
+TEST(Q7LazySingleton, ACreatorAskingForItsOwnSingletonIsAnErrorNotAHang) {
+    EXPECT_TRUE(Morv::testing::returnsInAChild([] {
+        bool told = false;
+        try {
+            selfAskingSingleton.get();
+        } catch (const Q7Exception& e) {
+            told = e.where() == Q7String(u"Q7LazySingleton::get");
+        }
+        creatorHandlesTheError = true;
+        SelfAsking* made = selfAskingSingleton.get();
+        return told && made->value == -1 && selfAskingSingleton.get() == made;
+    }));
 }
 
 // The UTF-8 locale of the persistent forms is reached through a holder of the same kind.

@@ -2,6 +2,9 @@
 // bring about, and an observer that records the notifications it receives.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7Notification.h"
+#include "wsi/testkit_fork.h"
 
 namespace Morv::testing {
 
@@ -22,6 +26,19 @@ inline bool waitUntil(const std::function<bool()>& predicate) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Runs the body in a forked child that an alarm ends after a minute: a body that hangs fails
+// the test instead of stalling the run. True when the body returned true by itself.
+inline bool returnsInAChild(const std::function<bool()>& body) {
+    const pid_t child = wsi::testkit::forkAlone();
+    if (child < 0) return false;
+    if (child == 0) {
+        alarm(60);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Received {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "HeldRecordTestSupport.h"
 #include "PasswordTestSupport.h"
 #include "admin/AdminExtraSetup.h"
+#include "admin/ConfigFile.h"
 #include "admin/HttpSendAction.h"
 #include "wsi/testkit.h"
 
@@ -18,6 +20,8 @@ using namespace Morv::testing;
 namespace {
 
 using Target = HttpSendAction::HttpSendTarget;
+using SN = AdminExtraSetup::SystemNotification;
+using Http = SN::HttpNotification;
 
 class KeylessPasswordTest : public PasswordTest {
 protected:
@@ -85,6 +89,63 @@ TEST_F(KeylessPasswordTest, AConversionWithoutTheKeysKeepsThePasswordOrReportsTh
         EXPECT_TRUE(password.tryGet(text));
         EXPECT_EQ(text, Q7String(u"previous"));
     }
+}
+
+// Without the keys, HTTP targets of which one holds an older plain password cannot be read:
+// however the notification holding them is read, its list stays as it was (never the targets
+// before the failing one alone), the notification is not replaced by a default one that a save
+// would write, and the failure reaches the reader.
+TEST_F(KeylessPasswordTest, TargetsWithAnOlderPasswordReadWithoutTheKeysStayWholeAndTheReaderIsTold) {
+    const std::vector<std::vector<HandItem>> targets = {
+        {stringItem(1, "10.0.0.1")},
+        {stringItem(1, "10.0.0.2"), stringItem(4, "old pw")},
+        {stringItem(1, "10.0.0.3")},
+    };
+    const Bytes held = heldBytes({listOf(1, targets)});
+    // A configuration file whose record is such a notification.
+    class NotificationFile : public ConfigFile {
+    public:
+        using ConfigFile::ConfigFile;
+        void unarchive(Q7Archive& archive) override { http.unarchive(archive); }
+        Http http;
+    };
+    const auto keptTargets = [] {
+        Target kept;
+        kept.address = Q7String(u"10.9.9.9");
+        return std::vector<Target>{kept, kept};
+    };
+    const auto expectKept = [](const std::vector<Target>& list) {
+        ASSERT_EQ(list.size(), 2u);
+        for (const Target& t : list) EXPECT_EQ(t.address, Q7String(u"10.9.9.9"));
+    };
+    loseKeys();
+    m_machine->writeFile(u"C:\\Conf\\notification.conf", std::string(held.begin(), held.end()));
+
+    Http http;
+    http.targets = keptTargets();
+    EXPECT_THROW(readArchive(handArchive({listOf(1, targets)}), [&](Q7Archive& a) { http.unarchive(a); }),
+                 PasswordCipherException);
+    expectKept(http.targets);
+
+    SN record;
+    const Bytes notifications =
+        handArchive({groupItem(2, {arrayItem<uint32_t>(1, {SN::httpKind}), listOf(2, {valueMembers(held)})})});
+    EXPECT_THROW(readArchive(notifications, [&](Q7Archive& a) { record.unarchive(a); }), PasswordCipherException);
+    EXPECT_EQ(record.notifications.count(SN::httpKind), 0u);
+
+    NotificationFile file(Q7String(u"notification.conf"), Q7String(u"C:\\Conf"));
+    file.http.targets = keptTargets();
+    EXPECT_THROW(file.load(), PasswordCipherException);
+    expectKept(file.http.targets);
+
+    // With the keys back, the same stored list reads whole.
+    regainKeys();
+    file.load();
+    ASSERT_EQ(file.http.targets.size(), 3u);
+    EXPECT_EQ(file.http.targets[1].address, Q7String(u"10.0.0.2"));
+    Q7String text;
+    EXPECT_TRUE(file.http.targets[1].password.tryGet(text));
+    EXPECT_EQ(text, Q7String(u"old pw"));
 }
 
 // Written without keys, a password field would hold nothing that reads back as the password.
