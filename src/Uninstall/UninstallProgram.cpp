@@ -115,15 +115,18 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         if (manager != nullptr) manager->uninstallPackages(listener);
         // 7. The audit record, when the build asks for one.
         writeUninstallAuditRecordIfRequested(productIdentity.certFlags);
-        // 8. The program types left behind.
+        // 8. The program types left behind. The suite's keys go last (below), once nothing
+        // else of the suite is left.
+        bool keysToGo = false;
         if (isPackageInstalled(u"UpdateService", nullptr)) {
             writeProgramTypes(128);
         } else if (isPackageInstalled(u"CommonPrograms", nullptr)) {
             DWORD types = 0;
             if (readProgramTypes(types) == ERROR_SUCCESS) writeProgramTypes(types & ~0x80u);
         } else {
-            removeAppCompatEntriesAndProductKeys();
+            removeAppCompatEntries();
             removeStartupShortcuts();
+            keysToGo = true;
         }
         // 9. Shortcuts.
         restoreLanguageSelectorShortcut();
@@ -133,15 +136,24 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
              {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
             removeFolderIfEmpty(folder->toString());
         // 11. What the run set out to remove and is still there.
-        RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}};
+        RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}, {}, keysToGo};
         if (manager != nullptr) scope.packages = manager->selectedPackages;
         // "Path" may name another root than the one this program was installed in; where the
         // suite's records agree with the program's place, the suite may live there too.
         const Q7String own = installRootOfProgramPlace(modulePath(true));
         if (!own.isEmpty() && !isSameFolder(own.str(), root.str())) scope.otherRoots.push_back(own);
         checkWhatRemains(scope);
+        // 12. The suite's keys. A run that leaves something keeps the machine's key with its
+        // "Path": the next run finds the same root by it and removes the rest.
+        if (keysToGo) {
+            if (removalIncomplete())
+                logRemovalNote(u"The suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO and its \"Path\" stay until the "
+                               u"rest of the suite is removed: run the removal again once what is named above can go");
+            else if (!removeProductKeys())
+                checkSuiteKeys();
+        }
     }
-    // 12. Progress end.
+    // 13. Progress end.
     if (listener != nullptr) {
         listener->completed = listener->total;
         listener->reportProgress();

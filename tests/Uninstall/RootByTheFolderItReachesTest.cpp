@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
               .copyInDownloads = true,
               .exitCode = 1603,
               .logHolds = "not the folder of this program's suite, reached through a link (C:\\Program Files\\Other); "
-                          "nor is the program's place: no service of the suite is registered below it"},
+                          "nor is the program's place: no service of the suite is registered for a program in it"},
         // A copy of the install folder in a user's downloads, and a "Path" that is refused: the
         // machine's records put the suite elsewhere, so nothing is touched.
         Reach{.name = "CopyInTheDownloadsWithARefusedPath",
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
               .othersIn = kDownloads,
               .copyInDownloads = true,
               .exitCode = 1603,
-              .logHolds = "nor is the program's place: no service of the suite is registered below it"}),
+              .logHolds = "nor is the program's place: no service of the suite is registered for a program in it"}),
     [](const ::testing::TestParamInfo<Reach>& info) { return std::string(info.param.name); });
 
 const std::u16string kCopy = kDownloads;
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyWithoutPath",
                   .exitCode = 1603,
                   .logHolds = "Nothing was removed: the suite's key holds no value \"Path\"; nor is the program's "
-                              "place: no service of the suite is registered below it"},
+                              "place: no service of the suite is registered for a program in it"},
         Agreement{.name = "CopyWithoutTheSuitesKey",
                   .suite = Suite::WithoutKey,
                   .exitCode = 1603,
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyAfterTheSuiteIsGone",
                   .suite = Suite::Gone,
                   .logHolds = "There is nothing to remove: no key, service or installed product of the suite is left"},
-        // The suite's own program: its service, registered below its place, agrees.
+        // The suite's own program: its service, registered for a program in its place, agrees.
         Agreement{.name = "OwnProgramWithoutPath", .fromCopy = false}),
     [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
 
