@@ -110,6 +110,13 @@ bool deleteTree(const std::u16string& path, bool clearReadOnly) {
         SetLastError(ERROR_DIRECTORY);
         return false;
     }
+    // Cleared first: the folder itself goes last, after what it holds.
+    if (clearReadOnly && !writable(path, info.dwFileAttributes)) {
+        const DWORD error = GetLastError();
+        CloseHandle(held);
+        SetLastError(error);
+        return false;
+    }
     WIN32_FIND_DATAW entry;
     const std::u16string pattern = path + u"\\*";
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
@@ -134,7 +141,6 @@ bool deleteTree(const std::u16string& path, bool clearReadOnly) {
         SetLastError(error);
         return false;
     }
-    if (clearReadOnly && !writable(path, info.dwFileAttributes)) return false;
     return RemoveDirectoryW(path.c_str()) != FALSE;
 }
 

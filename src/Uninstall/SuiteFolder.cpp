@@ -155,6 +155,16 @@ bool machineRecordsPlaceSuite() {
     return false;
 }
 
+Q7String pathRootDisagreement(const Q7String& root) {
+    if (machineRecordsPlaceSuiteAt(root)) return Q7String();
+    if (machineRecordsPlaceSuite()) return Q7String(u"the machine's records of the suite place it elsewhere");
+    // The key is the last record (a run that could not finish left it): its folder must still
+    // hold the suite's uninstaller.
+    if (!isExistingFile(root + u"\\InstallUpdate\\Uninstall.exe"))
+        return Q7String(u"no other record of the suite is left, and the folder holds no uninstaller of the suite");
+    return Q7String();
+}
+
 Q7String suiteRecordLeft() {
     // A key that cannot be read may still hold the suite. The user's own key is a preference,
     // not an installed suite.

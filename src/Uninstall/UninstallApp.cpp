@@ -136,11 +136,12 @@ BOOL CUninstallApp::InitInstance() {
     if (rootRead == ERROR_SUCCESS) {
         const Q7String value(root);
         uninstallInfo.installRoot = checkedInstallRoot(value, &reason, program);
-        // "Path" names the suite's folder unless the machine's records place the suite elsewhere.
-        if (!uninstallInfo.installRoot.isEmpty() && !machineRecordsPlaceSuiteAt(uninstallInfo.installRoot) &&
-            machineRecordsPlaceSuite()) {
-            uninstallInfo.installRoot.clear();
-            reason = u"the machine's records of the suite place it elsewhere";
+        if (!uninstallInfo.installRoot.isEmpty()) {
+            const Q7String why = pathRootDisagreement(uninstallInfo.installRoot);
+            if (!why.isEmpty()) {
+                uninstallInfo.installRoot.clear();
+                reason = why;
+            }
         }
         if (uninstallInfo.installRoot.isEmpty())
             takeProgramPlace(Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason);

@@ -46,6 +46,32 @@ private:
     Qpv::CatalogueSlots m_slots;
 };
 
+// The suite's key keeps (or gets) a "Path" naming the root, so that the next run finds the
+// folder whose services and products this one may already have removed.
+void keepRootForTheNextRun(const Q7String& root) {
+    char16_t path[MAX_PATH + 1] = {};
+    if (readInstallRootPath(path, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS && isSameFolder(path, root.str())) {
+        logRemovalNote(u"The suite's key and its \"Path\" stay until the rest of the suite is removed: run the removal "
+                       u"again once what is named above can go");
+        return;
+    }
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, suiteKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
+                                 nullptr);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(root.c_str()),
+                            static_cast<DWORD>((root.length() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+    if (rc != ERROR_SUCCESS) {
+        logRemovalFailure(u"Keeping the install root for the next run in HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\Path", root,
+                          static_cast<DWORD>(rc));
+        return;
+    }
+    logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root +
+                   u" until the rest of the suite is removed: run the removal again once what is named above can go");
+}
+
 void deleteFilesWithExtensions(const Q7String& folder, std::initializer_list<const char16_t*> extensions) {
     for (const char16_t* extension : extensions) deleteFilesByExtension(folder, extension, {});
 }
@@ -143,15 +169,12 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         const Q7String own = installRootOfProgramPlace(modulePath(true));
         if (!own.isEmpty() && !isSameFolder(own.str(), root.str())) scope.otherRoots.push_back(own);
         checkWhatRemains(scope);
-        // 12. The suite's keys. A run that leaves something keeps the machine's key with its
-        // "Path": the next run finds the same root by it and removes the rest.
-        if (keysToGo) {
-            if (removalIncomplete())
-                logRemovalNote(u"The suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO and its \"Path\" stay until the "
-                               u"rest of the suite is removed: run the removal again once what is named above can go");
-            else if (!removeProductKeys())
-                checkSuiteKeys();
-        }
+        // 12. The suite's keys. A run that leaves something keeps the machine's key with a
+        // "Path" naming this root: the next run finds the same root by it and removes the rest.
+        if (removalIncomplete())
+            keepRootForTheNextRun(root);
+        else if (keysToGo && !removeProductKeys())
+            checkSuiteKeys();
     }
     // 13. Progress end.
     if (listener != nullptr) {

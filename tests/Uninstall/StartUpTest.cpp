@@ -331,7 +331,7 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
 TEST(InstallRoot, ProgramPlaceAgreedOnlyWhereTheServicePlacesTheSuite) {
     const auto machine = MachineBuilder().build();
     for (const char16_t* folder : {u"C:\\Video\\MALVO\\Update", u"C:\\Video\\MALVO \\InstallUpdate",
-                                   u"C:\\Video\\MALVO.\\InstallUpdate", u"C:\\Video\\InstallUpdate"})
+                                   u"C:\\Video\\MALVO..\\InstallUpdate", u"C:\\Video\\InstallUpdate"})
         std::filesystem::create_directories(machine->hostPath(folder));
     wsi::ServiceRecord service;
     service.name = u"Q7UpdateServer";
@@ -349,6 +349,8 @@ TEST(InstallRoot, ProgramPlaceAgreedOnlyWhereTheServicePlacesTheSuite) {
         {u"C:\\Video\\MALVO \\InstallUpdate\\Uninstall.exe", u""},
         {u"C:\\Video\\MALVO..\\InstallUpdate\\Uninstall.exe", u""},
         {u"\\\\?\\C:\\Video\\MALVO.\\InstallUpdate\\Uninstall.exe", u""},
+        // As the loader names the program: its names as they are.
+        {u"C:\\Video\\MALVO.\\InstallUpdate\\Uninstall.exe", u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Q7String(c.program).toStdString());

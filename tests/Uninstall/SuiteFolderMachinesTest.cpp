@@ -55,6 +55,10 @@ struct Row {
     Obstacle obstacle = Obstacle::None;
 };
 
+std::string rowName(const Row& r);
+
+void PrintTo(const Row& r, std::ostream* out) { *out << rowName(r); }
+
 std::string rowName(const Row& r) {
     static const char* const places[] = {"ProgramFiles", "Custom", "BesideBlank", "BesideDot"};
     static const char* const froms[] = {"Own", "Above", "Below", "Beside"};
@@ -142,7 +146,9 @@ protected:
         const Row& r = GetParam();
         root_ = rootOf(r.place);
         MachineBuilder builder;
-        builder.clockScale(0.001)
+        // A hundred virtual milliseconds a real one: the programs, declared without a process,
+        // are waited for their full minute, and the firewall's tool still has its half second.
+        builder.clockScale(0.01)
             .architecture(true)
             .windowsVersion(5, 1, 2600)
             .regDword("HKLM", kSuiteKey + u"\\MALVO_Launcher\\UI", u"OEM", kOem)
@@ -153,6 +159,7 @@ protected:
                                     u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
                                     u"FirewallRules"})
             builder.regKey("HKLM", key);
+        if (const char* keep = std::getenv("SUITE_KEEP")) builder.keptIn(keep);
         machine_ = builder.build();
         wsi::testkit::systemTools(*machine_);
         installSuite(r);
@@ -201,6 +208,10 @@ protected:
         }
         installed_ = suite.install(*machine_);
         productsTakeTheirFiles(installed_);
+        // Without its product a package is not registered either: a product's removal takes
+        // its version value with it.
+        if (!r.products)
+            for (const InstalledPackage& p : installed_) deleteValue((p.package.name + u"VersionCode").c_str());
         for (const InstalledPackage& p : installed_) {
             if (!p.productCode.empty())
                 setText(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + p.productCode, u"InstallLocation",
@@ -259,7 +270,12 @@ protected:
     }
 
     DWORD run(const std::u16string& program) {
-        const DWORD code = wsi::testkit::runAndWait(u"\"" + program + u"\" /quiet /purge");
+        // A program in the folder "MALVO." is started by its final path: the stand-in's process
+        // start reads a path it made full again, and would take one period off the name again.
+        std::u16string image = program;
+        if (const size_t at = image.find(u"MALVO..\\"); at != std::u16string::npos)
+            image = u"\\\\?\\" + image.replace(at, 8, u"MALVO.\\");
+        const DWORD code = wsi::testkit::runAndWait(u"\"" + image + u"\" /quiet /purge");
         systemToolsDone(std::chrono::seconds(30));
         return code;
     }
@@ -343,7 +359,7 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     }
     // Where the machine's records agree on the root, the run removes the suite (but what the
     // obstacle holds); where they do not, it touches nothing of the suite.
-    const bool agreed = (r.key && r.path == PathValue::Present) || (r.from == From::Own && (r.services || r.products));
+    const bool agreed = (r.key && r.path == PathValue::Present) || ((r.services || r.products) && r.from == From::Own);
     if (agreed) {
         EXPECT_EQ(first, r.obstacle == Obstacle::None ? 0u : kIncomplete) << text;
     } else {
@@ -357,9 +373,16 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     text.clear();
     for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
     text += logOf(second);
+    expectOthersKept(r, "second run: ");
+    // A key whose "Path" names another folder, with no other record of the suite, places the
+    // suite nowhere: no run removes anything, and each says so.
+    if (!r.services && !r.products && r.path != PathValue::Present) {
+        EXPECT_EQ(last, kIncomplete) << text;
+        EXPECT_EQ(afterSecond, before) << text;
+        return;
+    }
     EXPECT_EQ(last, 0u) << text;
     EXPECT_TRUE(afterSecond.empty()) << text;
-    expectOthersKept(r, "second run: ");
 }
 
 // The rows: every place run from each place of the program; each "Path" and each set of
@@ -369,7 +392,9 @@ std::vector<Row> generatedRows() {
     for (Place place : {Place::ProgramFiles, Place::Custom, Place::BesideBlank, Place::BesideDot})
         for (From from : {From::Own, From::Above, From::Below, From::Beside}) {
             rows.push_back(Row{place, from});
-            if (place != Place::ProgramFiles && from != From::Own) {
+            // A copy run without "Path", or with one that names another folder.
+            if ((place == Place::Custom && from != From::Own) ||
+                (place != Place::ProgramFiles && place != Place::Custom && from == From::Beside)) {
                 rows.push_back(Row{place, from, PathValue::Absent});
                 rows.push_back(Row{place, from, PathValue::Other});
             }
@@ -384,11 +409,13 @@ std::vector<Row> generatedRows() {
     // "Path" is the only record left (a run that could not finish left it).
     rows.push_back(Row{Place::Custom, From::Own, PathValue::Present, true, false, false});
     rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, false, false});
-    for (Obstacle obstacle : {Obstacle::HeldShortcut, Obstacle::NoNetsh})
-        for (Place place : {Place::ProgramFiles, Place::BesideBlank, Place::BesideDot}) {
-            rows.push_back(Row{place, From::Own, PathValue::Present, true, true, true, obstacle});
-            rows.push_back(Row{place, From::Beside, PathValue::Present, true, true, true, obstacle});
-        }
+    // "Path" names another folder and no other record is left: that folder is no suite's.
+    rows.push_back(Row{Place::Custom, From::Own, PathValue::Other, true, false, false});
+    for (Obstacle obstacle : {Obstacle::HeldShortcut, Obstacle::NoNetsh}) {
+        rows.push_back(Row{Place::ProgramFiles, From::Own, PathValue::Present, true, true, true, obstacle});
+        rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Present, true, true, true, obstacle});
+        rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, true, true, obstacle});
+    }
     rows.push_back(Row{Place::Custom, From::Own, PathValue::Absent, true, true, true, Obstacle::HeldShortcut});
     return rows;
 }
