@@ -156,13 +156,10 @@ bool machineRecordsPlaceSuite() {
 }
 
 Q7String pathRootDisagreement(const Q7String& root) {
-    if (machineRecordsPlaceSuiteAt(root)) return Q7String();
-    if (machineRecordsPlaceSuite()) return Q7String(u"the machine's records of the suite place it elsewhere");
-    // The key is the last record (a run that could not finish left it): its folder must still
-    // hold the suite's uninstaller.
-    if (!isExistingFile(root + u"\\InstallUpdate\\Uninstall.exe"))
-        return Q7String(u"no other record of the suite is left, and the folder holds no uninstaller of the suite");
-    return Q7String();
+    // With no other record left (a run that could not finish left only the key), the key's
+    // own record is the suite's word.
+    if (machineRecordsPlaceSuiteAt(root) || !machineRecordsPlaceSuite()) return Q7String();
+    return Q7String(u"the machine's records of the suite place it elsewhere");
 }
 
 Q7String suiteRecordLeft() {

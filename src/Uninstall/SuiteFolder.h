@@ -5,8 +5,7 @@
 //
 // The rule:
 // - The suite's folder is the install root: the folder the value "Path" of the suite's key
-//   names, unless the machine's records place the suite at another folder and not there (or,
-//   with no other record left, the folder holds no uninstaller of the suite); else
+//   names, unless the machine's records place the suite at another folder and not there; else
 //   the folder above the running program's "InstallUpdate" when the machine's records place
 //   the suite at that very folder. A root is refused when it
 //   is no folder a removal may take (a drive root, the Windows folder, a folder of programs or
@@ -67,9 +66,8 @@ bool machineRecordsPlaceSuiteAt(const Q7String& root);
 // to place it (a run that could not finish left only the key).
 bool machineRecordsPlaceSuite();
 // Why the sound root that "Path" names is not the suite's folder: the machine's records place
-// the suite at another folder and not there, or no other record is left and the folder holds
-// no uninstaller of the suite ("<root>\InstallUpdate\Uninstall.exe", which a run that could not
-// finish leaves); empty when it is the suite's folder.
+// the suite at another folder and not there; empty when it is the suite's folder (also when no
+// other record is left, as after a run that could not finish).
 Q7String pathRootDisagreement(const Q7String& root);
 // The install root the program's own place (its path as the loader names it, its names as they
 // are) gives: the folder above its folder when that

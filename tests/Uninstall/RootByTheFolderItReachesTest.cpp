@@ -308,6 +308,7 @@ struct Agreement {
     const char* name = "";
     Suite suite = Suite::WithoutPath;
     bool fromCopy = true;  // run from the copy in the downloads, else the suite's own program
+    bool preferenceLeft = false;  // the running user's own key is made again after the suite went
     DWORD exitCode = 0;
     std::string logHolds = "";
     friend void PrintTo(const Agreement& c, std::ostream* out) { *out << c.name; }
@@ -343,6 +344,13 @@ TEST_P(RootAgreedByTheMachine, TheUsersFilesStayAndTheExitCodeIsHonest) {
     if (c.suite == Suite::Gone) {
         // The suite removed completely first, by its own program.
         ASSERT_EQ(sample.run(u"/quiet"), 0u) << uninstall_demo::summaryText(sample.summary());
+        if (c.preferenceLeft) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\MALVO\\MALVO_Launcher\\UI", 0, nullptr, 0, KEY_WRITE,
+                                      nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
         before = sample.summary().changes;
     }
     const DWORD exitCode = sample.run(u"/quiet", c.fromCopy ? kCopyProgram : SampleMachine::program());
@@ -387,6 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyAfterTheSuiteIsGone",
                   .suite = Suite::Gone,
                   .logHolds = "There is nothing to remove: no key, service or installed product of the suite is left"},
+        // A preference in the running user's profile is no installed suite: it stays, and the
+        // run says there is nothing to remove.
+        Agreement{.name = "CopyWithOnlyAUsersPreferenceLeft",
+                  .suite = Suite::Gone,
+                  .preferenceLeft = true,
+                  .logHolds = "The preference HKEY_CURRENT_USER\\Software\\MALVO of this user stays: it is no installed suite"},
         // The suite's own program: its service, registered for a program in its place, agrees.
         Agreement{.name = "OwnProgramWithoutPath", .fromCopy = false}),
     [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });

@@ -159,7 +159,6 @@ protected:
                                     u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
                                     u"FirewallRules"})
             builder.regKey("HKLM", key);
-        if (const char* keep = std::getenv("SUITE_KEEP")) builder.keptIn(keep);
         machine_ = builder.build();
         wsi::testkit::systemTools(*machine_);
         installSuite(r);
@@ -374,53 +373,63 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
     text += logOf(second);
     expectOthersKept(r, "second run: ");
-    // A key whose "Path" names another folder, with no other record of the suite, places the
-    // suite nowhere: no run removes anything, and each says so.
-    if (!r.services && !r.products && r.path != PathValue::Present) {
-        EXPECT_EQ(last, kIncomplete) << text;
-        EXPECT_EQ(afterSecond, before) << text;
-        return;
-    }
     EXPECT_EQ(last, 0u) << text;
     EXPECT_TRUE(afterSecond.empty()) << text;
 }
 
-// The rows: every place run from each place of the program; each "Path" and each set of
-// records from a copy and from the suite's own program; each obstacle in each place.
-std::vector<Row> generatedRows() {
+// The rows, generated in four groups (each its own suite, so that they run side by side):
+// every place of the suite run from each place of the program; copies without "Path" or with
+// one naming another folder; each set of records with the suite's own program; each obstacle.
+std::vector<Row> placeRows() {
     std::vector<Row> rows;
     for (Place place : {Place::ProgramFiles, Place::Custom, Place::BesideBlank, Place::BesideDot})
-        for (From from : {From::Own, From::Above, From::Below, From::Beside}) {
-            rows.push_back(Row{place, from});
-            // A copy run without "Path", or with one that names another folder.
-            if ((place == Place::Custom && from != From::Own) ||
-                (place != Place::ProgramFiles && place != Place::Custom && from == From::Beside)) {
-                rows.push_back(Row{place, from, PathValue::Absent});
-                rows.push_back(Row{place, from, PathValue::Other});
-            }
-        }
+        for (From from : {From::Own, From::Above, From::Below, From::Beside}) rows.push_back(Row{place, from});
+    return rows;
+}
+
+std::vector<Row> copyRows() {
+    std::vector<Row> rows;
+    for (PathValue path : {PathValue::Absent, PathValue::Other}) {
+        for (From from : {From::Above, From::Below, From::Beside}) rows.push_back(Row{Place::Custom, from, path});
+        for (Place place : {Place::BesideBlank, Place::BesideDot}) rows.push_back(Row{place, From::Beside, path});
+    }
+    rows.push_back(Row{Place::Custom, From::Above, PathValue::Absent, false});
+    rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, false, false});
+    return rows;
+}
+
+std::vector<Row> recordRows() {
+    std::vector<Row> rows;
     // Without "Path" or without the key, either kind of record agrees with the own program.
     for (PathValue path : {PathValue::Absent, PathValue::Other})
         for (const auto& [services, products] : {std::pair{true, false}, std::pair{false, true}})
             rows.push_back(Row{Place::Custom, From::Own, path, true, services, products});
     rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Absent, false, true, false});
     rows.push_back(Row{Place::BesideDot, From::Own, PathValue::Absent, false, false, true});
-    rows.push_back(Row{Place::Custom, From::Above, PathValue::Absent, false});
     // "Path" is the only record left (a run that could not finish left it).
     rows.push_back(Row{Place::Custom, From::Own, PathValue::Present, true, false, false});
-    rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, false, false});
-    // "Path" names another folder and no other record is left: that folder is no suite's.
-    rows.push_back(Row{Place::Custom, From::Own, PathValue::Other, true, false, false});
+    return rows;
+}
+
+std::vector<Row> obstacleRows() {
+    std::vector<Row> rows;
     for (Obstacle obstacle : {Obstacle::HeldShortcut, Obstacle::NoNetsh}) {
         rows.push_back(Row{Place::ProgramFiles, From::Own, PathValue::Present, true, true, true, obstacle});
         rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Present, true, true, true, obstacle});
         rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, true, true, obstacle});
     }
+    // Run from the program's place without "Path": the next run finds the root by the "Path"
+    // this one leaves, also without the key at all.
     rows.push_back(Row{Place::Custom, From::Own, PathValue::Absent, true, true, true, Obstacle::HeldShortcut});
+    rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Absent, false, true, true, Obstacle::NoNetsh});
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, SuiteFolderMachines, ::testing::ValuesIn(generatedRows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
+std::string nameOf(const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Places, SuiteFolderMachines, ::testing::ValuesIn(placeRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Copies, SuiteFolderMachines, ::testing::ValuesIn(copyRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Records, SuiteFolderMachines, ::testing::ValuesIn(recordRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Obstacles, SuiteFolderMachines, ::testing::ValuesIn(obstacleRows()), nameOf);
 
 }  // namespace
