@@ -395,14 +395,20 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyAfterTheSuiteIsGone",
                   .suite = Suite::Gone,
                   .logHolds = "There is nothing to remove: no key, service or installed product of the suite is left"},
-        // A preference in the running user's profile is no installed suite: it stays, and the
-        // run says there is nothing to remove.
-        Agreement{.name = "CopyWithOnlyAUsersPreferenceLeft",
-                  .suite = Suite::Gone,
-                  .preferenceLeft = true,
-                  .logHolds = "The preference HKEY_CURRENT_USER\\Software\\MALVO of this user stays: it is no installed suite"},
+
         // The suite's own program: its service, registered for a program in its place, agrees.
         Agreement{.name = "OwnProgramWithoutPath", .fromCopy = false}),
+    [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
+
+// A preference in the running user's profile is no installed suite: it stays, and the run says
+// there is nothing to remove.
+INSTANTIATE_TEST_SUITE_P(
+    Preference, RootAgreedByTheMachine,
+    ::testing::Values(Agreement{.name = "CopyWithOnlyAUsersPreferenceLeft",
+                                .suite = Suite::Gone,
+                                .preferenceLeft = true,
+                                .logHolds = "The preference HKEY_CURRENT_USER\\Software\\MALVO of this user stays: it is "
+                                            "no installed suite"}),
     [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
 
 }  // namespace
