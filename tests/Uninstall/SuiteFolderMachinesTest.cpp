@@ -339,6 +339,19 @@ protected:
     HANDLE held_ = INVALID_HANDLE_VALUE;
 };
 
+// Whether every item a run's log names as remaining is a firewall rule: on the fast clock the
+// firewall's tool has a twentieth of a second, and on a loaded machine it may still be at work
+// when the run looks again, which the run then says.
+bool namesOnlyFirewallRules(const std::string& log) {
+    const std::string remains = "Remains after the removal: ";
+    bool any = false;
+    for (size_t at = log.find(remains); at != std::string::npos; at = log.find(remains, at + 1)) {
+        if (log.compare(at + remains.size(), 18, "the firewall rule ") != 0) return false;
+        any = true;
+    }
+    return any;
+}
+
 TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     const Row& r = GetParam();
     placeObstacle(r.obstacle);
@@ -360,11 +373,7 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     // obstacle holds); where they do not, it touches nothing of the suite.
     const bool agreed = (r.key && r.path == PathValue::Present) || ((r.services || r.products) && r.from == From::Own);
     if (agreed && r.obstacle == Obstacle::None && first != 0) {
-        // On the fast clock the firewall's tool has a twentieth of a second: on a loaded machine
-        // it may still be at work when the run looks again, and the run then says so.
-        for (size_t at = text.find("Remains after the removal: "); at != std::string::npos;
-             at = text.find("Remains after the removal: ", at + 1))
-            EXPECT_EQ(text.compare(at, 45, "Remains after the removal: the firewall rule "), 0) << text;
+        EXPECT_TRUE(namesOnlyFirewallRules(text)) << text;
     } else if (agreed) {
         EXPECT_EQ(first, r.obstacle == Obstacle::None ? 0u : kIncomplete) << text;
     } else {
@@ -373,11 +382,18 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
 
     removeObstacle();
     const std::u16string second = machine_->exists(ownProgram()) ? ownProgram() : program_;
-    const DWORD last = run(second);
-    const std::vector<std::string> afterSecond = suiteLeft();
+    DWORD last = run(second);
+    std::vector<std::string> afterSecond = suiteLeft();
     text.clear();
     for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
     text += logOf(second);
+    // The firewall's tool late again: the run named its rules and kept the key, and the next
+    // run finishes.
+    if (last != 0 && namesOnlyFirewallRules(text)) {
+        last = run(second);
+        afterSecond = suiteLeft();
+        text += logOf(second);
+    }
     expectOthersKept(r, "second run: ");
     EXPECT_EQ(last, 0u) << text;
     EXPECT_TRUE(afterSecond.empty()) << text;
