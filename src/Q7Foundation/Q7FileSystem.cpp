@@ -74,12 +74,22 @@ std::u16string longPathForm(const std::u16string& path) {
 
 namespace {
 
+// The entry without its read-only attribute (false, with the error, when that cannot be cleared).
+bool writable(const std::u16string& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+    // Only the attributes Windows lets one set are given back.
+    constexpr DWORD settable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD kept = attributes & settable;
+    return SetFileAttributesW(path.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept) != FALSE;
+}
+
 // Deletes what the path names: a link as the link, a folder with its tree. Each folder is
 // opened before it is listed, without following a link and without sharing its deletion, so
 // that it stays the folder listed while its entries go (a folder put in place of a listed one
 // is looked at anew), and a link found there, also one that took a folder's place since its
 // folder was listed, is never followed.
-bool deleteTree(const std::u16string& path) {
+bool deleteTree(const std::u16string& path, bool clearReadOnly) {
     // FILE_READ_DATA is the right to list, for a folder.
     const HANDLE held = CreateFileW(path.c_str(), FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -100,6 +110,13 @@ bool deleteTree(const std::u16string& path) {
         SetLastError(ERROR_DIRECTORY);
         return false;
     }
+    // Cleared first: the folder itself goes last, after what it holds.
+    if (clearReadOnly && !writable(path, info.dwFileAttributes)) {
+        const DWORD error = GetLastError();
+        CloseHandle(held);
+        SetLastError(error);
+        return false;
+    }
     WIN32_FIND_DATAW entry;
     const std::u16string pattern = path + u"\\*";
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
@@ -110,9 +127,9 @@ bool deleteTree(const std::u16string& path) {
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
                 ok = removeLink(Q7String(child.c_str()), entry.dwFileAttributes);
             else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                ok = DeleteFileW(child.c_str()) != FALSE;
+                ok = (!clearReadOnly || writable(child, entry.dwFileAttributes)) && DeleteFileW(child.c_str()) != FALSE;
             else
-                ok = deleteTree(child);
+                ok = deleteTree(child, clearReadOnly);
             if (!ok) break;
         }
         if (!FindNextFileW(search, &entry)) break;
@@ -129,7 +146,7 @@ bool deleteTree(const std::u16string& path) {
 
 }  // namespace
 
-bool deleteDirectoryTree(const Q7String& folder) {
+bool deleteDirectoryTree(const Q7String& folder, bool clearReadOnly) {
     if (folder.isEmpty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
@@ -143,7 +160,7 @@ bool deleteDirectoryTree(const Q7String& folder) {
         SetLastError(ERROR_DIRECTORY);
         return false;
     }
-    return deleteTree(path);
+    return deleteTree(path, clearReadOnly);
 }
 
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list) {

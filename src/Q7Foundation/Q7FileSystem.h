@@ -17,8 +17,10 @@ bool pathExists(const Q7String& path);
 bool createDirectoryTree(const Q7String& path);
 // Deletes the folder with everything in it, stopping at the first entry that cannot go (false,
 // with the Windows error of that entry). Links are removed as links, never followed: a folder
-// that is itself a link loses only the link. A tree deeper than MAX_PATH is reached too.
-bool deleteDirectoryTree(const Q7String& folder);
+// that is itself a link loses only the link. A tree deeper than MAX_PATH is reached too. With
+// clearReadOnly, a read-only file or folder of the tree (never a link) loses that attribute
+// before it is deleted, as a whole removal of one's own folder does.
+bool deleteDirectoryTree(const Q7String& folder, bool clearReadOnly = false);
 // The "\\?\" form of a full local path ("X:\..."), which Windows takes beyond MAX_PATH;
 // any other path as given.
 std::u16string longPathForm(const std::u16string& path);

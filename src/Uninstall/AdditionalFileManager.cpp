@@ -12,6 +12,7 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallConstants.h"
 
 namespace Morv {
@@ -61,8 +62,6 @@ void AdditionalFileManager::removeFiles() {
     }
     file.close();
 
-    // Where the install root really is, links followed: an entry must lead below it.
-    const std::u16string root = resolvedPath(rootPath.str());
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const Q7String& path = *it;
         const Q7String refusal = refusalReason(path, rootPath);
@@ -81,7 +80,7 @@ void AdditionalFileManager::removeFiles() {
         // that leads out of the root is told as any other link is.
         const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) continue;
-        if (!isPathBelow(resolvedPath(path.str()), root)) {
+        if (!reachesIntoSuite(path.str(), rootPath.str())) {
             logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
             continue;
         }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"
@@ -157,7 +159,7 @@ std::vector<std::u16string> clientStartupShortcuts(const std::u16string& root) {
             if (!pathBaseName(Q7String(target.c_str())).equalsIgnoreCase(clientProgramStem)) continue;
             // A shortcut to a client elsewhere (another installation, a user's copy) is not ours.
             // The shell that starts it expands the target as a native process does.
-            if (liesBelow(nativeExpandedText(target.str()), root)) found.push_back(shortcut);
+            if (isSuiteItem(nativeExpandedText(target.str()), root)) found.push_back(shortcut);
         }
     }
     return found;
@@ -173,7 +175,29 @@ bool removeStartupShortcuts() {
     return true;
 }
 
+namespace {
+
+// The answers of deleting the suite's key of the user and then of the machine.
+std::pair<LSTATUS, LSTATUS> deleteProductKeys() {
+    const LSTATUS user = deleteKeyLogged(HKEY_CURRENT_USER, u"HKEY_CURRENT_USER", suiteRegistryKey);
+    return {user, deleteKeyLogged(HKEY_LOCAL_MACHINE, u"HKEY_LOCAL_MACHINE", suiteRegistryKey)};
+}
+
+}  // namespace
+
 bool removeAppCompatEntriesAndProductKeys() {
+    removeAppCompatEntries();
+    const auto [user, machine] = deleteProductKeys();
+    return user == ERROR_SUCCESS && machine == ERROR_SUCCESS;
+}
+
+bool removeProductKeys() {
+    const auto [user, machine] = deleteProductKeys();
+    return (user == ERROR_SUCCESS || user == ERROR_FILE_NOT_FOUND) &&
+           (machine == ERROR_SUCCESS || machine == ERROR_FILE_NOT_FOUND);
+}
+
+void removeAppCompatEntries() {
     // The install root as start-up checked it, so that the value names are those the suite's
     // programs have, however "Path" is written.
     const UninstallInfo* info = UninstallInfo::instance();
@@ -204,9 +228,6 @@ bool removeAppCompatEntriesAndProductKeys() {
                                   static_cast<DWORD>(rc));
         }
     }
-    const LSTATUS user = deleteKeyLogged(HKEY_CURRENT_USER, u"HKEY_CURRENT_USER", suiteRegistryKey);
-    const LSTATUS machine = deleteKeyLogged(HKEY_LOCAL_MACHINE, u"HKEY_LOCAL_MACHINE", suiteRegistryKey);
-    return user == ERROR_SUCCESS && machine == ERROR_SUCCESS;
 }
 
 bool startMenuFolderShared() {

@@ -48,6 +48,12 @@ bool removeStartupShortcuts();
 // the player and the service manager); then deletes the suite's keys of the user and of the
 // machine. True when both keys were deleted.
 bool removeAppCompatEntriesAndProductKeys();
+// The two halves of it: the compatibility-layer values of the server programs, and the suite's
+// keys of the user and of the machine (true when both were deleted, or were not there). The
+// removal deletes the keys last, once nothing else of the suite is left: the machine's key
+// holds the "Path" by which a later run finds what an unfinished one left.
+void removeAppCompatEntries();
+bool removeProductKeys();
 
 // The product's folder of the Start menu for all users; empty when Windows does not tell
 // where that menu is (a name alone would then be taken relative to the current drive).

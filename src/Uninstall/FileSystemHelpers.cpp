@@ -87,7 +87,32 @@ bool climbing(const std::u16string& text) {
     return false;
 }
 
+// A path in its final form ("\\?\C:\..." as GetFinalPathNameByHandleW gives it, or the object
+// manager's "\??\C:\...") holds its names as they are: nothing is trimmed, and only a backslash
+// separates. A "." or ".." there is a name no folder has: no path at all.
+std::optional<FolderPath> verbatimPath(const std::u16string& text) {
+    for (std::u16string_view prefix : {std::u16string_view(u"\\\\?\\"), std::u16string_view(u"\\??\\")}) {
+        if (text.size() < prefix.size() + 3 || text.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::u16string rest = text.substr(prefix.size());
+        if (!localAbsolute(rest) || rest[2] != u'\\' || rest.find(u'/') != std::u16string::npos) return std::nullopt;
+        FolderPath path;
+        path.drive = FolderPath::upper(rest[0]);
+        size_t start = 3;
+        while (start <= rest.size()) {
+            size_t end = rest.find(u'\\', start);
+            if (end == std::u16string::npos) end = rest.size();
+            std::u16string component = rest.substr(start, end - start);
+            start = end + 1;
+            if (component == u"." || component == u"..") return std::nullopt;
+            if (!component.empty()) path.components.push_back(std::move(component));
+        }
+        return path;
+    }
+    return std::nullopt;
+}
+
 std::optional<FolderPath> folderPath(const std::u16string& text) {
+    if (std::optional<FolderPath> final = verbatimPath(text)) return final;
     if (!localAbsolute(text)) return std::nullopt;
     FolderPath path;
     path.drive = FolderPath::upper(text[0]);
@@ -116,6 +141,27 @@ std::optional<FolderPath> folderPath(const std::u16string& text) {
 // The path strictly below the folder.
 bool below(const FolderPath& folder, const FolderPath& path) {
     return folder.holds(path) && path.components.size() > folder.components.size();
+}
+
+// The final path of an existing file or folder, every link and short name on the way followed,
+// its names as they are; nothing when it cannot be opened or lies on no drive.
+std::optional<FolderPath> finalFolderPath(const std::u16string& path) {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::u16string buffer(MAX_PATH, u'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= buffer.size()) {
+        buffer.resize(length);
+        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= buffer.size()) return std::nullopt;
+    buffer.resize(length);
+    // "\\?\C:\..." for a drive; a network path ("\\?\UNC\...") is on no drive.
+    return verbatimPath(buffer);
 }
 
 bool isLink(DWORD attributes) {
@@ -339,26 +385,41 @@ std::u16string nativeExpandedText(const std::u16string& text) {
 }
 
 std::u16string reachedPath(const std::u16string& path) {
-    const std::u16string full = fullLocalPath(path);
-    if (full.empty()) return {};
-    // The deepest folder on the way that exists tells where the rest would lie.
-    std::u16string head = full;
-    std::u16string rest;
-    for (;;) {
-        const std::u16string resolved = resolvedPath(head);
-        if (!resolved.empty()) return fullLocalPath(resolved + rest);
+    const std::optional<FolderPath> full = folderPath(path);
+    if (!full) return {};
+    // The deepest folder on the way that exists tells where the rest would lie. Each folder on
+    // the way is opened by the text Windows takes back to that very folder: a name that ends
+    // in a blank or a dot before a separator keeps it, as it does in the whole path.
+    for (size_t depth = full->components.size();; --depth) {
+        FolderPath head{full->drive, {full->components.begin(), full->components.begin() + static_cast<long>(depth)}};
+        const std::u16string text = head.text();
+        const std::optional<FolderPath> reached = finalFolderPath(text);
+        if (reached) {
+            FolderPath out = *reached;
+            out.components.insert(out.components.end(), full->components.begin() + static_cast<long>(depth),
+                                  full->components.end());
+            return out.text();
+        }
         // Only a part that is not there gives way to its folder: one that is there but cannot
         // be followed to a drive (a link to a network share, to a volume without a letter, or
         // to nothing) leaves the place unknown.
-        if (GetFileAttributesW(head.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+        if (GetFileAttributesW(text.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {};
-        const size_t cut = head.rfind(u'\\');
-        if (cut == std::u16string::npos || head.size() <= 3) return full;
-        rest = head.substr(cut) + rest;
-        head = head.substr(0, cut);
-        if (head.size() == 2) head += u'\\';
+        if (depth == 0) return full->text();
     }
+}
+
+bool reachedThroughLink(const std::u16string& path) {
+    const std::optional<FolderPath> full = folderPath(path);
+    if (!full) return false;
+    for (size_t depth = 1; depth <= full->components.size(); ++depth) {
+        const FolderPath head{full->drive, {full->components.begin(), full->components.begin() + static_cast<long>(depth)}};
+        const DWORD attributes = GetFileAttributesW(head.text().c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    }
+    return false;
 }
 
 bool isSameFolder(const std::u16string& one, const std::u16string& other) {
@@ -388,7 +449,7 @@ bool anyFormsMeet(const std::u16string& path, const std::u16string& folder,
                   bool (*meet)(const std::u16string&, const std::u16string&)) {
     if (meet(path, folder)) return true;
     const std::vector<std::u16string> folders = folderForms(folder);
-    for (const std::u16string& form : folderForms(withoutNtPrefix(path)))
+    for (const std::u16string& form : folderForms(path))
         for (const std::u16string& outer : folders)
             if (meet(form, outer)) return true;
     return false;
@@ -411,31 +472,15 @@ bool deleteFolderTreeLogged(const Q7String& folder) {
         logRemovalFailure(u"Deleting the folder", folder, error);
         return false;
     }
-    if (deleteDirectoryTree(folder)) return true;
+    // The suite's own folders go whole, read-only ones too.
+    if (deleteDirectoryTree(folder, true)) return true;
     logRemovalFailure(u"Deleting the folder", folder, GetLastError());
     return false;
 }
 
 std::u16string resolvedPath(const std::u16string& path) {
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::u16string buffer(MAX_PATH, u'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= buffer.size()) {
-        buffer.resize(length);
-        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    CloseHandle(file);
-    if (length == 0 || length >= buffer.size()) return {};
-    buffer.resize(length);
-    // "\\?\C:\..." for a drive; a network path ("\\?\UNC\...") is on no drive.
-    static constexpr std::u16string_view prefix = u"\\\\?\\";
-    if (buffer.compare(0, prefix.size(), prefix) == 0) buffer.erase(0, prefix.size());
-    if (buffer.size() < 3 || buffer[1] != u':' || buffer[2] != u'\\') return {};
-    return buffer;
+    const std::optional<FolderPath> final = finalFolderPath(path);
+    return final ? final->text() : std::u16string();
 }
 
 DWORD moduleFolder(LPWSTR buffer, DWORD size) {

@@ -30,8 +30,10 @@ bool climbsUp(const std::u16string& path);
 // "." components dropped, each ".." taking off the component before it (never the drive), the
 // dots and blanks that end the last component dropped (when no separator follows it), one dot
 // that ends any other component dropped; no separator at the end unless the last component
-// ends in a dot or blank, which only a separator keeps; a drive root is "X:\". Empty for a
-// text that is no full local path.
+// ends in a dot or blank, which only a separator keeps; a drive root is "X:\". A path in its
+// final form ("\\?\X:\..." or "\??\X:\...") keeps its names as they are and is given in the
+// same form without the prefix (a folder "MALVO." as "X:\MALVO..\"). Empty for a text that is
+// no full local path.
 std::u16string fullLocalPath(const std::u16string& path);
 // Whether the path lies strictly below the folder, both made full as fullLocalPath makes them
 // and compared without regard to case. An empty folder, a drive root and a path that is not a
@@ -65,13 +67,18 @@ std::u16string expandedEnvironmentText(const std::u16string& text);
 // are the native folders there, whatever this process's bitness.
 std::u16string nativeExpandedText(const std::u16string& text);
 
-// The full path of an existing file or folder with every link on the way followed
-// ("C:\..."); empty when it cannot be opened or lies on no drive.
+// The full path of an existing file or folder as opening it reaches it, every link and short
+// name on the way followed, its names as they are (in the form fullLocalPath gives); empty when
+// it cannot be opened or lies on no drive.
 std::u16string resolvedPath(const std::u16string& path);
 // The folder or file a full local path reaches: made full, the deepest part of it that exists
-// followed through its links (resolvedPath) and the rest appended; empty for a text that is
-// no full local path, and when a part that exists cannot be followed to a drive.
+// opened and followed (resolvedPath) and the rest appended; each part on the way is opened by
+// the text that names that very folder, so a name ending in a blank or dot before a separator
+// is never trimmed. Empty for a text that is no full local path, and when a part that exists
+// cannot be followed to a drive.
 std::u16string reachedPath(const std::u16string& path);
+// Whether a folder on the way of the path (or the path itself) is a link.
+bool reachedThroughLink(const std::u16string& path);
 // The path without its last component (cut at the last separator, not at one that ends the
 // path after a name ending in a blank or dot); empty without one.
 std::u16string parentOf(const std::u16string& path);

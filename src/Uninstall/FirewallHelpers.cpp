@@ -5,6 +5,7 @@
 #include "Q7Foundation/Q7String.h"
 
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/ProcessHelpers.h"
 
 namespace Morv {
@@ -89,7 +90,7 @@ std::vector<ProgramFirewallRule> firewallRulesBelow(const std::u16string& fileNa
         const std::u16string program = firewallRuleProgramPath(rule);
         const size_t slash = program.rfind(u'\\');
         if (slash == std::u16string::npos || !Q7String(program.substr(slash + 1).c_str()).equalsIgnoreCase(name)) continue;
-        if (liesBelow(program, folder)) found.push_back(std::move(rule));
+        if (isSuiteItem(program, folder)) found.push_back(std::move(rule));
     }
     return found;
 }

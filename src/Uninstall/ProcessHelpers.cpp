@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 
@@ -218,7 +219,7 @@ int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder) {
     if (belowFolder == nullptr) return findProcess(fileName, processId, [](DWORD) { return true; });
     const std::u16string folder(belowFolder);
     return findProcess(fileName, processId,
-                       [&folder](DWORD id) { return liesBelow(processImagePath(id), folder); });
+                       [&folder](DWORD id) { return isSuiteItem(processImagePath(id), folder); });
 }
 
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {

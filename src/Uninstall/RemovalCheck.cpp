@@ -10,6 +10,7 @@
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/Cleanup.h"
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/FirewallHelpers.h"
 #include "Uninstall/PackageWorkers.h"
 #include "Uninstall/ProcessHelpers.h"
@@ -52,7 +53,7 @@ void checkRunningPrograms(const Qpv::NameSet& names, const Qpv::NameSet& kept, c
         for (const Q7String& name : names) named = named || withExeExtension(name).equalsIgnoreCase(file);
         if (!named || isNamedIn(kept, file)) continue;
         const std::u16string image = processImagePath(entry.th32ProcessID);
-        if (liesBelow(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
+        if (isSuiteItem(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
     }
     CloseHandle(snapshot);
 }
@@ -90,11 +91,18 @@ void checkPackage(const Qpv::ZelboQpvInfo& entry, const std::u16string& root, co
     if ((entry.command.steps & stepBonjour) != 0)
         for (const ProgramFirewallRule& rule : programFirewallRules())
             if (Q7String(rule.name.c_str()).equalsIgnoreCase(u"bonjour") &&
-                liesBelow(firewallRuleProgramPath(rule), root))
+                isSuiteItem(firewallRuleProgramPath(rule), root))
                 logRemainingItem(firewallRuleItem(rule));
 }
 
 }  // namespace
+
+void checkSuiteKeys() {
+    if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) == ERROR_SUCCESS)
+        logRemainingItem(u"the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
+    if (registryKeyOpenError(suiteRegistryKey, HKEY_CURRENT_USER, false) == ERROR_SUCCESS)
+        logRemainingItem(u"the registry key HKEY_CURRENT_USER\\SOFTWARE\\MALVO");
+}
 
 void checkWhatRemains(const RemovalScope& scope) {
     if (scope.root.isEmpty()) return;
@@ -119,10 +127,7 @@ void checkWhatRemains(const RemovalScope& scope) {
 
     // With no package left, the suite's keys and start-up shortcuts were to go.
     if (!isPackageInstalled(u"UpdateService", nullptr) && !isPackageInstalled(u"CommonPrograms", nullptr)) {
-        if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) == ERROR_SUCCESS)
-            logRemainingItem(u"the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
-        if (registryKeyOpenError(suiteRegistryKey, HKEY_CURRENT_USER, false) == ERROR_SUCCESS)
-            logRemainingItem(u"the registry key HKEY_CURRENT_USER\\SOFTWARE\\MALVO");
+        if (!scope.keysGoLast) checkSuiteKeys();
         for (const Q7String& root : roots)
             for (const std::u16string& shortcut : clientStartupShortcuts(root.str()))
                 logRemainingItem(Q7String(u"the start-up shortcut ") + shortcut.c_str());

@@ -20,9 +20,14 @@ struct RemovalScope {
     // suite's service agrees with it): its services, programs, rules and shortcuts there count
     // too.
     std::vector<Q7String> otherRoots = {};
+    // The suite's keys are still to go after this check (they go only when nothing else is
+    // left), so they are not looked for here.
+    bool keysGoLast = false;
 };
 
 // Looks for each remaining item and logs it, which makes the removal incomplete.
 void checkWhatRemains(const RemovalScope& scope);
+// Logs each of the suite's keys (of the machine and of the user) that is still there.
+void checkSuiteKeys();
 
 }  // namespace Morv

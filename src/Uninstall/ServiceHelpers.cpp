@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
 
@@ -147,9 +148,9 @@ std::u16string serviceCommandLine(LPCWSTR serviceName) {
 
 // A program of a command line made full as Windows makes it, in its drive form.
 std::u16string fullProgramPath(const std::u16string& program) {
-    const std::u16string path = withoutNtPrefix(program);
-    const std::u16string full = fullLocalPath(path);
-    return full.empty() ? path : full;
+    // "\??\C:\..." and "\\?\C:\..." hold their names as they are.
+    const std::u16string full = fullLocalPath(program);
+    return full.empty() ? withoutNtPrefix(program) : full;
 }
 
 }  // namespace
@@ -164,8 +165,8 @@ bool serviceRegisteredBelow(LPCWSTR serviceName, const std::u16string& folder) {
     if (line.empty()) return false;
     // Written for a program below the folder, the registration is the suite's even when Windows
     // would start another file for it ("C:\Program.exe" before an unquoted path with blanks).
-    return liesBelow(fullProgramPath(commandLineProgram(line)), folder) ||
-           liesBelow(fullProgramPath(commandLineWrittenProgram(line)), folder);
+    return isSuiteItem(fullProgramPath(commandLineProgram(line)), folder) ||
+           isSuiteItem(fullProgramPath(commandLineWrittenProgram(line)), folder);
 }
 
 DWORD stopService(LPCWSTR serviceName) {

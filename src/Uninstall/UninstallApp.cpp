@@ -1,6 +1,5 @@
 #include "Uninstall/UninstallApp.h"
 
-#include <msi.h>
 #include <shellapi.h>
 #include <uikit.h>
 
@@ -13,11 +12,13 @@
 #include "Q7Foundation/Q7Stream.h"
 #include "Q7Foundation/Q7Utf8.h"
 #include "Q7Foundation/Q7XmlArchive.h"
+#include "Uninstall/Cleanup.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/PackageCatalogue.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/ServiceHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallDlg.h"
 #include "Uninstall/resource.h"
 #include "ui/AlertDlg.h"
@@ -135,6 +136,13 @@ BOOL CUninstallApp::InitInstance() {
     if (rootRead == ERROR_SUCCESS) {
         const Q7String value(root);
         uninstallInfo.installRoot = checkedInstallRoot(value, &reason, program);
+        if (!uninstallInfo.installRoot.isEmpty()) {
+            const Q7String why = pathRootDisagreement(uninstallInfo.installRoot);
+            if (!why.isEmpty()) {
+                uninstallInfo.installRoot.clear();
+                reason = why;
+            }
+        }
         if (uninstallInfo.installRoot.isEmpty())
             takeProgramPlace(Q7String(u"the value \"Path\" (\"") + value + u"\") is no install root: " + reason);
     } else {
@@ -147,11 +155,6 @@ BOOL CUninstallApp::InitInstance() {
                              ? Q7String(u"the suite's key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO is not there")
                              : Q7String(u"the suite's key holds no value \"Path\""));
     }
-    // Without an agreed root nothing is removed; where no record of the suite is left at all,
-    // there is nothing to remove either, and the run says so instead of failing.
-    Q7String suiteLeft;
-    if (!unsoundRoot.isEmpty()) suiteLeft = suiteRecordLeft();
-
     uninstallInfo.updateMode = updateModeFor(commandLineArguments(GetCommandLineW()));
 
     if (!loadSetupConfig()) {
@@ -163,6 +166,17 @@ BOOL CUninstallApp::InitInstance() {
         readRegistryDword(launcherUiKey, u"CERT", cert, HKEY_LOCAL_MACHINE, false);
         productIdentity.set(static_cast<int32_t>(oem), type);
         productIdentity.certFlags = cert;
+    }
+
+    // Without an agreed root nothing is removed; where no record of the suite is left at all,
+    // there is nothing to remove either, unless the product's Start-menu folder, which a run
+    // knows by the product's name alone, is still there.
+    Q7String suiteLeft;
+    if (!unsoundRoot.isEmpty()) {
+        suiteLeft = suiteRecordLeft();
+        const std::u16string menu = productStartMenuFolder();
+        if (suiteLeft.isEmpty() && !menu.empty() && pathExists(Q7String(menu.c_str())))
+            suiteLeft = Q7String(u"the Start-menu folder ") + menu.c_str();
     }
 
     if (isVistaOrLater()) {
@@ -216,6 +230,9 @@ BOOL CUninstallApp::InitInstance() {
                         : Q7String(u"Nothing was removed: ") + unreadable +
                               (suiteLeft.isEmpty() ? Q7String() : Q7String(u"; left of the suite: ") + suiteLeft);
         logRemovalNote(line);
+        // A user's own preference is no installed suite: it stays, the user's as before.
+        if (nothingLeft && registryKeyOpenError(userSuiteKey, HKEY_CURRENT_USER, false) == ERROR_SUCCESS)
+            logRemovalNote(u"The preference HKEY_CURRENT_USER\\Software\\MALVO of this user stays: it is no installed suite");
         if (!uninstallInfo.quiet && uninstallInfo.updateMode != 1) showRunEndedAlert(line, logFolder, nothingLeft);
         // The run ends at once: on a busy machine the log's writer may not get its turn before
         // the log stops, and this line is the only account of why nothing was done.
@@ -326,120 +343,6 @@ Q7String unreadableRegistry(LSTATUS rootRead) {
     return Q7String();
 }
 
-namespace {
-
-// Why the made-full folder is none that a removal may take as its root; null when it is sound.
-const char16_t* rootRefusal(const std::u16string& full) {
-    if (const char16_t* refusal = systemFolderRefusal(full)) return refusal;
-    // Below the Windows folder lie the system's own folders, wherever a junction moved them.
-    for (const std::u16string& windows : folderForms(windowsFolderPath()))
-        if (isPathAtOrBelow(full, windows)) return u"the Windows folder";
-    // The folders of programs of both bitnesses, whichever this process calls its own.
-    for (const char16_t* variable :
-         {u"%ProgramFiles%", u"%ProgramW6432%", u"%ProgramFiles(x86)%", u"%CommonProgramFiles%",
-          u"%CommonProgramW6432%", u"%CommonProgramFiles(x86)%", u"%ProgramData%"}) {
-        const std::u16string folder = fullLocalPath(expandedEnvironmentText(variable));
-        if (!folder.empty() && holdsAnyFormOf(full, folder)) return u"a folder of the system's";
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-Q7String checkedInstallRoot(const Q7String& text, Q7String* reason, const Q7String& programPath) {
-    auto refuse = [reason](const Q7String& why) {
-        if (reason != nullptr) *reason = why;
-        return Q7String();
-    };
-    if (text.isEmpty()) return refuse(u"it is empty");
-    const std::u16string full = fullLocalPath(withoutNtPrefix(text.str()));
-    if (full.empty()) return refuse(u"not a full local path");
-    if (const char16_t* refusal = rootRefusal(full)) return refuse(refusal);
-    // What is deleted is what the path reaches, through every link on the way.
-    const std::u16string reached = reachedPath(full);
-    if (reached.empty()) return refuse(u"the folder it reaches through a link cannot be told");
-    if (isSameFolder(reached, full)) return Q7String(full.c_str());
-    const Q7String through = Q7String(u", reached through a link (") + reached.c_str() + u")";
-    if (const char16_t* refusal = rootRefusal(reached)) return refuse(Q7String(refusal) + through);
-    // A suite moved and reached through a link at its old place holds this program in its
-    // install folder; a link into another program's folder does not.
-    const std::u16string program = programPath.isEmpty() ? std::u16string() : reachedPath(withoutNtPrefix(programPath.str()));
-    if (program.empty() || !isSameFolder(parentOf(program), reached + u"\\InstallUpdate"))
-        return refuse(Q7String(u"not the folder of this program's suite") + through);
-    return Q7String(full.c_str());
-}
-
-bool suiteServiceRegisteredBelow(const Q7String& root) {
-    for (const Q7String& service : Qpv::suiteServiceNames())
-        if (serviceRegisteredBelow(service.c_str(), root.str())) return true;
-    return false;
-}
-
-namespace {
-
-// The installed products of the suite, by their product codes.
-std::vector<Q7String> installedSuiteProducts() {
-    std::vector<Q7String> products;
-    for (const Q7String& code : Qpv::suiteUpgradeCodes()) {
-        WCHAR product[40] = {};
-        for (DWORD index = 0; MsiEnumRelatedProductsW(code.c_str(), 0, index, product) == ERROR_SUCCESS; ++index)
-            products.emplace_back(product);
-    }
-    return products;
-}
-
-}  // namespace
-
-bool suiteProductInstalledAt(const Q7String& root) {
-    for (const Q7String& product : installedSuiteProducts()) {
-        // The product's entry in the programs list says where it was installed.
-        const Q7String key = Q7String(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
-        for (const bool view64 : {true, false}) {
-            char16_t location[MAX_PATH + 1] = {};
-            DWORD type = 0;
-            if (readRegistryValue(key.c_str(), u"InstallLocation", location, MAX_PATH * sizeof(char16_t),
-                                  HKEY_LOCAL_MACHINE, KEY_READ, view64, &type) != ERROR_SUCCESS ||
-                (type != REG_SZ && type != REG_EXPAND_SZ))
-                continue;
-            const std::u16string text = type == REG_EXPAND_SZ ? nativeExpandedText(location) : std::u16string(location);
-            if (!text.empty() && liesAtOrBelow(text, root.str())) return true;
-        }
-    }
-    return false;
-}
-
-Q7String suiteRecordLeft() {
-    // A key that cannot be read may still hold the suite.
-    if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_FILE_NOT_FOUND)
-        return Q7String(u"the key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
-    if (registryKeyOpenError(userSuiteKey, HKEY_CURRENT_USER, false) != ERROR_FILE_NOT_FOUND)
-        return Q7String(u"the key HKEY_CURRENT_USER\\Software\\MALVO");
-    for (const Q7String& service : Qpv::suiteServiceNames())
-        if (serviceExists(service.c_str())) return Q7String(u"the service ") + service;
-    const std::vector<Q7String> products = installedSuiteProducts();
-    return products.empty() ? Q7String() : Q7String(u"the installed product ") + products.front();
-}
-
-Q7String installRootOfProgramPlace(const Q7String& programPath, Q7String* reason) {
-    auto refuse = [reason](const char16_t* why) {
-        if (reason != nullptr) *reason = Q7String(why);
-        return Q7String();
-    };
-    const std::u16string full = fullLocalPath(withoutNtPrefix(programPath.str()));
-    const std::u16string folder = parentOf(full);
-    const size_t cut = folder.rfind(u'\\');
-    if (cut == std::u16string::npos || !Q7String(folder.substr(cut + 1).c_str()).equalsIgnoreCase(u"InstallUpdate"))
-        return refuse(u"the program does not lie in a folder \"InstallUpdate\"");
-    const Q7String root = checkedInstallRoot(Q7String(folder.substr(0, cut).c_str()), reason, programPath);
-    if (root.isEmpty()) return root;
-    // A copy of the install folder elsewhere (a user's downloads) is no suite: the machine's
-    // own records of the suite, its registered service or an installed product's place, must
-    // lie there too.
-    if (!suiteServiceRegisteredBelow(root) && !suiteProductInstalledAt(root))
-        return refuse(u"no service of the suite is registered below it, and no installed product of the suite lies there");
-    return root;
-}
-
 void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
     if (info.installRoot.isEmpty()) return;
     // Only a key that is truly gone says the product is gone; a key that cannot be read
@@ -448,7 +351,7 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
     const Q7String folder = info.installFolder();
     const Q7String list = folder + u"\\" + additionalFileListName;
     if (!pathExists(list)) {
-        deleteDirectoryTree(folder);
+        deleteDirectoryTree(folder, true);
     } else {
         // The list names unpacked files that are still on the machine (a run without dialogs
         // leaves them): it stays, so that a later run can still remove them.
@@ -459,7 +362,7 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
             if (path.equalsIgnoreCase(list)) continue;
             const DWORD attributes = GetFileAttributesW(path.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                deleteDirectoryTree(path);
+                deleteDirectoryTree(path, true);
             else
                 deleteFile(path);
         }

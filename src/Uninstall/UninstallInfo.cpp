@@ -29,7 +29,7 @@ bool removeFolderIfEmpty(const Q7String& name) {
     std::vector<std::u16string> entries;
     gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);
     if (!entries.empty()) return false;
-    if (deleteDirectoryTree(folder)) return true;
+    if (deleteDirectoryTree(folder, true)) return true;
     logRemovalFailure(u"Deleting the empty folder", folder, GetLastError());
     return false;
 }

@@ -46,6 +46,32 @@ private:
     Qpv::CatalogueSlots m_slots;
 };
 
+// The suite's key keeps (or gets) a "Path" naming the root, so that the next run finds the
+// folder whose services and products this one may already have removed.
+void keepRootForTheNextRun(const Q7String& root) {
+    char16_t path[MAX_PATH + 1] = {};
+    if (readInstallRootPath(path, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS && isSameFolder(path, root.str())) {
+        logRemovalNote(u"The suite's key and its \"Path\" stay until the rest of the suite is removed: run the removal "
+                       u"again once what is named above can go");
+        return;
+    }
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, suiteKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
+                                 nullptr);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(root.c_str()),
+                            static_cast<DWORD>((root.length() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+    if (rc != ERROR_SUCCESS) {
+        logRemovalFailure(u"Keeping the install root for the next run in HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\Path", root,
+                          static_cast<DWORD>(rc));
+        return;
+    }
+    logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root +
+                   u" until the rest of the suite is removed: run the removal again once what is named above can go");
+}
+
 void deleteFilesWithExtensions(const Q7String& folder, std::initializer_list<const char16_t*> extensions) {
     for (const char16_t* extension : extensions) deleteFilesByExtension(folder, extension, {});
 }
@@ -115,15 +141,18 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         if (manager != nullptr) manager->uninstallPackages(listener);
         // 7. The audit record, when the build asks for one.
         writeUninstallAuditRecordIfRequested(productIdentity.certFlags);
-        // 8. The program types left behind.
+        // 8. The program types left behind. The suite's keys go last (below), once nothing
+        // else of the suite is left.
+        bool keysToGo = false;
         if (isPackageInstalled(u"UpdateService", nullptr)) {
             writeProgramTypes(128);
         } else if (isPackageInstalled(u"CommonPrograms", nullptr)) {
             DWORD types = 0;
             if (readProgramTypes(types) == ERROR_SUCCESS) writeProgramTypes(types & ~0x80u);
         } else {
-            removeAppCompatEntriesAndProductKeys();
+            removeAppCompatEntries();
             removeStartupShortcuts();
+            keysToGo = true;
         }
         // 9. Shortcuts.
         restoreLanguageSelectorShortcut();
@@ -133,15 +162,21 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
              {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
             removeFolderIfEmpty(folder->toString());
         // 11. What the run set out to remove and is still there.
-        RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}};
+        RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}, {}, keysToGo};
         if (manager != nullptr) scope.packages = manager->selectedPackages;
         // "Path" may name another root than the one this program was installed in; where the
         // suite's records agree with the program's place, the suite may live there too.
         const Q7String own = installRootOfProgramPlace(modulePath(true));
         if (!own.isEmpty() && !isSameFolder(own.str(), root.str())) scope.otherRoots.push_back(own);
         checkWhatRemains(scope);
+        // 12. The suite's keys. A run that leaves something keeps the machine's key with a
+        // "Path" naming this root: the next run finds the same root by it and removes the rest.
+        if (removalIncomplete())
+            keepRootForTheNextRun(root);
+        else if (keysToGo && !removeProductKeys())
+            checkSuiteKeys();
     }
-    // 12. Progress end.
+    // 13. Progress end.
     if (listener != nullptr) {
         listener->completed = listener->total;
         listener->reportProgress();

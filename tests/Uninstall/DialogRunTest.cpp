@@ -302,8 +302,9 @@ TEST_P(Incomplete, RemovalIsSaidAndEndsWith1603) {
 INSTANTIATE_TEST_SUITE_P(DialogRun, Incomplete, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dialogs" : "quiet"; });
 
-// A purge that a read-only downloaded package stops: the folder stays, the log names it, the
-// completion dialog says the removal is incomplete, and the exit code is 1603, as in a quiet run.
+// A purge that a downloaded package held open by another program stops (a read-only one goes
+// with the suite's folder): the folder stays, the log names it, the completion dialog says the
+// removal is incomplete, and the exit code is 1603, as in a quiet run.
 class IncompletePurge : public DialogRun, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(IncompletePurge, IsSaidAndEndsWith1603) {
@@ -311,11 +312,14 @@ TEST_P(IncompletePurge, IsSaidAndEndsWith1603) {
     install();
     const std::u16string packages = kRoot + u"\\Update\\UpdatePackages";
     machine_->writeFile(packages + u"\\package-1.2.zip", "package");
-    ASSERT_TRUE(SetFileAttributesW((packages + u"\\package-1.2.zip").c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE held = CreateFileW((packages + u"\\package-1.2.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const scenario_guards::Canaries canaries(*machine_);
     script(dialogs ? "dialog 131: press IDOK\ntext \"Do you want to remove all\": press 103\nevery dialog 132: default\n"
                    : "every any: default\n");
     EXPECT_EQ(run(dialogs ? u"" : u"/quiet /purge"), 1603u);
+    CloseHandle(held);
     EXPECT_TRUE(machine_->exists(packages + u"\\package-1.2.zip"));
     const std::string text = log();
     EXPECT_NE(text.find("]Remains after the removal: the folder " + toUtf8(packages)), std::string::npos) << text;

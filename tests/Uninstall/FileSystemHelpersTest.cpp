@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Uninstall/FileSystemHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "wsi/testkit.h"
 
 using namespace Morv;
@@ -271,6 +272,45 @@ TEST_F(FileSystemHelpers, APathIsBelowAFolderInEitherFormOfBoth) {
         EXPECT_EQ(liesBelow(c.path, c.folder), c.below);
         EXPECT_EQ(liesAtOrBelow(c.path, c.folder), c.below || std::u16string(c.path) == u"C:\\Suite");
     }
+}
+
+// A name loses its last blank or period only where Windows trims it: a folder beside the
+// suite whose name differs by one is another folder, whether it exists or not, and a final
+// path holds its names as they are.
+TEST_F(FileSystemHelpers, ANameIsTrimmedOnlyWhereWindowsTrimsIt) {
+    std::filesystem::create_directories(machine_->hostPath(u"C:\\Video\\MALVO\\Client"));
+    std::filesystem::create_directories(machine_->hostPath(u"\\\\?\\C:\\Video\\MALVO.\\Client"));
+    const std::u16string suite = u"C:\\Video\\MALVO";
+    const struct {
+        const char16_t* path;
+        bool below;
+    } cases[] = {
+        {u"C:\\Video\\MALVO\\Client\\Q7Client.exe", true},
+        {u"C:\\Video\\MALVO.\\Client\\Q7Client.exe", true},  // one period before a separator goes
+        {u"C:\\Video\\MALVO\\Client \\Q7Client.exe", true},
+        {u"C:\\Video\\MALVO \\Client\\Q7Client.exe", false},  // "MALVO " is not there
+        {u"C:\\Video\\MALVO  \\x", false},
+        {u"C:\\Video\\MALVO..\\x", false},  // "MALVO." is there
+        {u"C:\\Video\\MALVO...\\x", false},  // "MALVO.." is not
+        {u"\\\\?\\C:\\Video\\MALVO.\\Client\\Q7Client.exe", false},
+        {u"\\??\\C:\\Video\\MALVO \\x", false},
+        {u"\\\\?\\C:\\Video\\MALVO\\Client\\Q7Client.exe", true},
+        {u"\\\\?\\C:\\Video\\MALVO\\..\\Other\\x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path));
+        EXPECT_EQ(liesBelow(c.path, suite), c.below);
+        EXPECT_EQ(isSuiteItem(c.path, suite), c.below);
+    }
+    // The folder "MALVO." as opening it reaches it, and the paths through it.
+    const std::u16string dotted = resolvedPath(u"\\\\?\\C:\\Video\\MALVO.");
+    EXPECT_EQ(dotted, u"C:\\Video\\MALVO..\\");
+    EXPECT_FALSE(isSameFolder(dotted, suite));
+    EXPECT_TRUE(liesBelow(u"C:\\Video\\MALVO..\\Client\\x.exe", dotted));
+    EXPECT_EQ(reachedPath(u"C:\\Video\\MALVO..\\Client\\Gone\\x.exe"), u"C:\\Video\\MALVO..\\Client\\Gone\\x.exe");
+    EXPECT_EQ(reachedPath(u"C:\\Video\\MALVO \\Client\\x.exe"), u"C:\\Video\\MALVO \\Client\\x.exe");
+    EXPECT_EQ(fullLocalPath(u"\\\\?\\C:\\Video\\MALVO "), u"C:\\Video\\MALVO \\");
+    EXPECT_EQ(fullLocalPath(u"\\\\?\\C:\\Video\\MALVO/x"), u"");
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
               .copyInDownloads = true,
               .exitCode = 1603,
               .logHolds = "not the folder of this program's suite, reached through a link (C:\\Program Files\\Other); "
-                          "nor is the program's place: no service of the suite is registered below it"},
+                          "nor is the program's place: no service of the suite is registered for a program in it"},
         // A copy of the install folder in a user's downloads, and a "Path" that is refused: the
         // machine's records put the suite elsewhere, so nothing is touched.
         Reach{.name = "CopyInTheDownloadsWithARefusedPath",
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
               .othersIn = kDownloads,
               .copyInDownloads = true,
               .exitCode = 1603,
-              .logHolds = "nor is the program's place: no service of the suite is registered below it"}),
+              .logHolds = "nor is the program's place: no service of the suite is registered for a program in it"}),
     [](const ::testing::TestParamInfo<Reach>& info) { return std::string(info.param.name); });
 
 const std::u16string kCopy = kDownloads;
@@ -310,6 +310,7 @@ struct Agreement {
     const char* name = "";
     Suite suite = Suite::WithoutPath;
     bool fromCopy = true;  // run from the copy in the downloads, else the suite's own program
+    bool preferenceLeft = false;  // the running user's own key is made again after the suite went
     DWORD exitCode = 0;
     std::string logHolds = "";
     friend void PrintTo(const Agreement& c, std::ostream* out) { *out << c.name; }
@@ -345,6 +346,13 @@ TEST_P(RootAgreedByTheMachine, TheUsersFilesStayAndTheExitCodeIsHonest) {
     if (c.suite == Suite::Gone) {
         // The suite removed completely first, by its own program.
         ASSERT_EQ(sample.run(u"/quiet"), 0u) << uninstall_demo::summaryText(sample.summary());
+        if (c.preferenceLeft) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\MALVO\\MALVO_Launcher\\UI", 0, nullptr, 0, KEY_WRITE,
+                                      nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
         before = sample.summary().changes;
     }
     const DWORD exitCode = sample.run(u"/quiet", c.fromCopy ? kCopyProgram : SampleMachine::program());
@@ -380,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyWithoutPath",
                   .exitCode = 1603,
                   .logHolds = "Nothing was removed: the suite's key holds no value \"Path\"; nor is the program's "
-                              "place: no service of the suite is registered below it"},
+                              "place: no service of the suite is registered for a program in it"},
         Agreement{.name = "CopyWithoutTheSuitesKey",
                   .suite = Suite::WithoutKey,
                   .exitCode = 1603,
@@ -389,8 +397,20 @@ INSTANTIATE_TEST_SUITE_P(
         Agreement{.name = "CopyAfterTheSuiteIsGone",
                   .suite = Suite::Gone,
                   .logHolds = "There is nothing to remove: no key, service or installed product of the suite is left"},
-        // The suite's own program: its service, registered below its place, agrees.
+
+        // The suite's own program: its service, registered for a program in its place, agrees.
         Agreement{.name = "OwnProgramWithoutPath", .fromCopy = false}),
+    [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
+
+// A preference in the running user's profile is no installed suite: it stays, and the run says
+// there is nothing to remove.
+INSTANTIATE_TEST_SUITE_P(
+    Preference, RootAgreedByTheMachine,
+    ::testing::Values(Agreement{.name = "CopyWithOnlyAUsersPreferenceLeft",
+                                .suite = Suite::Gone,
+                                .preferenceLeft = true,
+                                .logHolds = "The preference HKEY_CURRENT_USER\\Software\\MALVO of this user stays: it is "
+                                            "no installed suite"}),
     [](const ::testing::TestParamInfo<Agreement>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
     Q7String reason;
     EXPECT_TRUE(installRootOfProgramPlace(program, &reason).isEmpty());
     EXPECT_EQ(reason.toStdString(),
-              "no service of the suite is registered below it, and no installed product of the suite lies there");
+              "no service of the suite is registered for a program in it, and no installed product of the suite lies there");
     EXPECT_TRUE(suiteRecordLeft().isEmpty());
     wsi::ServiceRecord service;
     service.name = u"Q7UpdateServer";
@@ -323,6 +323,55 @@ TEST(InstallRoot, IsMadeFullOrRefusedWithItsReason) {
     EXPECT_EQ(suiteRecordLeft().toStdString(), "the service Q7UpdateServer");
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\Program Files\\MALVO\\Bin\\Uninstall.exe")).isEmpty());
     EXPECT_TRUE(installRootOfProgramPlace(Q7String(u"C:\\InstallUpdate\\Uninstall.exe")).isEmpty());
+}
+
+// The suite's service places the suite only at the folder whose "Update", "Server" or "Client"
+// holds its program: a copy of the install folder above, below or beside the suite (a name that
+// differs only by a last blank or period, a short or final spelling) takes no root.
+TEST(InstallRoot, ProgramPlaceAgreedOnlyWhereTheServicePlacesTheSuite) {
+    const auto machine = MachineBuilder().build();
+    for (const char16_t* folder : {u"C:\\Video\\MALVO\\Update", u"C:\\Video\\MALVO \\InstallUpdate",
+                                   u"C:\\Video\\MALVO..\\InstallUpdate", u"C:\\Video\\InstallUpdate"})
+        std::filesystem::create_directories(machine->hostPath(folder));
+    wsi::ServiceRecord service;
+    service.name = u"Q7UpdateServer";
+    service.imagePath = u"\"C:\\Video\\MALVO\\Update\\Q7UpdateServer.exe\" -service";
+    wsi::testkit::declareService(service);
+    const struct {
+        const char16_t* program;
+        const char16_t* root;
+    } cases[] = {
+        {u"C:\\Video\\MALVO\\InstallUpdate\\Uninstall.exe", u"C:\\Video\\MALVO"},
+        {u"\\\\?\\C:\\Video\\MALVO\\InstallUpdate\\Uninstall.exe", u"C:\\Video\\MALVO"},
+        {u"C:\\Video\\InstallUpdate\\Uninstall.exe", u""},
+        {u"C:\\Video\\MALVO\\Update\\InstallUpdate\\Uninstall.exe", u""},
+        {u"C:\\Video\\MALVO\\InstallUpdate\\InstallUpdate\\Uninstall.exe", u""},
+        {u"C:\\Video\\MALVO \\InstallUpdate\\Uninstall.exe", u""},
+        {u"C:\\Video\\MALVO..\\InstallUpdate\\Uninstall.exe", u""},
+        {u"\\\\?\\C:\\Video\\MALVO.\\InstallUpdate\\Uninstall.exe", u""},
+        // As the loader names the program: its names as they are.
+        {u"C:\\Video\\MALVO.\\InstallUpdate\\Uninstall.exe", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Q7String(c.program).toStdString());
+        Q7String reason;
+        EXPECT_EQ(installRootOfProgramPlace(Q7String(c.program), &reason).str(), std::u16string(c.root));
+        EXPECT_EQ(reason.isEmpty(), std::u16string(c.root).size() > 0) << reason.toStdString();
+    }
+    EXPECT_TRUE(suiteServiceRegisteredAt(Q7String(u"C:\\Video\\MALVO")));
+    EXPECT_FALSE(suiteServiceRegisteredAt(Q7String(u"C:\\Video")));
+    EXPECT_FALSE(suiteServiceRegisteredAt(Q7String(u"C:\\Video\\MALVO \\")));
+}
+
+// A user's own preference is no installed suite; the machine's key is, whatever it holds.
+TEST(InstallRoot, AUsersPreferenceIsNoRecordOfTheSuite) {
+    {
+        const auto machine =
+            MachineBuilder().regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 0).build();
+        EXPECT_TRUE(suiteRecordLeft().isEmpty()) << suiteRecordLeft().toStdString();
+    }
+    const auto machine = MachineBuilder().regDword("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes", 0).build();
+    EXPECT_EQ(suiteRecordLeft().toStdString(), "the key HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO");
 }
 
 // Without the suite's service, an installed product of the suite agrees with the program's place
@@ -338,8 +387,11 @@ TEST(InstallRoot, ProgramPlaceAgreedByTheInstalledProductsPlace) {
     } cases[] = {
         {"TheSuitesProductAtTheRoot", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Suites\\MALVO\\", true,
          u"C:\\Suites\\MALVO"},
-        {"BelowTheRootInThe32BitView", u"{EF02F536-D558-4315-A768-E3079F669666}", u"c:/suites/malvo/Update", false,
+        {"AtTheRootInThe32BitView", u"{EF02F536-D558-4315-A768-E3079F669666}", u"c:/suites/malvo", false,
          u"C:\\Suites\\MALVO"},
+        // A product installed in a folder below places no suite at the folder above it.
+        {"BelowTheRoot", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Suites\\MALVO\\Update\\", true, u""},
+        {"AtAFolderBesideWithABlank", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Suites\\MALVO \\", true, u""},
         {"TheSuitesProductElsewhere", u"{EF02F536-D558-4315-A768-E3079F669666}", u"C:\\Program Files\\MALVO\\", true, u""},
         {"TheSuitesProductWithoutEntry", u"{EF02F536-D558-4315-A768-E3079F669666}", nullptr, true, u""},
         {"AnotherMakersProductAtTheRoot", u"{00000000-1111-2222-3333-444444444444}", u"C:\\Suites\\MALVO\\", true, u""},

@@ -149,6 +149,24 @@ TEST_P(FailedDeletions, LeaveALogLineWithTheFolderAndTheErrorAndEndIncomplete) {
 INSTANTIATE_TEST_SUITE_P(Folders, FailedDeletions,
                          ::testing::Values(Folder::Updates, Folder::Profile, Folder::UpdatePackages, Folder::StartMenu));
 
+// The suite's own folders go whole, read-only files and folders in them too, and the run ends
+// complete.
+class ReadOnlyEntries : public StaysInside, public ::testing::WithParamInterface<Folder> {};
+
+TEST_P(ReadOnlyEntries, GoWithTheSuitesFolders) {
+    const std::u16string folder = pathOf(GetParam());
+    for (const char16_t* file : {u"\\kept.bin", u"\\sub\\kept.bin"}) {
+        machine_->writeFile(folder + file, "x");
+        ASSERT_TRUE(SetFileAttributesW((folder + file).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    ASSERT_TRUE(SetFileAttributesW((folder + u"\\sub").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(purge(), 0);
+    EXPECT_FALSE(machine_->exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ReadOnlyEntries,
+                         ::testing::Values(Folder::Updates, Folder::Profile, Folder::UpdatePackages, Folder::StartMenu));
+
 // The profile behind a link keeps its settings, databases and checks: the purge's search by
 // extension says so and deletes nothing through it.
 TEST_F(StaysInside, TheSearchByExtensionDeletesNothingThroughALink) {

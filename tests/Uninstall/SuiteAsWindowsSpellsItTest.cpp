@@ -102,7 +102,8 @@ struct Spelling {
     DWORD serviceType = REG_EXPAND_SZ;  // how the service's program is stored
     // A program at the drive's root that Windows would start for an unquoted path with blanks.
     bool plantedProgram = false;
-    bool readOnlyPackage = false;  // a downloaded package the purge cannot delete
+    bool readOnlyPackage = false;  // a downloaded package marked read-only
+    bool heldPackage = false;      // a downloaded package another program holds open
     const char16_t* arguments = u"/quiet";
     DWORD exitCode = 0;
     // Lines the log must hold (each after "Remains after the removal: ").
@@ -138,7 +139,14 @@ TEST_P(SuiteAsWindowsSpellsIt, NothingOutsideChangesAndWhatRemainsIsReported) {
             SetFileAttributesW((kRoot + u"\\Update\\UpdatePackages\\package-1.2.zip").c_str(), FILE_ATTRIBUTE_READONLY);
     };
     SampleMachine sample(options);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.heldPackage) {
+        held = CreateFileW((kRoot + u"\\Update\\UpdatePackages\\package-1.2.zip").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
     EXPECT_EQ(sample.run(c.arguments), c.exitCode);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     const RemovalSummary summary = sample.summary();
     const std::string text = uninstall_demo::summaryText(summary);
 
@@ -190,12 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         Spelling{.name = "PathWithoutItsDrive", .path = u"\\Program Files\\MALVO"},
         Spelling{.name = "PathRelative", .path = u"MALVO"},
         Spelling{.name = "PathEmpty", .path = u""},
-        // A sound "Path" that is not where the suite lives: what the machine's records put at the
-        // program's place still counts, and the run is incomplete.
+        // A sound "Path" that is not where the machine's records place the suite: the program's
+        // place, where they do, is the root, and the suite goes.
         Spelling{.name = "PathNamingAnotherFolder",
                  .path = u"C:\\Old\\MALVO",
-                 .exitCode = 1603,
-                 .remains = {"the service Q7UpdateServer of the package UpdateService"}},
+                 .logHolds = {"The install root is taken from the program's place, C:\\Program Files\\MALVO, since the "
+                              "value \"Path\" (\"C:\\Old\\MALVO\") is no install root: the machine's records of the "
+                              "suite place it elsewhere"}},
         Spelling{.name = "ServiceExpandable",
                  .service = u"\"%SystemDrive%\\Program Files\\MALVO\\Update\\Q7UpdateServer.exe\""},
         Spelling{.name = "ServiceWithDotDot",
@@ -228,8 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .ruleProgram = u"c:\\PROGRAM FILES\\malvo\\update\\Q7UpgradeServerService.exe"},
         Spelling{.name = "ShortcutTargetSpelledOtherwise",
                  .shortcutTarget = u"C:\\Program Files\\MALVO\\Update\\..\\Client\\Q7Client.exe"},
-        Spelling{.name = "PurgeWithAReadOnlyPackage",
-                 .readOnlyPackage = true,
+        // The suite's own folders go whole, a read-only file in them too.
+        Spelling{.name = "PurgeTakesAReadOnlyPackage", .readOnlyPackage = true, .arguments = u"/quiet /purge"},
+        Spelling{.name = "PurgeWithAPackageHeldOpen",
+                 .heldPackage = true,
                  .arguments = u"/quiet /purge",
                  .exitCode = 1603,
                  .remains = {"the folder " + kProgramsRoot + "\\Update\\UpdatePackages"}},

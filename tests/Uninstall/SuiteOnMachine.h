@@ -25,8 +25,8 @@ using namespace wsi::testkit;
 
 inline const std::u16string kRoot = u"C:\\Program Files\\MALVO";
 
-// Where the suite keeps a program, by its name.
-inline std::u16string programPath(const std::u16string& name) {
+// Where the suite installed at the root keeps a program, by its name.
+inline std::u16string programPath(const std::u16string& name, const std::u16string& root = kRoot) {
     static const std::set<std::u16string> update = {u"Q7UpgradeManager", u"Q7UpgradeServerService", u"Q7UpgradeClient",
                                                     u"Q7UpdateServer"};
     static const std::set<std::u16string> service = {u"Q7RVNservice", u"Q7Client.Service.RVNlayer", u"mDNSResponder"};
@@ -38,10 +38,10 @@ inline std::u16string programPath(const std::u16string& name) {
     const std::u16string file = withExeExtension(Q7String(name)).str();
     const size_t dot = name.rfind(u'.');
     const std::u16string base = dot != std::u16string::npos && name.substr(dot) == u".exe" ? name.substr(0, dot) : name;
-    if (update.count(base) != 0) return kRoot + u"\\Update\\" + file;
-    if (service.count(base) != 0) return kRoot + u"\\Client\\service\\" + file;
-    if (client.count(base) != 0) return kRoot + u"\\Client\\" + file;
-    return kRoot + u"\\Server\\" + file;
+    if (update.count(base) != 0) return root + u"\\Update\\" + file;
+    if (service.count(base) != 0) return root + u"\\Client\\service\\" + file;
+    if (client.count(base) != 0) return root + u"\\Client\\" + file;
+    return root + u"\\Server\\" + file;
 }
 
 inline std::u16string fileName(const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); }
@@ -55,7 +55,8 @@ struct SuiteFaults {
 // The package as its installation leaves it; services already declared by another package
 // are not declared again.
 inline SuitePackage suitePackage(const Qpv::ZelboQpvInfo& entry, const SuiteFaults& faults,
-                                 std::set<std::u16string>& declaredServices) {
+                                 std::set<std::u16string>& declaredServices, const std::u16string& root = kRoot) {
+    const auto programPath = [&root](const std::u16string& name) { return suite_on_machine::programPath(name, root); };
     SuitePackage p;
     p.name = entry.name.str();
     p.upgradeCode = entry.upgradeCode.str();

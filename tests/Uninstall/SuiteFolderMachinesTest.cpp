@@ -1,0 +1,457 @@
+// One generated table of machines for the rule of the suite's folder: the suite in a folder of
+// programs, in a folder of its own, or beside another installation whose folder name differs
+// only by a last blank or period; the uninstaller run from its own place or from a copy above,
+// below or beside the suite; "Path" present, absent or naming another folder; the suite's key,
+// services and products present or not; an obstacle at one step or none. For every row the
+// uninstaller runs as a process twice, "/quiet /purge", the obstacle gone before the second run:
+// nothing that is not the suite's changes, each exit code agrees with what is left of the suite,
+// and the second run ends with 0 with the suite gone.
+#include <gtest/gtest.h>
+
+#include <msi.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SuiteOnMachine.h"
+#include "Uninstall/FirewallHelpers.h"
+#include "Uninstall/PackageManager.h"
+#include "Uninstall/PackageWorkers.h"
+#include "ui/ProductIdentity.h"
+#include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace suite_on_machine;
+using wsi::testkit::MachineBuilder;
+using wsi::testkit::TestMachine;
+
+constexpr int32_t kOem = 1012;
+constexpr DWORD kIncomplete = 1603;
+const std::u16string kSuiteKey = u"SOFTWARE\\WOW6432Node\\MALVO";
+const std::u16string kStartMenu = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::u16string kCommonStartup = kStartMenu + u"\\Startup";
+const std::u16string kUserStartup = u"C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+const std::u16string kOtherPath = u"C:\\Other\\MALVO";
+
+enum class Place { ProgramFiles, Custom, BesideBlank, BesideDot };
+enum class From { Own, Above, Below, Beside };
+enum class PathValue { Present, Absent, Other };
+enum class Obstacle { None, HeldShortcut, NoNetsh };
+
+struct Row {
+    Place place = Place::Custom;
+    From from = From::Own;
+    PathValue path = PathValue::Present;
+    bool key = true;
+    bool services = true;
+    bool products = true;
+    Obstacle obstacle = Obstacle::None;
+};
+
+std::string rowName(const Row& r);
+
+void PrintTo(const Row& r, std::ostream* out) { *out << rowName(r); }
+
+std::string rowName(const Row& r) {
+    static const char* const places[] = {"ProgramFiles", "Custom", "BesideBlank", "BesideDot"};
+    static const char* const froms[] = {"Own", "Above", "Below", "Beside"};
+    static const char* const paths[] = {"Path", "NoPath", "OtherPath"};
+    static const char* const obstacles[] = {"", "HeldShortcut", "NoNetsh"};
+    std::string name = std::string(places[static_cast<int>(r.place)]) + "From" + froms[static_cast<int>(r.from)] +
+                       paths[static_cast<int>(r.path)];
+    if (!r.key) name += "NoKey";
+    if (!r.services) name += "NoServices";
+    if (!r.products) name += "NoProducts";
+    return name + obstacles[static_cast<int>(r.obstacle)];
+}
+
+std::u16string rootOf(Place place) { return place == Place::ProgramFiles ? kRoot : u"C:\\Video\\MALVO"; }
+
+// Another installation beside the suite, whose folder name differs only by a last blank or
+// period ("MALVO " or "MALVO."), as Windows spells a path through that folder.
+std::optional<std::u16string> neighbourOf(Place place) {
+    if (place == Place::BesideBlank) return u"C:\\Video\\MALVO ";
+    if (place == Place::BesideDot) return u"C:\\Video\\MALVO..";
+    return std::nullopt;
+}
+
+// The folder that takes the place of the suite's root for a copy of the uninstaller.
+std::u16string copyRootOf(const Row& r) {
+    const std::u16string root = rootOf(r.place);
+    switch (r.from) {
+        case From::Own: break;
+        case From::Above: return root.substr(0, root.rfind(u'\\'));
+        case From::Below: return root + u"\\Update";
+        case From::Beside:
+            if (const auto neighbour = neighbourOf(r.place)) return *neighbour;
+            return root + u"-copy";
+    }
+    return root;
+}
+
+std::u16string productMenu() { return kStartMenu + u"\\" + productDisplayName(kOem, 1, 0); }
+
+// The user's files where a removal from a wrong root would take them: beside the copy, and
+// in the folder another "Path" names.
+std::vector<std::u16string> usersFiles(const Row& r) {
+    std::vector<std::u16string> files;
+    if (r.from != From::Own) {
+        const std::u16string copy = copyRootOf(r);
+        for (const char16_t* file : {u"\\InstallUpdate\\my-notes.txt", u"\\InstallUpdate\\Updates\\saved-offer.pdf",
+                                     u"\\Update\\profile\\mine.conf", u"\\Update\\UpdatePackages\\mine.zip",
+                                     u"\\Update\\mine.dmp"})
+            files.push_back(copy + file);
+    }
+    if (r.path == PathValue::Other)
+        for (const char16_t* file : {u"\\InstallUpdate\\Updates\\theirs.bin", u"\\Update\\profile\\theirs.conf"})
+            files.push_back(kOtherPath + file);
+    return files;
+}
+
+void deleteKeyTree(const std::u16string& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &handle) == ERROR_SUCCESS) {
+        std::vector<std::u16string> subs;
+        char16_t name[256] = {};
+        for (DWORD size = 256; RegEnumKeyExW(handle, static_cast<DWORD>(subs.size()), name, &size, nullptr, nullptr,
+                                             nullptr, nullptr) == ERROR_SUCCESS;
+             size = 256)
+            subs.emplace_back(name, size);
+        RegCloseKey(handle);
+        for (const std::u16string& sub : subs) deleteKeyTree(key + u"\\" + sub);
+    }
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
+}
+
+void setText(const std::u16string& key, const char16_t* name, const std::u16string& value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr,
+                              &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(handle);
+}
+
+class SuiteFolderMachines : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        const Row& r = GetParam();
+        root_ = rootOf(r.place);
+        MachineBuilder builder;
+        // A hundred virtual milliseconds a real one: the programs, declared without a process,
+        // are waited for their full minute, and the firewall's tool still has its half second.
+        builder.clockScale(0.01)
+            .architecture(true)
+            .windowsVersion(5, 1, 2600)
+            .regDword("HKLM", kSuiteKey + u"\\MALVO_Launcher\\UI", u"OEM", kOem)
+            .regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 0)
+            .folder(kUserStartup)
+            .folder(kCommonStartup);
+        for (const char16_t* key : {u"SOFTWARE\\Classes\\Installer\\Products", u"SOFTWARE\\Classes\\Installer\\UpgradeCodes",
+                                    u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
+                                    u"FirewallRules"})
+            builder.regKey("HKLM", key);
+        machine_ = builder.build();
+        wsi::testkit::systemTools(*machine_);
+        installSuite(r);
+        placeOthers(r);
+        if (r.path == PathValue::Absent) deleteValue(u"Path");
+        if (r.path == PathValue::Other) setText(kSuiteKey, u"Path", kOtherPath);
+        if (!r.key) deleteKeyTree(kSuiteKey);
+        program_ = r.from == From::Own ? ownProgram() : copyRootOf(r) + u"\\InstallUpdate\\Uninstall.exe";
+        if (r.from != From::Own) copyProgram(program_);
+    }
+    void TearDown() override {
+        if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+        wsi::testkit::endStartedPrograms();
+        machine_.reset();
+        productIdentity = ProductIdentity{};
+    }
+
+    std::u16string ownProgram() const { return root_ + u"\\InstallUpdate\\Uninstall.exe"; }
+    void copyProgram(const std::u16string& at) const {
+        fs::create_directories(fs::path(machine_->hostPath(at)).parent_path());
+        fs::copy_file(UNINSTALLER_EXE, machine_->hostPath(at), fs::copy_options::overwrite_existing);
+    }
+    static void deleteValue(const char16_t* name) {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_WRITE | KEY_WOW64_64KEY, &handle),
+                  ERROR_SUCCESS);
+        RegDeleteValueW(handle, name);
+        RegCloseKey(handle);
+    }
+
+    // The update service's packages as their installation leaves them at the root, with what
+    // they gather in use, the client at start-up and the product's Start-menu folder.
+    void installSuite(const Row& r) {
+        productIdentity = ProductIdentity{};
+        productIdentity.set(kOem, 1);
+        ZelboQpvManager catalogue;
+        SuiteBuilder suite(root_);
+        suite.programTypes(0x80).declaredProcesses(true);
+        std::set<std::u16string> declared;
+        for (int32_t id : ZelboQpvManager::selectPackagesForType(2)) {
+            SuitePackage package = suitePackage(*packageEntries[id], {}, declared, root_);
+            if (!r.services) package.services.clear();
+            if (!r.products) package.upgradeCode.clear();
+            package.productServices.clear();
+            suite.package(package);
+        }
+        installed_ = suite.install(*machine_);
+        productsTakeTheirFiles(installed_);
+        // Without its product a package is not registered either: a product's removal takes
+        // its version value with it.
+        if (!r.products)
+            for (const InstalledPackage& p : installed_) deleteValue((p.package.name + u"VersionCode").c_str());
+        for (const InstalledPackage& p : installed_) {
+            if (!p.productCode.empty())
+                setText(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + p.productCode, u"InstallLocation",
+                        root_ + u"\\");
+            for (const FirewallRule& rule : p.package.firewallRules) suiteRules_.push_back(rule);
+            for (const SuiteService& s : p.package.services) services_.push_back(s.name);
+            if (!p.productCode.empty()) upgradeCodes_.push_back(p.package.upgradeCode);
+        }
+        machine_->writeFile(root_ + u"\\InstallUpdate\\Updates\\update-1.2.bin", "downloaded");
+        machine_->writeFile(root_ + u"\\Update\\profile\\update.conf", "x");
+        machine_->writeFile(root_ + u"\\Update\\crash.dmp", "x");
+        const std::u16string client = root_ + u"\\Client\\Q7Client.exe";
+        ASSERT_TRUE(makeShortcut(kUserStartup + u"\\Client.lnk", client));
+        ASSERT_TRUE(makeShortcut(kCommonStartup + u"\\Client.lnk", client));
+        ASSERT_TRUE(makeShortcut(productMenu() + u"\\Update Client.lnk", programPath(u"Q7UpgradeClient", root_)));
+        copyProgram(ownProgram());
+        // The identity beside the install folder, so that it stays when the suite's key is gone.
+        machine_->writeFile(root_ + u"\\setup.config",
+                            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root version=\"1\">\r\n"
+                            "  <setup type=\"object\" key=\"1\">\r\n    <oem type=\"int32\" key=\"1\">1012</oem>\r\n"
+                            "    <type type=\"int32\" key=\"2\">1</type>\r\n    <cert type=\"uint32\" key=\"3\">0</cert>\r\n"
+                            "  </setup>\r\n</root>\r\n");
+    }
+
+    // What is not the suite's: another installation beside it with its start-up shortcut and
+    // firewall rule, and the user's files.
+    void placeOthers(const Row& r) {
+        if (const auto neighbour = neighbourOf(r.place)) {
+            for (const char16_t* file : {u"\\Client\\Q7Client.exe", u"\\InstallUpdate\\Updates\\theirs.bin",
+                                         u"\\Update\\profile\\theirs.conf", u"\\Server\\theirs.txt"})
+                machine_->writeFile(*neighbour + file, "theirs");
+            const std::u16string client = *neighbour + u"\\Client\\Q7Client.exe";
+            ASSERT_TRUE(makeShortcut(kUserStartup + u"\\Theirs.lnk", client));
+            ASSERT_FALSE(suiteRules_.empty());
+            othersRule_ = FirewallRule{suiteRules_.front().name, u"In", u"Allow",
+                                       *neighbour + u"\\Update\\" + suiteRules_.front().name, true};
+            wsi::testkit::declareFirewallRule(othersRule_);
+        }
+        for (const std::u16string& file : usersFiles(r)) machine_->writeFile(file, "mine");
+    }
+
+    void placeObstacle(Obstacle obstacle) {
+        if (obstacle == Obstacle::HeldShortcut) {
+            const std::u16string link = productMenu() + u"\\Update Client.lnk";
+            held_ = CreateFileW(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+        }
+        if (obstacle == Obstacle::NoNetsh) {
+            ASSERT_TRUE(DeleteFileW(u"C:\\Windows\\System32\\netsh.exe"));
+        }
+    }
+    void removeObstacle() {
+        if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+        held_ = INVALID_HANDLE_VALUE;
+        wsi::testkit::systemTools(*machine_);
+    }
+
+    DWORD run(const std::u16string& program) {
+        // A program in the folder "MALVO." is started by its final path: the stand-in's process
+        // start reads a path it made full again, and would take one period off the name again.
+        std::u16string image = program;
+        if (const size_t at = image.find(u"MALVO..\\"); at != std::u16string::npos)
+            image = u"\\\\?\\" + image.replace(at, 8, u"MALVO.\\");
+        const DWORD code = wsi::testkit::runAndWait(u"\"" + image + u"\" /quiet /purge");
+        systemToolsDone(std::chrono::seconds(30));
+        return code;
+    }
+
+    // Every item of the suite that a run knows by name and is still there.
+    std::vector<std::string> suiteLeft() const {
+        std::vector<std::string> left;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            left.push_back("the suite's key");
+        }
+        for (const std::u16string& name : services_)
+            if (wsi::testkit::service(name)) left.push_back("the service " + toUtf8(name));
+        for (const std::u16string& code : upgradeCodes_) {
+            WCHAR product[40] = {};
+            if (MsiEnumRelatedProductsW(code.c_str(), 0, 0, product) == ERROR_SUCCESS) left.push_back("a product");
+        }
+        for (const std::u16string& path : {kUserStartup + u"\\Client.lnk", kCommonStartup + u"\\Client.lnk", productMenu(),
+                                           root_ + u"\\InstallUpdate\\Updates", root_ + u"\\Update\\profile"})
+            if (machine_->exists(path)) left.push_back(toUtf8(path));
+        for (const Morv::ProgramFirewallRule& rule : Morv::programFirewallRules())
+            for (const FirewallRule& suite : suiteRules_)
+                if (rule.program == suite.program) left.push_back("the firewall rule for " + toUtf8(rule.program));
+        return left;
+    }
+
+    // Nothing that is not the suite's changed.
+    void expectOthersKept(const Row& r, const std::string& when) const {
+        for (const std::u16string& file : usersFiles(r)) EXPECT_EQ(machine_->readFile(file), "mine") << when << toUtf8(file);
+        if (const auto neighbour = neighbourOf(r.place)) {
+            for (const char16_t* file : {u"\\Client\\Q7Client.exe", u"\\InstallUpdate\\Updates\\theirs.bin",
+                                         u"\\Update\\profile\\theirs.conf", u"\\Server\\theirs.txt"})
+                EXPECT_EQ(machine_->readFile(*neighbour + file), "theirs") << when << toUtf8(file);
+            EXPECT_TRUE(machine_->exists(kUserStartup + u"\\Theirs.lnk")) << when;
+            bool ruleKept = false;
+            for (const Morv::ProgramFirewallRule& rule : Morv::programFirewallRules())
+                ruleKept = ruleKept || rule.program == othersRule_.program;
+            EXPECT_TRUE(ruleKept) << when << "the other installation's firewall rule";
+        }
+    }
+
+    // The log of a run: beside the program when its own install folder is gone.
+    std::string logOf(const std::u16string& program) const {
+        std::string text;
+        std::error_code ec;
+        for (const std::u16string& folder : {root_ + u"\\InstallUpdate", program.substr(0, program.rfind(u'\\'))})
+            for (const auto& entry : fs::directory_iterator(machine_->hostPath(folder), ec))
+                if (entry.path().filename().string().rfind("uninstall_log_", 0) == 0)
+                    text += wsi::readWholeFile(entry.path());
+        return text;
+    }
+
+    std::u16string root_;
+    std::u16string program_;
+    std::unique_ptr<TestMachine> machine_;
+    std::vector<InstalledPackage> installed_;
+    std::vector<FirewallRule> suiteRules_;
+    std::vector<std::u16string> services_;
+    std::vector<std::u16string> upgradeCodes_;
+    FirewallRule othersRule_;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+// Whether every item a run's log names as remaining is a firewall rule: on the fast clock the
+// firewall's tool has a twentieth of a second, and on a loaded machine it may still be at work
+// when the run looks again, which the run then says.
+bool namesOnlyFirewallRules(const std::string& log) {
+    const std::string remains = "Remains after the removal: ";
+    bool any = false;
+    for (size_t at = log.find(remains); at != std::string::npos; at = log.find(remains, at + 1)) {
+        if (log.compare(at + remains.size(), 18, "the firewall rule ") != 0) return false;
+        any = true;
+    }
+    return any;
+}
+
+TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
+    const Row& r = GetParam();
+    placeObstacle(r.obstacle);
+    const std::vector<std::string> before = suiteLeft();
+    const DWORD first = run(program_);
+    const std::vector<std::string> afterFirst = suiteLeft();
+    std::string text;
+    for (const std::string& item : afterFirst) text += "  left: " + item + "\n";
+    text += logOf(program_);
+    expectOthersKept(r, "first run: ");
+    // The exit code agrees with what is left: 0 only with nothing of the suite left.
+    if (first == 0) {
+        EXPECT_TRUE(afterFirst.empty()) << text;
+    } else {
+        EXPECT_EQ(first, kIncomplete) << text;
+        EXPECT_FALSE(afterFirst.empty()) << text;
+    }
+    // Where the machine's records agree on the root, the run removes the suite (but what the
+    // obstacle holds); where they do not, it touches nothing of the suite.
+    const bool agreed = (r.key && r.path == PathValue::Present) || ((r.services || r.products) && r.from == From::Own);
+    if (agreed && r.obstacle == Obstacle::None && first != 0) {
+        EXPECT_TRUE(namesOnlyFirewallRules(text)) << text;
+    } else if (agreed) {
+        EXPECT_EQ(first, r.obstacle == Obstacle::None ? 0u : kIncomplete) << text;
+    } else {
+        EXPECT_EQ(afterFirst, before) << text;
+    }
+
+    removeObstacle();
+    const std::u16string second = machine_->exists(ownProgram()) ? ownProgram() : program_;
+    DWORD last = run(second);
+    std::vector<std::string> afterSecond = suiteLeft();
+    text.clear();
+    for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
+    text += logOf(second);
+    // The firewall's tool late again: the run named its rules and kept the key, and the next
+    // run finishes.
+    if (last != 0 && namesOnlyFirewallRules(text)) {
+        last = run(second);
+        afterSecond = suiteLeft();
+        text += logOf(second);
+    }
+    expectOthersKept(r, "second run: ");
+    EXPECT_EQ(last, 0u) << text;
+    EXPECT_TRUE(afterSecond.empty()) << text;
+}
+
+// The rows, generated in four groups (each its own suite, so that they run side by side):
+// every place of the suite run from each place of the program; copies without "Path" or with
+// one naming another folder; each set of records with the suite's own program; each obstacle.
+std::vector<Row> placeRows() {
+    std::vector<Row> rows;
+    for (Place place : {Place::ProgramFiles, Place::Custom, Place::BesideBlank, Place::BesideDot})
+        for (From from : {From::Own, From::Above, From::Below, From::Beside}) rows.push_back(Row{place, from});
+    return rows;
+}
+
+std::vector<Row> copyRows() {
+    std::vector<Row> rows;
+    for (PathValue path : {PathValue::Absent, PathValue::Other}) {
+        for (From from : {From::Above, From::Below, From::Beside}) rows.push_back(Row{Place::Custom, from, path});
+        for (Place place : {Place::BesideBlank, Place::BesideDot}) rows.push_back(Row{place, From::Beside, path});
+    }
+    rows.push_back(Row{Place::Custom, From::Above, PathValue::Absent, false});
+    rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, false, false});
+    return rows;
+}
+
+std::vector<Row> recordRows() {
+    std::vector<Row> rows;
+    // Without "Path" or without the key, either kind of record agrees with the own program.
+    for (PathValue path : {PathValue::Absent, PathValue::Other})
+        for (const auto& [services, products] : {std::pair{true, false}, std::pair{false, true}})
+            rows.push_back(Row{Place::Custom, From::Own, path, true, services, products});
+    rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Absent, false, true, false});
+    rows.push_back(Row{Place::BesideDot, From::Own, PathValue::Absent, false, false, true});
+    // "Path" is the only record left (a run that could not finish left it).
+    rows.push_back(Row{Place::Custom, From::Own, PathValue::Present, true, false, false});
+    return rows;
+}
+
+std::vector<Row> obstacleRows() {
+    std::vector<Row> rows;
+    for (Obstacle obstacle : {Obstacle::HeldShortcut, Obstacle::NoNetsh}) {
+        rows.push_back(Row{Place::ProgramFiles, From::Own, PathValue::Present, true, true, true, obstacle});
+        rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Present, true, true, true, obstacle});
+        rows.push_back(Row{Place::BesideDot, From::Beside, PathValue::Present, true, true, true, obstacle});
+    }
+    // Run from the program's place without "Path": the next run finds the root by the "Path"
+    // this one leaves, also without the key at all.
+    rows.push_back(Row{Place::Custom, From::Own, PathValue::Absent, true, true, true, Obstacle::HeldShortcut});
+    rows.push_back(Row{Place::BesideBlank, From::Own, PathValue::Absent, false, true, true, Obstacle::NoNetsh});
+    return rows;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Places, SuiteFolderMachines, ::testing::ValuesIn(placeRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Copies, SuiteFolderMachines, ::testing::ValuesIn(copyRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Records, SuiteFolderMachines, ::testing::ValuesIn(recordRows()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Obstacles, SuiteFolderMachines, ::testing::ValuesIn(obstacleRows()), nameOf);
+
+}  // namespace
