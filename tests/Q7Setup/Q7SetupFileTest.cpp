@@ -837,7 +837,10 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
         {
             PausedFileCall pause(PausedFileCall::move, c.movedTo);
             std::thread first([&] { firstStatus = save(1, *set); });
-            ASSERT_TRUE(pause.reached());
+            if (!pause.reached()) {
+                first.join();
+                FAIL() << "the save ended without reaching the step";
+            }
             std::thread other;
             std::vector<std::unique_ptr<Q7File>> held;
             if (c.meeting == heldPair) {

@@ -380,7 +380,10 @@ TEST_F(ConfigFileTest, OverlappingAppendsKeepBothRecords) {
     {
         PausedFileCall pause(PausedFileCall::move, "AdministrationServiceConfig.conf");
         std::thread one([&] { first.saveAppending(); });
-        ASSERT_TRUE(pause.reached());
+        if (!pause.reached()) {
+            one.join();
+            FAIL() << "the save ended without reaching the step";
+        }
         PausedFileCall asks(PausedFileCall::lock, "AdministrationServiceConfig.conf.lock", false);
         std::thread two([&] { second.saveAppending(); });
         EXPECT_TRUE(asks.reached());
