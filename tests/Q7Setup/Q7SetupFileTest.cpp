@@ -969,7 +969,7 @@ TEST_F(Q7SetupFileTest, SetupFilesUpToThePathLimitAreSaved) {
             SCOPED_TRACE(int(format));
             EXPECT_EQ(save(format, *set, path.c_str()), Q7SetupFile::ERROR_NONE);
             Q7SetupFile reader(format);
-            EXPECT_TRUE(reader.backEnd().openFile(path, true));
+            EXPECT_TRUE(reader.backEnd().openFile(Q7String(path), true));
         }
         std::filesystem::remove_all(machine->hostPath(u"C:\\long"));
     }
