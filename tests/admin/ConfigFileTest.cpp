@@ -413,7 +413,7 @@ TEST_F(ConfigFileTest, LongPathsAndAttributesAreKeptThroughASave) {
                 folder += u"\\" + std::u16string(std::min<size_t>(60, length - name.size() - folder.size() - 2), u'f');
             const std::u16string path = folder + u"\\" + name;
             ASSERT_EQ(path.size(), length);
-            AdministrationServiceConfig admin(Q7String(name), Q7String(folder));
+            AdministrationServiceConfig admin{Q7String(name), Q7String(folder)};
             admin.save();
             ASSERT_EQ(admin.lastSaveError(), 0u);
             ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
