@@ -14,9 +14,11 @@
 #include "Uninstall/AdditionalFileManager.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/FirewallHelpers.h"
+#include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/PackageWorkers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
 #include "Uninstall/UninstallConstants.h"
@@ -76,6 +78,23 @@ void recordUnpacked(const std::set<Q7String>& paths) {
     if (AdditionalFileManager* files = AdditionalFileManager::instance()) files->addPaths(paths);
 }
 
+// Unpacks the archive into the target below the install root, the unpacked paths into the
+// set. True when every entry came out whole, and for an archive that is not there; an archive
+// that is there but cannot be read, or any entry that did not come out, is a failure (the
+// previous files it would have replaced stay) and is logged.
+bool unpackWhole(const Q7String& archive, const Q7String& target, const Q7String& root, std::set<Q7String>* unpacked) {
+    if (!pathExists(archive)) return true;
+    ZipExtractionOutcome outcome;
+    const bool opened = extractZipArchive(archive, target, unpacked, &outcome, root);
+    if (opened && outcome.whole()) return true;
+    // Joined, not formatted: a formatted piece is cut at 255 units, and paths can be longer.
+    Q7String line(u"BaseQpv::installSteps - ");
+    if (opened) line.appendFormat(u"%u entries of the archive not unpacked: ", static_cast<unsigned>(outcome.failed));
+    else line += u"the archive cannot be read: ";
+    logRemovalNote(line + archive);
+    return false;
+}
+
 // A service description filled with the product's display name and version, cut to fit.
 Q7String productDescription(const char16_t* format) {
     const ProductVersion version(productIdentity);
@@ -103,9 +122,18 @@ DWORD renewFirewallRule(const Q7String& program, const Q7String& ruleName) {
 bool ZelboBaseQpv::installSteps() {
     const Qpv::ZelboQpvInfo* info = entry();
     const int32_t steps = info != nullptr ? info->command.steps : 0;
+    // A step that cannot stop the chain still fails the package: the source folder, the only
+    // whole copy of what did not come out, stays.
+    bool failed = false;
     for (const InstallStep& step : kInstallSteps) {
         if ((steps & step.bit) == 0) continue;
-        if (!step.run(*this) && step.canStop) return false;
+        if (step.run(*this)) continue;
+        if (step.canStop) return false;
+        failed = true;
+    }
+    if (failed) {
+        logRemovalNote(Q7String(u"BaseQpv::installSteps - a step failed, the source folder is kept: ") + sourceFolder);
+        return false;
     }
     deleteSourceFolder();
     return true;
@@ -141,6 +169,12 @@ bool ZelboBaseQpv::installPreinstalledService() {
     // an unquoted one would start "C:\Program.exe" first.
     const Q7String program = joinedPath(serverFolder(rootPath), u"PreinstalledService.exe");
     const Q7String description = productDescription(u"RTC, Watchdog Manager Service for(%@ %@ %@%@)");
+    // Another vendor's service may carry the name: only the suite's own is described and started.
+    if (serviceExists(kPreinstalledService) && !serviceRegisteredBelow(kPreinstalledService, rootPath.str())) {
+        logRemovalNote(Q7String(u"BaseQpv::installPreinstalledService - left alone: the service's program is not "
+                                u"below the install root [") + kPreinstalledService + u"]");
+        return true;
+    }
     if (serviceExists(kPreinstalledService))
         configureService(kPreinstalledService, description.c_str(), nullptr, nullptr);
     else
@@ -155,9 +189,9 @@ bool ZelboBaseQpv::extractClientSetup() {
     const Q7String archive = joinedPath(Q7String(folder), u"clientsetup.zip");
     if (!pathExists(archive)) return true;
     std::set<Q7String> unpacked;
-    const bool extracted = extractZipArchive(archive, clientFolder(rootPath), &unpacked);
+    const bool whole = unpackWhole(archive, clientFolder(rootPath), rootPath, &unpacked);
     recordUnpacked(unpacked);
-    return extracted;
+    return whole;
 }
 
 bool ZelboBaseQpv::extractExternArchives(const Q7String& targetSubFolder) {
@@ -166,12 +200,11 @@ bool ZelboBaseQpv::extractExternArchives(const Q7String& targetSubFolder) {
     std::vector<Q7String> names;
     listFiles(folder, Q7String(u"zip"), &names);
     std::set<Q7String> unpacked;
-    for (const Q7String& name : names) {
-        const Q7String archive = withFormat(u"%@\\%@", &folder, &name);
-        if (pathExists(archive)) extractZipArchive(archive, target, &unpacked);
-    }
+    bool whole = true;
+    for (const Q7String& name : names)
+        whole = unpackWhole(withFormat(u"%@\\%@", &folder, &name), target, rootPath, &unpacked) && whole;
     recordUnpacked(unpacked);
-    return true;
+    return whole;
 }
 
 bool ZelboBaseQpv::installMdnsResponder() {
@@ -216,40 +249,41 @@ bool ZelboBaseQpv::installServiceManager() {
     return result == ERROR_SUCCESS;
 }
 
-void ZelboBaseQpv::extractPackageArchive(const char16_t* archive, const Q7String& target) {
+bool ZelboBaseQpv::extractPackageArchive(const char16_t* archive, const Q7String& target) {
     std::set<Q7String> unpacked;
-    extractZipArchive(joinedPath(packageSourceFolder(), archive), target, &unpacked);
+    const bool whole = unpackWhole(joinedPath(packageSourceFolder(), archive), target, rootPath, &unpacked);
     recordUnpacked(unpacked);
+    return whole;
 }
 
 bool ZelboBaseQpv::extractCudaRuntime() {
     // Read afresh: the record of the process may stem from before a change of machine.
-    if (gr1::os_version().is_at_least(10, 0)) extractPackageArchive(u"Cuda_Win10.zip", serverFolder(rootPath));
-    return true;
+    return !gr1::os_version().is_at_least(10, 0) || extractPackageArchive(u"Cuda_Win10.zip", serverFolder(rootPath));
 }
 
 bool ZelboBaseQpv::extractOpenSourceComponents() {
-    extractPackageArchive(u"openSource.zip", serverFolder(rootPath));
-    return true;
+    return extractPackageArchive(u"openSource.zip", serverFolder(rootPath));
 }
 
 bool ZelboBaseQpv::extractNetworkModels() {
-    extractPackageArchive(u"network.zip", serverFolder(rootPath));
-    return true;
+    return extractPackageArchive(u"network.zip", serverFolder(rootPath));
 }
 
 bool ZelboBaseQpv::extractPlugins() {
-    extractPackageArchive(isNativeX64() ? u"Plugin_x64.zip" : u"Plugin.zip", joinedPath(serverFolder(rootPath), u"plugin"));
-    return true;
+    return extractPackageArchive(isNativeX64() ? u"Plugin_x64.zip" : u"Plugin.zip",
+                                 joinedPath(serverFolder(rootPath), u"plugin"));
 }
 
 bool ZelboBaseQpv::installUsbDriver() {
     const Q7String package = packageSourceFolder();
-    extractZipArchive(joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration.zip"), package, nullptr);
+    // Unpacked beside the archive, below the source folder.
+    if (!unpackWhole(joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration.zip"), package, sourceFolder,
+                     nullptr))
+        return false;
     const Q7String folder = joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration");
     const Q7String program =
         joinedPath(folder, isNativeX64() ? u"CP210xVCPInstaller_x64.exe" : u"CP210xVCPInstaller_x86.exe");
-    return runAndWait(quotedPath(program) + u" /S /SE", folder, SW_SHOW);
+    return mayRunElevated(program.str()) && runAndWait(quotedPath(program) + u" /S /SE", folder, SW_SHOW);
 }
 
 bool ZelboBaseQpv::installPlayerService() {

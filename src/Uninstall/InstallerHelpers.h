@@ -25,10 +25,20 @@ bool uninstallMsiProduct(LPCWSTR upgradeCode, MsiRemoval* removal = nullptr);
 // instead of failing).
 constexpr DWORD kRebootRequiredExitCode = ERROR_SUCCESS_REBOOT_REQUIRED;
 
-// Runs "<folder>\<installer>" unpacked into a fresh work folder in the drive's root, and
-// waits for it; true when it was started. A command line above 259 characters is refused.
+// Whether the installer may run with this process's administrator rights: only the system and
+// the administrators can change it and its folder (othersThanAdministratorsCanChangeProgram).
+// When others can, the install log says so and the installer is not run.
+bool mayRunElevated(const std::u16string& installer);
+
+// Runs "<folder>\<installer>", which unpacks itself into a fresh work folder in the drive's
+// root and there runs the system's msiexec on the package, both named by their full paths;
+// waits for it. The work folder is created with a list that lets in only the system and the
+// administrators, so nobody else can put a program or package in it. True when the installer
+// was started. A command line above 259 characters, an installer that others than the
+// administrators may change (mayRunElevated) and a work folder that cannot be made are refused.
 bool installVcredist2005(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand, DWORD* exitCode);
-// Runs "<folder>\<installer>" quietly without restart and waits for it; true when started.
+// Runs "<folder>\<installer>" quietly without restart and waits for it; true when started. An
+// installer that others than the administrators may change is not run (mayRunElevated).
 bool runRuntimeInstaller(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand, DWORD* exitCode);
 
 }  // namespace Morv

@@ -64,10 +64,16 @@ bool runRuntime(bool (*runner)(LPCWSTR, LPCWSTR, WORD, DWORD*), const Q7String& 
     return started;
 }
 
-// Why the folder must not be deleted as a source folder; empty when it may.
+// Why the folder must not be deleted as a source folder; null when it may. The folder and the
+// install root are judged by the folders they reach, as the removal judges the suite's items:
+// a source folder that holds the root through a link, or lies in it, is the suite's.
 const char16_t* sourceFolderRefusal(const std::u16string& folder, const std::u16string& installRoot) {
     if (const char16_t* refusal = systemFolderRefusal(folder)) return refusal;
-    if (isPathAtOrBelow(installRoot, folder)) return u"the install root";
+    if (installRoot.empty()) return nullptr;
+    if (liesAtOrBelow(installRoot, folder)) return u"the install root";
+    if (liesAtOrBelow(folder, installRoot)) return u"a folder of the install root";
+    // A root that cannot be followed leaves its place unknown: nothing that may hold it goes.
+    if (reachedPath(installRoot).empty()) return u"a folder that may hold the install root";
     return nullptr;
 }
 
@@ -80,7 +86,7 @@ void BaseQpv::deleteSourceFolder() const {
     const char16_t* refusal = sourceFolderRefusal(sourceFolder.str(), rootPath.str());
     if (refusal == nullptr && !resolved.empty()) refusal = sourceFolderRefusal(resolved, rootPath.str());
     if (refusal != nullptr) {
-        logInstallLine(Q7String(u"BaseQpv::installSteps - source folder kept, it holds ") + refusal + u": " +
+        logInstallLine(Q7String(u"BaseQpv::installSteps - source folder kept, it is or holds ") + refusal + u": " +
                        sourceFolder);
         return;
     }
@@ -164,7 +170,7 @@ bool ZelboBaseQpv::install(int& result) {
         const Q7String folder = withFormat(u"%@\\dotnetfx", &sourceFolder);
         const Q7String program = withFormat(u"%@\\dotnetfx.exe", &folder);
         const Q7String commandLine = quotedPath(program) + u" /q:a /c:\"install /l /qn\"";
-        if (runProcessAndWait(commandLine.c_str(), folder.c_str(), SW_SHOW, kWaitForExit, INFINITE, nullptr) !=
+        if (!mayRunElevated(program.str()) || runProcessAndWait(commandLine.c_str(), folder.c_str(), SW_SHOW, kWaitForExit, INFINITE, nullptr) !=
             ERROR_SUCCESS)
             return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Q7Foundation/Q7String.h"
+#include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/RegistryValues.h"
 #include "ui/gr1/win32.h"
 #include "ui/ProductIdentity.h"
@@ -26,6 +27,13 @@ constexpr size_t kMaxPropertyLine = 1023;
 constexpr const char16_t* kExcludeViewerVariable = u"Q7Client.0776EFBF545305B2";
 
 void debugOutput(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
+
+// {source}\{middle}\{package}.msi, the middle folder the remote-management program's for its brand.
+std::u16string packagePathOf(const char16_t* source, const char16_t* package) {
+    const std::u16string middle =
+        productIdentity.productType == productTypeClient ? rmsProgramName(productIdentity).str() : std::u16string(package);
+    return std::u16string(source) + u"\\" + middle + u"\\" + package + u".msi";
+}
 
 std::u16string decimal(UINT value) {
     const std::string digits = std::to_string(value);
@@ -114,14 +122,14 @@ UINT PackageInstallerMsi::install(const char16_t* source, const char16_t* target
     const std::u16string logPath = std::u16string(logFolder) + u"\\" + package + u".log";
     if (logPath.size() > kMaxPath) return ERROR_FILENAME_EXCED_RANGE;
     MsiEnableLogW(kLogMode, logPath.c_str(), 0);
-    const std::u16string middle =
-        productIdentity.productType == productTypeClient ? rmsProgramName(productIdentity).str() : std::u16string(package);
-    const std::u16string packagePath = std::u16string(source) + u"\\" + middle + u"\\" + package + u".msi";
+    const std::u16string packagePath = packagePathOf(source, package);
     std::u16string properties = u"TARGETDIR=\"" + std::u16string(target) + u"\" " + arp +
                                 u" UILevel=2 MsiLogging=v MsiLogFileLocation=\"" + logPath +
                                 u"\" REBOOT=\"ReallySuppress\"";
     if (gr1::getEnvironmentVariable(kExcludeViewerVariable) == Q7String(u"True")) properties += u" EXCLUDE_VNCVIEWER=1";
     if (packagePath.size() > kMaxPath || properties.size() > kMaxPropertyLine) return ERROR_FILENAME_EXCED_RANGE;
+    // The Windows Installer runs the package with the system's rights.
+    if (!mayRunElevated(packagePath)) return ERROR_INSTALL_PACKAGE_REJECTED;
     reset();
     const UINT result = MsiInstallProductW(packagePath.c_str(), properties.c_str());
     if (result != ERROR_SUCCESS) {
@@ -140,6 +148,9 @@ UINT PackageInstallerMsi::reinstall(const char16_t* source, const char16_t* targ
     if (readRegistryValue(suiteRegistryKey, valueName.c_str(), productCode, sizeof productCode - sizeof(char16_t),
                           HKEY_LOCAL_MACHINE, KEY_READ, false) != ERROR_SUCCESS)
         return install(source, target, logFolder, package, hideFromProgramsList);
+    // A package that would be refused does not cost the installed version first.
+    if (mode != kMsiRepairMode && source != nullptr && !mayRunElevated(packagePathOf(source, package)))
+        return ERROR_INSTALL_PACKAGE_REJECTED;
     reset();
     if (mode == kMsiRepairMode) {
         OutputDebugStringW(u"VERIFY");

@@ -165,8 +165,9 @@ public:
 private:
     void removePlayerService();
     void removeBrowserEmulation();
-    // Unpacks {source}\{package}\<archive> into the folder and records what came out.
-    void extractPackageArchive(const char16_t* archive, const Q7String& target);
+    // Unpacks {source}\{package}\<archive> into the folder and records what came out; false
+    // when the archive is there and did not come out whole.
+    bool extractPackageArchive(const char16_t* archive, const Q7String& target);
     Q7String packageSourceFolder() const;
     // Each firewall program's file name and its files below the install tree, in the order
     // searched: <root>\Server, <root>\Client, <root>\Update.

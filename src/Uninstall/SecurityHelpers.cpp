@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <string>
 #include <vector>
 
 namespace Morv {
@@ -91,6 +92,23 @@ bool othersThanAdministratorsCanChange(LPCWSTR path) {
     }
     LocalFree(descriptor);
     return others;
+}
+
+bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
+    if (path == nullptr) return true;
+    const std::u16string program(path);
+    const size_t cut = program.find_last_of(u"\\/");
+    if (cut == std::u16string::npos) return true;
+    // "C:\x.exe" lies in "C:\", not in the current folder of drive C: that "C:" names.
+    const std::u16string folder = program.substr(0, cut == 2 && program[1] == u':' ? cut + 1 : cut);
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path)))
+        return true;
+    // Without its folder there is nothing to start.
+    if (attributes == INVALID_FILE_ATTRIBUTES && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    return othersThanAdministratorsCanChange(folder.c_str());
 }
 
 WellKnownSids::WellKnownSids() {

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <map>
 #include <new>
 
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
+#include "Q7Foundation/Q7SafeSave.h"
+#include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
 
 namespace Morv {
@@ -164,9 +168,29 @@ bool startsWithIgnoringCase(const std::u16string& text, const std::u16string& pr
     return text.size() >= prefix.size() && Q7String(text.substr(0, prefix.size())).equalsIgnoreCase(Q7String(prefix));
 }
 
-bool isFolder(const Q7String& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+std::u16string folded(std::u16string text) {
+    for (char16_t& unit : text) unit = static_cast<char16_t>(std::towupper(static_cast<wint_t>(unit)));
+    return text;
+}
+
+// Why what stands at the name must not be replaced: a link, a folder, or a file that has a
+// second name (another file of someone's); null when nothing is there or a plain file of its own.
+const char16_t* takenNameReason(const Q7String& path) {
+    // The name itself is opened, never what a link there leads to.
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? nullptr : u"what is at its name cannot be looked at";
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const char16_t* reason = nullptr;
+    if (!GetFileInformationByHandle(handle, &information)) reason = u"what is at its name cannot be looked at";
+    else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) reason = u"a link is at its name";
+    else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) reason = u"a folder is at its name";
+    else if (information.nNumberOfLinks != 1) reason = u"a second name of another file is at its name";
+    CloseHandle(handle);
+    return reason;
 }
 
 // An archive of no entries is nothing but its directory's end record, at offset 0, where
@@ -189,24 +213,51 @@ void logEntry(const char16_t* what, const Q7String& entry, const Q7String& archi
 
 class ArchiveExtraction {
 public:
-    ArchiveExtraction(const Q7String& archive, const Q7String& target, std::set<Q7String>* extracted)
-        : archive_(archive), target_(target), extracted_(extracted) {}
+    ArchiveExtraction(const Q7String& archive, const Q7String& target, std::set<Q7String>* extracted,
+                      const Q7String& base)
+        : archive_(archive), target_(target), extracted_(extracted), base_(base) {}
 
     bool run();
+    const ZipExtractionOutcome& outcome() const { return outcome_; }
 
 private:
     void entry(const unz_file_info64& info, const Q7String& name);
     bool refused(const unz_file_info64& info, const Q7String& name, const Q7String& full);
-    // Streams the open entry into the file; the reason it failed, or null.
-    const char16_t* copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full);
+    // Makes the folder and every folder between the base folder and it real folders of their
+    // own (created when missing); the reason one is not, or null. The folder the last one
+    // reaches goes to reached.
+    const char16_t* realFolder(const std::u16string& folder, std::u16string& reached);
+    // Streams the open entry into a fresh temporary file and moves it over the file at the
+    // entry's name once it checked out; the reason it failed, or null.
+    const char16_t* copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full,
+                              const std::u16string& reachedFolder);
+    void closeEntry(bool lzma) {
+        if (lzma) {
+            reader_.open = false;
+            reader_.freeDecoder();
+        } else {
+            unzCloseCurrentFile(zip_);
+        }
+    }
     void list(const Q7String& path) {
+        ++outcome_.unpacked;
         if (extracted_ != nullptr) extracted_->insert(path);
+    }
+    void fail(const Q7String& what, const Q7String& name) {
+        ++outcome_.failed;
+        logEntry(what.c_str(), name, archive_);
     }
 
     Q7String archive_;
     Q7String target_;
     std::set<Q7String>* extracted_;
+    Q7String base_;
     std::u16string root_;  // the target folder's full path, with its trailing backslash
+    std::u16string baseFull_;     // the base folder made full
+    std::u16string baseReached_;  // the folder it reaches; empty when it cannot be followed
+    // Folders found real (folded), each with the folder it reaches.
+    std::map<std::u16string, std::u16string> realFolders_;
+    ZipExtractionOutcome outcome_;
     ZipArchiveFile file_;
     unzFile zip_ = nullptr;
     LzmaEntryReader reader_;
@@ -224,6 +275,11 @@ bool ArchiveExtraction::run() {
     if (target_.at(target_.length() - 1) != u'\\') target_ += u"\\";
     root_ = fullPathOf(target_.str());
     if (!root_.empty() && root_.back() != u'\\') root_ += u'\\';
+    // Where the caller vouches for the place: the base folder, else the folder of the target.
+    std::u16string base = base_.isEmpty() ? parentOf(fullLocalPath(target_.str())) : base_.str();
+    if (base.size() == 2 && base[1] == u':') base += u'\\';  // "C:" alone is a current folder
+    baseFull_ = fullLocalPath(base);
+    baseReached_ = baseFull_.empty() ? std::u16string() : reachedPath(baseFull_);
     // What the entries together may promise.
     uint64_t archiveSize = 0;
     if (fseeko(file_.file, 0, SEEK_END) == 0) archiveSize = static_cast<uint64_t>(std::max<off_t>(ftello(file_.file), 0));
@@ -236,8 +292,7 @@ bool ArchiveExtraction::run() {
             if (unzGetCurrentFileInfo64(zip_, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) break;
             if (info.size_filename >= kNameBufferSize) {
                 // It would be cut short (and unterminated) in the buffer.
-                logEntry(u"refused, its name is longer than 259 bytes", Q7String(std::string(name, kNameBufferSize - 1)),
-                         archive_);
+                fail(u"refused, its name is longer than 259 bytes", Q7String(std::string(name, kNameBufferSize - 1)));
             } else {
                 Q7String entryName(name);
                 entryName.replace(u"/", u"\\", true);
@@ -255,29 +310,70 @@ bool ArchiveExtraction::run() {
 
 bool ArchiveExtraction::refused(const unz_file_info64& info, const Q7String& name, const Q7String& full) {
     if (const char16_t* reason = unsafeNameReason(name.str())) {
-        logEntry((Q7String(u"refused, ") + reason).c_str(), name, archive_);
+        fail(Q7String(u"refused, ") + reason, name);
         return true;
     }
     const std::u16string landing = fullPathOf(full.str());
     if (root_.empty() || landing.empty() || !startsWithIgnoringCase(landing, root_) || landing.size() == root_.size()) {
-        logEntry(u"refused, it lands outside the target folder", name, archive_);
+        fail(u"refused, it lands outside the target folder", name);
         return true;
     }
     const uint64_t size = info.uncompressed_size;
     if (size > kMaxZipEntryBytes) {
-        logEntry(u"refused, its size is beyond the limit", name, archive_);
+        fail(u"refused, its size is beyond the limit", name);
         return true;
     }
     if (size > kZipRatioFreeBytes && size / kMaxZipCompressionRatio > info.compressed_size) {
-        logEntry(u"refused, it expands beyond the compression limit", name, archive_);
+        fail(u"refused, it expands beyond the compression limit", name);
         return true;
     }
     if (promised_ + size > budget_) {
-        logEntry(u"refused, the archive's entries expand beyond the compression limit", name, archive_);
+        fail(u"refused, the archive's entries expand beyond the compression limit", name);
         return true;
     }
     promised_ += size;
     return false;
+}
+
+const char16_t* ArchiveExtraction::realFolder(const std::u16string& folder, std::u16string& reached) {
+    if (baseFull_.empty() || baseReached_.empty()) return u"its base folder cannot be followed";
+    const std::u16string full = fullLocalPath(folder);
+    // A drive's root holds every path of its drive.
+    const bool inBase = baseFull_.size() == 3 ? full.size() >= 3 && folded(full.substr(0, 3)) == folded(baseFull_)
+                                              : isPathAtOrBelow(full, baseFull_);
+    if (full.empty() || !inBase) return u"it lies outside its base folder";
+    // From the base folder down, one name at a time.
+    std::u16string at = baseFull_;
+    reached = baseReached_;
+    size_t start = at.size() + (at.back() == u'\\' ? 0 : 1);
+    while (start < full.size()) {
+        size_t end = full.find(u'\\', start);
+        if (end == std::u16string::npos) end = full.size();
+        const std::u16string name = full.substr(start, end - start);
+        start = end + 1;
+        if (at.back() != u'\\') at += u'\\';
+        at += name;
+        const std::u16string expected = reached + (reached.back() == u'\\' ? u"" : u"\\") + name;
+        if (const auto known = realFolders_.find(folded(at)); known != realFolders_.end()) {
+            reached = known->second;
+            continue;
+        }
+        DWORD attributes = GetFileAttributesW(at.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (!CreateDirectoryW(at.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+                return u"a folder on its way cannot be created";
+            attributes = GetFileAttributesW(at.c_str());
+        }
+        if (attributes == INVALID_FILE_ATTRIBUTES) return u"a folder on its way cannot be looked at";
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return u"a folder on its way is a link";
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return u"a file stands where a folder on its way belongs";
+        // Judged by the folder it reaches: below the base folder's, at its own name.
+        const std::u16string resolved = resolvedPath(at);
+        if (resolved.empty() || !isSameFolder(resolved, expected)) return u"a folder on its way leads elsewhere";
+        realFolders_.emplace(folded(at), resolved);
+        reached = resolved;
+    }
+    return nullptr;
 }
 
 void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name) {
@@ -286,35 +382,43 @@ void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name)
     const bool lzma = info.compression_method == kLzmaMethod;
     const int opened = lzma ? openCurrentFileLzma(zip_, reader_) : unzOpenCurrentFile(zip_);
     if (opened != UNZ_OK) {
-        logEntry(u"skipped, it cannot be opened", name, archive_);
+        fail(u"skipped, it cannot be opened", name);
         return;
     }
-    if (name.at(name.length() - 1) == u'\\' || isFolder(full)) {
-        createDirectoryTree(full);
-        if (lzma) reader_.open = false;
-        else unzCloseCurrentFile(zip_);
-        if (isFolder(full)) list(full);
+    std::u16string reached;
+    if (name.at(name.length() - 1) == u'\\') {
+        closeEntry(lzma);
+        if (const char16_t* reason = realFolder(full.str(), reached)) return fail(Q7String(u"refused, ") + reason, name);
+        list(full);
         return;
     }
     Q7String parent = full;
     pathRemoveLastComponent(parent);
-    createDirectoryTree(parent);
-    const char16_t* failure = copyEntry(info, lzma, full);
-    if (failure == nullptr) {
-        list(full);
-        return;
+    const char16_t* reason = realFolder(parent.str(), reached);
+    if (reason == nullptr) reason = takenNameReason(full);
+    if (reason != nullptr) {
+        closeEntry(lzma);
+        return fail(Q7String(u"refused, ") + reason, name);
     }
-    // What came out is not the entry: no part of it stays.
-    deleteFile(full);
-    logEntry((Q7String(u"not unpacked, ") + failure).c_str(), name, archive_);
+    if (const char16_t* failure = copyEntry(info, lzma, full, reached))
+        return fail(Q7String(u"not unpacked, ") + failure, name);
+    list(full);
 }
 
-const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full) {
-    Q7File out;
-    if (!out.create(full, true)) {
-        if (lzma) reader_.open = false;
-        else unzCloseCurrentFile(zip_);
+const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full,
+                                             const std::u16string& reachedFolder) {
+    // Written beside the file under a fresh name: the previous file stays until the new one is whole.
+    Q7SafeSave save(full);
+    if (!save.begin()) {
+        closeEntry(lzma);
         return u"the file cannot be created";
+    }
+    // The temporary file lies where its folder was found to be, not where a link put it since.
+    const std::u16string temporary = save.temporaryPath().str();
+    const std::u16string placed = resolvedPath(temporary);
+    if (placed.empty() || !isSameFolder(parentOf(placed), reachedFolder)) {
+        closeEntry(lzma);
+        return u"its folder leads elsewhere";
     }
     uint8_t buffer[kCopyBufferSize];
     uint64_t written = 0;
@@ -322,26 +426,30 @@ const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool l
     int read;
     while ((read = lzma ? readCurrentFileLzma(zip_, buffer, kCopyBufferSize, &reader_)
                         : unzReadCurrentFile(zip_, buffer, kCopyBufferSize)) > 0) {
-        if (out.writeBytes(buffer, static_cast<uint32_t>(read)) != read) {
+        if (!save.write(buffer, static_cast<uint32_t>(read))) {
             writeFailed = true;
             break;
         }
         written += static_cast<uint64_t>(read);
     }
-    out.close();
     bool crcMatches;
     if (lzma) {
         crcMatches = reader_.crc == info.crc;
-        reader_.open = false;
-        reader_.freeDecoder();
+        closeEntry(true);
     } else {
         crcMatches = unzCloseCurrentFile(zip_) != UNZ_CRCERROR;
     }
-    if (writeFailed) return u"the file cannot be written";
-    if (read < 0) return u"its data cannot be read or decoded";
-    if (written != info.uncompressed_size) return u"its data ends early";
-    if (!crcMatches) return u"its CRC does not match";
-    return nullptr;
+    const char16_t* failure = nullptr;
+    if (writeFailed) failure = u"the file cannot be written";
+    else if (read < 0) failure = u"its data cannot be read or decoded";
+    else if (written != info.uncompressed_size) failure = u"its data ends early";
+    else if (!crcMatches) failure = u"its CRC does not match";
+    else if (!save.prepare()) failure = u"the file cannot be written";
+    // Looked at again just before the move: a name taken meanwhile is not replaced either.
+    else if (const char16_t* taken = takenNameReason(full)) failure = taken;
+    else if (!save.commit()) failure = u"the previous file cannot be replaced";
+    if (failure != nullptr) save.discard();
+    return failure;
 }
 
 }  // namespace
@@ -436,10 +544,13 @@ int readCurrentFileLzma(unzFile archive, void* buffer, uint32_t length, LzmaEntr
     }
 }
 
-bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted) {
+bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted,
+                       ZipExtractionOutcome* outcome, const Q7String& base) {
     if (target.isEmpty()) return false;
-    ArchiveExtraction extraction(archive, target, extracted);
-    return extraction.run();
+    ArchiveExtraction extraction(archive, target, extracted, base);
+    const bool opened = extraction.run();
+    if (outcome != nullptr) *outcome = extraction.outcome();
+    return opened;
 }
 
 }  // namespace Morv

@@ -66,11 +66,27 @@ int openCurrentFileLzma(unzFile archive, LzmaEntryReader& reader);
 // -102 without an open entry, -103 for bad data, -1 when the archive cannot be read.
 int readCurrentFileLzma(unzFile archive, void* buffer, uint32_t length, LzmaEntryReader* reader);
 
-// Unpacks every entry into the target folder, creating the folders it needs and overwriting
+// What became of the entries of one extraction.
+struct ZipExtractionOutcome {
+    uint32_t unpacked = 0;  // files and folders that came out whole
+    uint32_t failed = 0;    // entries refused, skipped or not unpacked
+    bool whole() const { return failed == 0; }
+};
+
+// Unpacks every entry into the target folder, creating the folders it needs and replacing
 // files; each path unpacked goes into the set when one is given (a folder with its trailing
-// backslash). True when the archive could be opened. An entry whose name is absolute, holds
-// a drive, a ".." component or lands outside the target folder is refused and logged; an
-// entry that does not come out whole and intact leaves no file and is logged.
-bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted);
+// backslash). True when the archive could be opened; the outcome, when given, counts the
+// entries that came out and those that did not.
+// An entry whose name is absolute, holds a drive, a ".." component or lands outside the target
+// folder is refused and logged. Every folder from the base folder (the install root, say; by
+// default the folder that holds the target) down to an entry is a real folder of its own,
+// created when missing and reaching its place below the base folder's; an entry whose way
+// passes a link, or whose name is taken by a link, a folder or a second name of another file,
+// is refused and logged, and nothing is written through it. Each file is written whole to a
+// fresh temporary name beside it and moved over the previous one only once it checked out
+// (complete, sizes and CRC right): an entry that does not come out whole keeps the previous
+// file and is logged.
+bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted,
+                       ZipExtractionOutcome* outcome = nullptr, const Q7String& base = Q7String());
 
 }  // namespace Morv

@@ -5,12 +5,20 @@
 #include <windows.h>
 
 #include <string>
+#include <filesystem>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "Uninstall/FirewallHelpers.h"
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/InstallerHelpers.h"
+#include "Uninstall/ProcessHelpers.h"
+#include "Uninstall/SecurityHelpers.h"
+#include "Uninstall/UninstallInfo.h"
 #include "ProgramMachineTest.h"
 #include "wsi/testkit_programs.h"
+#include "wsi/testkit_security.h"
 
 using namespace Morv;
 using namespace wsi;
@@ -136,12 +144,111 @@ TEST_F(Helpers, TheOldRuntimeUnpacksIntoAFreshWorkFolderThatGoesAfterwards) {
     const std::u16string prefix = u"C:\\Zelbo_temp_xdpr_";
     const std::u16string work = line.substr(head.size() - prefix.size(), prefix.size() + 32);
     EXPECT_EQ(work.rfind(prefix, 0), 0u);
-    EXPECT_EQ(line.substr(head.size() + 32), u"\" /c:\"msiexec /i vcredist.msi /qn /norestart\"");
+    // msiexec and the package by their full paths: nothing of the name elsewhere stands in.
+    EXPECT_EQ(line.substr(head.size() + 32),
+              u"\" /c:\"C:\\Windows\\System32\\msiexec.exe /i " + work + u"\\vcredist.msi /qn /norestart\"");
     EXPECT_FALSE(machine_->exists(work));
     WCHAR after[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, after);
     EXPECT_EQ(std::u16string(after), std::u16string(before));
     EXPECT_FALSE(installVcredist2005(kSetup.c_str(), u"missing.exe", SW_HIDE, nullptr));
+}
+
+// The old runtime's work folder is made where only the system and the administrators may
+// change what is put in it, unlike a folder made in the drive's root with the inherited list.
+TEST_F(Helpers, TheOldRuntimesWorkFolderLetsOnlyAdministratorsIn) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Plain", nullptr));
+    EXPECT_TRUE(othersThanAdministratorsCanChange(u"C:\\Plain"));
+    // The installer runs until it is ended: meanwhile its work folder is looked at.
+    fakeProgram(*machine_, kSetup + u"\\vcredist_x86.exe", "run=forever\n");
+    bool started = false;
+    std::thread run([&] { started = installVcredist2005(kSetup.c_str(), u"vcredist_x86.exe", SW_HIDE, nullptr); });
+    std::u16string work;
+    const bool seen = eventually([&] {
+        const auto found = processesNamed(u"vcredist_x86.exe");
+        if (found.empty()) return false;
+        const std::u16string& line = found[0].commandLine;
+        const size_t at = line.find(u"/T:\"");
+        work = line.substr(at + 4, line.find(u'"', at + 4) - at - 4);
+        return true;
+    });
+    AclState list;
+    bool othersMayChange = true;
+    if (seen) {
+        list = acl(work);
+        othersMayChange = othersThanAdministratorsCanChange(work.c_str());
+    }
+    endStartedPrograms();
+    run.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(othersMayChange);
+    EXPECT_TRUE(list.isProtected);
+    std::vector<std::u16string> sids;
+    for (const AclEntry& entry : list.entries) sids.push_back(entry.sid);
+    EXPECT_EQ(sids, (std::vector<std::u16string>{u"S-1-5-18", u"S-1-5-32-544"}));
+    EXPECT_FALSE(machine_->exists(work));
+}
+
+// A msiexec.exe planted beside the package, where the self-extractor's search for an unqualified
+// name would look first, never runs: the command the installer is given names the system's.
+TEST_F(Helpers, AMsiexecPlantedBesideThePackageNeverRuns) {
+    fakeProgram(*machine_, kSetup + u"\\vcredist_x86.exe", "exit=0\n");
+    fakeProgram(*machine_, kSetup + u"\\msiexec.exe", "write=C:\\planted.txt|planted\n");
+    ASSERT_TRUE(installVcredist2005(kSetup.c_str(), u"vcredist_x86.exe", SW_HIDE, nullptr));
+    const auto started = processesNamed(u"vcredist_x86.exe");
+    ASSERT_EQ(started.size(), 1u);
+    const std::u16string& line = started[0].commandLine;
+    const size_t at = line.find(u"/c:\"");
+    ASSERT_NE(at, std::u16string::npos);
+    const std::u16string command = line.substr(at + 4, line.size() - at - 5);
+    // Run as the installer runs it, from the package's folder.
+    DWORD exitCode = 0;
+    runProcessAndWait(command.c_str(), kSetup.c_str(), SW_HIDE, kWaitForExit, INFINITE, &exitCode);
+    for (const ProcessRecord& r : processesNamed(u"msiexec.exe"))
+        EXPECT_EQ(r.image, u"C:\\Windows\\System32\\msiexec.exe");
+    EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
+}
+
+// An installer that users who are not administrators may change, or that lies in a folder they
+// may change, or is a link, is not run with this process's rights; the install log says so.
+TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
+    std::filesystem::create_directories(machine_->hostPath(u"C:\\Logs"));
+    InstallFileLog log;
+    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"install"), 0));
+    const std::u16string installer = kSetup + u"\\vc_redist.x86.exe";
+    const AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"the installer", [&] { setAcl(installer, usersMayWrite); }},
+        {"its folder", [&] { setAcl(kSetup, usersMayWrite); }},
+        {"a link", [&] {
+             fakeProgram(*machine_, u"C:\\Users\\User\\Downloads\\mine.exe", installerDirectives(0));
+             std::filesystem::remove(machine_->hostPath(installer));
+             machine_->link(installer, TestMachine::driveTarget(u"C:\\Users\\User\\Downloads\\mine.exe"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine_->hostPath(kSetup));
+        fakeProgram(*machine_, installer, installerDirectives(0));
+        ASSERT_TRUE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
+        c.plant();
+        EXPECT_FALSE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
+        EXPECT_FALSE(installVcredist2005(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
+        EXPECT_EQ(processesNamed(u"vc_redist.x86.exe").size() + processesNamed(u"mine.exe").size(),
+                  static_cast<size_t>(&c - cases + 1));
+    }
+    log.stop();
+    std::vector<Q7String> names;
+    listFiles(Q7String(u"C:\\Logs"), Q7String(u"txt"), &names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(machine_->readFile(u"C:\\Logs\\" + names[0].str())
+                  .find("Not run: users who are not administrators may change the installer or its folder: " +
+                        toUtf8(installer)),
+              std::string::npos);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // request, the wait for the player service and the folders the chain never deletes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <windows.h>
 #include <winsvc.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,137 @@ TEST_F(InstallStepsOn32BitWindows7, TheX86InstallersAndArchivesAreUsed) {
     EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\plugin\\Plugin_x64.bin"));
     EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\Cuda_Win10.bin"));
     EXPECT_FALSE(machine_->regKeyExists("HKLM", kBrowserEmulation));
+}
+
+}  // namespace
+
+namespace {
+
+// What the install log holds, once its writer has stopped.
+std::string installLog(InstallFileLog& log, const TestMachine& machine, const std::u16string& folder) {
+    log.stop();
+    std::vector<Q7String> names;
+    listFiles(Q7String(folder), Q7String(u"txt"), &names);
+    std::string text;
+    for (const Q7String& name : names) text += machine.readFile(folder + u"\\" + name.str());
+    return text;
+}
+
+const std::u16string kCodec = kRoot + u"\\Server\\Q7Codec.dll";
+
+// An update over an installed version whose package is damaged: the previous file stays, the
+// step fails, the source folder (the only whole copy) stays, and the run is no success.
+TEST_F(InstallSteps, ADamagedPackageKeepsTheInstalledVersionAndTheSourceFolder) {
+    const std::string installed(3000, 'v');
+    const struct {
+        const char* what;
+        std::vector<ziptest::Entry> entries;
+        bool cut;  // the archive's end, with its directory, is gone
+    } cases[] = {
+        {"a damaged CRC", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Deflated, 0x77u}}, false},
+        {"a truncated entry", {{"Q7Codec.dll", "short", ziptest::Method::Stored, std::nullopt, 4000}}, false},
+        {"a truncated archive", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Stored}}, true},
+    };
+    entry(MalvoClientPackage).command.steps = 0x10000;  // the open-source components only
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine_->writeFile(kCodec, installed);
+        const std::u16string archive = packageFolder(MalvoClientPackage) + u"\\openSource.zip";
+        zip(archive, c.entries);
+        if (c.cut) std::filesystem::resize_file(machine_->hostPath(archive), 2000);
+        EXPECT_FALSE(worker(MalvoClientPackage).installSteps());
+        EXPECT_EQ(machine_->readFile(kCodec), installed);
+        EXPECT_TRUE(machine_->exists(archive));
+        EXPECT_EQ(files_.paths.count(Q7String(kCodec)), 0u);
+    }
+    const std::string text = installLog(log_, *machine_, kInstall);
+    EXPECT_NE(text.find("entries of the archive not unpacked"), std::string::npos);
+    EXPECT_NE(text.find("the archive cannot be read"), std::string::npos);
+    EXPECT_NE(text.find("a step failed, the source folder is kept"), std::string::npos);
+}
+
+// A file-size limit stands in for a full disk.
+TEST_F(InstallSteps, AFullDiskKeepsTheInstalledVersionAndTheSourceFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string installed(3000, 'v');
+    machine_->writeFile(kCodec, installed);
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::u16string archive = packageFolder(MalvoClientPackage) + u"\\network.zip";
+    zip(archive, {{"Q7Codec.dll", big, ziptest::Method::Stored}});
+    entry(MalvoClientPackage).command.steps = 0x20000;  // the network models only
+    const auto install = [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+        if (worker(MalvoClientPackage).installSteps()) std::_Exit(11);
+        if (machine_->readFile(kCodec) != installed) std::_Exit(12);
+        if (!machine_->exists(archive)) std::_Exit(13);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(install(), ::testing::ExitedWithCode(0), "");
+}
+
+// A service of the watchdog's name whose program lies outside the install root is another
+// vendor's: it is neither described as the suite's nor started. The suite's own is both.
+TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStarted) {
+    layOutInstallTree();
+    entry(MalvoClientPackage).command.steps = 0x100;
+    const struct {
+        std::u16string program;
+        bool suites;
+    } cases[] = {
+        {u"\"C:\\Other Vendor\\PreinstalledService.exe\"", false},
+        {u"\"" + kRoot + u"\\Server\\PreinstalledService.exe\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.program));
+        ServiceRecord existing;
+        existing.name = existing.displayName = u"PreinstalledService";
+        existing.imagePath = c.program;
+        existing.description = u"As it was";
+        declareService(existing);
+        ASSERT_TRUE(worker(MalvoClientPackage).installSteps());
+        const std::optional<ServiceRecord> after = service(u"PreinstalledService");
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->imagePath, c.program);
+        EXPECT_EQ(after->description.rfind(u"RTC, Watchdog Manager Service for(", 0) == 0, c.suites);
+        if (c.suites) EXPECT_TRUE(eventually([] { return service(u"PreinstalledService")->state == SERVICE_RUNNING; }));
+        else EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
+        endStartedPrograms();
+    }
+    EXPECT_NE(installLog(log_, *machine_, kInstall).find("BaseQpv::installPreinstalledService - left alone"),
+              std::string::npos);
+}
+
+// The install root elsewhere, reached through a link at its usual place; the log beside the media.
+class InstallStepsWithTheRootMoved : public InstallMachineTest {
+protected:
+    std::u16string logFolder() const override { return u"C:\\Setup Files\\Logs"; }
+};
+
+// The source folder and the install root are judged by the folders they reach: a source folder
+// that holds the root through a link, or lies in it, is never deleted.
+TEST_F(InstallStepsWithTheRootMoved, ASourceFolderThatHoldsTheRootThroughALinkIsKept) {
+    std::filesystem::remove_all(machine_->hostPath(kRoot));
+    machine_->writeFile(u"C:\\Media\\MALVO\\Server\\Q7Server.exe", "installed");
+    machine_->writeFile(u"C:\\Media\\notes.txt", "the user's notes");
+    machine_->link(kRoot, TestMachine::driveTarget(u"C:\\Media\\MALVO"));
+    machine_->link(u"C:\\Media Link", TestMachine::driveTarget(u"C:\\Media"));
+    entry(MalvoClientPackage).command.steps = 0;
+    ZelboBaseQpv& w = worker(MalvoClientPackage);
+    for (const char16_t* source : {u"C:\\Media", u"C:\\Media Link", u"C:\\Media\\MALVO\\Setup",
+                                   u"C:\\Program Files\\MALVO\\Setup"}) {
+        SCOPED_TRACE(toUtf8(source));
+        machine_->writeFile(std::u16string(source) + u"\\Setup\\x.zip", "x");
+        w.sourceFolder = Q7String(source);
+        EXPECT_TRUE(w.installSteps());
+        EXPECT_EQ(machine_->readFile(u"C:\\Media\\MALVO\\Server\\Q7Server.exe"), "installed");
+        EXPECT_EQ(machine_->readFile(u"C:\\Media\\notes.txt"), "the user's notes");
+        EXPECT_TRUE(machine_->exists(std::u16string(source) + u"\\Setup\\x.zip"));
+    }
+    EXPECT_NE(installLog(log_, *machine_, logFolder()).find("source folder kept, it is or holds the install root"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "wsi/presenter.h"
 #include "wsi/service_store.h"
 #include "wsi/testkit_msi.h"
+#include "wsi/testkit_security.h"
 #include "wsi/testkit_snapshot.h"
 
 using namespace Morv;
@@ -194,6 +195,26 @@ TEST_F(MsiInstaller, AnUpgradeRemovesTheRegisteredOlderVersionFirst) {
     related[0] = buffer;
     EXPECT_EQ(related[0], kNewCode);
     EXPECT_EQ(MsiEnumRelatedProductsW(kUpgrade.c_str(), 0, 1, buffer), static_cast<UINT>(ERROR_NO_MORE_ITEMS));
+}
+
+// The Windows Installer runs a package with the system's rights: one that users who are not
+// administrators may change, or that lies in a folder they may change, is refused before the
+// registered version is removed for it.
+TEST_F(MsiInstaller, APackageUsersMayChangeIsRefusedAndTheInstalledVersionStays) {
+    writeMsiPackage(packagePath(), updateService(kOldCode, u"1.0.0"));
+    ASSERT_EQ(reinstall(kMsiReinstallMode), 0u);
+    writeMsiPackage(packagePath(), updateService(kNewCode, u"2.0.0"));
+    const AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
+    for (const std::u16string& changeable : {packagePath(), kSource + u"\\" + kPackage}) {
+        SCOPED_TRACE(toUtf8(changeable));
+        setAcl(changeable, usersMayWrite);
+        EXPECT_EQ(reinstall(kMsiReinstallMode), static_cast<UINT>(ERROR_INSTALL_PACKAGE_REJECTED));
+        expectInstalled(kOldCode, u"1.0.0");
+        EXPECT_TRUE(removedProducts().empty());
+        setAcl(changeable, AclState{false, {}});
+    }
+    EXPECT_EQ(reinstall(kMsiReinstallMode), 0u);
+    expectInstalled(kNewCode, u"2.0.0");
 }
 
 TEST_F(MsiInstaller, AFailedRemovalOfTheOlderVersionIsReportedAndTheInstallStillRuns) {

@@ -6,10 +6,14 @@
 
 #include "InstallLogText.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -282,6 +286,132 @@ TEST_F(ZipExtraction, ADamagedDeflateStreamLeavesNoShortFileAndTheNextEntryFollo
     EXPECT_FALSE(machine->exists(in(u"first.bin")));
     EXPECT_EQ(machine->readFile(in(u"second.txt")), "second");
     EXPECT_NE(logText().find("Zip entry not unpacked, "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+const std::u16string kReport = u"C:\\Users\\User\\Documents\\report.txt";
+const std::string kReportText = "the user's own report, not the suite's";
+
+// Links and second names planted in the target, at every place an entry passes on its way to
+// its file: none is written through, and the user's file stays as it was, byte for byte.
+TEST_F(ZipExtraction, NothingIsWrittenThroughALinkOrASecondNameOnTheWay) {
+    const std::u16string documents = u"C:\\Users\\User\\Documents";
+    const std::u16string malvo = u"C:\\Program Files\\MALVO";
+    const struct {
+        const char* what;
+        const char* entry;
+        std::function<void(TestMachine&)> plant;
+        std::u16string base;  // the folder the caller vouches for; empty: the target's own folder
+    } cases[] = {
+        {"the target folder is a link", "report.txt",
+         [&](TestMachine& m) {
+             std::filesystem::remove_all(m.hostPath(kTarget));
+             m.link(kTarget, TestMachine::driveTarget(documents));
+         },
+         {}},
+        {"a folder of the target is a link", "docs/report.txt",
+         [&](TestMachine& m) { m.link(in(u"docs"), TestMachine::driveTarget(documents)); }, {}},
+        {"a folder deeper down is a link", "a/docs/report.txt",
+         [&](TestMachine& m) { m.link(in(u"a\\docs"), TestMachine::driveTarget(documents)); }, {}},
+        {"a folder entry through a link", "docs/inner/",
+         [&](TestMachine& m) { m.link(in(u"docs"), TestMachine::driveTarget(documents)); }, {}},
+        {"a link at the file's name", "report.txt",
+         [&](TestMachine& m) { m.link(in(u"report.txt"), TestMachine::driveTarget(kReport)); }, {}},
+        {"a relative link at the file's name", "report.txt",
+         [&](TestMachine& m) { m.link(in(u"report.txt"), "../../../Users/User/Documents/report.txt"); }, {}},
+        {"a second name of the user's file", "report.txt",
+         [&](TestMachine& m) { std::filesystem::create_hard_link(m.hostPath(kReport), m.hostPath(in(u"report.txt"))); },
+         {}},
+        {"the target's folder below the install root is a link", "plugin/report.txt",
+         [&](TestMachine& m) {
+             std::filesystem::remove_all(m.hostPath(kTarget));
+             m.link(kTarget, TestMachine::driveTarget(documents));
+         },
+         malvo},
+    };
+    // The target's own name on the host, a link there not followed.
+    const std::filesystem::path targetOnHost =
+        std::filesystem::path(machine->hostPath(u"C:\\Program Files\\MALVO")) / "Server";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(targetOnHost);
+        std::filesystem::create_directories(targetOnHost);
+        std::filesystem::remove_all(machine->hostPath(documents));
+        machine->writeFile(kReport, kReportText);
+        c.plant(*machine);
+        write({{c.entry, "replaced by the archive", Method::Deflated}, {"fine.txt", "fine", Method::Stored}});
+        const std::u16string target = c.base.empty() ? kTarget : kTarget + u"\\plugin";
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(target), &extracted, &outcome, Q7String(c.base)));
+        EXPECT_EQ(machine->readFile(kReport), kReportText);
+        std::vector<std::string> inDocuments;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(machine->hostPath(documents)))
+            inDocuments.push_back(item.path().filename().string());
+        EXPECT_EQ(inDocuments, std::vector<std::string>{"report.txt"});
+        EXPECT_EQ(outcome.failed, c.base.empty() && std::string(c.what) != "the target folder is a link" ? 1u : 2u);
+        // What was refused is not on the list the removal later deletes.
+        for (const Q7String& path : extracted) EXPECT_EQ(path.str().find(u"report.txt"), std::u16string::npos);
+    }
+    EXPECT_NE(logText().find("Zip entry refused, a folder on its way is a link"), std::string::npos);
+    EXPECT_NE(logText().find("Zip entry refused, a link is at its name"), std::string::npos);
+    EXPECT_NE(logText().find("Zip entry refused, a second name of another file is at its name"), std::string::npos);
+}
+
+// An update over an installed version: an entry that does not come out whole leaves the
+// previous file as it was, and no temporary file beside it.
+TEST_F(ZipExtraction, AnEntryThatDoesNotComeOutWholeKeepsThePreviousFile) {
+    const std::string previous = noise(3000, 9);
+    const struct {
+        const char* what;
+        Entry entry;
+    } cases[] = {
+        {"a damaged CRC", {"Q7Codec.dll", noise(5000, 10), Method::Deflated, 0x1234u}},
+        {"a damaged LZMA CRC", {"Q7Codec.dll", noise(5000, 10), Method::Lzma, 0x4321u}},
+        {"a truncated entry", {"Q7Codec.dll", "short", Method::Stored, std::nullopt, 6000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->writeFile(in(u"Q7Codec.dll"), previous);
+        write({c.entry, {"other.dll", "other"}});
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+        EXPECT_EQ(machine->readFile(in(u"Q7Codec.dll")), previous);
+        EXPECT_EQ(outcome.failed, 1u);
+        EXPECT_EQ(outcome.unpacked, 1u);
+        EXPECT_FALSE(outcome.whole());
+        EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(in(u"other.dll"))}));
+        std::set<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(machine->hostPath(kTarget)))
+            names.insert(item.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Q7Codec.dll", "other.dll"}));
+    }
+}
+
+// A file-size limit stands in for a full disk.
+TEST_F(ZipExtraction, AFullDiskKeepsThePreviousFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string previous = noise(3000, 11);
+    machine->writeFile(in(u"Q7Codec.dll"), previous);
+    write({{"Q7Codec.dll", noise(200000, 12), Method::Stored}});
+    const auto extract = [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(10);
+        ZipExtractionOutcome outcome;
+        if (!extractZipArchive(Q7String(kArchive), Q7String(kTarget), nullptr, &outcome)) std::_Exit(11);
+        if (outcome.failed != 1 || outcome.unpacked != 0) std::_Exit(12);
+        if (machine->readFile(in(u"Q7Codec.dll")) != previous) std::_Exit(13);
+        size_t count = 0;
+        for (const auto& item : std::filesystem::directory_iterator(machine->hostPath(kTarget))) count += item.exists();
+        if (count != 1) std::_Exit(14);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(extract(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -204,3 +204,49 @@ TEST_F(Security, ANewFileTakesItsListAndAnOwnerOnlyListMakesItPrivate) {
     CloseHandle(file);
     ::umask(before);
 }
+
+// A folder takes the list it is given. Made in a drive's root it also inherits the root's
+// entries, as on Windows: there every signed-in user may change what is in a new folder,
+// unless the folder's own list is protected. Deeper down it keeps the stand-in's inherited list.
+TEST_F(Security, ANewFolderTakesItsListAndInheritsTheDriveRootsThere) {
+    std::vector<BYTE> adminsOnly =
+        ::descriptor({{u"S-1-5-18", SET_ACCESS, GENERIC_ALL}, {u"S-1-5-32-544", SET_ACCESS, GENERIC_ALL}});
+    std::vector<BYTE> users = ::descriptor({{u"S-1-5-32-545", SET_ACCESS, GENERIC_READ}}, false);
+    SECURITY_ATTRIBUTES protectedList = {sizeof(SECURITY_ATTRIBUTES), adminsOnly.data(), FALSE};
+    SECURITY_ATTRIBUTES inheritingList = {sizeof(SECURITY_ATTRIBUTES), users.data(), FALSE};
+    const auto sids = [](const AclState& state) {
+        std::vector<std::u16string> out;
+        for (const AclEntry& entry : state.entries)
+            out.push_back(entry.sid + ((entry.flags & INHERITED_ACE) != 0 ? u" inherited" : u""));
+        return out;
+    };
+    const std::vector<std::u16string> root = {u"S-1-5-32-544 inherited", u"S-1-5-18 inherited",
+                                              u"S-1-5-32-545 inherited", u"S-1-5-11 inherited"};
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Plain", nullptr));
+    EXPECT_EQ(sids(acl(u"C:\\Plain")), root);
+    const AclEntry authenticated = acl(u"C:\\Plain").entries[3];
+    EXPECT_EQ(authenticated.mask & (FILE_GENERIC_WRITE | DELETE), FILE_GENERIC_WRITE | DELETE);
+    EXPECT_EQ(authenticated.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE), OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Guarded", &protectedList));
+    EXPECT_TRUE(acl(u"C:\\Guarded").isProtected);
+    EXPECT_EQ(sids(acl(u"C:\\Guarded")), (std::vector<std::u16string>{u"S-1-5-18", u"S-1-5-32-544"}));
+    struct stat info {};
+    ASSERT_EQ(::stat(machine_->hostPath(u"C:\\Guarded").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Shared", &inheritingList));
+    std::vector<std::u16string> shared = {u"S-1-5-32-545"};
+    shared.insert(shared.end(), root.begin(), root.end());
+    EXPECT_EQ(sids(acl(u"C:\\Shared")), shared);
+
+    // Below the root: the list given, or none of its own.
+    ASSERT_TRUE(CreateDirectoryW((kFolder + u"\\Guarded").c_str(), &protectedList));
+    EXPECT_EQ(sids(acl(kFolder + u"\\Guarded")), (std::vector<std::u16string>{u"S-1-5-18", u"S-1-5-32-544"}));
+    ASSERT_TRUE(CreateDirectoryW((kFolder + u"\\Plain").c_str(), nullptr));
+    EXPECT_EQ(::getxattr(machine_->hostPath(kFolder + u"\\Plain").c_str(), "user.wsi.dacl", nullptr, 0), -1);
+    std::vector<BYTE> broken(sizeof(SECURITY_DESCRIPTOR_RELATIVE), 0);
+    SECURITY_ATTRIBUTES malformed = {sizeof(SECURITY_ATTRIBUTES), broken.data(), FALSE};
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\Malformed", &malformed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}

@@ -729,18 +729,28 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
-    (void)security;
     // A folder leaves room for a file name of 8.3 characters within MAX_PATH.
     if (pathName != nullptr && wsi::exceedsPathLimit(pathName, MAX_PATH - 12)) return fail(ERROR_FILENAME_EXCED_RANGE);
     const auto path = resolve(pathName);
     if (!path) return FALSE;
     if (path->isRoot()) return fail(ERROR_ALREADY_EXISTS);
+    // The folder takes the list it is given; made in a drive's root, it also inherits the
+    // root's entries unless its own list is protected (below that, what the stand-in gives every
+    // folder without a record stands for the inherited list).
+    std::optional<wsi::DaclRecord> list;
+    if (!wsi::daclOfAttributes(security, list)) return fail(ERROR_INVALID_PARAMETER);
+    if (path->parent() == "." && !(list && list->isProtected)) {
+        if (!list) list.emplace();
+        for (wsi::AceRecord& ace : wsi::driveRootInheritance(true).entries) list->entries.push_back(std::move(ace));
+    }
     const wsi::Fd folder = wsi::openParent(*path);
     if (!folder) return fail(ERROR_PATH_NOT_FOUND);
-    if (::mkdirat(folder.get(), path->leaf().c_str(), 0777) != 0) {
+    const mode_t mode = list && !wsi::sharedBeyondOwner(*list) ? 0700 : 0777;
+    if (::mkdirat(folder.get(), path->leaf().c_str(), mode) != 0) {
         if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
         return failAt(*path);
     }
+    if (list) wsi::writeDacl(pathName, *list);
     return TRUE;
 }
 

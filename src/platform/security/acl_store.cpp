@@ -56,6 +56,21 @@ DaclRecord defaultDacl(bool folder) {
 
 }  // namespace
 
+DaclRecord driveRootInheritance(bool folder) {
+    // The root of a Windows system drive grants the system and the administrators everything,
+    // Users read and run, and Authenticated Users, for what is made in it, the right to change
+    // (Modify), each inherited by files and folders below.
+    const BYTE flags = INHERITED_ACE | (folder ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0);
+    DaclRecord dacl;
+    dacl.entries = {
+        {true, flags, FILE_ALL_ACCESS, binarySid(5, {32, 544})},
+        {true, flags, FILE_ALL_ACCESS, binarySid(5, {18})},
+        {true, flags, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, binarySid(5, {32, 545})},
+        {true, flags, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE, binarySid(5, {11})},
+    };
+    return dacl;
+}
+
 bool parseDaclText(const std::string& text, DaclRecord& dacl) {
     std::istringstream in(text);
     std::string line;

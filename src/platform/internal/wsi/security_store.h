@@ -34,6 +34,9 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
 // The access list a security descriptor carries (self-relative or absolute). None when it has
 // no list or a null one; false when it is malformed.
 bool daclOfAttributes(const SECURITY_ATTRIBUTES* security, std::optional<DaclRecord>& out);
+// What a file or folder made in the root of a drive without a descriptor of its own (or with
+// one that is not protected) inherits there, as Windows sets up its system drive's root.
+DaclRecord driveRootInheritance(bool folder);
 // Whether a list lets anyone but the file's owner side in: it inherits, or it grants Everyone,
 // Authenticated Users or Users. A new host file whose list does not is created 0600.
 bool sharedBeyondOwner(const DaclRecord& dacl);
