@@ -189,13 +189,7 @@ LogFileOpen openLogFile(const Q7String& name, bool create, int& fd) {
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                       nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LogFileOpen::failed;
-    BY_HANDLE_FILE_INFORMATION file;
-    if (!GetFileInformationByHandle(handle, &file)) {
-        CloseHandle(handle);
-        return LogFileOpen::failed;
-    }
-    if ((file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-        file.nNumberOfLinks != 1) {
+    if (!isPlainFileOfOneName(handle)) {
         CloseHandle(handle);
         return LogFileOpen::notOwn;
     }
@@ -469,12 +463,7 @@ void FileLog::writeQueueAfterFault() {
             const HANDLE handle =
                 CreateFileW(name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-            if (handle == INVALID_HANDLE_VALUE) return handle;
-            BY_HANDLE_FILE_INFORMATION file;
-            if (GetFileInformationByHandle(handle, &file) &&
-                (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-                file.nNumberOfLinks == 1)
-                return handle;
+            if (handle == INVALID_HANDLE_VALUE || isPlainFileOfOneName(handle)) return handle;
             CloseHandle(handle);
             return INVALID_HANDLE_VALUE;
         };

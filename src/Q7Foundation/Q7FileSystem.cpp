@@ -32,6 +32,13 @@ bool deleteFile(const Q7String& path) {
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
+bool isPlainFileOfOneName(void* handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(static_cast<HANDLE>(handle), &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+           information.nNumberOfLinks == 1;
+}
+
 bool pathExists(const Q7String& path) {
     return statSucceeds(path.str());
 }

@@ -24,6 +24,11 @@ bool deleteDirectoryTree(const Q7String& folder, bool clearReadOnly = false);
 // The "\\?\" form of a full local path ("X:\..."), which Windows takes beyond MAX_PATH;
 // any other path as given.
 std::u16string longPathForm(const std::u16string& path);
+// Whether the open file is a plain file whose only name this is: no folder, no link (no reparse
+// point) and no second name. What is written or read by a name others can also make is taken
+// only when it is. A handle whose information cannot be read is not. Takes no memory, so that
+// the crash path may ask it.
+bool isPlainFileOfOneName(void* handle);
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list);
 // The executable's full path; the argument does not change the result.
 Q7String modulePath(bool realPath = false);

@@ -1,10 +1,14 @@
 #include "Q7Foundation/Q7SafeSave.h"
 
+#include <aclapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwctype>
 #include <vector>
+
+#include "Q7Foundation/Q7FileSystem.h"
 
 namespace Morv {
 
@@ -78,9 +82,121 @@ bool processRuns(uint32_t processId) {
     return running;
 }
 
+// The file's identity: its volume and index.
+bool identify(HANDLE handle, uint64_t& volume, uint64_t& index) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    volume = information.dwVolumeSerialNumber;
+    index = static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+    return true;
+}
+
+HANDLE openLockFile(const std::u16string& path, DWORD disposition) {
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Whether the name still reaches the open file: a holder before removes the name when done, and
+// a file that lost it locks nothing anyone else sees.
+bool nameReaches(const std::u16string& path, HANDLE held) {
+    const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    uint64_t heldVolume = 0, heldIndex = 0, namedVolume = 0, namedIndex = 0;
+    const bool same = identify(held, heldVolume, heldIndex) && identify(named, namedVolume, namedIndex) &&
+                      heldVolume == namedVolume && heldIndex == namedIndex;
+    CloseHandle(named);
+    return same;
+}
+
+// Between two looks at a lock another saver holds.
+constexpr DWORD lockPollMs = 5;
+
 }  // namespace
 
-Q7SafeSave::Q7SafeSave(const Q7String& target) : m_target(target) {}
+// ---- The save lock ----
+
+Q7SaveLock::Q7SaveLock(const Q7String& target) : m_target(target) {}
+
+Q7SaveLock::~Q7SaveLock() {
+    release();
+}
+
+Q7String Q7SaveLock::lockPath(const Q7String& target) {
+    return target + u".lock";
+}
+
+bool Q7SaveLock::acquire(uint32_t waitMs) {
+    if (m_handle != nullptr) return true;
+    m_error = 0;
+    const std::u16string path = Q7SafeSave::apiPath(lockPath(m_target));
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD error = ERROR_SUCCESS;
+        const HANDLE handle = openLockFile(path, OPEN_ALWAYS);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = errorOr(ERROR_ACCESS_DENIED);
+            // A lock file whose removal is pending refuses opens until its last handle closes;
+            // with no file there the folder refuses it, and a folder there is nobody's lock.
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+                (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+                m_error = error;
+                return false;
+            }
+        } else {
+            // A file that lost its name to the holder before has no name at all, which the judge
+            // would take for a stranger's: only what the name reaches now is judged and locked.
+            if (!isPlainFileOfOneName(handle)) {
+                const bool stranger = nameReaches(path, handle);
+                CloseHandle(handle);
+                if (!stranger) continue;
+                m_error = ERROR_ACCESS_DENIED;
+                return false;
+            }
+            OVERLAPPED at{};
+            if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+                if (nameReaches(path, handle)) {
+                    m_handle = handle;
+                    return true;
+                }
+                CloseHandle(handle);
+                continue;
+            }
+            error = errorOr(ERROR_LOCK_VIOLATION);
+            CloseHandle(handle);
+            if (error != ERROR_LOCK_VIOLATION) {
+                m_error = error;
+                return false;
+            }
+        }
+        if (GetTickCount() - start >= waitMs) {
+            m_error = error;
+            return false;
+        }
+        Sleep(lockPollMs);
+    }
+}
+
+void Q7SaveLock::release() {
+    if (m_handle == nullptr) return;
+    const HANDLE handle = asHandle(m_handle);
+    m_handle = nullptr;
+    // Removed while still held, so that no saver locks a file about to lose its name; one that
+    // opened it before finds, once it has the lock, that the name no longer reaches it.
+    const std::u16string path = Q7SafeSave::apiPath(lockPath(m_target));
+    if (nameReaches(path, handle)) DeleteFileW(path.c_str());
+    CloseHandle(handle);
+}
+
+// ---- The save ----
+
+Q7SafeSave::Q7SafeSave(const Q7String& target, bool lockTarget)
+    : m_target(target), m_lock(target), m_lockTarget(lockTarget) {}
+
+std::u16string Q7SafeSave::apiPath(const Q7String& path) {
+    return path.length() < MAX_PATH ? path.str() : longPathForm(path.str());
+}
 
 Q7SafeSave::~Q7SafeSave() {
     discard();
@@ -100,13 +216,14 @@ void Q7SafeSave::closeHandle() {
 bool Q7SafeSave::begin() {
     discard();
     m_error = 0;
+    if (m_lockTarget && !m_lock.acquire()) return fail(m_lock.lastError());
     removeStaleTemporaries(m_target);
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < namesTried; ++attempt) {
         const Q7String name = temporaryName(m_target);
         // CREATE_NEW never opens what is there, a link included: a taken name is skipped.
-        HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(apiPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             m_handle = handle;
             m_temporary = name;
@@ -115,6 +232,7 @@ bool Q7SafeSave::begin() {
         error = errorOr(ERROR_CANTOPEN);
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
+    m_lock.release();
     return fail(error);
 }
 
@@ -145,36 +263,75 @@ bool Q7SafeSave::copyTarget() {
     if (m_error != 0) return false;
     if (m_handle == nullptr) return fail(ERROR_INVALID_HANDLE);
     // The name itself is opened, never what a link there leads to.
-    HANDLE source = CreateFileW(m_target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE source = CreateFileW(apiPath(m_target).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (source == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || fail(errorOr(ERROR_CANTREAD));
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    bool copied = GetFileInformationByHandle(source, &information) != FALSE;
-    if (!copied) {
-        fail(errorOr(ERROR_CANTREAD));
-    } else if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-               information.nNumberOfLinks != 1) {
-        copied = fail(ERROR_ACCESS_DENIED);
-    } else {
-        std::vector<uint8_t> buffer(65536);
-        for (;;) {
-            DWORD read = 0;
-            if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-                copied = fail(errorOr(ERROR_CANTREAD));
-                break;
-            }
-            if (read == 0) break;
-            if (!write(buffer.data(), read)) {
-                copied = false;
-                break;
-            }
-        }
-    }
+    const bool copied = isPlainFileOfOneName(source) ? copyFrom(source, UINT64_MAX) : fail(ERROR_ACCESS_DENIED);
     CloseHandle(source);
     return copied;
+}
+
+bool Q7SafeSave::copyTargetHead(uint32_t limit) {
+    if (m_error != 0) return false;
+    if (m_handle == nullptr) return fail(ERROR_INVALID_HANDLE);
+    HANDLE source = CreateFileW(apiPath(m_target).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    if (source == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || fail(errorOr(ERROR_CANTREAD));
+    }
+    const bool copied = copyFrom(source, limit);
+    CloseHandle(source);
+    return copied;
+}
+
+bool Q7SafeSave::copyFrom(void* source, uint64_t limit) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(limit, 65536)));
+    while (limit > 0) {
+        DWORD read = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(limit, buffer.size()));
+        if (!ReadFile(asHandle(source), buffer.data(), wanted, &read, nullptr)) return fail(errorOr(ERROR_CANTREAD));
+        if (read == 0) break;
+        if (!write(buffer.data(), read)) return false;
+        limit -= read;
+    }
+    return true;
+}
+
+bool Q7SafeSave::carryProperties() {
+    const std::u16string target = apiPath(m_target);
+    const std::u16string temporary = apiPath(m_temporary);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || fail(errorOr(ERROR_ACCESS_DENIED));
+    }
+    // What the file is, not what became of its content: a link's own nature and a compression
+    // or encryption of the disk stay out.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if ((kept & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 && !SetFileAttributesW(temporary.c_str(), kept))
+        return fail(errorOr(ERROR_ACCESS_DENIED));
+    // The access list the target has, its own entries and whether it takes the folder's: the
+    // temporary file has only what it inherited.
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                        &dacl, nullptr, &descriptor);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;  // a link that leads nowhere
+    if (error != ERROR_SUCCESS) return fail(error);
+    const auto* header = static_cast<const SECURITY_DESCRIPTOR_RELATIVE*>(descriptor);
+    const SECURITY_INFORMATION parts =
+        DACL_SECURITY_INFORMATION | ((header->Control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                                : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    error = SetNamedSecurityInfoW(const_cast<LPWSTR>(temporary.c_str()), SE_FILE_OBJECT, parts, nullptr, nullptr, dacl,
+                                  nullptr);
+    LocalFree(descriptor);
+    return error == ERROR_SUCCESS || fail(error);
 }
 
 bool Q7SafeSave::prepare() {
@@ -187,15 +344,18 @@ bool Q7SafeSave::prepare() {
     return m_prepared;
 }
 
-bool Q7SafeSave::commit() {
+bool Q7SafeSave::commit(bool keepOnFailure) {
     prepare();
-    if (m_error == 0 &&
-        !MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (m_error == 0) carryProperties();
+    const bool prepared = m_error == 0;
+    if (prepared && !MoveFileExW(apiPath(m_temporary).c_str(), apiPath(m_target).c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         fail(errorOr(ERROR_ACCESS_DENIED));
-    if (m_error == 0) {
+    if (m_error == 0 || (prepared && keepOnFailure)) {
         m_temporary = Q7String();
         m_prepared = false;
-        return true;
+        m_lock.release();
+        return m_error == 0;
     }
     discard();
     return false;
@@ -204,9 +364,11 @@ bool Q7SafeSave::commit() {
 void Q7SafeSave::discard() {
     closeHandle();
     m_prepared = false;
-    if (m_temporary.isEmpty()) return;
-    DeleteFileW(m_temporary.c_str());
-    m_temporary = Q7String();
+    if (!m_temporary.isEmpty()) {
+        DeleteFileW(apiPath(m_temporary).c_str());
+        m_temporary = Q7String();
+    }
+    m_lock.release();
 }
 
 bool Q7SafeSave::saveFile(const Q7String& target, const void* data, uint32_t size, uint32_t* error) {
@@ -245,7 +407,7 @@ std::vector<Q7String> Q7SafeSave::temporaries(const Q7String& target, bool stale
     const Q7String folder = folderOf(target);
     const Q7String pattern = target + u".*.tmp";
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    HANDLE search = FindFirstFileW(apiPath(pattern).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return found;
     do {
         // Only plain files and links of the temporary form: a folder there is nobody's save.
@@ -261,7 +423,7 @@ std::vector<Q7String> Q7SafeSave::temporaries(const Q7String& target, bool stale
 
 void Q7SafeSave::removeStaleTemporaries(const Q7String& target) {
     // A file another process still holds stays until a later save.
-    for (const Q7String& path : temporaries(target, true)) DeleteFileW(path.c_str());
+    for (const Q7String& path : temporaries(target, true)) DeleteFileW(apiPath(path).c_str());
 }
 
 }  // namespace Morv

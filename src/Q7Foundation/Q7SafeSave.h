@@ -4,8 +4,15 @@
 // The new content goes to a temporary file beside the target, "<target>.<process id>-<16 hex
 // digits>.tmp", the digits drawn at random and the file created exclusively: a name that exists
 // (a file, a link, a second name of another file) is never opened, another name is tried. Every
-// write is checked, the file is flushed to the disk, closed, and moved over the target. On any
-// failure the temporary file is removed, the target is left as it was, and the caller is told.
+// write is checked, the file is flushed to the disk, closed, given the target's attributes
+// (hidden, system) and access list, and moved over the target. On any failure the temporary
+// file is removed, the target is left as it was, and the caller is told.
+//
+// Savers of one file take turns: a save holds the file's save lock (Q7SaveLock) from its start
+// to its end, in every thread and process of the machine.
+//
+// A path too long for the plain form (MAX_PATH characters or more, as the temporary name easily
+// makes it) is used in the "\\?\" form, so that whatever can be written directly can be saved.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +22,50 @@
 
 namespace Morv {
 
+// The turn of one saver of a file among every thread and process of the machine: an exclusive
+// lock (LockFileEx) on the first byte of "<target>.lock" beside the file, held for the whole
+// save. The lock file goes when its holder is done; one left by a process that ended holds no
+// lock and is taken, and a holder checks after locking that the name still reaches the file it
+// locked. Only a plain file whose one name this is serves: a link, a folder or a second name of
+// another file there is never used, and the save fails.
+class Q7SaveLock {
+public:
+    // How long acquire waits for the saver before it, by default.
+    static constexpr uint32_t defaultWaitMs = 30000;
+
+    explicit Q7SaveLock(const Q7String& target);
+    ~Q7SaveLock();
+    Q7SaveLock(const Q7SaveLock&) = delete;
+    Q7SaveLock& operator=(const Q7SaveLock&) = delete;
+
+    // Waits up to waitMs for the turn; false, with the Windows error, when it was not had
+    // (ERROR_LOCK_VIOLATION when another saver kept it all that time).
+    bool acquire(uint32_t waitMs = defaultWaitMs);
+    void release();
+    bool isHeld() const { return m_handle != nullptr; }
+    uint32_t lastError() const { return m_error; }
+    static Q7String lockPath(const Q7String& target);
+
+private:
+    Q7String m_target;
+    void* m_handle = nullptr;
+    uint32_t m_error = 0;
+};
+
 class Q7SafeSave {
 public:
-    explicit Q7SafeSave(const Q7String& target);
+    // With lockTarget the save takes the target's save lock at begin and keeps it until it is
+    // committed or given up; a writer of several files that holds a Q7SaveLock of its own for
+    // all of them saves each without.
+    explicit Q7SafeSave(const Q7String& target, bool lockTarget = true);
     // Removes the temporary file of a save that was not committed.
     ~Q7SafeSave();
     Q7SafeSave(const Q7SafeSave&) = delete;
     Q7SafeSave& operator=(const Q7SafeSave&) = delete;
 
-    // Creates the temporary file, first removing this target's temporary files whose process no
-    // longer runs. False when no fresh name could be created.
+    // Takes the save lock (when asked), then creates the temporary file, first removing this
+    // target's temporary files whose process no longer runs. False when the lock was not had or
+    // no fresh name could be created.
     bool begin();
     // Appends the bytes; false when any of them cannot be written. A failed write fails the
     // whole save: later writes and commit then fail too.
@@ -35,12 +76,19 @@ public:
     // Appends what the target holds now (nothing when it does not exist). A target that is a
     // link, a folder or a file with a second name is not taken for ours: false.
     bool copyTarget();
+    // Appends at most limit bytes of what a reader of the target reads there now (nothing when
+    // it does not exist), through a link or a second name too, since it only reads: for a small
+    // companion whose previous bytes must be able to come back.
+    bool copyTargetHead(uint32_t limit);
     // Flushes and closes the temporary file, so that a writer of several files can have them
     // all complete before it moves the first. False (the save failed) when either fails.
     bool prepare();
-    // Prepares (when not yet done) and moves the temporary file over the target. False, the
-    // target as it was and the temporary file gone, when this or any earlier step failed.
-    bool commit();
+    // Prepares (when not yet done), gives the temporary file the target's attributes and
+    // access list, and moves it over the target. False, the target as it was and the temporary
+    // file gone, when this or any earlier step failed; with keepOnFailure a prepared temporary
+    // file that could not be moved stays where it is (the only copy of a previous content,
+    // which the next open and save find).
+    bool commit(bool keepOnFailure = false);
     // Gives the save up: the temporary file goes, the target stays.
     void discard();
 
@@ -63,12 +111,20 @@ public:
     static std::vector<Q7String> temporaries(const Q7String& target, bool staleOnly);
     // Removes the temporary files of the target left by processes that no longer run.
     static void removeStaleTemporaries(const Q7String& target);
+    // The path as the file functions take it: in the "\\?\" form when it is too long for the
+    // plain one.
+    static std::u16string apiPath(const Q7String& path);
 
 private:
     bool fail(uint32_t error);
     void closeHandle();
+    bool copyFrom(void* source, uint64_t limit);
+    // The target's attributes and access list on the prepared temporary file.
+    bool carryProperties();
 
     Q7String m_target;
+    Q7SaveLock m_lock;
+    bool m_lockTarget;
     Q7String m_temporary;
     void* m_handle = nullptr;
     uint32_t m_error = 0;

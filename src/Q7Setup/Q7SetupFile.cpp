@@ -150,10 +150,13 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
         Q7File probe;
         refused = !probe.open(path, true);
     }
-    if (!refused) recoverTarget();
-    m_save = std::make_unique<Q7SafeSave>(path);
-    if (refused || !m_save->begin()) {
+    m_turn = std::make_unique<Q7SaveLock>(path);
+    const bool turn = !refused && m_turn->acquire();
+    if (turn) recoverTarget();
+    m_save = std::make_unique<Q7SafeSave>(path, false);
+    if (!turn || !m_save->begin()) {
         m_save.reset();
+        m_turn.reset();
         _fileName = Q7String();
         releaseLock();
         setStatus(Q7SetupFile::ERROR_OPEN_WRITE);
@@ -235,6 +238,7 @@ void Q7SetupFileImpl::close() {
     if (_fs.file()) _fs.detach();
     if (m_file.isOpen()) m_file.close();
     publish();
+    m_turn.reset();
     if (m_memory.isOpen()) m_memory.release();
     releaseLock();
     _fileName = Q7String();
@@ -461,6 +465,10 @@ bool Q7SetupFileXmlImpl::createInMemory(uint32_t initialSize, bool growable) {
 
 bool Q7SetupFileXmlImpl::openFile(const Q7String& path, bool) {
     begin();
+    // The file and its side file are taken between two saves. A reader that cannot have the
+    // turn (a folder it may not write in) reads anyway: the checksum then tells.
+    Q7SaveLock turn(path);
+    turn.acquire();
     if (!openSource(path)) return false;
     m_current = &_fs;
     if (!testFileChecksum()) {
@@ -546,8 +554,12 @@ void Q7SetupFileXmlImpl::recoverTarget() {
     main.close();
     uint32_t stored = 0;
     if (readSideValue(side, stored) && stored == computed) return;
-    const Q7String left = leftSideFileMatching(side, computed, true);
-    if (!left.isEmpty()) moveFile(side, left, true);
+    // In the save's turn every copy left is one no save will take back: a process that ended
+    // left it, or a save that could not move it back and left it for this.
+    const Q7String left = leftSideFileMatching(side, computed, false);
+    if (!left.isEmpty())
+        MoveFileExW(Q7SafeSave::apiPath(left).c_str(), Q7SafeSave::apiPath(side).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void Q7SetupFileXmlImpl::finishWriting() {
@@ -557,29 +569,37 @@ void Q7SetupFileXmlImpl::finishWriting() {
     m_checksum = computeStreamAdler32(m_memory, m_memory.length());
 }
 
-// The two files are replaced as one: both complete on the disk first, then the side file, then
-// the main file; when the main file cannot be moved (a reader holds it without delete sharing)
-// the previous side file is moved back, so that the pair stays as it was.
+// The two files are replaced as one, in the save's turn: both complete on the disk first, then
+// the side file, then the main file; when the main file cannot be moved (a reader holds it
+// without delete sharing) the previous side file is moved back, so that the pair stays as it
+// was. When even that cannot be moved (a reader holds the new side file), the previous side
+// file's copy stays where the next open and save find it: it is never removed while it is the
+// only copy.
+//
+// The previous side file is read by its name as a reader reads it, at most its 4 bytes, also
+// when that name is a link or a second name of the file: the save only reads it, and replaces
+// the name by moves, never writing through it.
 bool Q7SetupFileXmlImpl::commitFile(Q7SafeSave& main) {
     if (!main.prepare()) return false;
     const Q7String side = checksumPath(_fileName);
     const uint32_t sum = m_checksum;
     const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16),
                               static_cast<uint8_t>(sum >> 24)};
-    Q7SafeSave newSide(side);
+    Q7SafeSave newSide(side, false);
     if (!newSide.begin() || !newSide.write(bytes, sizeof bytes) || !newSide.prepare()) return false;
-    const bool hadSide = GetFileAttributesW(side.c_str()) != INVALID_FILE_ATTRIBUTES;
-    Q7SafeSave previousSide(side);
-    if (hadSide && !(previousSide.begin() && previousSide.copyTarget() && previousSide.prepare())) return false;
+    const bool hadSide = GetFileAttributesW(Q7SafeSave::apiPath(side).c_str()) != INVALID_FILE_ATTRIBUTES;
+    Q7SafeSave previousSide(side, false);
+    if (hadSide && !(previousSide.begin() && previousSide.copyTargetHead(sizeof bytes) && previousSide.prepare()))
+        return false;
     if (!newSide.commit()) return false;
     if (main.commit()) {
         previousSide.discard();
         return true;
     }
     if (hadSide) {
-        previousSide.commit();
+        previousSide.commit(true);
     } else {
-        deleteFile(side);
+        DeleteFileW(Q7SafeSave::apiPath(side).c_str());
     }
     return false;
 }

@@ -9,7 +9,9 @@
 //
 // A file being written lives under a temporary name in its folder and replaces the target at
 // close, once it is complete with its checksum: a crash or a failed save leaves the previous
-// file as it was.
+// file as it was. Savers of one file take turns (Q7SaveLock) from create to close, and a reader
+// of the XML form opens the file and its side file in a turn of its own, so that it never finds
+// a pair from two saves.
 #pragma once
 
 #include <cstdint>
@@ -169,6 +171,8 @@ protected:
     // The file being written, under its temporary name until close moves it into place; null
     // when none is.
     std::unique_ptr<Q7SafeSave> m_save;
+    // The save's turn among the savers of the file, held from create to close.
+    std::unique_ptr<Q7SaveLock> m_turn;
 
 private:
     // Moves the finished temporary file over the target, or removes it.

@@ -87,11 +87,7 @@ bool readMarkerLines(const Q7String& path, std::set<std::u16string>& lines) {
         SwitchToThread();
     }
     if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool own = GetFileInformationByHandle(handle, &information) &&
-                     (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-                     information.nNumberOfLinks == 1;
-    if (own) {
+    if (isPlainFileOfOneName(handle)) {
         // The lines name a few programs; what lies beyond the cap is never a line of ours.
         std::u16string buffer(static_cast<size_t>(maxMarkerBytes / 2), u'\0');
         DWORD read = 0;

@@ -26,9 +26,11 @@ public:
     // the caller. The file's bytes are wiped once read.
     virtual void load();
     // Replaces the file's content with the record. The file holds its previous or its new
-    // content, never a mix; lastSaveError tells which.
+    // content, never a mix, and keeps its attributes and access list; lastSaveError tells
+    // which. Savers of one file, also other objects, threads and processes, take turns.
     virtual void save();
-    // Writes the record after what the file holds, in the same way. A file that is a link or
+    // Writes the record after what the file holds, in the same way, in the same turn as the
+    // read of what it holds, so that no overlapping append is lost. A file that is a link or
     // has a second name is not appended to.
     virtual void saveAppending();
     // The Windows error of the last save or saveAppending, 0 when it succeeded (and before any).

@@ -2,7 +2,10 @@
 // never written through, and every failure is reported with the old bytes kept.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <csignal>
@@ -11,9 +14,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Q7Foundation/Q7SafeSave.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 namespace Morv {
 namespace {
@@ -243,6 +248,223 @@ TEST_F(Q7SafeSaveTest, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
     std::set<std::string> expected = kept;
     expected.insert("settings.cfg.4000002-0123456789abcdef.tmp");
     EXPECT_EQ(folderNames(), expected);
+}
+
+// One append: what the file holds, then the record, moved over it.
+bool append(const Q7String& path, const std::string& record) {
+    Q7SafeSave save(path);
+    return save.begin() && save.copyTarget() && save.write(record.data(), static_cast<uint32_t>(record.size())) &&
+           save.commit();
+}
+
+// Savers of one file take turns: a second saver that comes while the first is paused at a step
+// waits for it, and no record is lost; a reader of the target between the steps finds the
+// previous or the new content, whole.
+TEST_F(Q7SafeSaveTest, SaversOfOneFileTakeTurns) {
+    using wsi::testkit::PausedFileCall;
+    struct Case {
+        const char* name;
+        PausedFileCall::Call call;
+        const char* pattern;
+    };
+    const Case cases[] = {
+        {"paused before the move", PausedFileCall::move, "settings.cfg"},
+        {"paused before the temporary file is made", PausedFileCall::create, "settings.cfg.*.tmp"},
+        {"paused before what the file holds is read", PausedFileCall::create, "settings.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->writeFile(target.str(), previous);
+        bool first = false;
+        bool second = false;
+        {
+            PausedFileCall pause(c.call, c.pattern);
+            std::thread firstSaver([&] { first = append(target, "+first"); });
+            if (!pause.reached()) {
+                firstSaver.join();
+                FAIL() << "the save ended without reaching the step";
+            }
+            // The target is whole meanwhile.
+            EXPECT_EQ(read(target), previous);
+            PausedFileCall secondLocks(PausedFileCall::lock, "settings.cfg.lock", false);
+            std::thread secondSaver([&] { second = append(target, "+second"); });
+            // The second saver has asked for its turn while the first holds it.
+            EXPECT_TRUE(secondLocks.reached());
+            EXPECT_EQ(read(target), previous);
+            pause.release();
+            firstSaver.join();
+            secondSaver.join();
+        }
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(second);
+        EXPECT_EQ(read(target), previous + "+first+second");
+        EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+    }
+}
+
+// Processes take turns too: two that append at once lose no record.
+TEST_F(Q7SafeSaveTest, ProcessesAppendingAtOnceLoseNoRecord) {
+    constexpr int records = 40;
+    const pid_t child = wsi::testkit::forkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        for (int i = 0; i < records; ++i) failed += append(target, "c") ? 0 : 1;
+        std::_Exit(failed);
+    }
+    int failed = 0;
+    for (int i = 0; i < records; ++i) failed += append(target, "p") ? 0 : 1;
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failed, 0);
+    const std::string content = read(target);
+    ASSERT_EQ(content.substr(0, previous.size()), previous);
+    const std::string added = content.substr(previous.size());
+    EXPECT_EQ(std::count(added.begin(), added.end(), 'c'), records);
+    EXPECT_EQ(std::count(added.begin(), added.end(), 'p'), records);
+    EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+}
+
+// The turn's lock file: one left behind is taken and goes; a turn kept by another saver all the
+// wait long fails the save, reported; a name planted there (a link, a second name of a user's
+// file, a folder) is never used: the save fails and both files stay.
+TEST_F(Q7SafeSaveTest, TheTurnsLockFileIsTakenOnlyWhenItIsOurs) {
+    const std::u16string lockName = u"C:\\data\\settings.cfg.lock";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"left by a process that ended", [&] { machine->writeFile(lockName, ""); }, 0},
+        {"a second name of a user's file", [&] { hardLink(lockName, u"C:\\user\\notes.txt"); }, ERROR_ACCESS_DENIED},
+        {"a link to a user's file", [&] { machine->link(lockName, "../user/notes.txt"); }, ERROR_ACCESS_DENIED},
+        {"a folder", [&] { std::filesystem::create_directory(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock"); },
+         ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        uint32_t error = 77;
+        EXPECT_EQ(Q7SafeSave::saveFile(target, "new", 3, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read(target), c.error == 0 ? "new" : previous);
+        EXPECT_EQ(read(u"C:\\user\\notes.txt"), userBytes);
+        if (c.error == 0) {
+            EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+        }
+        std::filesystem::remove(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock");
+        machine->writeFile(target.str(), previous);
+    }
+}
+
+TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
+    const Q7String path(u"C:\\data\\settings.cfg");
+    // A fast clock: the wait of many seconds passes at once.
+    const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
+    Q7SaveLock other(path);
+    ASSERT_TRUE(other.acquire());
+    uint32_t error = 0;
+    EXPECT_FALSE(Q7SafeSave::saveFile(path, "new", 3, &error));
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+    EXPECT_EQ(machine->readFile(path.str()), "before");
+    other.release();
+    EXPECT_FALSE(machine->exists(Q7SaveLock::lockPath(path).str()));
+    EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error));
+    EXPECT_EQ(machine->readFile(path.str()), "new");
+}
+
+// Every target that can be written directly, up to MAX_PATH - 1 characters, is saved and
+// appended to, although its temporary name is longer than that.
+TEST_F(Q7SafeSaveTest, TargetsUpToThePathLimitAreSaved) {
+    for (const size_t length : {size_t(100), size_t(230), size_t(233), size_t(245), size_t(MAX_PATH - 1)}) {
+        SCOPED_TRACE(length);
+        // Folders of at most 60 characters down to the length, the file's name last.
+        std::u16string path = u"C:\\long";
+        const std::u16string leaf = u"\\settings.cfg";
+        while (path.size() + leaf.size() < length)
+            path += u"\\" + std::u16string(std::min<size_t>(60, length - leaf.size() - path.size() - 1), u'f');
+        path += leaf;
+        ASSERT_EQ(path.size(), length);
+        machine->writeFile(path, "old");
+        HANDLE direct = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(direct, INVALID_HANDLE_VALUE);
+        CloseHandle(direct);
+        uint32_t error = 0;
+        EXPECT_TRUE(Q7SafeSave::saveFile(Q7String(path), "new", 3, &error)) << error;
+        EXPECT_TRUE(append(Q7String(path), "+more"));
+        EXPECT_EQ(machine->readFile(path), "new+more");
+        const std::u16string folder = path.substr(0, path.size() - leaf.size());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine->hostPath(folder)),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::filesystem::remove_all(machine->hostPath(u"C:\\long"));
+    }
+}
+
+// What the file is besides its bytes stays: hidden and system, and an access list of its own; a
+// read-only file is not replaced, and says so.
+TEST_F(Q7SafeSaveTest, ASaveKeepsTheFilesAttributesAndAccessList) {
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        bool ownList;
+    };
+    const Case cases[] = {
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, false},
+        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},
+        {"an access list of its own", FILE_ATTRIBUTE_NORMAL, true},
+        {"hidden with an access list of its own", FILE_ATTRIBUTE_HIDDEN, true},
+        {"read-only", FILE_ATTRIBUTE_READONLY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->writeFile(target.str(), previous);
+        if (c.ownList) {
+            // Only the administrators, nothing from the folder.
+            PSID administrators = nullptr;
+            ASSERT_TRUE(ConvertStringSidToSidW(u"S-1-5-32-544", &administrators));
+            EXPLICIT_ACCESS_W entry{};
+            entry.grfAccessPermissions = FILE_ALL_ACCESS;
+            entry.grfAccessMode = SET_ACCESS;
+            entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+            entry.Trustee.ptstrName = static_cast<LPWSTR>(administrators);
+            PACL list = nullptr;
+            ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &list), static_cast<DWORD>(ERROR_SUCCESS));
+            ASSERT_EQ(SetNamedSecurityInfoW(const_cast<LPWSTR>(target.c_str()), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, list, nullptr),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            LocalFree(list);
+            LocalFree(administrators);
+        }
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), c.attributes));
+        const DWORD before = GetFileAttributesW(target.c_str());
+        const auto listOf = [](const Q7String& path) {
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            PACL dacl = nullptr;
+            EXPECT_EQ(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                            &dacl, nullptr, &descriptor),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            const auto* header = static_cast<const SECURITY_DESCRIPTOR_RELATIVE*>(descriptor);
+            const std::string bytes(static_cast<const char*>(descriptor) + header->Dacl, dacl->AclSize);
+            const std::string text = std::string(1, (header->Control & SE_DACL_PROTECTED) != 0 ? 'p' : 'i') + bytes;
+            LocalFree(descriptor);
+            return text;
+        };
+        const std::string listBefore = listOf(target);
+        uint32_t error = 0;
+        const bool readOnly = (c.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        EXPECT_EQ(Q7SafeSave::saveFile(target, "new", 3, &error), !readOnly);
+        EXPECT_EQ(error, readOnly ? static_cast<uint32_t>(ERROR_ACCESS_DENIED) : 0u);
+        EXPECT_EQ(read(target), readOnly ? previous : "new");
+        EXPECT_EQ(GetFileAttributesW(target.c_str()), before);
+        EXPECT_EQ(listOf(target), listBefore);
+        EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -25,8 +26,10 @@
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Setup/Q7SetupFile.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 namespace Morv::testing {
 namespace {
@@ -131,6 +134,20 @@ protected:
         file.setProductInfo(*info);
         file.create(path, 1);
         file.save(set);
+        file.close();
+        return file.lastError();
+    }
+
+    // Saves the set in the XML form while a reader holds the file without delete sharing, so
+    // that its move fails; returns the status.
+    int32_t saveWhileHeld(ConfigurationSet& set) {
+        const auto info = recorderInfo();
+        Q7SetupFile file(1);
+        file.setProductInfo(*info);
+        EXPECT_TRUE(file.create(setupPath, 1));
+        EXPECT_TRUE(file.save(set));
+        Q7File held;
+        EXPECT_TRUE(held.open(setupPath, false));
         file.close();
         return file.lastError();
     }
@@ -734,17 +751,7 @@ TEST_F(Q7SetupFileTest, APairLeftBetweenTheTwoReplacementsStillOpens) {
         reader.close();
     }
     // The next save fails at its move; the pair it leaves is whole again.
-    const auto info = recorderInfo();
-    Q7SetupFile file(1);
-    file.setProductInfo(*info);
-    ASSERT_TRUE(file.create(setupPath, 1));
-    ASSERT_TRUE(file.save(*set));
-    {
-        Q7File held;
-        ASSERT_TRUE(held.open(setupPath, false));
-        file.close();
-    }
-    EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_OPEN_WRITE);
+    EXPECT_EQ(saveWhileHeld(*set), Q7SetupFile::ERROR_OPEN_WRITE);
     EXPECT_EQ(fileBytes(setupPath), previous);
     EXPECT_EQ(fileBytes(sidePath), previousSide);
     EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
@@ -792,6 +799,206 @@ TEST_F(Q7SetupFileTest, NamesPlantedBesideTheFileNeverReceiveTheSave) {
     std::set<std::string> expected{"admin.cfg", "admin.cfg.checksum", "notes.txt"};
     for (const std::u16string& name : planted) expected.insert(Q7String(name.substr(9)).toStdString());
     EXPECT_EQ(folderFiles(), expected);
+}
+
+// Savers and readers of the XML pair meet a save paused at each of its steps: a second saver
+// waits for its turn, the library's reader too, and a reader holding the pair (the C run time's
+// read mode shares no deletion) makes the save fail without costing the previous pair. Every row
+// ends with a pair that opens with one save's whole content, and the next save goes through
+// and leaves nothing beside.
+TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
+    using wsi::testkit::PausedFileCall;
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes setText = fileBytes(setupPath);
+    enum Meeting { secondSaver, libraryReader, heldPair };
+    struct Case {
+        const char* name;
+        const char* movedTo;
+        Meeting meeting;
+        int32_t firstStatus;
+        bool newContent;
+    };
+    const Case cases[] = {
+        {"a second saver between the two moves", "admin.cfg", secondSaver, Q7SetupFile::ERROR_NONE, false},
+        {"a second saver before the side file moves", "admin.cfg.checksum", secondSaver, Q7SetupFile::ERROR_NONE, false},
+        {"the library's reader between the two moves", "admin.cfg", libraryReader, Q7SetupFile::ERROR_NONE, true},
+        {"a reader holding the pair before the side file moves", "admin.cfg.checksum", heldPair,
+         Q7SetupFile::ERROR_OPEN_WRITE, false},
+        {"a reader holding the pair between the two moves", "admin.cfg", heldPair, Q7SetupFile::ERROR_OPEN_WRITE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        int32_t firstStatus = -1;
+        int32_t otherStatus = -1;
+        {
+            PausedFileCall pause(PausedFileCall::move, c.movedTo);
+            std::thread first([&] { firstStatus = save(1, *set); });
+            if (!pause.reached()) {
+                first.join();
+                FAIL() << "the save ended without reaching the step";
+            }
+            std::thread other;
+            std::vector<std::unique_ptr<Q7File>> held;
+            if (c.meeting == heldPair) {
+                for (const char16_t* path : {setupPath, sidePath}) {
+                    held.push_back(std::make_unique<Q7File>());
+                    EXPECT_TRUE(held.back()->open(path, false));
+                }
+            } else {
+                PausedFileCall asks(PausedFileCall::lock, "admin.cfg.lock", false);
+                other = std::thread([&] {
+                    if (c.meeting == secondSaver) {
+                        otherStatus = save(1, *small);
+                        return;
+                    }
+                    Q7SetupFile reader(1);
+                    reader.backEnd().openFile(setupPath, true);
+                    otherStatus = reader.lastError();
+                });
+                // It has asked for the turn the paused save holds.
+                EXPECT_TRUE(asks.reached());
+            }
+            pause.release();
+            first.join();
+            if (other.joinable()) other.join();
+        }
+        EXPECT_EQ(firstStatus, c.firstStatus);
+        if (c.meeting != heldPair) {
+            EXPECT_EQ(otherStatus, Q7SetupFile::ERROR_NONE);
+        }
+        const Bytes now = fileBytes(setupPath);
+        EXPECT_EQ(now, c.newContent ? setText : previous);
+        Q7SetupFile reader(1);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        reader.close();
+        ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(setText)));
+        EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+    }
+}
+
+// Processes saving one pair at once take turns: every save reports success and the pair
+// opens afterwards with one of them.
+TEST_F(Q7SetupFileTest, ProcessesSavingOnePairAtOnceLeaveAPairThatOpens) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    constexpr int saves = 15;
+    const pid_t child = wsi::testkit::forkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        for (int i = 0; i < saves; ++i) failed += save(1, *small) == Q7SetupFile::ERROR_NONE ? 0 : 1;
+        std::_Exit(failed);
+    }
+    int failed = 0;
+    for (int i = 0; i < saves; ++i) {
+        failed += save(1, *set) == Q7SetupFile::ERROR_NONE ? 0 : 1;
+        Q7SetupFile reader(1);
+        failed += reader.backEnd().openFile(setupPath, true) ? 0 : 1;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failed, 0);
+    Q7SetupFile reader(1);
+    EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+    EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+}
+
+// A second name (a backup tool's hard link) or a link at the side file: the save reads the
+// previous four bytes through it and replaces the name, never writing through it; the other
+// file stays byte for byte, a save held up at its move puts the previous pair back, and every
+// later save goes through.
+TEST_F(Q7SetupFileTest, ASecondNameOrALinkAtTheSideFileStopsNoSave) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    const std::u16string elsewhere = u"C:\\backup\\admin.cfg.checksum";
+    for (const bool symbolic : {false, true}) {
+        SCOPED_TRACE(symbolic ? "a link" : "a second name");
+        ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        const Bytes previousSide = fileBytes(sidePath);
+        std::filesystem::create_directories(machine->hostPath(u"C:\\backup"));
+        if (symbolic) {
+            machine->writeFile(elsewhere, std::string(previousSide.begin(), previousSide.end()));
+            std::filesystem::remove(machine->hostPath(sidePath));
+            machine->link(sidePath, "../backup/admin.cfg.checksum");
+        } else {
+            ASSERT_EQ(::link(machine->hostPath(sidePath).c_str(), machine->hostPath(elsewhere).c_str()), 0);
+        }
+        // Held up at its move: the previous pair stays, and opens.
+        EXPECT_EQ(saveWhileHeld(*set), Q7SetupFile::ERROR_OPEN_WRITE);
+        EXPECT_EQ(fileBytes(setupPath), previous);
+        EXPECT_EQ(fileBytes(sidePath), previousSide);
+        {
+            Q7SetupFile reader(1);
+            EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        }
+        for (ConfigurationSet* each : {set.get(), small.get(), set.get()}) {
+            ASSERT_EQ(save(1, *each), Q7SetupFile::ERROR_NONE);
+            Q7SetupFile reader(1);
+            EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        }
+        EXPECT_EQ(fileBytes(elsewhere.c_str()), previousSide);
+        EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+        std::filesystem::remove_all(machine->hostPath(u"C:\\backup"));
+    }
+}
+
+// Every setup file whose pair can be written directly (its side file within MAX_PATH - 1
+// characters) is saved and opens, although the temporary names are longer than that.
+TEST_F(Q7SetupFileTest, SetupFilesUpToThePathLimitAreSaved) {
+    auto set = filledSet();
+    for (const size_t length : {size_t(200), size_t(225), size_t(240), size_t(MAX_PATH - 1 - 9)}) {
+        SCOPED_TRACE(length);
+        // Folders of at most 60 characters down to the length, the file's name last.
+        std::u16string path = u"C:\\long";
+        const std::u16string leaf = u"\\admin.cfg";
+        while (path.size() + leaf.size() < length)
+            path += u"\\" + std::u16string(std::min<size_t>(60, length - leaf.size() - path.size() - 1), u'f');
+        ASSERT_TRUE(createDirectoryTree(Q7String(path)));
+        path += leaf;
+        ASSERT_EQ(path.size(), length);
+        for (const uint8_t format : {0, 1, 2}) {
+            SCOPED_TRACE(int(format));
+            EXPECT_EQ(save(format, *set, path.c_str()), Q7SetupFile::ERROR_NONE);
+            Q7SetupFile reader(format);
+            EXPECT_TRUE(reader.backEnd().openFile(Q7String(path), true));
+        }
+        std::filesystem::remove_all(machine->hostPath(u"C:\\long"));
+    }
+}
+
+// A hidden (or hidden and system) pair stays so through a save; a read-only file is not
+// replaced, and the save says so.
+TEST_F(Q7SetupFileTest, ASaveKeepsThePairsAttributes) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    for (const DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                                   DWORD(FILE_ATTRIBUTE_READONLY)}) {
+        SCOPED_TRACE(attributes);
+        ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        for (const char16_t* path : {setupPath, sidePath}) ASSERT_TRUE(SetFileAttributesW(path, attributes));
+        const DWORD before = GetFileAttributesW(setupPath);
+        const bool readOnly = attributes == FILE_ATTRIBUTE_READONLY;
+        EXPECT_EQ(save(1, *set), readOnly ? Q7SetupFile::ERROR_OPEN_WRITE : Q7SetupFile::ERROR_NONE);
+        for (const char16_t* path : {setupPath, sidePath}) {
+            EXPECT_EQ(GetFileAttributesW(path), before);
+            SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        }
+        if (readOnly) {
+            EXPECT_EQ(fileBytes(setupPath), previous);
+        }
+        Q7SetupFile reader(1);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+    }
 }
 
 }  // namespace

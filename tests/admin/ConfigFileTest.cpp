@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordTestSupport.h"
@@ -366,6 +368,71 @@ TEST_F(ConfigFileTest, RawStreamFilesHoldTheRecordsStreamForm) {
     shortened.rawStream = true;
     shortened.load();
     EXPECT_EQ(shortened.number, 0x01020304u);
+}
+
+// Two appenders of one file at once: the second waits while the first holds its turn, paused
+// before its move, and both records are kept.
+TEST_F(ConfigFileTest, OverlappingAppendsKeepBothRecords) {
+    using wsi::testkit::PausedFileCall;
+    AdministrationServiceConfig first(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    AdministrationServiceConfig second(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+    fill(first, filledValues);
+    {
+        PausedFileCall pause(PausedFileCall::move, "AdministrationServiceConfig.conf");
+        std::thread one([&] { first.saveAppending(); });
+        if (!pause.reached()) {
+            one.join();
+            FAIL() << "the save ended without reaching the step";
+        }
+        PausedFileCall asks(PausedFileCall::lock, "AdministrationServiceConfig.conf.lock", false);
+        std::thread two([&] { second.saveAppending(); });
+        EXPECT_TRUE(asks.reached());
+        pause.release();
+        one.join();
+        two.join();
+    }
+    EXPECT_EQ(first.lastSaveError(), 0u);
+    EXPECT_EQ(second.lastSaveError(), 0u);
+    Bytes both = adminFile(filledValues);
+    const Bytes defaults = adminFile(adminDefaults);
+    both.insert(both.end(), defaults.begin(), defaults.end());
+    EXPECT_EQ(fileBytes(adminPath), both);
+}
+
+// A file whose path is up to MAX_PATH - 1 characters long is saved and appended to as it was
+// written directly, hidden and with its attributes kept; a read-only one is not replaced.
+TEST_F(ConfigFileTest, LongPathsAndAttributesAreKeptThroughASave) {
+    const std::u16string name = u"AdministrationServiceConfig.conf";
+    for (const size_t length : {size_t(233), size_t(245), size_t(MAX_PATH - 1)}) {
+        for (const DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                                       DWORD(FILE_ATTRIBUTE_READONLY)}) {
+            SCOPED_TRACE(::testing::Message() << length << " " << attributes);
+            // Folders of at most 60 characters down to the length.
+            std::u16string folder = u"C:";
+            while (folder.size() + 1 + name.size() < length)
+                folder += u"\\" + std::u16string(std::min<size_t>(60, length - name.size() - folder.size() - 2), u'f');
+            const std::u16string path = folder + u"\\" + name;
+            ASSERT_EQ(path.size(), length);
+            AdministrationServiceConfig admin{Q7String(name), Q7String(folder)};
+            admin.save();
+            ASSERT_EQ(admin.lastSaveError(), 0u);
+            ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+            const DWORD before = GetFileAttributesW(path.c_str());
+            fill(admin, filledValues);
+            admin.saveAppending();
+            const bool readOnly = attributes == FILE_ATTRIBUTE_READONLY;
+            EXPECT_EQ(admin.lastSaveError(), readOnly ? static_cast<uint32_t>(ERROR_ACCESS_DENIED) : 0u);
+            Bytes expected = adminFile(adminDefaults);
+            if (!readOnly) {
+                const Bytes added = adminFile(filledValues);
+                expected.insert(expected.end(), added.begin(), added.end());
+            }
+            EXPECT_EQ(fileBytes(path), expected);
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), before);
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::filesystem::remove_all(machine->hostPath(folder.substr(0, folder.find(u'\\', 3))));
+        }
+    }
 }
 
 }  // namespace

@@ -955,3 +955,64 @@ TEST_F(Files, ShortNamesAsNtfsMakesThem) {
         EXPECT_EQ(wsi::toUtf8(row.run()), wsi::toUtf8(row.windows));
     }
 }
+
+// Byte-range locks belong to the handle: a second handle, of this process or a child, is kept
+// out of an exclusive range and may share a shared one; closing the handle gives its locks up,
+// and a wait for a range ends when the holder lets it go.
+TEST_F(Files, ByteRangeLocksBelongToTheirHandle) {
+    const auto open = [] {
+        return CreateFileW(u"C:\\Logs\\a.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    const auto lock = [](HANDLE handle, DWORD flags) {
+        OVERLAPPED at{};
+        return LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != FALSE;
+    };
+    HANDLE first = open();
+    HANDLE second = open();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    EXPECT_FALSE(LockFileEx(first, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(LockFileEx(first, LOCKFILE_EXCLUSIVE_LOCK, 0, 0, 0, &at));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // Shared with shared; an exclusive one waits for both to go.
+    EXPECT_TRUE(lock(first, 0));
+    EXPECT_TRUE(lock(second, 0));
+    EXPECT_FALSE(lock(second, LOCKFILE_EXCLUSIVE_LOCK));
+    EXPECT_TRUE(UnlockFileEx(first, 0, 1, 0, &at));
+    EXPECT_TRUE(UnlockFileEx(second, 0, 1, 0, &at));
+    ASSERT_TRUE(lock(first, LOCKFILE_EXCLUSIVE_LOCK));
+    EXPECT_FALSE(lock(second, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+    // Another range is free.
+    OVERLAPPED further{};
+    further.Offset = 1;
+    EXPECT_TRUE(LockFileEx(second, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &further));
+    // A child process is kept out as well.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE own = open();
+        OVERLAPPED none{};
+        std::_Exit(own != INVALID_HANDLE_VALUE &&
+                           !LockFileEx(own, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &none) &&
+                           GetLastError() == ERROR_LOCK_VIOLATION
+                       ? 0
+                       : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A waiting lock is granted once the holder's handle closes.
+    std::atomic<bool> granted{false};
+    std::thread waiter([&] {
+        OVERLAPPED start{};
+        granted = LockFileEx(second, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start) != FALSE;
+    });
+    CloseHandle(first);
+    waiter.join();
+    EXPECT_TRUE(granted);
+    CloseHandle(second);
+}

@@ -22,6 +22,7 @@
 #include "wsi/crt_files.h"
 #include "wsi/fault.h"
 #include "wsi/file_api.h"
+#include "wsi/file_pauses.h"
 #include "wsi/file_refusals.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
@@ -273,6 +274,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (wsi::inFaultFilter())
         if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes))
             return handle;
+    if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
@@ -591,6 +593,7 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD 
 // its first failure stops at the running executable (or at the first entry before it that
 // cannot go) exactly where Windows would; entries listed before it are gone.
 BOOL DeleteFileW(LPCWSTR fileName) {
+    if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::remove, fileName);
     const auto entry = resolveEntry(fileName);
     if (!entry) return FALSE;
     if (!entry->found) return failAt(*entry);
@@ -675,6 +678,7 @@ DWORD syncFolders(int from, int to) {
 
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    wsi::noteFileCall(wsi::PausedCall::move, newFileName);
     const auto from = resolve(existingFileName);
     if (!from) return FALSE;
     const auto to = resolve(newFileName);
@@ -1225,3 +1229,48 @@ bool writeWindowsFile(std::u16string_view path, std::string_view bytes) {
 
 }  // namespace wsi
 
+namespace {
+
+// A byte range of LockFileEx as the host's open-file-description locks take it: they belong
+// to the open (the handle), not to the process, so two handles of one process exclude each
+// other as on Windows, and they go with the handle when it closes or its process dies. The
+// ranges stay below the sharing locks (wsi/openfiles.h), which sit at 2^62.
+BOOL lockRange(HANDLE file, short type, int command, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
+    if (overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    auto f = fileOf(file);
+    if (!f) return FALSE;
+    const uint64_t start = static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset;
+    const uint64_t length = static_cast<uint64_t>(highBytes) << 32 | lowBytes;
+    constexpr uint64_t limit = uint64_t(1) << 62;
+    if (length == 0 || start >= limit || length > limit - start) return fail(ERROR_INVALID_PARAMETER);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(start);
+    range.l_len = static_cast<off_t>(length);
+    int result = 0;
+    do {
+        result = ::fcntl(f->fd(), command, &range);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return TRUE;
+    if (errno == EAGAIN || errno == EACCES) return fail(ERROR_LOCK_VIOLATION);
+    // A lock the handle's access does not allow (an exclusive one needs writing, a shared one
+    // reading, on the host).
+    return fail(errno == EBADF ? ERROR_ACCESS_DENIED : wsi::errorFromErrno(errno));
+}
+
+}  // namespace
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
+    if (reserved != 0) return fail(ERROR_INVALID_PARAMETER);
+    if (auto f = fileOf(file)) wsi::noteFileCall(wsi::PausedCall::lock, f->fd());
+    const bool exclusive = (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0;
+    const bool immediately = (flags & LOCKFILE_FAIL_IMMEDIATELY) != 0;
+    return lockRange(file, exclusive ? F_WRLCK : F_RDLCK, immediately ? F_OFD_SETLK : F_OFD_SETLKW, lowBytes, highBytes,
+                     overlapped);
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
+    if (reserved != 0) return fail(ERROR_INVALID_PARAMETER);
+    return lockRange(file, F_UNLCK, F_OFD_SETLK, lowBytes, highBytes, overlapped);
+}

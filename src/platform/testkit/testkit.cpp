@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "wsi/file_pauses.h"
 #include "wsi/file_refusals.h"
 #include "wsi/path.h"
 #include "wsi/registry_store.h"
@@ -255,6 +256,28 @@ RefusedFileCall::RefusedFileCall(Call call, const std::string& namePattern, uint
 
 RefusedFileCall::~RefusedFileCall() {
     wsi::clearRefusedFileCalls();
+}
+
+PausedFileCall::PausedFileCall(Call call, const std::string& namePattern, bool pause) {
+    const wsi::PausedCall calls[] = {wsi::PausedCall::create, wsi::PausedCall::move, wsi::PausedCall::remove,
+                                     wsi::PausedCall::lock};
+    watch_ = wsi::watchFileCall(calls[call], namePattern, pause);
+}
+
+PausedFileCall::~PausedFileCall() {
+    wsi::unwatchFileCall(watch_);
+}
+
+bool PausedFileCall::reached(int count) const {
+    return wsi::watchedFileCalls(watch_, count, 60000) >= count;
+}
+
+int PausedFileCall::calls() const {
+    return wsi::watchedFileCalls(watch_, 0, 0);
+}
+
+void PausedFileCall::release() {
+    wsi::releaseFileCall(watch_);
 }
 
 void TestMachine::link(const std::u16string& windowsPath, const std::string& target) const {

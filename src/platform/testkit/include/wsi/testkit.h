@@ -35,6 +35,30 @@ public:
     RefusedFileCall& operator=(const RefusedFileCall&) = delete;
 };
 
+// While it lives, watches the calls on every file whose last name matches the pattern (shell
+// wildcards; a move by the name it moves to): each is counted, and when asked the first one
+// waits at its start until release, so that a test can put other work between two steps of a
+// program. In this process only.
+class PausedFileCall {
+public:
+    enum Call { create, move, remove, lock };
+    PausedFileCall(Call call, const std::string& namePattern, bool pause = true);
+    // Releases a call still waiting.
+    ~PausedFileCall();
+    PausedFileCall(const PausedFileCall&) = delete;
+    PausedFileCall& operator=(const PausedFileCall&) = delete;
+
+    // Whether at least count matching calls have started, waiting up to a minute for them.
+    bool reached(int count = 1) const;
+    // How many matching calls have started.
+    int calls() const;
+    // Lets the waiting call (and every later one) go on.
+    void release();
+
+private:
+    int watch_;
+};
+
 // Removes a machine kept in a folder (MachineBuilder::keptIn) with everything in it; a folder
 // that holds no machine ("machine.ini") is refused with an exception and left as it is.
 void removeKeptMachine(const std::filesystem::path& folder);
