@@ -402,9 +402,14 @@ bool SQLiteAgent::exportInto(sqlite3* db, const char* schema) {
     // The engine's export copies objects and rows only. The auto-vacuum mode takes effect only
     // before the copy's first table; the other settings go in once the rows are there.
     std::vector<int64_t> settings;
+    wipeStackBelow();
     if (!readFileSettings(db, "main", &settings)) return false;
+    // The engine derives the copy's key from its passphrase in its own frames while it runs
+    // these: each run's leavings below this frame go before the next statement reads anything.
     const auto run = [&](const std::string& text) {
-        return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        const bool done = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        wipeStackBelow();
+        return done;
     };
     const std::string target(schema);
     std::vector<int64_t> copied;
