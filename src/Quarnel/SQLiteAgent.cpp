@@ -391,6 +391,8 @@ bool readFileSettings(sqlite3* db, const char* schema, std::vector<int64_t>* val
                     sqlite3_step(statement) == SQLITE_ROW;
         if (read) values->push_back(sqlite3_column_int64(statement, 0));
         read = sqlite3_finalize(statement) == SQLITE_OK && read;
+        // The first read of a keyed copy derives its key in the engine's frames.
+        wipeStackBelow();
         if (!read) return false;
     }
     return true;
