@@ -7,9 +7,12 @@
 #include <cwctype>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Quarnel/ProtectedDescriptor.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SecurityHelpers.h"
 #include "ui/gr1/wildcard.h"
 
 namespace Morv {
@@ -506,15 +509,28 @@ TempFolder::TempFolder(const std::u16string& name) {
         const size_t cut = text.find(u'\\');
         root = cut == std::u16string::npos ? text : text.substr(0, cut + 1);
     }
+    // A list protected from inheritance that lets in only the system and the administrators:
+    // made with the drive root's inherited list, every signed-in user could change what an
+    // elevated installer is about to run from it.
+    const WellKnownSids sids;
+    std::vector<uint8_t> descriptor =
+        protectedDescriptor({sids.localSystem, sids.administrators}, GENERIC_ALL, SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
     // A fresh name every time, created exclusively: an existing folder is never taken over.
-    for (int attempt = 0; attempt < 8 && !created_; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !created_ && !descriptor.empty(); ++attempt) {
         path_ = root + name + u"_" + randomPart();
-        created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
+        created_ = CreateDirectoryW(path_.c_str(), &attributes) != FALSE;
     }
     if (!created_) path_ = root + name;
     WCHAR current[MAX_PATH - 1] = {};
     if (GetCurrentDirectoryW(MAX_PATH - 1, current) != 0) previousDirectory_ = current;
     if (created_) SetCurrentDirectoryW(path_.c_str());
+}
+
+TempFolder::~TempFolder() {
+    if (!created_) return;
+    if (!previousDirectory_.empty()) SetCurrentDirectoryW(previousDirectory_.c_str());
+    remove();
 }
 
 int TempFolder::remove() const {
