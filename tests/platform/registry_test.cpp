@@ -390,6 +390,43 @@ TEST_F(Registry, AKeyTwoProgramsCreateAtOnceIsOneKeyToBoth) {
     EXPECT_FALSE(machine->regValue("HKLM", u"SOFTWARE\\Shared\\Both", u"V"));
 }
 
+// A deletion through a handle is checked against the key as the deletion writes: when another
+// program deleted the handle's key and made it again while the deleting program waited to write,
+// the handle's key is gone (Windows: ERROR_KEY_DELETED) and the new key's subkey stays.
+TEST_F(Registry, ADeletionThroughAHandleNeverReachesTheKeyMadeAgain) {
+    ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old\\Sub", u"Count", 1, KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ChildProcess deleter({WSI_TEST_HELPER, "regdeletelater", "SOFTWARE\\Shared\\Old", "Sub"});
+    ASSERT_EQ(deleter.readLine(), "opened");
+    // The deleter reads the hive, then waits to write behind this reader's hold, and is stopped
+    // there while the key is deleted and made again.
+    const auto lockFile = wsi::machine().store("registry") / "HKLM.lock";
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    deleter.writeLine("go");
+    const bool waits = wsi::testkit::eventually([&] { return waitersFor(lockFile) == 1; }, std::chrono::seconds(60));
+    ::kill(deleter.pid(), SIGSTOP);
+    const bool stopped = wsi::testkit::eventually([&] {
+        std::ifstream in("/proc/" + std::to_string(deleter.pid()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'T';
+    }, std::chrono::seconds(60));
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    EXPECT_TRUE(waits);
+    EXPECT_TRUE(stopped);
+    ChildProcess other({WSI_TEST_HELPER, "regdelete", "SOFTWARE\\Shared\\Old"});
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old\\Sub", u"Count", 2, KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ::kill(deleter.pid(), SIGCONT);
+    EXPECT_EQ(deleter.readLine(), std::to_string(ERROR_KEY_DELETED));
+    EXPECT_EQ(deleter.wait(), 0);
+    const auto kept = machine->regValue("HKLM", u"SOFTWARE\\Shared\\Old\\Sub", u"Count");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->dword(), 2u);
+}
+
 TEST_F(Registry, AWriterKilledHalfwayNeverLeavesATornHive) {
     for (int round = 0; round < 20; ++round) {
         ChildProcess writer({WSI_TEST_HELPER, "regloop", "SOFTWARE\\Busy"});

@@ -387,6 +387,8 @@ LSTATUS deleteKey(HKEY key, LPCWSTR subKey, REGSAM view, bool recursive) {
     if (wsi::reg::splitPath(target.path).empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
     if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
     return wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        // Checked again as written: the handle's key may have gone (and come again) meanwhile.
+        if (base.hive == target.hive && h.removedSince(base.path, base.generation)) return ERROR_KEY_DELETED;
         wsi::reg::Key* found = h.find(target.path);
         if (found == nullptr) return ERROR_FILE_NOT_FOUND;
         if (!recursive && !found->children.empty()) return ERROR_ACCESS_DENIED;
