@@ -503,6 +503,42 @@ TEST_F(Processes, AServiceWhoseProcessEndedNeverReachesTheProcessGivenItsId) {
     EXPECT_EQ(fault, "");
 }
 
+// A handle of a process this one did not start reads the code the process ended with, also
+// when it was aborted and its parent has not looked yet: an ended process never reads as a
+// success it did not have (Windows: 3 for a program the C run time aborted).
+TEST_F(Processes, AnotherProcesssChildThatWasAbortedReadsItsCode) {
+    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t parent = forkAlone();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        // Starts the program and leaves its end uncollected.
+        std::u16string line = u"\"C:\\Apps\\stays.exe\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        const DWORD id = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) ? pi.dwProcessId : 0;
+        (void)!::write(ready[1], &id, sizeof id);
+        ::pause();
+        ::_exit(0);
+    }
+    DWORD id = 0;
+    ASSERT_EQ(::read(ready[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+    ASSERT_NE(id, 0u);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(::kill(static_cast<pid_t>(id), SIGABRT), 0);
+    // A minute of real time at this machine's clock scale.
+    EXPECT_EQ(WaitForSingleObject(process, 6000000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 3u);
+    CloseHandle(process);
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+}
+
 TEST_F(Processes, SessionsDefaultToServicesAndConsole) {
     PWTS_SESSION_INFOW info = nullptr;
     DWORD count = 0;
