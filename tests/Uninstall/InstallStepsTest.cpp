@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,11 +296,13 @@ TEST_F(InstallSteps, ADamagedPackageKeepsTheInstalledVersionAndTheSourceFolder) 
     const struct {
         const char* what;
         std::vector<ziptest::Entry> entries;
-        bool cut;  // the archive's end, with its directory, is gone
+        bool cut;                // the archive's end, with its directory, is gone
+        bool directory = false;  // the directory's record of the entry is damaged
     } cases[] = {
         {"a damaged CRC", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Deflated, 0x77u}}, false},
         {"a truncated entry", {{"Q7Codec.dll", "short", ziptest::Method::Stored, std::nullopt, 4000}}, false},
         {"a truncated archive", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Stored}}, true},
+        {"a damaged directory", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Stored}}, false, true},
     };
     entry(MalvoClientPackage).command.steps = 0x10000;  // the open-source components only
     for (const auto& c : cases) {
@@ -307,6 +311,13 @@ TEST_F(InstallSteps, ADamagedPackageKeepsTheInstalledVersionAndTheSourceFolder) 
         const std::u16string archive = packageFolder(MalvoClientPackage) + u"\\openSource.zip";
         zip(archive, c.entries);
         if (c.cut) std::filesystem::resize_file(machine_->hostPath(archive), 2000);
+        if (c.directory) {
+            std::fstream file(machine_->hostPath(archive), std::ios::in | std::ios::out | std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            file.clear();
+            file.seekp(static_cast<std::streamoff>(bytes.find(std::string("PK\x01\x02", 4))));
+            file.put('\x55');
+        }
         EXPECT_FALSE(worker(MalvoClientPackage).installSteps());
         EXPECT_EQ(machine_->readFile(kCodec), installed);
         EXPECT_TRUE(machine_->exists(archive));
