@@ -352,19 +352,24 @@ TEST_F(InstallSteps, AFullDiskKeepsTheInstalledVersionAndTheSourceFolder) {
 }
 
 // A service of the watchdog's name whose program lies outside the install root is another
-// vendor's: it is neither described as the suite's nor started. The suite's own is both.
+// vendor's: it is neither described as the suite's nor started. The suite's own is both. So is
+// one written for the suite's program whose unquoted line Windows would start another file for.
 TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStarted) {
     layOutInstallTree();
     entry(MalvoClientPackage).command.steps = 0x100;
     const struct {
         std::u16string program;
         bool suites;
+        const char16_t* planted = nullptr;  // a program Windows finds first for an unquoted line
     } cases[] = {
         {u"\"C:\\Other Vendor\\PreinstalledService.exe\"", false},
         {u"\"" + kRoot + u"\\Server\\PreinstalledService.exe\"", true},
+        {kRoot + u"\\Server\\PreinstalledService.exe", true},
+        {kRoot + u"\\Server\\PreinstalledService.exe", false, u"C:\\Program.exe"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(toUtf8(c.program));
+        SCOPED_TRACE(toUtf8(c.program) + (c.planted != nullptr ? " beside " + toUtf8(c.planted) : ""));
+        if (c.planted != nullptr) fake(c.planted, "write=C:\\planted.txt|run=forever\n");
         ServiceRecord existing;
         existing.name = existing.displayName = u"PreinstalledService";
         existing.imagePath = c.program;
@@ -377,6 +382,8 @@ TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStar
         EXPECT_EQ(after->description.rfind(u"RTC, Watchdog Manager Service for(", 0) == 0, c.suites);
         if (c.suites) EXPECT_TRUE(eventually([] { return service(u"PreinstalledService")->state == SERVICE_RUNNING; }));
         else EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
+        EXPECT_TRUE(processesNamed(u"Program.exe").empty());
+        EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
         endStartedPrograms();
     }
     EXPECT_NE(installLog(log_, *machine_, kInstall).find("BaseQpv::installPreinstalledService - left alone"),
