@@ -211,7 +211,8 @@ TEST_F(Helpers, AMsiexecPlantedBesideThePackageNeverRuns) {
 }
 
 // An installer that users who are not administrators may change, or that lies in a folder they
-// may change, or is a link, is not run with this process's rights; the install log says so.
+// may change, or is a link, or beside files they may change, is not run with this process's
+// rights; the install log says so.
 TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
     std::filesystem::create_directories(machine_->hostPath(u"C:\\Logs"));
     InstallFileLog log;
@@ -228,6 +229,19 @@ TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
              fakeProgram(*machine_, u"C:\\Users\\User\\Downloads\\mine.exe", installerDirectives(0));
              std::filesystem::remove(machine_->hostPath(installer));
              machine_->link(installer, TestMachine::driveTarget(u"C:\\Users\\User\\Downloads\\mine.exe"));
+         }},
+        // What it loads from beside it or below runs with its rights too.
+        {"a library beside it", [&] {
+             machine_->writeFile(kSetup + u"\\bin\\version.dll", "library");
+             setAcl(kSetup + u"\\bin\\version.dll", usersMayWrite);
+         }},
+        // The installer and the folder it reaches are the administrators', but whoever may change
+        // the folder that holds the link may point it elsewhere once they were judged.
+        {"a folder link in a folder users may change", [&] {
+             fakeProgram(*machine_, u"C:\\Vendor\\Runtime\\vc_redist.x86.exe", installerDirectives(0));
+             std::filesystem::remove_all(machine_->hostPath(kSetup));
+             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Runtime"));
+             setAcl(u"C:\\Program Files\\MALVO", usersMayWrite);
          }},
     };
     for (const auto& c : cases) {
