@@ -56,7 +56,12 @@ bool mayRunElevated(const std::u16string& installer) {
     // files, a driver's files) runs with its rights too.
     std::vector<std::u16string> items = {installer};
     const size_t cut = installer.find_last_of(u"\\/");
-    if (cut != std::u16string::npos) findFilesByExtension(installer.substr(0, cut), u"", &items);
+    if (cut != std::u16string::npos) {
+        // The tree of the folder it reaches: a search stops at a link, and the folder may be one.
+        const std::u16string folder = installer.substr(0, cut == 2 && installer[1] == u':' ? cut + 1 : cut);
+        const std::u16string reached = reachedPath(folder);
+        findFilesByExtension(reached.empty() ? folder : reached, u"", &items);
+    }
     for (const std::u16string& item : items) {
         if (!othersThanAdministratorsCanChangeProgram(item.c_str())) continue;
         logRemovalNote(Q7String(u"Not run: users who are not administrators may change the installer or its folder: ") +

@@ -235,6 +235,13 @@ TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
              machine_->writeFile(kSetup + u"\\bin\\version.dll", "library");
              setAcl(kSetup + u"\\bin\\version.dll", usersMayWrite);
          }},
+        {"a library beside it, behind a folder link of the administrators'", [&] {
+             fakeProgram(*machine_, u"C:\\Vendor\\Libraries\\vc_redist.x86.exe", installerDirectives(0));
+             machine_->writeFile(u"C:\\Vendor\\Libraries\\version.dll", "library");
+             setAcl(u"C:\\Vendor\\Libraries\\version.dll", usersMayWrite);
+             std::filesystem::remove_all(machine_->hostPath(kSetup));
+             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Libraries"));
+         }},
         // The installer and the folder it reaches are the administrators', but whoever may change
         // the folder that holds the link may point it elsewhere once they were judged.
         {"a folder link in a folder users may change", [&] {
@@ -244,9 +251,11 @@ TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
              setAcl(u"C:\\Program Files\\MALVO", usersMayWrite);
          }},
     };
+    // The folder's own name on the host, a link there not followed.
+    const std::filesystem::path setupOnHost = std::filesystem::path(machine_->hostPath(u"C:\\Program Files\\MALVO")) / "Setup";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(machine_->hostPath(kSetup));
+        std::filesystem::remove_all(setupOnHost);
         fakeProgram(*machine_, installer, installerDirectives(0));
         ASSERT_TRUE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
         c.plant();
