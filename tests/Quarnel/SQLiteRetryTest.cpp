@@ -184,6 +184,38 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
     }
 }
 
+// The space check that runs before every 101st statement finds the database near its limit in
+// the middle of a bulk: it trims only rows that were there before the bulk, never the rows the
+// bulk's earlier statements stored, which the bulk then reports stored.
+TEST_F(SQLiteRetryTest, ASpaceCheckInTheMiddleOfABulkKeepsTheBulksRows) {
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    settings.oldestRowOrderColumn = Q7String(u"ID");
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE F(DATA BLOB);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 90) "
+               u"INSERT INTO F SELECT randomblob(3000) FROM N;");
+    ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 2)));
+    // Three pages of room: below the check's threshold, and room enough for the bulk.
+    agent.maxPageCount = static_cast<uint64_t>((agent.getPageCount() + 3) * agent.getPageSize() / 1024);
+    ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+    // The bulk's second statement is the 101st since the last check.
+    agent.trimCountdown = 1;
+    Query small(Q7String(u"INSERT INTO T(ID, DATA) VALUES(?, 'x');"));
+    for (int32_t id = 1000; id < 1005; ++id) {
+        if (id > 1000) small.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+        small.values.emplace_back(&id, 4, QueryValue::Int32);
+    }
+    Query last(Q7String(u"INSERT INTO T(ID, DATA) VALUES(2000, 'y');"));
+    ::testing::internal::CaptureStdout();
+    const bool stored = agent.executeDirectBlobBulkQuery({small, last});
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), 6);
+    agent.shutdown();
+}
+
 // Inside a transaction the caller opened, a statement that finds the database full is not run
 // again on its own: the failure rolls the caller's transaction back and is reported.
 TEST_F(SQLiteRetryTest, AFullDatabaseInsideTheCallersTransactionFailsTheStatement) {
@@ -215,17 +247,23 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         int retries;         // retries the observer asks for
         bool repair;         // the observer's first call creates the missing table
         int refuseAt;        // the callback refuses this row
+        bool strings;        // through the text-result query instead of a callback
         bool result;
         std::vector<std::string> heard;
         int64_t inserted;
     };
     const std::vector<Case> cases = {
         {"write lock held", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO T VALUES (99);", true, 0, false,
-         0, true, {"1", "2", "3"}, 1},
+         0, false, true, {"1", "2", "3"}, 1},
         {"observer's retry after a repair", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO U VALUES (99);",
-         false, 3, true, 0, true, {"1", "2", "3"}, 1},
+         false, 3, true, 0, false, true, {"1", "2", "3"}, 1},
         {"observer's retry of a statement that delivered rows", u"SELECT ID FROM T ORDER BY ID; INSERT INTO T VALUES (99);",
-         false, 3, false, 2, false, {"1", "2"}, 0},
+         false, 3, false, 2, false, false, {"1", "2"}, 0},
+        {"text result, write lock held", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO T VALUES (99);", true,
+         0, false, 0, true, true, {"1", "2", "3"}, 1},
+        {"text result, observer's retry after a repair",
+         u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO U VALUES (99);", false, 3, true, 0, true, true,
+         {"1", "2", "3"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +286,13 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         QueryCallbackInfo info{0, &rows};
         bool result = false;
         try {
-            result = agent.executeCallbackQuery(Query(Q7String(c.text)), &info);
+            if (c.strings) {
+                StringResultSet strings;
+                result = agent.executeDirectStringResultQuery(Query(Q7String(c.text)), &strings);
+                for (const std::vector<std::string>& row : strings.rows) rows.heard.push_back(row.at(0));
+            } else {
+                result = agent.executeCallbackQuery(Query(Q7String(c.text)), &info);
+            }
         } catch (const std::exception&) {
             result = false;
         }
