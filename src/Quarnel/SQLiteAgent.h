@@ -156,6 +156,9 @@ private:
     // full each time; a write that does not fit once every earlier row of it is given up fails.
     template <typename Statements>
     bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
+    // One statement of a text (UTF-8) that found the database full, run again in a
+    // transaction of its own with the trimming of runWriteTransaction.
+    bool runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     // Attaches the file under the name with the key; the path and the key travel as bound

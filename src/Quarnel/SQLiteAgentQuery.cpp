@@ -316,6 +316,24 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
     }
 }
 
+bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code) {
+    const Query statementQuery(Q7String(text.c_str(), *utf8Locale));
+    return runWriteTransaction(db, code, true, [&](bool*, const Query** failed) {
+        *failed = &statementQuery;
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
+        if (rc == SQLITE_OK && statement != nullptr) {
+            StatementGuard guard{statement};
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE) return true;
+        }
+        *code = sqlite3_extended_errcode(db);
+        rollback(db);
+        return false;
+    });
+}
+
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
@@ -502,9 +520,19 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         if (rules.printsErrors) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
         if (rules.rollsBack) rollback(db);
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
+        // A statement of its own that found the database full runs again in a transaction of
+        // its own after the trimming, which stays only when the statement fits. Inside a
+        // transaction, rolled back now, nothing is trimmed: the deletions would outlive it.
+        if (rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && autocommitBefore && deleteOldestRowsWhenFull) {
+            if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                next = tail;
+                continue;
+            }
+            rc = *code;
+        }
         if (isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
-        } else if (!(rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && freeSpaceOnFull(rc, query))) {
+        } else {
             const int32_t outcome = handleError(rc, message, query);
             if (outcome != 2) return outcome == 1;
         }

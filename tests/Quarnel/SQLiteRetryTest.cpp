@@ -123,17 +123,21 @@ Query insertRows(int32_t first, int32_t count) {
 // keeps every older row. Each write runs in a child with a deadline: a retry that never ends
 // fails the test instead of hanging it.
 TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatItNeeds) {
+    enum Entry { Blob, WithoutTransaction, Direct, DirectInItsTransaction };
     struct Case {
         const char* what;
-        bool withoutTransaction;
+        Entry entry;
         int32_t rows;
         bool stored;
     };
     const std::vector<Case> cases = {
-        {"in a transaction", false, 10, true},
-        {"without a transaction", true, 10, true},
-        {"in a transaction, larger than the file", false, 100, false},
-        {"without a transaction, larger than the file", true, 100, false},
+        {"in a transaction", Blob, 10, true},
+        {"without a transaction", WithoutTransaction, 10, true},
+        {"a direct statement", Direct, 10, true},
+        {"in a transaction, larger than the file", Blob, 100, false},
+        {"without a transaction, larger than the file", WithoutTransaction, 100, false},
+        {"a direct statement, larger than the file", Direct, 100, false},
+        {"a direct statement in the text's transaction, larger than the file", DirectInItsTransaction, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,13 +161,39 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
                 agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
                 if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
                 const Query write = insertRows(1000, c.rows);
-                const bool ok = c.withoutTransaction ? agent.executeDirectBlobQueryWithoutTransaction(write)
-                                                     : agent.executeDirectBlobQuery(write);
+                // The same rows as one statement of a text.
+                const Q7String direct = withFormat(
+                    u"INSERT INTO T(ID, DATA) WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N "
+                    u"WHERE I < %d) SELECT I, zeroblob(3000) FROM N;",
+                    static_cast<int>(1000 + c.rows - 1));
+                // A text's space check commits its own trimming before the text runs; here the
+                // trimming after the refusal alone is looked at.
+                if (c.entry == Direct || c.entry == DirectInItsTransaction) agent.trimCountdown = 1;
+                bool ok = false;
+                try {
+                    switch (c.entry) {
+                    case Blob:
+                        ok = agent.executeDirectBlobQuery(write);
+                        break;
+                    case WithoutTransaction:
+                        ok = agent.executeDirectBlobQueryWithoutTransaction(write);
+                        break;
+                    case Direct:
+                        ok = agent.executeDirectQuery(Query(direct));
+                        break;
+                    case DirectInItsTransaction:
+                        ok = agent.executeDirectQuery(Query(Q7String(u"BEGIN; ") + direct + u" COMMIT;"));
+                        break;
+                    }
+                } catch (...) {
+                    // The error observer's "SQLITE ERROR" when no observer is set.
+                    ok = false;
+                }
                 agent.shutdown();
                 return ok ? 0 : 1;
             },
             120);
-        ASSERT_EQ(exit, c.stored ? 0 : 1);
+        EXPECT_EQ(exit, c.stored ? 0 : 1);
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
         const int64_t older = number(agent, u"SELECT count(*) FROM T WHERE ID < 1000");
