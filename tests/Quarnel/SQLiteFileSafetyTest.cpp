@@ -526,4 +526,25 @@ TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucc
         const std::u16string name = u"C:\\data\\store.db.recovered." + std::u16string(1, u'0' + kept) + u".bak";
         EXPECT_EQ(machine->readFile(name.c_str()), "damaged " + std::to_string(kept));
     }
+    // The same file named in other letters, as Windows names it too: the backups kept so far
+    // are still its own, counted and given up in turn.
+    settings.database = Q7String(u"C:\\data\\Store.DB");
+    for (int start = 6; start <= 7; ++start) {
+        SCOPED_TRACE("start with the name in other letters " + std::to_string(start));
+        machine->writeFile(u"C:\\data\\store.db.recovered.bak", "damaged " + std::to_string(start));
+        machine->writeFile(u"C:\\data\\store.db.recovered.bak.unread", "B\r\n");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
+        agent.shutdown();
+    }
+    std::vector<std::string> lowered = backups();
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Store.DB.", 0) == 0) lowered.push_back("store.db." + name.substr(9));
+    }
+    std::sort(lowered.begin(), lowered.end());
+    EXPECT_EQ(lowered, (std::vector<std::string>{"store.db.recovered.5.bak", "store.db.recovered.6.bak",
+                                                 "store.db.recovered.7.bak", "store.db.recovered.bak"}));
+    EXPECT_EQ(machine->readFile(u"C:\\data\\store.db.recovered.7.bak"), "damaged 7");
 }
