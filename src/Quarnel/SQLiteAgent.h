@@ -183,9 +183,10 @@ private:
     bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
                        const RowSink* rows);
 
-    // Runs the attempt of a statement that writes nothing (the engine code; its message into
-    // the text) until it succeeds or the observer ends it, after a busy wait when asked to;
-    // true on success or when the observer passes over.
+    // Runs the attempt of a text (the engine code; its message into the text) until it
+    // succeeds or the observer ends it, after a busy wait when asked to; true on success or
+    // when the observer passes over. An attempt that wrote rows before it failed is not tried
+    // again.
     template <typename Attempt>
     bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 

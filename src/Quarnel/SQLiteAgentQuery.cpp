@@ -159,15 +159,18 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
 template <typename Attempt>
 bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (;;) {
+        const int changesBefore = sqlite3_total_changes(db);
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
-        if (busyWaits && isBusy(rc)) {
+        // A text whose earlier statements wrote rows is not run again: they would write twice.
+        const bool wrote = sqlite3_total_changes(db) != changesBefore;
+        if (busyWaits && isBusy(rc) && !wrote) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
-        if (outcome != 2) return outcome == 1;
+        if (outcome != 2 || wrote) return outcome == 1;
     }
 }
 
@@ -522,8 +525,10 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         // A statement of its own that found the database full runs again in a transaction of
         // its own after the trimming, which stays only when the statement fits. Inside a
-        // transaction, rolled back now, nothing is trimmed: the deletions would outlive it.
-        if (rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && autocommitBefore && deleteOldestRowsWhenFull) {
+        // transaction, rolled back now, nothing is trimmed: the deletions would outlive it. The
+        // trimming works on the agent's own connection only.
+        if (rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && autocommitBefore && deleteOldestRowsWhenFull &&
+            db == connection) {
             if (runStatementTrimmed(db, std::string(next, tail), code)) {
                 next = tail;
                 continue;

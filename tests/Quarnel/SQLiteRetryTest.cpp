@@ -348,12 +348,15 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         const char16_t* text;
         bool result;
         int64_t stored;  // rows of T with ID 1
+        bool table;      // through the result-table query, which cannot go on from the refused statement
     };
     const std::vector<Case> cases = {
-        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1},
+        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
-         1},
-        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0},
+         1, false},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0, false},
+        {"a result table after a write", false, u"INSERT INTO T VALUES (1); SELECT ID FROM U;", false, 1, true},
+        {"a result table of reads only", false, u"SELECT ID FROM T; SELECT ID FROM U;", true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,12 +368,16 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         createMissingTableAtFirstError(observer, other);
         if (c.callersTransaction) run(agent, u"BEGIN;");
         bool result = false;
+        ResultTable table;
         try {
-            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+            result = c.table ? agent.executeDirectResultPointerQuery(Query(Q7String(c.text)), &table)
+                             : agent.executeDirectQuery(Query(Q7String(c.text)));
         } catch (const std::exception&) {
             result = false;
         }
+        if (table.table != nullptr) sqlite3_free_table(table.table);
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(observer.errors, 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
         sqlite3_close(other);
         agent.shutdown();
