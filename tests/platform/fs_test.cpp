@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "wsi/path.h"
 #include "wsi/process_table.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 #include "wsi/testkit_programs.h"
 #include "child_process.h"
 
@@ -954,6 +957,61 @@ TEST_F(Files, ShortNamesAsNtfsMakesThem) {
         SCOPED_TRACE(row.call);
         EXPECT_EQ(wsi::toUtf8(row.run()), wsi::toUtf8(row.windows));
     }
+}
+
+namespace {
+
+// What the work answers in a child process without the rights that let it pass over a file's
+// permissions (what an ordinary user of the host runs with; the tests may run as root).
+std::u16string asOrdinaryUser(const std::function<std::u16string()>& work) {
+    int answer[2];
+    if (::pipe(answer) != 0) return u"no pipe";
+    const pid_t child = wsi::testkit::forkAlone();
+    if (child < 0) return u"no fork";
+    if (child == 0) {
+        ::close(answer[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        std::string text = "no capabilities";
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                data[right / 32].effective &= ~(1u << (right % 32));
+            if (::syscall(SYS_capset, &header, data) == 0) text = wsi::toUtf8(work());
+        }
+        (void)!::write(answer[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(answer[0]);
+    ::waitpid(child, nullptr, 0);
+    return wsi::toUtf16(text);
+}
+
+}  // namespace
+
+// A read-only file has its short name as any other (NTFS gives it with the name), and is given
+// it anew when renamed, also where the host asks for write permission to keep one.
+TEST_F(Files, ReadOnlyFilesHaveShortNamesToo) {
+    machine->writeFile(u"C:\\Logs\\Renamed Report.txt", "r");
+    ASSERT_EQ(otherForm(GetShortPathNameW, u"C:\\Logs\\Renamed Report.txt"), u"C:\\Logs\\RENAME~1.TXT");
+    // Made after the folder was looked at: it is given its short name once read-only.
+    machine->writeFile(u"C:\\Logs\\Read Only Report.txt", "r");
+    for (const char16_t* file : {u"C:\\Logs\\Read Only Report.txt", u"C:\\Logs\\Renamed Report.txt"})
+        ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+    const auto seen = asOrdinaryUser([] {
+        const std::u16string given = otherForm(GetShortPathNameW, u"C:\\Logs\\Read Only Report.txt");
+        const std::u16string listed = alternateName(u"C:\\Logs\\Read Only Report.txt");
+        const DWORD reached = GetFileAttributesW(u"C:\\Logs\\READON~1.TXT");
+        if (!MoveFileW(u"C:\\Logs\\Renamed Report.txt", u"C:\\Logs\\Zz Moved Report.txt")) return std::u16string(u"not moved");
+        return given + u" " + listed + u" " + wsi::toUtf16(std::to_string(reached)) + u" " +
+               otherForm(GetShortPathNameW, u"C:\\Logs\\Zz Moved Report.txt");
+    });
+    EXPECT_EQ(wsi::toUtf8(seen), wsi::toUtf8(u"C:\\Logs\\READON~1.TXT Read Only Report.txt|READON~1.TXT " +
+                                              wsi::toUtf16(std::to_string(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE)) +
+                                              u" C:\\Logs\\ZZMOVE~1.TXT"));
 }
 
 // Byte-range locks belong to the handle: a second handle, of this process or a child, is kept

@@ -1,14 +1,23 @@
 // The registry: values and their size rules, keys, views, rights, and the hive files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "child_process.h"
 #include "shlwapi.h"
 #include "windows.h"
+#include "wsi/machine.h"
 #include "wsi/registry_store.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
 
 using wsi::testkit::MachineBuilder;
 
@@ -324,6 +333,98 @@ TEST_F(Registry, AHandleToAKeyAnotherProcessDeletedStaysDeleted) {
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(fresh, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), ERROR_SUCCESS);
     RegCloseKey(fresh);
+}
+
+namespace {
+// How many lock requests wait for the lock file (its blocked requests in /proc/locks).
+int waitersFor(const std::filesystem::path& lockFile) {
+    struct stat st {};
+    if (::stat(lockFile.c_str(), &st) != 0) return 0;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::ifstream in("/proc/locks");
+    int waiting = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) ++waiting;
+    return waiting;
+}
+}  // namespace
+
+// Two programs create the same key at once: the one that finds it made by the other opens it,
+// and its handle names that key like the other's, so a deletion afterwards reaches both, also
+// once a key of the same path is made again.
+TEST_F(Registry, AKeyTwoProgramsCreateAtOnceIsOneKeyToBoth) {
+    const auto lockFile = wsi::machine().store("registry") / "HKLM.lock";
+    // Both read the hive before either writes: a reader's hold keeps their writes waiting.
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    HKEY keys[2] = {};
+    DWORD dispositions[2] = {};
+    LSTATUS results[2] = {~0L, ~0L};
+    std::vector<std::thread> creators;
+    for (int i = 0; i < 2; ++i)
+        creators.emplace_back([&, i] {
+            results[i] = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Both", 0, nullptr, 0,
+                                         KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &keys[i], &dispositions[i]);
+        });
+    const bool bothWait = wsi::testkit::eventually([&] { return waitersFor(lockFile) == 2; }, std::chrono::seconds(60));
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    for (auto& creator : creators) creator.join();
+    ASSERT_TRUE(bothWait);
+    ASSERT_EQ(results[0], ERROR_SUCCESS);
+    ASSERT_EQ(results[1], ERROR_SUCCESS);
+    EXPECT_EQ(dispositions[0] + dispositions[1], static_cast<DWORD>(REG_CREATED_NEW_KEY + REG_OPENED_EXISTING_KEY));
+
+    ChildProcess deleter({WSI_TEST_HELPER, "regdelete", "SOFTWARE\\Shared\\Both"});
+    ASSERT_EQ(deleter.wait(), 0);
+    ChildProcess maker({WSI_TEST_HELPER, "regset", "SOFTWARE\\Shared\\Both", "Count", "1"});
+    ASSERT_EQ(maker.wait(), 0);
+    const DWORD value = 9;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(dispositions[i] == REG_CREATED_NEW_KEY ? "the handle of the one that made it" : "the handle of the one that found it");
+        EXPECT_EQ(RegSetValueExW(keys[i], u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_KEY_DELETED);
+        RegCloseKey(keys[i]);
+    }
+    EXPECT_FALSE(machine->regValue("HKLM", u"SOFTWARE\\Shared\\Both", u"V"));
+}
+
+// A deletion through a handle is checked against the key as the deletion writes: when another
+// program deleted the handle's key and made it again while the deleting program waited to write,
+// the handle's key is gone (Windows: ERROR_KEY_DELETED) and the new key's subkey stays.
+TEST_F(Registry, ADeletionThroughAHandleNeverReachesTheKeyMadeAgain) {
+    ASSERT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old\\Sub", u"Count", 1, KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ChildProcess deleter({WSI_TEST_HELPER, "regdeletelater", "SOFTWARE\\Shared\\Old", "Sub"});
+    ASSERT_EQ(deleter.readLine(), "opened");
+    // The deleter reads the hive, then waits to write behind this reader's hold, and is stopped
+    // there while the key is deleted and made again.
+    const auto lockFile = wsi::machine().store("registry") / "HKLM.lock";
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    deleter.writeLine("go");
+    const bool waits = wsi::testkit::eventually([&] { return waitersFor(lockFile) == 1; }, std::chrono::seconds(60));
+    ::kill(deleter.pid(), SIGSTOP);
+    const bool stopped = wsi::testkit::eventually([&] {
+        std::ifstream in("/proc/" + std::to_string(deleter.pid()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'T';
+    }, std::chrono::seconds(60));
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    EXPECT_TRUE(waits);
+    EXPECT_TRUE(stopped);
+    ChildProcess other({WSI_TEST_HELPER, "regdelete", "SOFTWARE\\Shared\\Old"});
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared\\Old\\Sub", u"Count", 2, KEY_WOW64_64KEY), ERROR_SUCCESS);
+    ::kill(deleter.pid(), SIGCONT);
+    EXPECT_EQ(deleter.readLine(), std::to_string(ERROR_KEY_DELETED));
+    EXPECT_EQ(deleter.wait(), 0);
+    const auto kept = machine->regValue("HKLM", u"SOFTWARE\\Shared\\Old\\Sub", u"Count");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->dword(), 2u);
 }
 
 TEST_F(Registry, AWriterKilledHalfwayNeverLeavesATornHive) {

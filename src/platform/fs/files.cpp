@@ -137,24 +137,13 @@ DWORD keptAttributes(int fd) {
 }
 
 bool keepAttributes(int fd, DWORD attributes, bool folder) {
-    const std::string at = "/proc/self/fd/" + std::to_string(fd);
     attributes &= folder ? kKept : kKept & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(attributes));
-    const auto write = [&] {
+    return wsi::changeExtendedAttributes(fd, [&](const std::string& at) {
         if (attributes == 0) return ::removexattr(at.c_str(), kKeptAttributes) == 0 || errno == ENODATA;
         return ::setxattr(at.c_str(), kKeptAttributes, text, static_cast<size_t>(n), 0) == 0;
-    };
-    if (write()) return true;
-    // The host asks for write permission, which a read-only file lacks: given for the change.
-    struct stat st {};
-    if (errno != EACCES || ::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) != 0) return false;
-    if (::chmod(at.c_str(), (st.st_mode | S_IWUSR) & 07777) != 0) return false;
-    const bool done = write();
-    const int error = errno;
-    ::chmod(at.c_str(), st.st_mode & 07777);
-    errno = error;
-    return done;
+    });
 }
 
 DWORD attributesOf(const struct stat& st, DWORD kept = 0) {

@@ -295,6 +295,19 @@ std::string pathOfFd(int fd) {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
+bool changeExtendedAttributes(int fd, const std::function<bool(const std::string& at)>& change) {
+    const std::string at = "/proc/self/fd/" + std::to_string(fd);
+    if (change(at)) return true;
+    struct stat st {};
+    if (errno != EACCES || ::fstat(fd, &st) != 0 || S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return false;
+    if (::chmod(at.c_str(), (st.st_mode | S_IWUSR) & 07777) != 0) return false;
+    const bool done = change(at);
+    const int error = errno;
+    ::chmod(at.c_str(), st.st_mode & 07777);
+    errno = error;
+    return done;
+}
+
 DWORD errorAt(int error, const DrivePath& path) {
     if (error != ENOENT && error != ENOTDIR) return errorFromErrno(error);
     struct stat st {};

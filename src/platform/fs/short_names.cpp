@@ -139,7 +139,10 @@ std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderF
             for (const auto& candidate : candidates(entry.name)) {
                 if (taken.count(candidate) != 0) continue;
                 const std::string text = toUtf8(candidate);
-                if (::lsetxattr(entryPath(listing.get(), entry.disk).c_str(), kShortName, text.data(), text.size(), 0) != 0)
+                const Fd named(::openat(listing.get(), entry.disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+                if (!named || !changeExtendedAttributes(named.get(), [&](const std::string& at) {
+                        return ::setxattr(at.c_str(), kShortName, text.data(), text.size(), 0) == 0;
+                    }))
                     break;
                 entry.shortName = candidate;
                 taken.insert(candidate);
@@ -158,7 +161,11 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
 }
 
 void forgetShortName(int folderFd, const std::string& disk) {
-    ::lremovexattr(entryPath(folderFd, disk).c_str(), kShortName);
+    const Fd named(::openat(folderFd, disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!named) return;
+    changeExtendedAttributes(named.get(), [](const std::string& at) {
+        return ::removexattr(at.c_str(), kShortName) == 0 || errno == ENODATA;
+    });
 }
 
 std::string entryOfShortName(int folderFd, std::u16string_view shortName) {

@@ -148,10 +148,12 @@ bool moveAsideRecordOf(DWORD id) {
     return writeFileAtomically(endedFile(old->sequence), recordText(*old));
 }
 
-// The host's view of a pid: its state letter and start time (in clock ticks since boot).
+// The host's view of a pid: its state letter, start time (in clock ticks since boot) and, once
+// it ended, its status as waitpid tells it.
 struct HostStat {
     char state = 0;
     uint64_t start = 0;
+    std::optional<int> exitStatus;
 };
 
 std::optional<HostStat> hostStat(int32_t pid) {
@@ -170,6 +172,8 @@ std::optional<HostStat> hostStat(int32_t pid) {
     s.state = f[0].empty() ? 0 : f[0][0];
     try {
         s.start = std::stoull(f[19]);
+        // Field 52 (when the host has it); a reader without the right to see it reads 0.
+        if (f.size() >= 50) s.exitStatus = std::stoi(f[49]);
     } catch (...) {
         return std::nullopt;
     }
@@ -191,11 +195,11 @@ bool environHasNonce(int32_t pid, const std::string& nonce) {
     return false;
 }
 
-// The Windows exit code of a child's end as waitid tells it: the low 8 bits of an exit, or
-// the code Windows gives the matching fault.
-DWORD exitCodeOfChild(const siginfo_t& info) {
-    if (info.si_code == CLD_EXITED) return static_cast<DWORD>(info.si_status & 0xFF);
-    switch (info.si_status) {
+// The Windows exit code of a process's end: the low 8 bits of an exit, or the code Windows
+// gives the fault matching the signal that ended it.
+DWORD exitCodeOfEnd(bool exited, int value) {
+    if (exited) return static_cast<DWORD>(value & 0xFF);
+    switch (value) {
         case SIGABRT: return 3;
         case SIGSEGV:
         case SIGBUS: return 0xC0000005u;
@@ -203,6 +207,18 @@ DWORD exitCodeOfChild(const siginfo_t& info) {
         case SIGFPE: return 0xC0000094u;
         default: return 1;
     }
+}
+
+// The exit code of a child's end as waitid tells it.
+DWORD exitCodeOfChild(const siginfo_t& info) { return exitCodeOfEnd(info.si_code == CLD_EXITED, info.si_status); }
+
+// The exit code of a recorded host process that ended but was not collected yet (by its
+// parent, whichever process that is): the host keeps its status until then.
+std::optional<DWORD> uncollectedExitCode(const ProcessRecord& r) {
+    const auto s = hostStat(r.hostPid);
+    if (!s || s->state != 'Z' || s->start != r.hostStart || !s->exitStatus) return std::nullopt;
+    const int status = *s->exitStatus;
+    return WIFEXITED(status) ? exitCodeOfEnd(true, WEXITSTATUS(status)) : exitCodeOfEnd(false, WTERMSIG(status));
 }
 
 // The host children this process started, by the nonce of their records (a pid names a
@@ -247,6 +263,13 @@ std::optional<DWORD> collectChild(const std::string& nonce) {
         child.pidfd = Fd();
     }
     return child.code;
+}
+
+// The exit code of a recorded process that ended: collected when it is a child of this
+// process, else while its host still keeps it. The caller holds the table's lock.
+std::optional<DWORD> endedCode(const ProcessRecord& r) {
+    if (auto code = collectChild(r.nonce)) return code;
+    return uncollectedExitCode(r);
 }
 
 // Marks the record ended, with the code when known; the caller holds the table's lock.
@@ -341,7 +364,7 @@ bool processRunning(DWORD id, uint64_t sequence) {
     FileLock lock(lockFile(), true);
     const auto current = loadRecord(id);
     const bool alive = current && current->sequence == r->sequence && !current->ended && hostAlive(*current);
-    if (!alive) markEndedLocked(id, r->sequence, std::nullopt);
+    if (!alive) markEndedLocked(id, r->sequence, uncollectedExitCode(*r));
     return alive;
 }
 
@@ -539,11 +562,11 @@ DWORD endProcess(DWORD id, DWORD exitCode, uint64_t sequence, int handleFd) {
     // The host process must be the one this table started: same start time, and the nonce
     // the stand-in gave it. Anything else on the host is never signalled.
     if (pidfd < 0 || !hostAlive(*r) || !environHasNonce(r->hostPid, r->nonce)) {
-        if (!hostAlive(*r)) markEndedLocked(id, r->sequence, collectChild(r->nonce));
+        if (!hostAlive(*r)) markEndedLocked(id, r->sequence, endedCode(*r));
         return ERROR_ACCESS_DENIED;
     }
     if (::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) != 0) {
-        if (errno == ESRCH) markEndedLocked(id, r->sequence, collectChild(r->nonce));
+        if (errno == ESRCH) markEndedLocked(id, r->sequence, endedCode(*r));
         return ERROR_ACCESS_DENIED;
     }
     r->exitKnown = r->terminated = true;

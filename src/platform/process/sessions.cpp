@@ -120,7 +120,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     }
     auto snapshot = std::make_shared<SnapshotObject>();
     for (const auto& r : processRecords()) {
-        if (r.ended || !processRunning(r.id)) continue;
+        if (r.ended || !processRunning(r.id, r.sequence)) continue;
         PROCESSENTRY32W e{};
         e.dwSize = sizeof e;
         e.th32ProcessID = r.id;

@@ -242,12 +242,14 @@ LSTATUS openKey(HKEY parent, LPCWSTR sub, REGSAM sam, bool create, PHKEY result,
         if (!wsi::daclOfAttributes(security, given)) return ERROR_INVALID_PARAMETER;
         const LSTATUS written = wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
             if (base.hive == target.hive && h.removedSince(base.path, base.generation)) return ERROR_KEY_DELETED;
-            target.generation = h.generation;
-            // Made by another program meanwhile: opened as it stands.
+            // Made by another program meanwhile: opened as it stands, in the hive as read. Nothing
+            // is written, so the next write (which may remove it) takes this write's generation.
             if (wsi::reg::Key* made = h.find(target.path)) {
                 exists = true;
+                target.generation = h.generation - 1;
                 return allowedByList(*made, sam, target.access) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
             }
+            target.generation = h.generation;
             bool created = false;
             wsi::reg::Key* key = h.create(target.path, created, nowFileTime());
             if (given) {
@@ -385,6 +387,8 @@ LSTATUS deleteKey(HKEY key, LPCWSTR subKey, REGSAM view, bool recursive) {
     if (wsi::reg::splitPath(target.path).empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
     if (!mayWrite(target.hive)) return ERROR_ACCESS_DENIED;
     return wsi::reg::writeHive(target.hive, [&](wsi::reg::Hive& h, bool& changed) -> long {
+        // Checked again as written: the handle's key may have gone (and come again) meanwhile.
+        if (base.hive == target.hive && h.removedSince(base.path, base.generation)) return ERROR_KEY_DELETED;
         wsi::reg::Key* found = h.find(target.path);
         if (found == nullptr) return ERROR_FILE_NOT_FOUND;
         if (!recursive && !found->children.empty()) return ERROR_ACCESS_DENIED;

@@ -152,6 +152,7 @@ void readState(ServiceRecord& r) {
     r.waitHint = static_cast<DWORD>(ini.getInt(s, "waitHint", 0));
     r.checkpointStepMs = ini.getInt(s, "checkpointStepMs", 0);
     r.processId = static_cast<DWORD>(ini.getInt(s, "processId", 0));
+    r.processSequence = static_cast<uint64_t>(ini.getInt(s, "processSequence", 0));
     r.exitCode = static_cast<DWORD>(ini.getInt(s, "exitCode", 0));
     r.stopRequests = static_cast<int>(ini.getInt(s, "stopRequests", 0));
 }
@@ -167,6 +168,11 @@ void writeState(const ServiceRecord& r) {
     ini.set(s, "waitHint", std::to_string(r.waitHint));
     ini.set(s, "checkpointStepMs", std::to_string(r.checkpointStepMs));
     ini.set(s, "processId", std::to_string(r.processId));
+    // The process is known by its record's sequence too, taken when its id is first kept.
+    uint64_t sequence = r.processSequence;
+    if (r.processId != 0 && sequence == 0)
+        if (const auto process = processRecord(r.processId)) sequence = process->sequence;
+    if (r.processId != 0) ini.set(s, "processSequence", std::to_string(sequence));
     ini.set(s, "exitCode", std::to_string(r.exitCode));
     ini.set(s, "stopRequests", std::to_string(r.stopRequests));
     // A state that cannot be written is reported, never taken as done.
@@ -200,7 +206,7 @@ bool elapsed(const ServiceRecord& r, int64_t virtualMs) {
 bool advance(ServiceRecord& r, bool& gone) {
     gone = false;
     bool changed = false;
-    const bool processGone = r.processId != 0 && !processRunning(r.processId);
+    const bool processGone = r.processId != 0 && !processRunning(r.processId, r.processSequence);
     if (r.state == SERVICE_START_PENDING && elapsed(r, r.startDelayMs)) {
         r.state = SERVICE_RUNNING;
         r.stateSinceMs = wallClockMs();
@@ -216,8 +222,9 @@ bool advance(ServiceRecord& r, bool& gone) {
         changed = true;
     }
     if (r.state == SERVICE_STOPPED && r.processId != 0) {
-        if (!processGone) endProcess(r.processId, 0);
+        if (!processGone) endProcess(r.processId, 0, r.processSequence);
         r.processId = 0;
+        r.processSequence = 0;
         r.stateSinceMs = wallClockMs();
         changed = true;
     }
@@ -300,7 +307,7 @@ bool removeServiceRecord(std::u16string_view name) {
     FileLock lock(lockFile(), true);
     auto r = load(name);
     if (!r) return false;
-    if (r->processId != 0 && processRunning(r->processId)) endProcess(r->processId, 0);
+    if (r->processId != 0 && processRunning(r->processId, r->processSequence)) endProcess(r->processId, 0, r->processSequence);
     forget(r->name);
     return true;
 }

@@ -108,10 +108,10 @@ void endStartedPrograms() {
     // Every host process of this machine's table was started through the stand-in for the
     // test; endProcess checks each one before it signals it.
     for (const auto& r : processRecords())
-        if (r.hostPid != 0 && !r.ended && processRunning(r.id)) endProcess(r.id, 1);
+        if (r.hostPid != 0 && !r.ended && processRunning(r.id, r.sequence)) endProcess(r.id, 1, r.sequence);
     eventually([] {
         for (const auto& r : processRecords())
-            if (r.hostPid != 0 && !r.ended && processRunning(r.id)) return false;
+            if (r.hostPid != 0 && !r.ended && processRunning(r.id, r.sequence)) return false;
         return true;
     }, std::chrono::milliseconds(2000));
 }

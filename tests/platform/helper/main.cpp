@@ -3,6 +3,8 @@
 //                           holds it until a line arrives on standard input
 //   regset <key> <name> <v> writes a DWORD under HKLM (64-bit view) and exits
 //   regdelete <key>         deletes HKLM\<key> (64-bit view) with everything below it
+//   regdeletelater <key> <sub>  opens HKLM\<key> (64-bit view), prints "opened", and once a
+//                           line arrives deletes <sub> through that handle and prints the answer
 //   regread <key>           opens HKLM\<key> (64-bit view) for reading and exits with the
 //                           answer (ERROR_ACCESS_DENIED is 5)
 //   regloop <key>           writes values 0, 1, 2, ... under HKLM\<key> until killed
@@ -65,6 +67,19 @@ int main(int argc, char** argv) {
         const LSTATUS rc = SHDeleteKeyW(root, wide(path.substr(path.find('\\') + 1).c_str()).c_str());
         RegCloseKey(root);
         return static_cast<int>(rc);
+    }
+    if (command == "regdeletelater" && argc == 4) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(argv[2]).c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+            return 1;
+        std::printf("opened\n");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        std::printf("%ld\n", static_cast<long>(RegDeleteKeyW(key, wide(argv[3]).c_str())));
+        std::fflush(stdout);
+        RegCloseKey(key);
+        return 0;
     }
     if (command == "regread" && argc == 3) {
         HKEY key = nullptr;

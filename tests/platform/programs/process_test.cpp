@@ -13,12 +13,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "shellapi.h"
 #include "tlhelp32.h"
 #include "userenv.h"
 #include "windows.h"
+#include "winsvc.h"
 #include "wsi/command_line.h"
 #include "wsi/process_api.h"
 #include "wsi/testkit_fork.h"
@@ -363,20 +365,18 @@ std::vector<std::pair<DWORD, std::u16string>> snapshotEntries() {
     return out;
 }
 
-// A handle keeps its process: once the process ended and another program of the machine was
-// given its id, the handle still reads the ended process's exit code and cannot end the new
-// one (Windows: TerminateProcess on an ended process fails with ERROR_ACCESS_DENIED), and the
-// new process is running in every snapshot, also in those of the old process's parent.
-TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
-    fakeProgram(*machine_, u"C:\\Apps\\once.exe", "exit=7\n");
-    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+// Runs the body as the first process of a private pid namespace, with a /proc of its own, where
+// giveNextId arranges the id the host gives next. The body reports a fault through fail, which
+// ends it. Answers the fault, empty when the body got through.
+using Fail = std::function<void(const std::string&)>;
+std::string inPrivatePidNamespace(const std::function<void(const Fail&)>& body) {
     int report[2];
-    ASSERT_EQ(::pipe(report), 0);
+    if (::pipe(report) != 0) return "pipe";
     const pid_t outer = forkAlone();
-    ASSERT_GE(outer, 0);
+    if (outer < 0) return "no fork";
     if (outer == 0) {
         ::close(report[0]);
-        const auto fail = [&](const std::string& what) {
+        const Fail fail = [&](const std::string& what) {
             const std::string text = what + " (errno " + std::to_string(errno) + ")";
             (void)!::write(report[1], text.data(), text.size());
             ::_exit(1);
@@ -388,10 +388,57 @@ TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
             ::waitpid(init, &status, 0);
             ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
         }
-        // The first process of the namespace, with a /proc of its own.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
             fail("no /proc of the namespace");
+        body(fail);
+        // Ending the namespace's first process ends the rest.
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string message(512, '\0');
+    const ssize_t got = ::read(report[0], message.data(), message.size());
+    message.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    ::close(report[0]);
+    int status = 0;
+    if (::waitpid(outer, &status, 0) != outer) return "not waited for";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return message.empty() ? std::string("ended badly") : message;
+    return {};
+}
+
+// Another process of the machine starts the program, which the host gives the id; it runs on.
+// Answers the id it was given.
+DWORD startWithId(const std::u16string& program, DWORD id, const Fail& fail) {
+    int ready[2];
+    if (::pipe(ready) != 0) fail("pipe");
+    const pid_t other = forkAlone();
+    if (other == 0) {
+        DWORD got = 0;
+        if (giveNextId(id)) {
+            std::u16string line = u"\"" + program + u"\"";
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) got = pi.dwProcessId;
+        }
+        (void)!::write(ready[1], &got, sizeof got);
+        ::pause();
+        ::_exit(0);
+    }
+    DWORD reused = 0;
+    if (other < 0 || ::read(ready[0], &reused, sizeof reused) != sizeof reused) fail("no other process");
+    if (reused != id) fail("the host gave id " + std::to_string(reused) + ", not " + std::to_string(id));
+    return reused;
+}
+
+// A handle keeps its process: once the process ended and another program of the machine was
+// given its id, the handle still reads the ended process's exit code and cannot end the new
+// one (Windows: TerminateProcess on an ended process fails with ERROR_ACCESS_DENIED), and the
+// new process is running in every snapshot, also in those of the old process's parent.
+TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
+    fakeProgram(*machine_, u"C:\\Apps\\once.exe", "exit=7\n");
+    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+    const std::string fault = inPrivatePidNamespace([&](const Fail& fail) {
         HANDLE old = start(u"C:\\Apps\\once.exe");
         if (old == nullptr) fail("once.exe not started");
         const DWORD oldId = id_;
@@ -400,20 +447,7 @@ TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
         if (WaitForSingleObject(old, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(old, &code) || code != 7)
             fail("once.exe did not end with 7");
 
-        // Another process of the machine starts a program, which the host gives the same id.
-        int ready[2];
-        if (::pipe(ready) != 0) fail("pipe");
-        const pid_t other = forkAlone();
-        if (other == 0) {
-            if (!giveNextId(oldId)) ::_exit(1);
-            DWORD got = start(u"C:\\Apps\\stays.exe") != nullptr ? id_ : 0;
-            (void)!::write(ready[1], &got, sizeof got);
-            ::pause();
-            ::_exit(0);
-        }
-        DWORD reused = 0;
-        if (other < 0 || ::read(ready[0], &reused, sizeof reused) != sizeof reused) fail("no other process");
-        if (reused != oldId) fail("the host gave id " + std::to_string(reused) + ", not " + std::to_string(oldId));
+        startWithId(u"C:\\Apps\\stays.exe", oldId, fail);
 
         code = 0;
         if (!GetExitCodeProcess(old, &code) || code != 7) fail("the old handle reads " + std::to_string(code));
@@ -432,17 +466,77 @@ TEST_F(Processes, AHandleNamesItsProcessNotAReusedId) {
         const auto before = processRecord(oldId, oldSequence);
         if (!before || !before->ended || before->exitCode != 7 || before->image != u"C:\\Apps\\once.exe")
             fail("the ended process's record is lost");
-        // Ending the namespace's first process ends the rest.
+    });
+    EXPECT_EQ(fault, "");
+}
+
+// The service manager knows a service's process as a handle would: once the process ended and
+// another program was given its id, the service is stopped (Windows: its process ended), and
+// neither its status nor its stop nor its deletion reaches the program that has the id now.
+TEST_F(Processes, AServiceWhoseProcessEndedNeverReachesTheProcessGivenItsId) {
+    systemTools(*machine_);
+    fakeProgram(*machine_, u"C:\\Apps\\gone.exe", "exit=3\n");
+    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+    const std::string fault = inPrivatePidNamespace([&](const Fail& fail) {
+        ServiceRecord record;
+        record.name = u"Q7Gone";
+        const DWORD oldId = declareRunningService(record, u"\"C:\\Apps\\gone.exe\"");
+        if (oldId == 0) fail("gone.exe not started");
+        // Its end is collected by a look at the processes, which leaves the service's record as it was.
+        if (!eventually([&] { return !running(oldId); }, std::chrono::seconds(60))) fail("gone.exe did not end");
+
+        startWithId(u"C:\\Apps\\stays.exe", oldId, fail);
+
+        const auto seen = service(u"Q7Gone");
+        if (!seen || seen->state != SERVICE_STOPPED || seen->processId != 0)
+            fail("the service is in state " + std::to_string(seen ? seen->state : 0) + " with process " +
+                 std::to_string(seen ? seen->processId : 0));
+        SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        SC_HANDLE handle = manager != nullptr ? OpenServiceW(manager, u"Q7Gone", SERVICE_ALL_ACCESS) : nullptr;
+        if (handle == nullptr || !DeleteService(handle)) fail("the service is not deleted");
+        CloseServiceHandle(handle);
+        CloseServiceHandle(manager);
+        const auto now = processRecord(oldId);
+        if (!now || now->ended || now->image != u"C:\\Apps\\stays.exe" || ::kill(static_cast<pid_t>(oldId), 0) != 0)
+            fail("the program given the id does not run");
+    });
+    EXPECT_EQ(fault, "");
+}
+
+// A handle of a process this one did not start reads the code the process ended with, also
+// when it was aborted and its parent has not looked yet: an ended process never reads as a
+// success it did not have (Windows: 3 for a program the C run time aborted).
+TEST_F(Processes, AnotherProcesssChildThatWasAbortedReadsItsCode) {
+    fakeProgram(*machine_, u"C:\\Apps\\stays.exe", "run=forever\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t parent = forkAlone();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        // Starts the program and leaves its end uncollected.
+        std::u16string line = u"\"C:\\Apps\\stays.exe\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        const DWORD id = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) ? pi.dwProcessId : 0;
+        (void)!::write(ready[1], &id, sizeof id);
+        ::pause();
         ::_exit(0);
     }
-    ::close(report[1]);
-    std::string message(512, '\0');
-    const ssize_t got = ::read(report[0], message.data(), message.size());
-    message.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(outer, &status, 0), outer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << message;
+    DWORD id = 0;
+    ASSERT_EQ(::read(ready[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+    ASSERT_NE(id, 0u);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(::kill(static_cast<pid_t>(id), SIGABRT), 0);
+    // A minute of real time at this machine's clock scale.
+    EXPECT_EQ(WaitForSingleObject(process, 6000000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 3u);
+    CloseHandle(process);
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
 }
 
 TEST_F(Processes, SessionsDefaultToServicesAndConsole) {

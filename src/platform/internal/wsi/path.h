@@ -96,6 +96,10 @@ Fd openParent(const DrivePath& path);
 bool statBelow(const DrivePath& path, struct stat& st, bool followLast = true);
 // The host path a descriptor was opened on (inside the machine by construction).
 std::string pathOfFd(int fd);
+// Changes the extended attributes of the entry a descriptor (O_PATH, no link) names: change
+// gets its /proc/self/fd path and answers whether it succeeded. The host asks for write
+// permission, which a read-only file lacks: it is given for the change.
+bool changeExtendedAttributes(int fd, const std::function<bool(const std::string& at)>& change);
 // The Windows error for a failed call on the path: a missing file in an existing folder is
 // ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.
 DWORD errorAt(int error, const DrivePath& path);

@@ -38,6 +38,7 @@ struct ServiceRecord {
     DWORD waitHint = 0;
     int64_t checkpointStepMs = 0;    // virtual ms per check point while pending; 0: always 1
     DWORD processId = 0;             // the service's process in the process table
+    uint64_t processSequence = 0;    // its record's sequence: the id may pass to another process
     DWORD exitCode = 0;
     bool deletePending = false;
     int stopRequests = 0;            // how many stop controls reached it

@@ -186,8 +186,10 @@ int main(int argc, char** argv) {
         // A stop request: every other running instance of this program is told to stop.
         for (const auto& r : wsi::processRecords()) {
             if (r.id == GetCurrentProcessId() || !wsi::equalNoCase(r.image, image)) continue;
-            if (!wsi::processRunning(r.id)) continue;
-            wsi::updateProcessRecord(r.id, [](wsi::ProcessRecord& current) { current.stopRequested = true; });
+            if (!wsi::processRunning(r.id, r.sequence)) continue;
+            wsi::updateProcessRecord(r.id, [&](wsi::ProcessRecord& current) {
+                if (current.sequence == r.sequence) current.stopRequested = true;
+            });
         }
         ExitProcess(d.exitCode);
     }
