@@ -49,8 +49,9 @@ void archiveWords(uint8_t key, const std::vector<T>& vector, Q7Archive& archive)
 template <typename T>
 void unarchiveWords(uint8_t key, std::vector<T>& vector, Q7Archive& archive) {
     const uint32_t n = arrayCount(key, archive);
-    vector.assign(n, 0);
-    if (n != 0) archive.readArray<T>(key, vector.data());
+    std::vector<T> read(n, 0);
+    if (n != 0) archive.readArray<T>(key, read.data());
+    vector.swap(read);
 }
 
 }  // namespace
@@ -63,8 +64,9 @@ void writeByteVector(const std::vector<uint8_t>& vector, Q7Stream& stream) {
 
 void readByteVector(std::vector<uint8_t>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 1);
-    vector.assign(n, 0);
-    if (n != 0) stream.readExactly(vector.data(), n);
+    std::vector<uint8_t> read(n, 0);
+    if (n != 0) stream.readExactly(read.data(), n);
+    vector.swap(read);
 }
 
 void writeUint32Vector(const std::vector<uint32_t>& vector, Q7Stream& stream) {
@@ -75,8 +77,9 @@ void writeUint32Vector(const std::vector<uint32_t>& vector, Q7Stream& stream) {
 
 void readUint32Vector(std::vector<uint32_t>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 4);
-    vector.assign(n, 0);
-    if (n != 0) stream.readInt32Array(reinterpret_cast<int32_t*>(vector.data()), n);
+    std::vector<uint32_t> read(n, 0);
+    if (n != 0) stream.readInt32Array(reinterpret_cast<int32_t*>(read.data()), n);
+    vector.swap(read);
 }
 
 void writeBitVector(const std::vector<bool>& vector, Q7Stream& stream) {
@@ -89,11 +92,11 @@ void writeBitVector(const std::vector<bool>& vector, Q7Stream& stream) {
 
 void readBitVector(std::vector<bool>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 1);
-    vector.assign(n, false);
-    if (n == 0) return;
     FlagBytes bytes(n, 0);
-    stream.readExactly(bytes.data(), n);
-    pack(bytes, vector);
+    if (n != 0) stream.readExactly(bytes.data(), n);
+    std::vector<bool> read(n, false);
+    pack(bytes, read);
+    vector.swap(read);
 }
 
 void archiveByteVector(uint8_t key, const std::vector<uint8_t>& vector, Q7Archive& archive) {
@@ -128,11 +131,11 @@ void archiveBitVector(uint8_t key, const std::vector<bool>& vector, Q7Archive& a
 
 void unarchiveBitVector(uint8_t key, std::vector<bool>& vector, Q7Archive& archive) {
     const uint32_t n = arrayCount(key, archive);
-    vector.assign(n, false);
-    if (n == 0) return;
     FlagBytes bytes(n, 0);
-    archive.readValues(key, Q7Archive::Type::BOOL, bytes.data(), 0, 0, {});
-    pack(bytes, vector);
+    if (n != 0) archive.readValues(key, Q7Archive::Type::BOOL, bytes.data(), 0, 0, {});
+    std::vector<bool> read(n, false);
+    pack(bytes, read);
+    vector.swap(read);
 }
 
 }  // namespace Morv
