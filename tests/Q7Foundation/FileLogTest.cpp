@@ -777,12 +777,15 @@ TEST_F(FileLogTest, AStopOnTheWritersOwnThreadReturnsAndTheOwnerGoesOn) {
                 log.stop();
                 ok &= !log.writer().isRunning();
                 ok &= log.start(Q7String(u"C:\\Logs"), Q7String(u16(second)), 5) && log.print(Q7String(u"after"));
-                // Asked on the writer again, the end is finished by the destructor.
+                // Asked on the writer again, the end is finished by the destructor, once the
+                // request has left the subclass.
+                log.stoppedOnWriter = false;
                 log.dispatchRequest(2, Q7Invocation(u"log", u"stop"), nullptr);
                 ok &= waitUntil([&] {
                     log.wakeUp();
-                    return !log.isStarted();
+                    return log.stoppedOnWriter.load();
                 });
+                ok &= !log.isStarted();
             }
             return ok;
         });
