@@ -49,9 +49,8 @@ void archiveWords(uint8_t key, const std::vector<T>& vector, Q7Archive& archive)
 template <typename T>
 void unarchiveWords(uint8_t key, std::vector<T>& vector, Q7Archive& archive) {
     const uint32_t n = arrayCount(key, archive);
-    std::vector<T> read(n, 0);
-    if (n != 0) archive.readArray<T>(key, read.data());
-    vector.swap(read);
+    vector.assign(n, 0);
+    if (n != 0) archive.readArray<T>(key, vector.data());
 }
 
 }  // namespace
@@ -64,9 +63,8 @@ void writeByteVector(const std::vector<uint8_t>& vector, Q7Stream& stream) {
 
 void readByteVector(std::vector<uint8_t>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 1);
-    std::vector<uint8_t> read(n, 0);
-    if (n != 0) stream.readExactly(read.data(), n);
-    vector.swap(read);
+    vector.assign(n, 0);
+    if (n != 0) stream.readExactly(vector.data(), n);
 }
 
 void writeUint32Vector(const std::vector<uint32_t>& vector, Q7Stream& stream) {
@@ -77,9 +75,8 @@ void writeUint32Vector(const std::vector<uint32_t>& vector, Q7Stream& stream) {
 
 void readUint32Vector(std::vector<uint32_t>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 4);
-    std::vector<uint32_t> read(n, 0);
-    if (n != 0) stream.readInt32Array(reinterpret_cast<int32_t*>(read.data()), n);
-    vector.swap(read);
+    vector.assign(n, 0);
+    if (n != 0) stream.readInt32Array(reinterpret_cast<int32_t*>(vector.data()), n);
 }
 
 void writeBitVector(const std::vector<bool>& vector, Q7Stream& stream) {
@@ -92,11 +89,11 @@ void writeBitVector(const std::vector<bool>& vector, Q7Stream& stream) {
 
 void readBitVector(std::vector<bool>& vector, Q7Stream& stream) {
     const uint32_t n = readCount(stream, 1);
+    vector.assign(n, false);
+    if (n == 0) return;
     FlagBytes bytes(n, 0);
-    if (n != 0) stream.readExactly(bytes.data(), n);
-    std::vector<bool> read(n, false);
-    pack(bytes, read);
-    vector.swap(read);
+    stream.readExactly(bytes.data(), n);
+    pack(bytes, vector);
 }
 
 void archiveByteVector(uint8_t key, const std::vector<uint8_t>& vector, Q7Archive& archive) {
@@ -131,11 +128,11 @@ void archiveBitVector(uint8_t key, const std::vector<bool>& vector, Q7Archive& a
 
 void unarchiveBitVector(uint8_t key, std::vector<bool>& vector, Q7Archive& archive) {
     const uint32_t n = arrayCount(key, archive);
+    vector.assign(n, false);
+    if (n == 0) return;
     FlagBytes bytes(n, 0);
-    if (n != 0) archive.readValues(key, Q7Archive::Type::BOOL, bytes.data(), 0, 0, {});
-    std::vector<bool> read(n, false);
-    pack(bytes, read);
-    vector.swap(read);
+    archive.readValues(key, Q7Archive::Type::BOOL, bytes.data(), 0, 0, {});
+    pack(bytes, vector);
 }
 
 }  // namespace Morv

@@ -8,8 +8,8 @@
 //
 // A stored count larger than what is left to read is damage: it is refused with
 // Q7RangeException (streams) or the archive's Corrupt failure before anything is allocated.
-// Other read failures are those of the stream or archive. A read that fails leaves the vector
-// as it was.
+// Other read failures are those of the stream or archive, and leave the vector as far as it
+// was filled.
 #pragma once
 
 #include <cstdint>

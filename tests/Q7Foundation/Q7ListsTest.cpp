@@ -12,7 +12,6 @@
 #include "Q7Foundation/Q7RecordMoreRules.h"
 #include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7VariableType.h"
-#include "Q7Foundation/Q7Vectors.h"
 #include "Q7TreedArchiveTestSupport.h"
 #include "RecordTestSupport.h"
 
@@ -434,14 +433,14 @@ TEST(Q7ArchiveLists, ARecordsListReadFromAStreamThatFailsPartWayLeavesTheListAsI
     EXPECT_EQ(holder.set.rbegin()->value, 2);
 }
 
-// A list of scalars whose stored count has no data of its size behind it fails its read and
-// keeps the list the reader had: never emptied, never the count's length of zeros.
+// A record's list or map of scalars whose stored count has no data of its size behind it fails
+// its read and keeps what the record had: never emptied.
 TEST(Q7ArchiveLists, AScalarListWhoseDataFailsItsReadLeavesTheListAsItWas) {
     namespace kit = Morv::testing;
     using kit::groupItem;
     using kit::scalarItem;
     // Three elements counted, four bytes of data: too short for three UINT32, the wrong size
-    // for three bytes or flags.
+    // for three bytes.
     const auto damagedArray = [](uint8_t key) {
         return groupItem(key, {scalarItem<uint32_t>(1, 3), {2, Q7Archive::Type::BINARY, kit::Bytes{1, 2, 3, 4}, {}}});
     };
@@ -453,12 +452,8 @@ TEST(Q7ArchiveLists, AScalarListWhoseDataFailsItsReadLeavesTheListAsItWas) {
     } holder;
     const std::map<uint32_t, uint32_t> map = holder.map;
     const std::vector<uint32_t> words{11, 12};
-    const std::vector<uint8_t> bytes{21, 22};
-    const std::vector<bool> flags{true, false, true, true};
     const std::set<uint16_t> keys{31, 32};
     std::vector<uint32_t> wordList = words;
-    std::vector<uint8_t> byteList = bytes;
-    std::vector<bool> flagList = flags;
     std::set<uint16_t> keySet = keys;
     std::vector<int32_t> rowList{41, 42};
     const std::vector<int32_t> row = rowList;
@@ -473,12 +468,6 @@ TEST(Q7ArchiveLists, AScalarListWhoseDataFailsItsReadLeavesTheListAsItWas) {
          [&] { return rowList == row; }},
         {"a record's set", [&](Q7Archive& a) { record::unarchiveList<uint8_t>(a, 7, keySet, {}); },
          [&] { return keySet == keys; }},
-        {"a vector of words", [&](Q7Archive& a) { unarchiveUint32Vector(7, wordList, a); },
-         [&] { return wordList == words; }},
-        {"a vector of bytes", [&](Q7Archive& a) { unarchiveByteVector(7, byteList, a); },
-         [&] { return byteList == bytes; }},
-        {"a vector of flags", [&](Q7Archive& a) { unarchiveBitVector(7, flagList, a); },
-         [&] { return flagList == flags; }},
         {"a record's map",
          [&](Q7Archive& a) { record::unarchiveField(a, holder, record::pairs<uint32_t, uint32_t>(&Holder::map, 9, u"", 8, u"")); },
          [&] { return holder.map == map; }},
