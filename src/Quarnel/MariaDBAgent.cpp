@@ -300,6 +300,10 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             case MYSQL_TYPE_BLOB:
                 add([&] { return new DBBlob(bytes, static_cast<uint32_t>(length)); });
                 break;
+            case MYSQL_TYPE_NULL:
+                // A column that holds only NULL, as a literal NULL selects.
+                record.add(new DBNull());
+                break;
             default:
                 break;
             }

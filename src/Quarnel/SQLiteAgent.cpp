@@ -560,10 +560,14 @@ std::vector<int64_t> keptBackupNumbers(const Q7String& database) {
     std::vector<Q7String> names;
     listFiles(folder, Q7String(u"bak"), &names);
     std::vector<int64_t> numbers;
+    // Names are the same in any letter case, as the file system takes them.
+    const auto sameName = [](const std::u16string& a, const std::u16string& b) {
+        return Q7String(a).equalsIgnoreCase(Q7String(b));
+    };
     for (const Q7String& entry : names) {
         const std::u16string& name = entry.str();
-        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
-            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        if (name.size() <= head.size() + tail.size() || !sameName(name.substr(0, head.size()), head) ||
+            !sameName(name.substr(name.size() - tail.size()), tail))
             continue;
         const std::u16string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
         if (digits.size() > 18 || digits.find_first_not_of(u"0123456789") != std::u16string::npos) continue;

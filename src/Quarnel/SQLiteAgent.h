@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -147,14 +148,17 @@ private:
     sqlite3_stmt* prepareStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart = nullptr);
     // Runs inside the caller's transaction. Any failure rolls it back; restart is set when the
     // observer asks for a retry, which is the caller's whole transaction again. A full database
-    // ends it with the code SQLITE_FULL.
-    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart);
+    // ends it with the code SQLITE_FULL. Without checksSpace the caller ran the space check.
+    bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart, bool checksSpace = true);
     // Runs the statements (restart, the failed query out) as one transaction until it commits.
     // A retry runs them all again. A full database, when trimming is allowed, runs them again
     // after deleting, in the same transaction, more of the oldest rows of the table that was
     // full each time; a write that does not fit once every earlier row of it is given up fails.
     template <typename Statements>
     bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
+    // One statement of a text (UTF-8) that found the database full, run again in a
+    // transaction of its own with the trimming of runWriteTransaction.
+    bool runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     // Attaches the file under the name with the key; the path and the key travel as bound
@@ -169,16 +173,20 @@ private:
         bool rollsBack;      // the open transaction is rolled back
         bool trimsWhenFull;  // full: trim the oldest rows of the query's table and try again
         bool interruptEnds;  // interrupted: fail at once, without the observer
+        bool printsErrors;   // the engine's message goes to the diagnostic output
     };
-    // Runs the text's statements in turn, each row to the callback (when given), and tries
-    // again, after a busy wait or the observer's retry, only what has not taken effect; the
-    // engine code into code. True on success or when the observer passes over.
+    // Takes the current row of a stepped statement; false stops the statement.
+    using RowSink = std::function<bool(sqlite3_stmt*)>;
+    // Runs the text's statements in turn, each row to the sink (when given), and tries again,
+    // after a busy wait or the observer's retry, only what has not taken effect; the engine
+    // code into code. True on success or when the observer passes over.
     bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
-                       QueryCallbackInfo* rows);
+                       const RowSink* rows);
 
-    // Runs the attempt of a statement that writes nothing (the engine code; its message into
-    // the text) until it succeeds or the observer ends it, after a busy wait when asked to;
-    // true on success or when the observer passes over.
+    // Runs the attempt of a text (the engine code; its message into the text) until it
+    // succeeds or the observer ends it, after a busy wait when asked to; true on success or
+    // when the observer passes over. An attempt that wrote rows before it failed is not tried
+    // again.
     template <typename Attempt>
     bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 

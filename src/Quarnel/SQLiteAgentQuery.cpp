@@ -83,17 +83,24 @@ struct StatementGuard {
     }
 };
 
-int stringRowCallback(void* context, int count, char** values, char** names) {
-    auto* result = static_cast<StringResultSet*>(context);
-    if (result->rows.empty() && result->withColumnNames) {
+// Appends the statement's current row as texts, after a row of the column names when the
+// result asks for them and has no row yet.
+void appendStringRow(sqlite3_stmt* statement, StringResultSet& result) {
+    const int count = sqlite3_column_count(statement);
+    if (result.rows.empty() && result.withColumnNames) {
         std::vector<std::string> header;
-        for (int i = 0; i < count; ++i) header.emplace_back(names[i] ? names[i] : "<null>");
-        result->rows.push_back(std::move(header));
+        for (int i = 0; i < count; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            header.emplace_back(name ? name : "<null>");
+        }
+        result.rows.push_back(std::move(header));
     }
     std::vector<std::string> row;
-    for (int i = 0; i < count; ++i) row.emplace_back(values[i] ? values[i] : "<null>");
-    result->rows.push_back(std::move(row));
-    return 0;
+    for (int i = 0; i < count; ++i) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.emplace_back(value ? value : "<null>");
+    }
+    result.rows.push_back(std::move(row));
 }
 
 // Hands the statement's current row to the callback; false when the callback stops it.
@@ -152,15 +159,18 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
 template <typename Attempt>
 bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (;;) {
+        const int changesBefore = sqlite3_total_changes(db);
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
-        if (busyWaits && isBusy(rc)) {
+        // A text whose earlier statements wrote rows is not run again: they would write twice.
+        const bool wrote = sqlite3_total_changes(db) != changesBefore;
+        if (busyWaits && isBusy(rc) && !wrote) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
-        if (outcome != 2) return outcome == 1;
+        if (outcome != 2 || wrote) return outcome == 1;
     }
 }
 
@@ -185,9 +195,9 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
     return statement;
 }
 
-bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart) {
+bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart, bool checksSpace) {
     Q7ScopedLock lock(&agentLock);
-    checkSpaceBeforeWrite(query);
+    if (checksSpace) checkSpaceBeforeWrite(query);
     try {
         sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
         if (statement == nullptr) return false;
@@ -309,11 +319,29 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
     }
 }
 
+bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code) {
+    const Query statementQuery(Q7String(text.c_str(), *utf8Locale));
+    return runWriteTransaction(db, code, true, [&](bool*, const Query** failed) {
+        *failed = &statementQuery;
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
+        if (rc == SQLITE_OK && statement != nullptr) {
+            StatementGuard guard{statement};
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE) return true;
+        }
+        *code = sqlite3_extended_errcode(db);
+        rollback(db);
+        return false;
+    });
+}
+
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
     Q7ScopedLock lock(&agentLock);
     checkSpaceBeforeWrite(query);
     int32_t code = 0;
-    return runStatements(db, query.text.encode(locale), query, {true, true, false}, &code, nullptr);
+    return runStatements(db, query.text.encode(locale), query, {true, true, false, false}, &code, nullptr);
 }
 
 bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& query, StringResultSet* result) {
@@ -321,13 +349,12 @@ bool SQLiteAgent::executeDirectStringResultQueryImpl(sqlite3* db, const Query& q
     StringResultSet scratch;
     if (result == nullptr) result = &scratch;
     result->rows.reserve(result->rows.size() + 10000);
-    const std::string text = utf8(query.text);
-    return runRetrying(db, query, true, [&](Q7String& message) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, text.c_str(), &stringRowCallback, result, &error);
-        if (rc != SQLITE_OK) message = takeMessage(db, error);
-        return rc;
-    });
+    const RowSink rows = [result](sqlite3_stmt* statement) {
+        appendStringRow(statement, *result);
+        return true;
+    };
+    int32_t code = 0;
+    return runStatements(db, utf8(query.text), query, {false, false, false, false}, &code, &rows);
 }
 
 bool SQLiteAgent::executeDirectResultPointerQueryImpl(sqlite3* db, const Query& query, ResultTable* result) {
@@ -421,11 +448,15 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
     // The list is one transaction, also when the observer asks for a retry or a full database
     // is trimmed: then the whole list runs again, so that a false leaves nothing of it stored.
     return runWriteTransaction(db, code, true, [&](bool* restart, const Query** failed) {
+        // The space checks run before the first statement: what they trim was there before the
+        // list, never a row an earlier statement of it stored.
+        for (const Query& query : queries)
+            if (!query.text.isEmpty()) checkSpaceBeforeWrite(query);
         bool result = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
             *failed = &query;
-            result = executeBlobStatement(db, query, code, restart);
+            result = executeBlobStatement(db, query, code, restart, false);
             if (!result) break;
         }
         return result;
@@ -441,11 +472,12 @@ bool SQLiteAgent::executeCallbackQueryImpl(sqlite3* db, const Query& query, Quer
         return false;
     }
     int32_t scratch = 0;
-    return runStatements(db, utf8(query.text), query, {false, false, true}, code ? code : &scratch, info);
+    const RowSink rows = [info](sqlite3_stmt* statement) { return deliverRow(statement, *info); };
+    return runStatements(db, utf8(query.text), query, {false, false, true, true}, code ? code : &scratch, &rows);
 }
 
 bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules,
-                                int32_t* code, QueryCallbackInfo* rows) {
+                                int32_t* code, const RowSink* rows) {
     // The statements run one after the other. A retry runs again only what did not take
     // effect: the refused statement, or, when a transaction the text opened was rolled back,
     // the statements from its BEGIN on; and never what has delivered a row already.
@@ -466,7 +498,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
                 if (rows == nullptr) continue;
                 delivered = true;
-                if (!deliverRow(statement, *rows)) {
+                if (!(*rows)(statement)) {
                     step = SQLITE_ABORT;
                     break;
                 }
@@ -488,12 +520,24 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             continue;
         }
         const Q7String message(sqlite3_errmsg(db));
-        if (rows != nullptr) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        if (rules.printsErrors) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
         if (rules.rollsBack) rollback(db);
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
+        // A statement of its own that found the database full runs again in a transaction of
+        // its own after the trimming, which stays only when the statement fits. Inside a
+        // transaction, rolled back now, nothing is trimmed: the deletions would outlive it. The
+        // trimming works on the agent's own connection only.
+        if (rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && autocommitBefore && deleteOldestRowsWhenFull &&
+            db == connection) {
+            if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                next = tail;
+                continue;
+            }
+            rc = *code;
+        }
         if (isBusy(rc)) {
             sqlite3_busy_timeout(db, busyWaitMs);
-        } else if (!(rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && freeSpaceOnFull(rc, query))) {
+        } else {
             const int32_t outcome = handleError(rc, message, query);
             if (outcome != 2) return outcome == 1;
         }

@@ -413,17 +413,20 @@ std::u16string reachedPath(const std::u16string& path) {
     }
 }
 
-bool reachedThroughLink(const std::u16string& path) {
+std::vector<std::u16string> linksOnTheWay(const std::u16string& path) {
+    std::vector<std::u16string> links;
     const std::optional<FolderPath> full = folderPath(path);
-    if (!full) return false;
+    if (!full) return links;
     for (size_t depth = 1; depth <= full->components.size(); ++depth) {
         const FolderPath head{full->drive, {full->components.begin(), full->components.begin() + static_cast<long>(depth)}};
         const DWORD attributes = GetFileAttributesW(head.text().c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+        if (attributes == INVALID_FILE_ATTRIBUTES) break;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) links.push_back(head.text());
     }
-    return false;
+    return links;
 }
+
+bool reachedThroughLink(const std::u16string& path) { return !linksOnTheWay(path).empty(); }
 
 bool isSameFolder(const std::u16string& one, const std::u16string& other) {
     return isPathAtOrBelow(one, other) && isPathAtOrBelow(other, one);

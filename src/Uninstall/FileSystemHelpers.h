@@ -79,6 +79,9 @@ std::u16string resolvedPath(const std::u16string& path);
 std::u16string reachedPath(const std::u16string& path);
 // Whether a folder on the way of the path (or the path itself) is a link.
 bool reachedThroughLink(const std::u16string& path);
+// Those links, from the drive down (each as the path that names it), up to the first part of
+// the path that is not there.
+std::vector<std::u16string> linksOnTheWay(const std::u16string& path);
 // The path without its last component (cut at the last separator, not at one that ends the
 // path after a name ending in a blank or dot); empty without one.
 std::u16string parentOf(const std::u16string& path);

@@ -21,6 +21,7 @@
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallConstants.h"
 #include "Uninstall/ZipExtraction.h"
 #include "ui/ProductIdentity.h"
@@ -169,8 +170,11 @@ bool ZelboBaseQpv::installPreinstalledService() {
     // an unquoted one would start "C:\Program.exe" first.
     const Q7String program = joinedPath(serverFolder(rootPath), u"PreinstalledService.exe");
     const Q7String description = productDescription(u"RTC, Watchdog Manager Service for(%@ %@ %@%@)");
-    // Another vendor's service may carry the name: only the suite's own is described and started.
-    if (serviceExists(kPreinstalledService) && !serviceRegisteredBelow(kPreinstalledService, rootPath.str())) {
+    // Another vendor's service may carry the name: only the suite's own is described and started,
+    // and only where the program Windows starts for it is the suite's (an unquoted line below a
+    // folder with blanks may start "C:\Program.exe").
+    if (serviceExists(kPreinstalledService) &&
+        !reachesIntoSuite(serviceProgramPath(kPreinstalledService), rootPath.str())) {
         logRemovalNote(Q7String(u"BaseQpv::installPreinstalledService - left alone: the service's program is not "
                                 u"below the install root [") + kPreinstalledService + u"]");
         return true;

@@ -3,6 +3,7 @@
 #include <msi.h>
 
 #include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Uninstall/FileSystemHelpers.h"
@@ -51,10 +52,23 @@ bool uninstallMsiProduct(LPCWSTR upgradeCode, MsiRemoval* removal) {
 }
 
 bool mayRunElevated(const std::u16string& installer) {
-    if (!othersThanAdministratorsCanChangeProgram(installer.c_str())) return true;
-    logRemovalNote(Q7String(u"Not run: users who are not administrators may change the installer or its folder: ") +
-                   Q7String(installer));
-    return false;
+    // What it takes from beside it and below (its libraries, the Windows Installer's package
+    // files, a driver's files) runs with its rights too.
+    std::vector<std::u16string> items = {installer};
+    const size_t cut = installer.find_last_of(u"\\/");
+    if (cut != std::u16string::npos) {
+        // The tree of the folder it reaches: a search stops at a link, and the folder may be one.
+        const std::u16string folder = installer.substr(0, cut == 2 && installer[1] == u':' ? cut + 1 : cut);
+        const std::u16string reached = reachedPath(folder);
+        findFilesByExtension(reached.empty() ? folder : reached, u"", &items);
+    }
+    for (const std::u16string& item : items) {
+        if (!othersThanAdministratorsCanChangeProgram(item.c_str())) continue;
+        logRemovalNote(Q7String(u"Not run: users who are not administrators may change the installer or its folder: ") +
+                       Q7String(item));
+        return false;
+    }
+    return true;
 }
 
 bool installVcredist2005(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand, DWORD* exitCode) {

@@ -26,8 +26,9 @@ bool uninstallMsiProduct(LPCWSTR upgradeCode, MsiRemoval* removal = nullptr);
 constexpr DWORD kRebootRequiredExitCode = ERROR_SUCCESS_REBOOT_REQUIRED;
 
 // Whether the installer may run with this process's administrator rights: only the system and
-// the administrators can change it and its folder (othersThanAdministratorsCanChangeProgram).
-// When others can, the install log says so and the installer is not run.
+// the administrators can change it, its folder, the links on its way and everything in its
+// folder's tree, which it may load or install (othersThanAdministratorsCanChangeProgram of
+// each). When others can, the install log says so and the installer is not run.
 bool mayRunElevated(const std::u16string& installer);
 
 // Runs "<folder>\<installer>", which unpacks itself into a fresh work folder in the drive's

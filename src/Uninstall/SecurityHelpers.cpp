@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Uninstall/FileSystemHelpers.h"
+
 namespace Morv {
 
 namespace {
@@ -97,10 +99,18 @@ bool othersThanAdministratorsCanChange(LPCWSTR path) {
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
     if (path == nullptr) return true;
     const std::u16string program(path);
-    const size_t cut = program.find_last_of(u"\\/");
-    if (cut == std::u16string::npos) return true;
     // "C:\x.exe" lies in "C:\", not in the current folder of drive C: that "C:" names.
-    const std::u16string folder = program.substr(0, cut == 2 && program[1] == u':' ? cut + 1 : cut);
+    const auto folderOf = [](const std::u16string& item) {
+        const size_t cut = item.find_last_of(u"\\/");
+        return cut == std::u16string::npos ? std::u16string()
+                                           : item.substr(0, cut == 2 && item[1] == u':' ? cut + 1 : cut);
+    };
+    const std::u16string folder = folderOf(program);
+    if (folder.empty()) return true;
+    // A link on the way is changed by whoever may change the folder that holds it: they could
+    // point it elsewhere once the program was judged where it leads now.
+    for (const std::u16string& link : linksOnTheWay(program))
+        if (othersThanAdministratorsCanChange(folderOf(link).c_str())) return true;
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path)))

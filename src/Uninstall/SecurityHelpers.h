@@ -33,9 +33,10 @@ bool applyStandardFileAcl(LPCWSTR path);
 // entries, delete it, or change its list or owner (no list at all lets everyone). A list that
 // cannot be read counts as one that lets others.
 bool othersThanAdministratorsCanChange(LPCWSTR path);
-// True when a program run with administrator rights could be another's: it is a link, or
-// someone other than the system and the administrators may change it or the folder that holds
-// it (and so put another program in its place). A program that is not there is judged by its
+// True when a program run with administrator rights could be another's: it is a link, a link
+// on its way lies in a folder others may change (they could point it elsewhere), or someone
+// other than the system and the administrators may change it or the folder that holds it (and
+// so put another program in its place). A program that is not there is judged by its
 // folder alone; without its folder too there is nothing to start, and the answer is false.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 

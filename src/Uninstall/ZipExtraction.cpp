@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <map>
 #include <new>
+#include <string>
 
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
@@ -285,11 +286,17 @@ bool ArchiveExtraction::run() {
     if (fseeko(file_.file, 0, SEEK_END) == 0) archiveSize = static_cast<uint64_t>(std::max<off_t>(ftello(file_.file), 0));
     budget_ = archiveSize * kMaxZipCompressionRatio + kZipRatioFreeBytes;
 
+    // minizip stops at a damaged record of the directory: the entries it never reaches did
+    // not come out either.
+    unz_global_info64 global{};
+    const bool counted = unzGetGlobalInfo64(zip_, &global) == UNZ_OK;
+    uint64_t reached = 0;
     if (unzGoToFirstFile(zip_) == UNZ_OK) {
         for (;;) {
             unz_file_info64 info;
             char name[kNameBufferSize];
             if (unzGetCurrentFileInfo64(zip_, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+            ++reached;
             if (info.size_filename >= kNameBufferSize) {
                 // It would be cut short (and unterminated) in the buffer.
                 fail(u"refused, its name is longer than 259 bytes", Q7String(std::string(name, kNameBufferSize - 1)));
@@ -300,6 +307,12 @@ bool ArchiveExtraction::run() {
             }
             if (unzGoToNextFile(zip_) != UNZ_OK) break;
         }
+    }
+    if (counted && reached < global.number_entry) {
+        const uint64_t missed = global.number_entry - reached;
+        outcome_.failed += static_cast<uint32_t>(std::min<uint64_t>(missed, UINT32_MAX));
+        logRemovalNote(Q7String(u"Zip archive's directory is damaged, entries not read: ") +
+                       Q7String(std::to_string(missed)) + u" (" + archive_ + u")");
     }
     unzCloseCurrentFile(zip_);
     reader_.open = false;

@@ -85,7 +85,7 @@ struct ZipExtractionOutcome {
 // is refused and logged, and nothing is written through it. Each file is written whole to a
 // fresh temporary name beside it and moved over the previous one only once it checked out
 // (complete, sizes and CRC right): an entry that does not come out whole keeps the previous
-// file and is logged.
+// file and is logged. Entries a damaged directory keeps from being reached count as failed.
 bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted,
                        ZipExtractionOutcome* outcome = nullptr, const Q7String& base = Q7String());
 

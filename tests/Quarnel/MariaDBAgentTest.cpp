@@ -276,6 +276,13 @@ TEST_F(MariaDBAgentOnServerTest, NullEmptyAndAZeroByteStayApart) {
     EXPECT_TRUE(result.records[1].stringAt(1).isEmpty());
     EXPECT_TRUE(result.records[1].stringAt(2).isEmpty());
     EXPECT_EQ(result.records[2].stringAt(2).str(), u"w");
+    // A column that can hold nothing but NULL is a NULL too: the columns after it keep their places.
+    DBResultSet literal;
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT NULL, k FROM z WHERE k = 2")), &literal));
+    ASSERT_EQ(literal.records.size(), 1u);
+    ASSERT_EQ(literal.records[0].values.size(), 2u);
+    EXPECT_EQ(literal.records[0].dataAt(0)->kind, DBData::Null);
+    EXPECT_EQ(literal.records[0].dataAt(1)->kind, DBData::Int);
 }
 
 TEST_F(MariaDBAgentOnServerTest, ScriptsAreReadThroughAndTheirFailuresReported) {

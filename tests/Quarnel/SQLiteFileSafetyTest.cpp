@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -494,7 +495,9 @@ TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucc
     const auto backups = [this] {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data"))) {
-            const std::string name = entry.path().filename().string();
+            // Named in any letter case; listed in small letters.
+            std::string name = entry.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
             if (name.rfind("store.db.", 0) == 0) names.push_back(name);
         }
         std::sort(names.begin(), names.end());
@@ -511,19 +514,25 @@ TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucc
         EXPECT_EQ(backups(), std::vector<std::string>{"store.db.recovered.bak"});
         EXPECT_LE(machine->readFile(u"C:\\data\\store.db.recovered.bak").size(), 2 * size);
     }
-    for (int start = 1; start <= 5; ++start) {
+    for (int start = 1; start <= 7; ++start) {
         SCOPED_TRACE("start after an incomplete recovery " + std::to_string(start));
+        // From the sixth start on, the same file is named in other letters, as Windows names it
+        // too: the backups kept so far are still its own, counted and given up in turn.
+        if (start == 6) settings.database = Q7String(u"C:\\data\\Store.DB");
         machine->writeFile(u"C:\\data\\store.db.recovered.bak", "damaged " + std::to_string(start));
         machine->writeFile(u"C:\\data\\store.db.recovered.bak.unread", "B\r\n");
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
         agent.shutdown();
-    }
-    EXPECT_EQ(backups(), (std::vector<std::string>{"store.db.recovered.3.bak", "store.db.recovered.4.bak",
-                                                   "store.db.recovered.5.bak", "store.db.recovered.bak"}));
-    for (int kept = 3; kept <= 5; ++kept) {
-        const std::u16string name = u"C:\\data\\store.db.recovered." + std::u16string(1, u'0' + kept) + u".bak";
-        EXPECT_EQ(machine->readFile(name.c_str()), "damaged " + std::to_string(kept));
+        if (start != 5 && start != 7) continue;
+        EXPECT_EQ(backups(), (std::vector<std::string>{"store.db.recovered." + std::to_string(start - 2) + ".bak",
+                                                       "store.db.recovered." + std::to_string(start - 1) + ".bak",
+                                                       "store.db.recovered." + std::to_string(start) + ".bak",
+                                                       "store.db.recovered.bak"}));
+        for (int kept = start - 2; kept <= start; ++kept) {
+            const std::u16string name = u"C:\\data\\store.db.recovered." + std::u16string(1, u'0' + kept) + u".bak";
+            EXPECT_EQ(machine->readFile(name.c_str()), "damaged " + std::to_string(kept));
+        }
     }
 }

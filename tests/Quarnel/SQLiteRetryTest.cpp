@@ -123,17 +123,21 @@ Query insertRows(int32_t first, int32_t count) {
 // keeps every older row. Each write runs in a child with a deadline: a retry that never ends
 // fails the test instead of hanging it.
 TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatItNeeds) {
+    enum Entry { Blob, WithoutTransaction, Direct, DirectInItsTransaction };
     struct Case {
         const char* what;
-        bool withoutTransaction;
+        Entry entry;
         int32_t rows;
         bool stored;
     };
     const std::vector<Case> cases = {
-        {"in a transaction", false, 10, true},
-        {"without a transaction", true, 10, true},
-        {"in a transaction, larger than the file", false, 100, false},
-        {"without a transaction, larger than the file", true, 100, false},
+        {"in a transaction", Blob, 10, true},
+        {"without a transaction", WithoutTransaction, 10, true},
+        {"a direct statement", Direct, 10, true},
+        {"in a transaction, larger than the file", Blob, 100, false},
+        {"without a transaction, larger than the file", WithoutTransaction, 100, false},
+        {"a direct statement, larger than the file", Direct, 100, false},
+        {"a direct statement in the text's transaction, larger than the file", DirectInItsTransaction, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,13 +161,39 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
                 agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
                 if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
                 const Query write = insertRows(1000, c.rows);
-                const bool ok = c.withoutTransaction ? agent.executeDirectBlobQueryWithoutTransaction(write)
-                                                     : agent.executeDirectBlobQuery(write);
+                // The same rows as one statement of a text.
+                const Q7String direct = withFormat(
+                    u"INSERT INTO T(ID, DATA) WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N "
+                    u"WHERE I < %d) SELECT I, zeroblob(3000) FROM N;",
+                    static_cast<int>(1000 + c.rows - 1));
+                // A text's space check commits its own trimming before the text runs; here the
+                // trimming after the refusal alone is looked at.
+                if (c.entry == Direct || c.entry == DirectInItsTransaction) agent.trimCountdown = 1;
+                bool ok = false;
+                try {
+                    switch (c.entry) {
+                    case Blob:
+                        ok = agent.executeDirectBlobQuery(write);
+                        break;
+                    case WithoutTransaction:
+                        ok = agent.executeDirectBlobQueryWithoutTransaction(write);
+                        break;
+                    case Direct:
+                        ok = agent.executeDirectQuery(Query(direct));
+                        break;
+                    case DirectInItsTransaction:
+                        ok = agent.executeDirectQuery(Query(Q7String(u"BEGIN; ") + direct + u" COMMIT;"));
+                        break;
+                    }
+                } catch (...) {
+                    // The error observer's "SQLITE ERROR" when no observer is set.
+                    ok = false;
+                }
                 agent.shutdown();
                 return ok ? 0 : 1;
             },
             120);
-        ASSERT_EQ(exit, c.stored ? 0 : 1);
+        EXPECT_EQ(exit, c.stored ? 0 : 1);
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
         const int64_t older = number(agent, u"SELECT count(*) FROM T WHERE ID < 1000");
@@ -182,6 +212,38 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
         }
         agent.shutdown();
     }
+}
+
+// The space check that runs before every 101st statement finds the database near its limit in
+// the middle of a bulk: it trims only rows that were there before the bulk, never the rows the
+// bulk's earlier statements stored, which the bulk then reports stored.
+TEST_F(SQLiteRetryTest, ASpaceCheckInTheMiddleOfABulkKeepsTheBulksRows) {
+    settings.deleteOldestRowsWhenFull = true;
+    settings.rowsToDeleteWhenFull = 10;
+    settings.oldestRowOrderColumn = Q7String(u"ID");
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE F(DATA BLOB);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 90) "
+               u"INSERT INTO F SELECT randomblob(3000) FROM N;");
+    ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 2)));
+    // Three pages of room: below the check's threshold, and room enough for the bulk.
+    agent.maxPageCount = static_cast<uint64_t>((agent.getPageCount() + 3) * agent.getPageSize() / 1024);
+    ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+    // The bulk's second statement is the 101st since the last check.
+    agent.trimCountdown = 1;
+    Query small(Q7String(u"INSERT INTO T(ID, DATA) VALUES(?, 'x');"));
+    for (int32_t id = 1000; id < 1005; ++id) {
+        if (id > 1000) small.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+        small.values.emplace_back(&id, 4, QueryValue::Int32);
+    }
+    Query last(Q7String(u"INSERT INTO T(ID, DATA) VALUES(2000, 'y');"));
+    ::testing::internal::CaptureStdout();
+    const bool stored = agent.executeDirectBlobBulkQuery({small, last});
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), 6);
+    agent.shutdown();
 }
 
 // Inside a transaction the caller opened, a statement that finds the database full is not run
@@ -215,17 +277,23 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         int retries;         // retries the observer asks for
         bool repair;         // the observer's first call creates the missing table
         int refuseAt;        // the callback refuses this row
+        bool strings;        // through the text-result query instead of a callback
         bool result;
         std::vector<std::string> heard;
         int64_t inserted;
     };
     const std::vector<Case> cases = {
         {"write lock held", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO T VALUES (99);", true, 0, false,
-         0, true, {"1", "2", "3"}, 1},
+         0, false, true, {"1", "2", "3"}, 1},
         {"observer's retry after a repair", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO U VALUES (99);",
-         false, 3, true, 0, true, {"1", "2", "3"}, 1},
+         false, 3, true, 0, false, true, {"1", "2", "3"}, 1},
         {"observer's retry of a statement that delivered rows", u"SELECT ID FROM T ORDER BY ID; INSERT INTO T VALUES (99);",
-         false, 3, false, 2, false, {"1", "2"}, 0},
+         false, 3, false, 2, false, false, {"1", "2"}, 0},
+        {"text result, write lock held", u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO T VALUES (99);", true,
+         0, false, 0, true, true, {"1", "2", "3"}, 1},
+        {"text result, observer's retry after a repair",
+         u"SELECT ID FROM T WHERE ID < 10 ORDER BY ID; INSERT INTO U VALUES (99);", false, 3, true, 0, true, true,
+         {"1", "2", "3"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +316,13 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
         QueryCallbackInfo info{0, &rows};
         bool result = false;
         try {
-            result = agent.executeCallbackQuery(Query(Q7String(c.text)), &info);
+            if (c.strings) {
+                StringResultSet strings;
+                result = agent.executeDirectStringResultQuery(Query(Q7String(c.text)), &strings);
+                for (const std::vector<std::string>& row : strings.rows) rows.heard.push_back(row.at(0));
+            } else {
+                result = agent.executeCallbackQuery(Query(Q7String(c.text)), &info);
+            }
         } catch (const std::exception&) {
             result = false;
         }
@@ -274,12 +348,15 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         const char16_t* text;
         bool result;
         int64_t stored;  // rows of T with ID 1
+        bool table;      // through the result-table query, which cannot go on from the refused statement
     };
     const std::vector<Case> cases = {
-        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1},
+        {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
-         1},
-        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0},
+         1, false},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0, false},
+        {"a result table after a write", false, u"INSERT INTO T VALUES (1); SELECT ID FROM U;", false, 1, true},
+        {"a result table of reads only", false, u"SELECT ID FROM T; SELECT ID FROM U;", true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,12 +368,16 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         createMissingTableAtFirstError(observer, other);
         if (c.callersTransaction) run(agent, u"BEGIN;");
         bool result = false;
+        ResultTable table;
         try {
-            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+            result = c.table ? agent.executeDirectResultPointerQuery(Query(Q7String(c.text)), &table)
+                             : agent.executeDirectQuery(Query(Q7String(c.text)));
         } catch (const std::exception&) {
             result = false;
         }
+        if (table.table != nullptr) sqlite3_free_table(table.table);
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(observer.errors, 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
         sqlite3_close(other);
         agent.shutdown();

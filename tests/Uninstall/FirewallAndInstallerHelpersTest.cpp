@@ -211,7 +211,8 @@ TEST_F(Helpers, AMsiexecPlantedBesideThePackageNeverRuns) {
 }
 
 // An installer that users who are not administrators may change, or that lies in a folder they
-// may change, or is a link, is not run with this process's rights; the install log says so.
+// may change, or is a link, or beside files they may change, is not run with this process's
+// rights; the install log says so.
 TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
     std::filesystem::create_directories(machine_->hostPath(u"C:\\Logs"));
     InstallFileLog log;
@@ -229,10 +230,32 @@ TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
              std::filesystem::remove(machine_->hostPath(installer));
              machine_->link(installer, TestMachine::driveTarget(u"C:\\Users\\User\\Downloads\\mine.exe"));
          }},
+        // What it loads from beside it or below runs with its rights too.
+        {"a library beside it", [&] {
+             machine_->writeFile(kSetup + u"\\bin\\version.dll", "library");
+             setAcl(kSetup + u"\\bin\\version.dll", usersMayWrite);
+         }},
+        {"a library beside it, behind a folder link of the administrators'", [&] {
+             fakeProgram(*machine_, u"C:\\Vendor\\Libraries\\vc_redist.x86.exe", installerDirectives(0));
+             machine_->writeFile(u"C:\\Vendor\\Libraries\\version.dll", "library");
+             setAcl(u"C:\\Vendor\\Libraries\\version.dll", usersMayWrite);
+             std::filesystem::remove_all(machine_->hostPath(kSetup));
+             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Libraries"));
+         }},
+        // The installer and the folder it reaches are the administrators', but whoever may change
+        // the folder that holds the link may point it elsewhere once they were judged.
+        {"a folder link in a folder users may change", [&] {
+             fakeProgram(*machine_, u"C:\\Vendor\\Runtime\\vc_redist.x86.exe", installerDirectives(0));
+             std::filesystem::remove_all(machine_->hostPath(kSetup));
+             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Runtime"));
+             setAcl(u"C:\\Program Files\\MALVO", usersMayWrite);
+         }},
     };
+    // The folder's own name on the host, a link there not followed.
+    const std::filesystem::path setupOnHost = std::filesystem::path(machine_->hostPath(u"C:\\Program Files\\MALVO")) / "Setup";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(machine_->hostPath(kSetup));
+        std::filesystem::remove_all(setupOnHost);
         fakeProgram(*machine_, installer, installerDirectives(0));
         ASSERT_TRUE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
         c.plant();

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,11 +296,13 @@ TEST_F(InstallSteps, ADamagedPackageKeepsTheInstalledVersionAndTheSourceFolder) 
     const struct {
         const char* what;
         std::vector<ziptest::Entry> entries;
-        bool cut;  // the archive's end, with its directory, is gone
+        bool cut;                // the archive's end, with its directory, is gone
+        bool directory = false;  // the directory's record of the entry is damaged
     } cases[] = {
         {"a damaged CRC", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Deflated, 0x77u}}, false},
         {"a truncated entry", {{"Q7Codec.dll", "short", ziptest::Method::Stored, std::nullopt, 4000}}, false},
         {"a truncated archive", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Stored}}, true},
+        {"a damaged directory", {{"Q7Codec.dll", std::string(5000, 'n'), ziptest::Method::Stored}}, false, true},
     };
     entry(MalvoClientPackage).command.steps = 0x10000;  // the open-source components only
     for (const auto& c : cases) {
@@ -307,6 +311,13 @@ TEST_F(InstallSteps, ADamagedPackageKeepsTheInstalledVersionAndTheSourceFolder) 
         const std::u16string archive = packageFolder(MalvoClientPackage) + u"\\openSource.zip";
         zip(archive, c.entries);
         if (c.cut) std::filesystem::resize_file(machine_->hostPath(archive), 2000);
+        if (c.directory) {
+            std::fstream file(machine_->hostPath(archive), std::ios::in | std::ios::out | std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            file.clear();
+            file.seekp(static_cast<std::streamoff>(bytes.find(std::string("PK\x01\x02", 4))));
+            file.put('\x55');
+        }
         EXPECT_FALSE(worker(MalvoClientPackage).installSteps());
         EXPECT_EQ(machine_->readFile(kCodec), installed);
         EXPECT_TRUE(machine_->exists(archive));
@@ -341,19 +352,24 @@ TEST_F(InstallSteps, AFullDiskKeepsTheInstalledVersionAndTheSourceFolder) {
 }
 
 // A service of the watchdog's name whose program lies outside the install root is another
-// vendor's: it is neither described as the suite's nor started. The suite's own is both.
+// vendor's: it is neither described as the suite's nor started. The suite's own is both. So is
+// one written for the suite's program whose unquoted line Windows would start another file for.
 TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStarted) {
     layOutInstallTree();
     entry(MalvoClientPackage).command.steps = 0x100;
     const struct {
         std::u16string program;
         bool suites;
+        const char16_t* planted = nullptr;  // a program Windows finds first for an unquoted line
     } cases[] = {
         {u"\"C:\\Other Vendor\\PreinstalledService.exe\"", false},
         {u"\"" + kRoot + u"\\Server\\PreinstalledService.exe\"", true},
+        {kRoot + u"\\Server\\PreinstalledService.exe", true},
+        {kRoot + u"\\Server\\PreinstalledService.exe", false, u"C:\\Program.exe"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(toUtf8(c.program));
+        SCOPED_TRACE(toUtf8(c.program) + (c.planted != nullptr ? " beside " + toUtf8(c.planted) : ""));
+        if (c.planted != nullptr) fake(c.planted, "write=C:\\planted.txt|run=forever\n");
         ServiceRecord existing;
         existing.name = existing.displayName = u"PreinstalledService";
         existing.imagePath = c.program;
@@ -366,6 +382,8 @@ TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStar
         EXPECT_EQ(after->description.rfind(u"RTC, Watchdog Manager Service for(", 0) == 0, c.suites);
         if (c.suites) EXPECT_TRUE(eventually([] { return service(u"PreinstalledService")->state == SERVICE_RUNNING; }));
         else EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
+        EXPECT_TRUE(processesNamed(u"Program.exe").empty());
+        EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
         endStartedPrograms();
     }
     EXPECT_NE(installLog(log_, *machine_, kInstall).find("BaseQpv::installPreinstalledService - left alone"),

@@ -205,7 +205,10 @@ TEST_F(MsiInstaller, APackageUsersMayChangeIsRefusedAndTheInstalledVersionStays)
     ASSERT_EQ(reinstall(kMsiReinstallMode), 0u);
     writeMsiPackage(packagePath(), updateService(kNewCode, u"2.0.0"));
     const AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
-    for (const std::u16string& changeable : {packagePath(), kSource + u"\\" + kPackage}) {
+    // The Windows Installer also takes the package's files from beside it and below.
+    const std::u16string payload = kSource + u"\\" + kPackage + u"\\payload\\Update";
+    for (const std::u16string& changeable : {packagePath(), kSource + u"\\" + kPackage, payload + u"\\Q7UpdateServer.exe",
+                                             payload + u"\\bin"}) {
         SCOPED_TRACE(toUtf8(changeable));
         setAcl(changeable, usersMayWrite);
         EXPECT_EQ(reinstall(kMsiReinstallMode), static_cast<UINT>(ERROR_INSTALL_PACKAGE_REJECTED));

@@ -415,3 +415,54 @@ TEST_F(ZipExtraction, AFullDiskKeepsThePreviousFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive whose directory is damaged part way: minizip stops at the damaged record, and
+// the entries it never reached are not unpacked. That is no whole archive: each of them counts
+// as failed, so the step that unpacks it fails and the previous version stays with its source.
+TEST_F(ZipExtraction, EntriesADamagedDirectoryNeverReachesCountAsFailed) {
+    const std::string previous = noise(3000, 13);
+    const struct {
+        const char* what;
+        int record;  // the directory record whose signature is damaged
+        uint32_t unpacked;
+    } cases[] = {
+        {"the first record", 0, 0},
+        {"the second record", 1, 1},
+        {"the last record", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->writeFile(in(u"Q7Codec.dll"), previous);
+        std::filesystem::remove(machine->hostPath(in(u"one.txt")));
+        std::filesystem::remove(machine->hostPath(in(u"two.txt")));
+        write({{"one.txt", "one", Method::Stored}, {"two.txt", "two", Method::Deflated},
+               {"Q7Codec.dll", noise(4000, 14), Method::Lzma}});
+        const std::string host = machine->hostPath(kArchive);
+        std::string bytes;
+        {
+            std::ifstream file(host, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        size_t at = std::string::npos;
+        for (int i = 0; i <= c.record; ++i) at = bytes.find(std::string("PK\x01\x02", 4), at + 1);
+        ASSERT_NE(at, std::string::npos);
+        {
+            std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(at));
+            file.put('\x55');
+        }
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome);
+        EXPECT_FALSE(outcome.whole());
+        EXPECT_EQ(outcome.unpacked, c.unpacked);
+        EXPECT_EQ(outcome.failed, 3u - c.unpacked);
+        EXPECT_EQ(extracted.size(), c.unpacked);
+        EXPECT_EQ(machine->readFile(in(u"Q7Codec.dll")), previous);
+    }
+    EXPECT_NE(logText().find("Zip archive's directory is damaged"), std::string::npos);
+}
+
+}  // namespace
