@@ -310,10 +310,16 @@ void FileLog::stop() {
     {
         Q7ScopedLock startingOrStopping(&m_startStopLock);
         if (m_started.load()) requestWriterEnd();
-        // The writer's own thread would wait for itself: its turn ends, then the writer.
-        if (!m_endPending || m_writer.onOwnThread()) return;
+        if (!m_endPending) return;
     }
-    finishWriterEnd();
+    if (!m_writer.onOwnThread()) {
+        finishWriterEnd();
+        return;
+    }
+    // The writer's own thread would wait for itself: its turn ends, then the writer, without
+    // a turn after this one. What the log has taken is written now rather than left for a
+    // stop or start on another thread, which a fatal error may never let come.
+    takeAndWriteQueue();
 }
 
 void FileLog::requestWriterEnd() {

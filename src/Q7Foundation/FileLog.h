@@ -70,10 +70,10 @@ public:
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
     // day's file and forgets folder and name. Lines the disk still refuses then are lost.
     // Nothing happens when the log is not started. On the writer's own thread (a request run
-    // there, an observer called there) the log stops taking lines and the writer is told to
-    // end after its turn, and the call returns: the writer cannot wait for itself. The next
-    // stop, start or the destructor on another thread then finishes the stop. A start on the
-    // writer's own thread after such a stop fails.
+    // there, an observer called there) the log stops taking lines and writes those it took,
+    // the writer is told to end after its turn, and the call returns: the writer cannot wait
+    // for itself. The next stop, start or the destructor on another thread then finishes the
+    // stop. A start on the writer's own thread after such a stop fails.
     void stop();
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.

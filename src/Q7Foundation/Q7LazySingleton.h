@@ -12,6 +12,20 @@ namespace Morv {
 // The creator of a lazily created singleton asked for that same singleton: a Q7Exception.
 [[noreturn]] void refuseSingletonDuringItsCreation();
 
+namespace lazy_singletons {
+
+// The calling thread waits for the lock of the singleton named by its lock from now on, until
+// endWait. A wait that would close a circle (the thread creating that singleton waits, itself
+// or through the creators it waits for, for a singleton the calling thread creates) is
+// refused as refuseSingletonDuringItsCreation does, nothing recorded.
+void beginWait(const void* singleton);
+void endWait();
+// The calling thread creates the singleton from now on, until endCreation.
+void beginCreation(const void* singleton);
+void endCreation(const void* singleton);
+
+}  // namespace lazy_singletons
+
 template <typename T>
 class Q7LazySingleton {
 public:
@@ -34,7 +48,7 @@ public:
             const Exclusive held(m_lock);
             object = m_pointer.load(std::memory_order_relaxed);
             if (object == nullptr) {
-                const Creating creating(m_creatingThread);
+                const Creating creating(m_creatingThread, m_lock);
                 object = &m_creator();
                 m_pointer.store(object, std::memory_order_release);
             }
@@ -45,10 +59,16 @@ public:
     T* operator->() { return get(); }
 
 private:
-    // Holds the lock exclusively for one scope, whichever way the scope is left.
+    // Holds the lock exclusively for one scope, whichever way the scope is left. Creators on
+    // two threads asking for each other's singletons would wait for each other: the wait that
+    // closes the circle is refused instead.
     class Exclusive {
     public:
-        explicit Exclusive(SRWLOCK& lock) : m_held(lock) { AcquireSRWLockExclusive(&m_held); }
+        explicit Exclusive(SRWLOCK& lock) : m_held(lock) {
+            lazy_singletons::beginWait(&m_held);
+            AcquireSRWLockExclusive(&m_held);
+            lazy_singletons::endWait();
+        }
         ~Exclusive() { ReleaseSRWLockExclusive(&m_held); }
         Exclusive(const Exclusive&) = delete;
         Exclusive& operator=(const Exclusive&) = delete;
@@ -61,15 +81,20 @@ private:
     // creating thread itself can find its own id there.
     class Creating {
     public:
-        explicit Creating(std::atomic<DWORD>& thread) : m_thread(thread) {
+        Creating(std::atomic<DWORD>& thread, const SRWLOCK& lock) : m_thread(thread), m_lock(lock) {
             m_thread.store(GetCurrentThreadId(), std::memory_order_relaxed);
+            lazy_singletons::beginCreation(&m_lock);
         }
-        ~Creating() { m_thread.store(0, std::memory_order_relaxed); }
+        ~Creating() {
+            lazy_singletons::endCreation(&m_lock);
+            m_thread.store(0, std::memory_order_relaxed);
+        }
         Creating(const Creating&) = delete;
         Creating& operator=(const Creating&) = delete;
 
     private:
         std::atomic<DWORD>& m_thread;
+        const SRWLOCK& m_lock;
     };
 
     Creator m_creator;

@@ -142,19 +142,20 @@ template <typename O, typename C, typename M>
 void readField(Q7Stream& stream, O& object, const ObjectListRow<C, M>& r) {
     using T = typename ObjectListTraits<M>::Element;
     M& list = static_cast<C&>(object).*r.member;
-    list.clear();
     const uint32_t count = readStreamCount(stream, T::streamSize, u"MemoryStream");
+    // The list is replaced only by a whole read: an element that fails leaves it as it was.
+    M read;
     if constexpr (std::is_same_v<M, std::vector<T>>) {
-        // Read in place: a stream that ends early leaves the elements not reached as new ones.
-        list.resize(count);
-        for (auto& element : list) element.read(stream);
+        read.resize(count);
+        for (auto& element : read) element.read(stream);
     } else {
         for (uint32_t i = 0; i < count; ++i) {
             T element;
             element.read(stream);
-            list.insert(std::move(element));
+            read.insert(std::move(element));
         }
     }
+    list.swap(read);
 }
 
 // Element by element, each as sameValue compares it.
@@ -208,17 +209,21 @@ void fillMap(M& map, const std::vector<K>& keys, const std::vector<V>& values) {
         map[static_cast<typename M::key_type>(keys[i])] = static_cast<typename M::mapped_type>(values[i]);
 }
 
-// Returns whether the key array was there.
+// Returns whether the key array was there. The map is replaced only once both arrays are read.
 template <typename O, typename C, typename M, typename SK, typename SV>
 bool unarchiveField(Q7Archive& archive, O& object, const MapRow<C, M, SK, SV>& r) {
     M& map = static_cast<C&>(object).*r.member;
-    map.clear();
-    if (!archive.itemInfo(r.key)) return false;
+    if (!archive.itemInfo(r.key)) {
+        map.clear();
+        return false;
+    }
     std::vector<SK> keys;
     std::vector<SV> values;
     unarchiveList<SK>(archive, r.key, keys, r.name);
     if (!keys.empty() && archive.itemInfo(r.valueKey)) unarchiveList<SV>(archive, r.valueKey, values, r.valueName);
-    fillMap(map, keys, values);
+    M read;
+    fillMap(read, keys, values);
+    map.swap(read);
     return true;
 }
 

@@ -136,16 +136,19 @@ void archiveList(Q7Archive& archive, uint8_t key, const List& list, Q7Archive::N
     archive.writeArray(key, stored.empty() ? &none : stored.data(), static_cast<uint32_t>(stored.size()), name);
 }
 
-// Replaces the list with the array at key, which must be there. The archive bounds the count
-// by its data, so a damaged count cannot make this allocate beyond the archive's size.
+// Replaces the list with the array at key, which must be there, once the whole array is read:
+// a read that fails leaves the list as it was. The archive bounds the count by its data, so a
+// damaged count cannot make this allocate beyond the archive's size.
 template <typename S, typename List>
 void unarchiveList(Q7Archive& archive, uint8_t key, List& list, Q7Archive::Name name) {
-    list.clear();
     const uint32_t count = archive.readArrayCount(key, name);
-    if (count == 0) return;
-    std::vector<S> stored(count);
-    archive.readArray<S>(key, stored.data(), 0, count, name);
-    for (S element : stored) ListTraits<List>::add(list, static_cast<typename List::value_type>(element));
+    List read(list.get_allocator());
+    if (count != 0) {
+        std::vector<S> stored(count);
+        archive.readArray<S>(key, stored.data(), 0, count, name);
+        for (S element : stored) ListTraits<List>::add(read, static_cast<typename List::value_type>(element));
+    }
+    list.swap(read);
 }
 
 template <typename S, typename List>

@@ -777,12 +777,15 @@ TEST_F(FileLogTest, AStopOnTheWritersOwnThreadReturnsAndTheOwnerGoesOn) {
                 log.stop();
                 ok &= !log.writer().isRunning();
                 ok &= log.start(Q7String(u"C:\\Logs"), Q7String(u16(second)), 5) && log.print(Q7String(u"after"));
-                // Asked on the writer again, the end is finished by the destructor.
+                // Asked on the writer again, the end is finished by the destructor, once the
+                // request has left the subclass.
+                log.stoppedOnWriter = false;
                 log.dispatchRequest(2, Q7Invocation(u"log", u"stop"), nullptr);
                 ok &= waitUntil([&] {
                     log.wakeUp();
-                    return !log.isStarted();
+                    return log.stoppedOnWriter.load();
                 });
+                ok &= !log.isStarted();
             }
             return ok;
         });
@@ -794,6 +797,46 @@ TEST_F(FileLogTest, AStopOnTheWritersOwnThreadReturnsAndTheOwnerGoesOn) {
         EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", second, today()))), std::vector<std::string>{"after"});
         EXPECT_FALSE(machine->exists(logFile("C:\\Logs", "other", today())));
     }
+}
+
+// Lines a writer took before it was stopped on its own thread are in the file once the writer
+// has ended: a fatal error before the owner's next stop or start loses none of them.
+TEST_F(FileLogTest, LinesTakenBeforeAStopOnTheWritersOwnThreadSurviveAFatalErrorThatFollows) {
+    class LastWordsLog : public FileLog {
+    public:
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            print(Q7String(u"last words"));
+            stop();
+            stopped = true;
+            return true;
+        }
+        std::atomic<bool> stopped{false};
+    };
+    struct Failing : Q7Object {
+        void step() { throw Q7Exception(u"Failing::step()", 1); }
+    };
+    const pid_t child = wsi::testkit::forkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        LastWordsLog log;
+        if (!log.start(Q7String(u"C:\\Logs"), Q7String(u"ownstop"), 5) || !log.print(Q7String(u"first"))) _exit(3);
+        log.dispatchRequest(1, Q7Invocation(u"log", u"stop"), nullptr);
+        if (!waitUntil([&] {
+                log.wakeUp();
+                return log.stopped.load() && !log.writer().isRunning();
+            }))
+            _exit(4);
+        Failing failing;
+        failing.invokeSafely(&Failing::step);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "ownstop", today()))),
+              (std::vector<std::string>{"first", "last words"}));
 }
 
 TEST_F(FileLogTest, StopWritesTheLinesStillQueued) {

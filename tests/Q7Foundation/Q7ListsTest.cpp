@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7ArchiveOptional.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7Stream.h"
+#include "Q7Foundation/Q7RecordMoreRules.h"
+#include "Q7Foundation/Q7RecordRules.h"
 #include "Q7Foundation/Q7VariableType.h"
 #include "Q7TreedArchiveTestSupport.h"
+#include "RecordTestSupport.h"
 
 using namespace Morv;
 
@@ -22,6 +27,17 @@ struct Number : Q7Object {
     void write(Q7Stream& s) const override { s.writeInt32(value); }
     void read(Q7Stream& s) override { value = s.readInt32(); }
     int32_t value;
+};
+
+// A record element whose stream read fails on the value 0, after taking it.
+struct StreamPicky : Number {
+    using Number::Number;
+    static constexpr uint32_t streamSize = 4;
+    void read(Q7Stream& s) override {
+        Number::read(s);
+        if (value == 0) throw Q7Exception(u"StreamPicky::read", 3);
+    }
+    bool operator<(const StreamPicky& other) const { return value < other.value; }
 };
 
 std::vector<Number> numbers(uint32_t n) {
@@ -390,6 +406,77 @@ TEST(Q7ArchiveLists, AListReadThatFailsPartWayLeavesTheListAsItWas) {
     EXPECT_EQ(list[0].value, 1);
     EXPECT_EQ(list[1].value, 2);
     EXPECT_EQ(list[2].value, -1);
+}
+
+// A record's list of objects read from its stream form, whose element fails part way, leaves the
+// list the record had, as its archive form does.
+TEST(Q7ArchiveLists, ARecordsListReadFromAStreamThatFailsPartWayLeavesTheListAsItWas) {
+    using Picky = StreamPicky;
+    struct Holder {
+        std::vector<Picky> list{Picky(1), Picky(2), Picky(3), Picky(4)};
+        std::set<Picky> set{Picky(1), Picky(2)};
+    } holder;
+    const std::vector<Picky> written{Picky(101), Picky(102), Picky(0), Picky(103)};
+    const auto readBack = [&](const auto& row) {
+        Q7MemoryStream s;
+        s.init(64, true, 0, false, 0);
+        Q7Stream::writeObjects(s, written);
+        s.seek(0);
+        EXPECT_THROW(record::readField(s, holder, row), Q7Exception);
+    };
+    readBack(record::objects(&Holder::list, 1, u""));
+    ASSERT_EQ(holder.list.size(), 4u);
+    for (size_t i = 0; i < holder.list.size(); ++i) EXPECT_EQ(holder.list[i].value, static_cast<int32_t>(i + 1)) << i;
+    readBack(record::objects(&Holder::set, 1, u""));
+    ASSERT_EQ(holder.set.size(), 2u);
+    EXPECT_EQ(holder.set.begin()->value, 1);
+    EXPECT_EQ(holder.set.rbegin()->value, 2);
+}
+
+// A record's list or map of scalars whose stored count has no data of its size behind it fails
+// its read and keeps what the record had: never emptied.
+TEST(Q7ArchiveLists, AScalarListWhoseDataFailsItsReadLeavesTheListAsItWas) {
+    namespace kit = Morv::testing;
+    using kit::groupItem;
+    using kit::scalarItem;
+    // Three elements counted, four bytes of data: too short for three UINT32, the wrong size
+    // for three bytes.
+    const auto damagedArray = [](uint8_t key) {
+        return groupItem(key, {scalarItem<uint32_t>(1, 3), {2, Q7Archive::Type::BINARY, kit::Bytes{1, 2, 3, 4}, {}}});
+    };
+    // Item 8: the values of a map whose keys, at item 9, read.
+    const kit::Bytes damaged = kit::handArchive(
+        {damagedArray(7), damagedArray(8), kit::arrayItem<uint32_t>(9, {1, 2, 3})});
+    struct Holder {
+        std::map<uint32_t, uint32_t> map{{5, 50}};
+    } holder;
+    const std::map<uint32_t, uint32_t> map = holder.map;
+    const std::vector<uint32_t> words{11, 12};
+    const std::set<uint16_t> keys{31, 32};
+    std::vector<uint32_t> wordList = words;
+    std::set<uint16_t> keySet = keys;
+    std::vector<int32_t> rowList{41, 42};
+    const std::vector<int32_t> row = rowList;
+    struct Case {
+        const char* what;
+        std::function<void(Q7Archive&)> read;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"a record's list", [&](Q7Archive& a) { record::unarchiveList<uint32_t>(a, 7, wordList, {}); },
+         [&] { return wordList == words; }},
+        {"a record's list of another width", [&](Q7Archive& a) { record::unarchiveList<uint32_t>(a, 7, rowList, {}); },
+         [&] { return rowList == row; }},
+        {"a record's set", [&](Q7Archive& a) { record::unarchiveList<uint8_t>(a, 7, keySet, {}); },
+         [&] { return keySet == keys; }},
+        {"a record's map",
+         [&](Q7Archive& a) { record::unarchiveField(a, holder, record::pairs<uint32_t, uint32_t>(&Holder::map, 9, u"", 8, u"")); },
+         [&] { return holder.map == map; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(kit::readArchive(damaged, c.read), Q7Exception);
+        EXPECT_TRUE(c.kept());
+    }
 }
 
 TEST(Q7ArchiveOptional, DefaultsAreNotWrittenAndAreReadBack) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -81,6 +82,31 @@ SelfAsking& createSelfAsking() {
     return object;
 }
 
+// Two singletons whose creators ask for each other; each creator first waits until both
+// creations have begun, so that two threads creating them at once each hold one lock.
+struct Crossed {
+    int value = 0;
+};
+std::atomic<int> crossedCreationsBegun{0};
+Crossed& createFirstCrossed();
+Crossed& createSecondCrossed();
+constinit Q7LazySingleton<Crossed> firstCrossedSingleton(&createFirstCrossed);
+constinit Q7LazySingleton<Crossed> secondCrossedSingleton(&createSecondCrossed);
+
+Crossed& createCrossed(Q7LazySingleton<Crossed>& other) {
+    ++crossedCreationsBegun;
+    while (crossedCreationsBegun.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return *new Crossed{other.get()->value + 1};
+}
+
+Crossed& createFirstCrossed() {
+    return createCrossed(secondCrossedSingleton);
+}
+
+Crossed& createSecondCrossed() {
+    return createCrossed(firstCrossedSingleton);
+}
+
 }  // namespace
 
 TEST(Q7LazySingleton, ThreadsArrivingTogetherShareOneObjectCreatedOnce) {
@@ -132,6 +158,27 @@ TEST(Q7LazySingleton, ACreatorAskingForItsOwnSingletonIsAnErrorNotAHang) {
         creatorHandlesTheError = true;
         SelfAsking* made = selfAskingSingleton.get();
         return told && made->value == -1 && selfAskingSingleton.get() == made;
+    }));
+}
+
+// Creators asking for each other's singletons on two threads at once would each wait for the
+// other's lock: the wait that would close the circle is an error instead, as the same creations
+// on one thread are, and both threads return.
+TEST(Q7LazySingleton, CreatorsAskingForEachOthersSingletonsOnTwoThreadsAreAnErrorNotAHang) {
+    EXPECT_TRUE(Morv::testing::returnsInAChild([] {
+        std::atomic<int> told{0};
+        const auto create = [&told](Q7LazySingleton<Crossed>& singleton) {
+            try {
+                singleton.get();
+            } catch (const Q7Exception& e) {
+                if (e.where() == Q7String(u"Q7LazySingleton::get")) ++told;
+            }
+        };
+        std::thread first(create, std::ref(firstCrossedSingleton));
+        std::thread second(create, std::ref(secondCrossedSingleton));
+        first.join();
+        second.join();
+        return told.load() == 2;
     }));
 }
 

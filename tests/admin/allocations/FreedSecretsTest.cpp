@@ -11,10 +11,14 @@
 #include "AllocationWatch.h"
 #include "Q7Foundation/Q7WipedMemory.h"
 #include "RecordTestSupport.h"
-#include "admin/HeldRecord.h"
+#include "HeldRecordTestSupport.h"
+#include "PasswordTestSupport.h"
 #include "admin/AdminExtraSetup.h"
+#include "admin/ConfigFile.h"
+#include "admin/HeldRecord.h"
 #include "admin/IAMSetting.h"
 #include "admin/LoginInfoExtraElement.h"
+#include "wsi/testkit.h"
 
 using namespace Morv;
 using namespace Morv::testing;
@@ -98,6 +102,43 @@ TEST(FreedSecrets, NoFreedBlockHoldsAPasswordAfterItsRecordWasUsed) {
         c.use();
         EXPECT_EQ(watch.markedFrees(), 0u);
     }
+}
+
+// An older HTTP target keeps its password in plain text in its file: loading the file, with the
+// installation's keys or without them, frees no block that still holds it.
+TEST(FreedSecrets, LoadingAFileWithAnOlderPlainPasswordFreesNoBlockHoldingIt) {
+    using Http = AdminExtraSetup::SystemNotification::HttpNotification;
+    class NotificationFile : public ConfigFile {
+    public:
+        using ConfigFile::ConfigFile;
+        void unarchive(Q7Archive& archive) override { http.unarchive(archive); }
+        Http http;
+    };
+    const std::string plain(marker.begin(), marker.end());
+    const std::unique_ptr<wsi::testkit::TestMachine> machine =
+        wsi::testkit::MachineBuilder().administrator(false).build();
+    {
+        Bytes held = heldBytes({listOf(1, {{stringItem(1, "10.0.0.1")}, {stringItem(1, "10.0.0.2"), stringItem(4, plain)}})});
+        std::string content(held.begin(), held.end());
+        machine->writeFile(u"C:\\Conf\\notification.conf", content);
+        wipe(held);
+        wipeMemory(content.data(), content.size());
+    }
+    const std::vector<std::string> markers = textForms(marker);
+    for (const bool keys : {true, false}) {
+        SCOPED_TRACE(keys ? "with the keys" : "without them");
+        if (keys) ASSERT_TRUE(setPasswordCipherSecrets(testSecrets()));
+        else forgetPasswordCipherSecrets();
+        NotificationFile file(Q7String(u"notification.conf"), Q7String(u"C:\\Conf"));
+        {
+            AllocationWatch watch(markers);
+            if (keys) EXPECT_NO_THROW(file.load());
+            else EXPECT_THROW(file.load(), PasswordCipherException);
+            EXPECT_EQ(watch.markedFrees(), 0u);
+        }
+        EXPECT_EQ(file.http.targets.size(), keys ? 2u : 0u);
+    }
+    forgetPasswordCipherSecrets();
 }
 
 }  // namespace
