@@ -350,7 +350,8 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
     if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_FILE_NOT_FOUND) return;
     const Q7String folder = info.installFolder();
     const Q7String list = folder + u"\\" + additionalFileListName;
-    if (!pathExists(list)) {
+    // Behind a link that leads out of the suite's folder nothing is the suite's: the link goes alone.
+    if (!pathExists(list) || !reachesIntoSuite(folder.str(), info.installRoot.str())) {
         deleteDirectoryTree(folder, true);
     } else {
         // The list names unpacked files that are still on the machine (a run without dialogs
