@@ -1,5 +1,6 @@
 #include "Uninstall/UninstallApp.h"
 
+#include <msi.h>
 #include <shellapi.h>
 #include <uikit.h>
 
@@ -109,6 +110,9 @@ BOOL CUninstallApp::InitInstance() {
     if (m_mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(m_mutex);
         m_mutex = nullptr;
+        // Another run is at work: this one changes nothing, and says so with the installer's own
+        // answer for it, never with the 0 of a removal that is done.
+        failed = ERROR_INSTALL_ALREADY_RUNNING;
         return FALSE;
     }
 
