@@ -445,13 +445,14 @@ protected:
         PROCESS_INFORMATION pi{};
         ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
         CloseHandle(pi.hThread);
-        std::set<DWORD> removed;
+        // By their order of creation: an ended program's id may be given to the next.
+        std::set<uint64_t> removed;
         for (bool killed = false; !killed;) {
             std::optional<ProcessRecord> removal;
             const bool seen = wsi::testkit::eventually(
                 [&] {
                     for (const ProcessRecord& p : processesNamed(u"msiexec.exe"))
-                        if (running(p.id) && removed.insert(p.id).second) {
+                        if (running(p.id) && removed.insert(p.sequence).second) {
                             removal = p;
                             return true;
                         }
