@@ -219,7 +219,7 @@ int findProcessByName(LPCWSTR fileName, DWORD* processId, LPCWSTR belowFolder) {
     if (belowFolder == nullptr) return findProcess(fileName, processId, [](DWORD) { return true; });
     const std::u16string folder(belowFolder);
     return findProcess(fileName, processId,
-                       [&folder](DWORD id) { return isSuiteItem(processImagePath(id), folder); });
+                       [&folder](DWORD id) { return isSuiteProgramImage(processImagePath(id), folder); });
 }
 
 int findProcessInSession(DWORD sessionId, LPCWSTR fileName, DWORD* processId) {

@@ -33,6 +33,12 @@ void checkPath(const Q7String& path, const char16_t* kind) {
     if (present(path)) logRemainingItem(Q7String(kind) + u" " + path);
 }
 
+// A folder of the suite's below the root; one behind a folder on its way that leads out of the
+// suite's folder (a link put in its place) is not the suite's.
+void checkSuitePath(const Q7String& path, const Q7String& root) {
+    if (entryLiesInSuite(path.str(), root.str())) checkPath(path, u"the folder");
+}
+
 void checkFilesWithExtension(const Q7String& folder, const char16_t* extension) {
     // Through a link nothing was deleted, and nothing there is the suite's.
     forEachFileWithExtension(folder, Q7String(extension), [&](const Q7String& name) {
@@ -53,7 +59,7 @@ void checkRunningPrograms(const Qpv::NameSet& names, const Qpv::NameSet& kept, c
         for (const Q7String& name : names) named = named || withExeExtension(name).equalsIgnoreCase(file);
         if (!named || isNamedIn(kept, file)) continue;
         const std::u16string image = processImagePath(entry.th32ProcessID);
-        if (isSuiteItem(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
+        if (isSuiteProgramImage(image, folder)) logRemainingItem(runningProgramItem(image, entry.th32ProcessID));
     }
     CloseHandle(snapshot);
 }
@@ -106,11 +112,11 @@ void checkSuiteKeys() {
 
 void checkWhatRemains(const RemovalScope& scope) {
     if (scope.root.isEmpty()) return;
-    checkPath(scope.installFolder + u"\\Updates", u"the folder");
+    checkSuitePath(scope.installFolder + u"\\Updates", scope.root);
     const Q7String update = updateFolder(scope.root);
     if (scope.purged) {
-        checkPath(update + u"\\profile", u"the folder");
-        checkPath(update + u"\\UpdatePackages", u"the folder");
+        checkSuitePath(update + u"\\profile", scope.root);
+        checkSuitePath(update + u"\\UpdatePackages", scope.root);
         checkFilesWithExtension(update, u"dmp");
         checkFilesWithExtension(update, u"dmz");
         // Present in any type: its size alone is asked for.

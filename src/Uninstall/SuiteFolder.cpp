@@ -12,11 +12,34 @@
 
 namespace Morv {
 
+namespace {
+
+// A program's path as the loader or the process list gives it holds its names as they are (a
+// folder "MALVO." is not "MALVO"): it is read as a final path.
+std::u16string asFinalPath(const std::u16string& text) {
+    if (isFullLocalPath(text) && text.find(u'/') == std::u16string::npos) return u"\\\\?\\" + text;
+    return text;
+}
+std::u16string asFinalPath(const Q7String& programPath) { return asFinalPath(programPath.str()); }
+
+}  // namespace
+
 bool isSuiteItem(const std::u16string& path, const std::u16string& root) { return liesBelow(path, root); }
+
+bool isSuiteProgramImage(const std::u16string& image, const std::u16string& root) {
+    return isSuiteItem(asFinalPath(image), root);
+}
 
 bool reachesIntoSuite(const std::u16string& path, const std::u16string& root) {
     const std::u16string reachedRoot = reachedPath(root);
     return !reachedRoot.empty() && isPathBelow(reachedPath(path), reachedRoot);
+}
+
+bool entryLiesInSuite(const std::u16string& path, const std::u16string& root) {
+    const std::u16string holder = parentOf(fullLocalPath(path));
+    if (holder.empty()) return false;
+    const std::u16string reachedRoot = reachedPath(root);
+    return !reachedRoot.empty() && isPathAtOrBelow(reachedPath(holder), reachedRoot);
 }
 
 namespace {
@@ -62,14 +85,6 @@ std::u16string parentFolderText(const std::u16string& path) {
     std::u16string parent = parentOf(path);
     if (!parent.empty() && (parent.back() == u' ' || parent.back() == u'.')) parent += u'\\';
     return parent;
-}
-
-// The running program's path as the loader gives it holds its names as they are (a folder
-// "MALVO." is not "MALVO"): it is read as a final path.
-std::u16string asFinalPath(const Q7String& programPath) {
-    const std::u16string& text = programPath.str();
-    if (isFullLocalPath(text) && text.find(u'/') == std::u16string::npos) return u"\\\\?\\" + text;
-    return text;
 }
 
 }  // namespace

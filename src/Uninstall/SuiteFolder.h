@@ -19,14 +19,16 @@
 // - Two paths are compared by the folder they reach: made full as Windows makes it full (a
 //   name loses its last blanks and dots only where Windows trims them), each folder on the way
 //   opened and followed through links and short names; a final path ("\\?\...", or as
-//   GetFinalPathNameByHandleW gives it) holds its names as they are. An item (a program, a
-//   shortcut's target, a firewall rule's program) is the suite's when its path, as written or
-//   as it reaches, lies below the root as written or as it reaches; what is deleted by a path
-//   (a listed file) must reach a place below the folder the root reaches.
-// - A run that cannot finish keeps the suite's key and its "Path", so that the next run finds
-//   the same root and removes what is left; the key goes only once the check after the removal
-//   finds nothing of the suite. No run ends with 0 while an item of the suite it knows by name
-//   is still there.
+//   GetFinalPathNameByHandleW, the loader or the process list gives it) holds its names as they
+//   are. An item (a program, a shortcut's target, a firewall rule's program) is the suite's when
+//   its path, as written or as it reaches, lies below the root as written or as it reaches; what
+//   is deleted by a path (a listed file) must reach a place below the folder the root reaches,
+//   and what is deleted by its place below the root (a tree, a link as the link) only where the
+//   folder holding it reaches a place at or below it.
+// - Before anything is removed the suite's key holds a "Path" naming the root, and a run that
+//   cannot finish (or is killed) leaves it, so that the next run finds the same root and
+//   removes what is left; the key goes only once the check after the removal finds nothing of
+//   the suite. No run ends with 0 while an item of the suite it knows by name is still there.
 #pragma once
 
 #include <string>
@@ -38,9 +40,17 @@ namespace Morv {
 // Whether the path (a program, a shortcut's target, a rule's program) names an item of the
 // suite installed at the root.
 bool isSuiteItem(const std::u16string& path, const std::u16string& root);
+// Whether a running program, by its image as Windows names it (QueryFullProcessImageNameW: its
+// names as they are, so a folder "MALVO." is not "MALVO"), is a program of the suite at the root.
+bool isSuiteProgramImage(const std::u16string& image, const std::u16string& root);
 // Whether deleting by the path deletes only the suite's: what the path reaches lies below the
 // folder the root reaches.
 bool reachesIntoSuite(const std::u16string& path, const std::u16string& root);
+// Whether deleting the entry by its place below the root (a tree, or a link as the link) deletes
+// only the suite's: the folder that holds it reaches a place at or below the folder the root
+// reaches. A folder of the suite's on the way made a link to elsewhere (a user's folder) has
+// nothing of the suite's behind it.
+bool entryLiesInSuite(const std::u16string& path, const std::u16string& root);
 
 // The install root made full as Windows makes it ("C:\Program Files\MALVO" for
 // "c:/Program Files/MALVO/" or "C:\Program Files\MALVO\Update\.."), or empty, with the reason,

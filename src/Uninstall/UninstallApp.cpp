@@ -1,5 +1,6 @@
 #include "Uninstall/UninstallApp.h"
 
+#include <msi.h>
 #include <shellapi.h>
 #include <uikit.h>
 
@@ -109,6 +110,9 @@ BOOL CUninstallApp::InitInstance() {
     if (m_mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(m_mutex);
         m_mutex = nullptr;
+        // Another run is at work: this one changes nothing, and says so with the installer's own
+        // answer for it, never with the 0 of a removal that is done.
+        failed = ERROR_INSTALL_ALREADY_RUNNING;
         return FALSE;
     }
 
@@ -350,7 +354,8 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
     if (registryKeyOpenError(suiteRegistryKey, HKEY_LOCAL_MACHINE, false) != ERROR_FILE_NOT_FOUND) return;
     const Q7String folder = info.installFolder();
     const Q7String list = folder + u"\\" + additionalFileListName;
-    if (!pathExists(list)) {
+    // Behind a link that leads out of the suite's folder nothing is the suite's: the link goes alone.
+    if (!pathExists(list) || !reachesIntoSuite(folder.str(), info.installRoot.str())) {
         deleteDirectoryTree(folder, true);
     } else {
         // The list names unpacked files that are still on the machine (a run without dialogs

@@ -12,6 +12,7 @@
 #include "Uninstall/RemovalCheck.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallApp.h"
 #include "Uninstall/UninstallAuditRecord.h"
 #include "Uninstall/UninstallInfo.h"
@@ -46,15 +47,17 @@ private:
     Qpv::CatalogueSlots m_slots;
 };
 
-// The suite's key keeps (or gets) a "Path" naming the root, so that the next run finds the
-// folder whose services and products this one may already have removed.
-void keepRootForTheNextRun(const Q7String& root) {
+// Whether the suite's key holds a "Path" naming the root.
+bool pathNamesRoot(const Q7String& root) {
     char16_t path[MAX_PATH + 1] = {};
-    if (readInstallRootPath(path, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS && isSameFolder(path, root.str())) {
-        logRemovalNote(u"The suite's key and its \"Path\" stay until the rest of the suite is removed: run the removal "
-                       u"again once what is named above can go");
-        return;
-    }
+    return readInstallRootPath(path, MAX_PATH * sizeof(char16_t)) == ERROR_SUCCESS && isSameFolder(path, root.str());
+}
+
+// The suite's key gets a "Path" naming the root before anything is removed: a run that stops at
+// any later step (one that cannot finish, or one killed) leaves the next run the folder whose
+// services and products it may already have removed. The key goes with the rest of the suite.
+void recordRootForTheNextRun(const Q7String& root) {
+    if (pathNamesRoot(root)) return;
     HKEY key = nullptr;
     LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, suiteKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
                                  nullptr);
@@ -63,13 +66,28 @@ void keepRootForTheNextRun(const Q7String& root) {
                             static_cast<DWORD>((root.length() + 1) * sizeof(char16_t)));
         RegCloseKey(key);
     }
-    if (rc != ERROR_SUCCESS) {
+    if (rc != ERROR_SUCCESS)
         logRemovalFailure(u"Keeping the install root for the next run in HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\Path", root,
                           static_cast<DWORD>(rc));
-        return;
-    }
-    logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root +
-                   u" until the rest of the suite is removed: run the removal again once what is named above can go");
+    else
+        logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root + u" until the suite is removed");
+}
+
+// A run that leaves something keeps the suite's key and its "Path" (written again where it was
+// lost on the way), so that the next run finds the same root and removes the rest.
+void keepRootForTheNextRun(const Q7String& root) {
+    recordRootForTheNextRun(root);
+    if (pathNamesRoot(root))
+        logRemovalNote(u"The suite's key and its \"Path\" stay until the rest of the suite is removed: run the removal "
+                       u"again once what is named above can go");
+}
+
+// Whether the entry below the root is the suite's to delete: where a folder on its way leads out
+// of the suite's folder (a link put in its place), nothing is deleted through it.
+bool suiteEntry(const Q7String& path, const Q7String& root) {
+    if (entryLiesInSuite(path.str(), root.str())) return true;
+    logRemovalNote(Q7String(u"A folder on the way leads out of the install root, nothing is deleted through it: ") + path);
+    return false;
 }
 
 void deleteFilesWithExtensions(const Q7String& folder, std::initializer_list<const char16_t*> extensions) {
@@ -124,17 +142,22 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         const OwnCatalogue catalogue;
         for (int32_t id : catalogue.packagesOfThisRun()) catalogue.worker(id)->uninstall();
     } else {
+        recordRootForTheNextRun(root);
         // 4. Downloaded updates.
-        deleteFolderTreeLogged(withFormat(u"%S\\Updates", info().installFolder().c_str()));
+        const Q7String updates = withFormat(u"%S\\Updates", info().installFolder().c_str());
+        if (suiteEntry(updates, root)) deleteFolderTreeLogged(updates);
         // 5. Purge: the update service's profile, downloaded packages and dumps.
         if (info().programType == 2 && purge) {
             const Q7String updateName = updateFolderName.toString();
             const Q7String update = withFormat(u"%@\\%@", &root, &updateName);
             const Q7String profile = withFormat(u"%@\\profile", &update);
-            deleteFilesWithExtensions(profile, {u"conf", u"db", u"check"});
-            deleteFolderTreeLogged(profile);
-            deleteFolderTreeLogged(withFormat(u"%@\\UpdatePackages", &update));
-            deleteFilesWithExtensions(update, {u"dmp", u"dmz"});
+            if (suiteEntry(profile, root)) {
+                deleteFilesWithExtensions(profile, {u"conf", u"db", u"check"});
+                deleteFolderTreeLogged(profile);
+            }
+            const Q7String packages = withFormat(u"%@\\UpdatePackages", &update);
+            if (suiteEntry(packages, root)) deleteFolderTreeLogged(packages);
+            if (suiteEntry(update, root)) deleteFilesWithExtensions(update, {u"dmp", u"dmz"});
             deleteRegistryValue(suiteKey, u"UpdateServiceDate", KEY_WRITE, HKEY_LOCAL_MACHINE);
         }
         // 6. The packages, one by one, with progress.

@@ -126,6 +126,34 @@ INSTANTIATE_TEST_SUITE_P(
         LinkedFolder{"UpdatesOutOfTheMachine", Folder::Updates, ""}),
     [](const ::testing::TestParamInfo<LinkedFolder>& info) { return std::string(info.param.name); });
 
+// ---- A folder on the way to the suite's folders that is a link ----
+
+// The suite's "Update" or its install folder made a link to a user's folder that holds folders
+// and files of the names the purge takes: what the link leads to stays whole.
+struct LinkOnTheWay {
+    const char* name;
+    std::u16string at;
+    friend void PrintTo(const LinkOnTheWay& c, std::ostream* out) { *out << c.name; }
+};
+
+class LinksOnTheWay : public StaysInside, public ::testing::WithParamInterface<LinkOnTheWay> {};
+
+TEST_P(LinksOnTheWay, LeaveWhatTheyLeadToAlone) {
+    const std::u16string mine = u"C:\\Users\\User\\Mine";
+    const std::vector<std::u16string> files = {u"\\Updates\\kept.bin", u"\\profile\\a.conf", u"\\profile\\b.db",
+                                               u"\\UpdatePackages\\p.zip", u"\\crash.dmp"};
+    for (const std::u16string& file : files) machine_->writeFile(mine + file, "mine");
+    machine_->link(GetParam().at, TestMachine::driveTarget(mine));
+    purge();
+    for (const std::u16string& file : files) EXPECT_EQ(machine_->readFile(mine + file), "mine") << toUtf8(file);
+    EXPECT_TRUE(machine_->linkExists(GetParam().at));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LinksOnTheWay,
+                         ::testing::Values(LinkOnTheWay{"Update", kUpdate},
+                                           LinkOnTheWay{"InstallFolder", kRoot + u"\\InstallUpdate"}),
+                         [](const ::testing::TestParamInfo<LinkOnTheWay>& info) { return std::string(info.param.name); });
+
 // A tree that cannot go leaves a line in the log with the folder and the Windows error, names
 // the folder as remaining, and the removal ends incomplete.
 class FailedDeletions : public StaysInside, public ::testing::WithParamInterface<Folder> {};

@@ -11,8 +11,10 @@
 #include <msi.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +98,13 @@ std::u16string copyRootOf(const Row& r) {
     return root;
 }
 
+// The path with its names as they are, as Windows reports a running program's image: the folder
+// "MALVO.", written "MALVO..\" in the ordinary form, is "MALVO.\" there.
+std::u16string namesAsTheyAre(std::u16string path) {
+    if (const size_t at = path.find(u"MALVO..\\"); at != std::u16string::npos) path.replace(at, 8, u"MALVO.\\");
+    return path;
+}
+
 std::u16string productMenu() { return kStartMenu + u"\\" + productDisplayName(kOem, 1, 0); }
 
 // The user's files where a removal from a wrong root would take them: beside the copy, and
@@ -138,6 +147,19 @@ void setText(const std::u16string& key, const char16_t* name, const std::u16stri
     RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
     RegCloseKey(handle);
+}
+
+// Whether every item a run's log names as remaining is a firewall rule: on the fast clock the
+// firewall's tool has a twentieth of a second, and on a loaded machine it may still be at work
+// when the run looks again, which the run then says.
+bool namesOnlyFirewallRules(const std::string& log) {
+    const std::string remains = "Remains after the removal: ";
+    bool any = false;
+    for (size_t at = log.find(remains); at != std::string::npos; at = log.find(remains, at + 1)) {
+        if (log.compare(at + remains.size(), 18, "the firewall rule ") != 0) return false;
+        any = true;
+    }
+    return any;
 }
 
 class SuiteFolderMachines : public ::testing::TestWithParam<Row> {
@@ -248,6 +270,10 @@ protected:
             othersRule_ = FirewallRule{suiteRules_.front().name, u"In", u"Allow",
                                        *neighbour + u"\\Update\\" + suiteRules_.front().name, true};
             wsi::testkit::declareFirewallRule(othersRule_);
+            // Its update manager runs; Windows names its image with the names as they are.
+            const std::u16string manager = programPath(u"Q7UpgradeManager", *neighbour);
+            machine_->writeFile(manager, "theirs");
+            othersManager_ = wsi::testkit::declareProcess(namesAsTheyAre(manager), 1, u"User");
         }
         for (const std::u16string& file : usersFiles(r)) machine_->writeFile(file, "mine");
     }
@@ -271,9 +297,8 @@ protected:
     DWORD run(const std::u16string& program) {
         // A program in the folder "MALVO." is started by its final path: the stand-in's process
         // start reads a path it made full again, and would take one period off the name again.
-        std::u16string image = program;
-        if (const size_t at = image.find(u"MALVO..\\"); at != std::u16string::npos)
-            image = u"\\\\?\\" + image.replace(at, 8, u"MALVO.\\");
+        const std::u16string names = namesAsTheyAre(program);
+        const std::u16string image = names == program ? program : u"\\\\?\\" + names;
         const DWORD code = wsi::testkit::runAndWait(u"\"" + image + u"\" /quiet /purge");
         systemToolsDone(std::chrono::seconds(30));
         return code;
@@ -314,6 +339,7 @@ protected:
             for (const Morv::ProgramFirewallRule& rule : Morv::programFirewallRules())
                 ruleKept = ruleKept || rule.program == othersRule_.program;
             EXPECT_TRUE(ruleKept) << when << "the other installation's firewall rule";
+            EXPECT_TRUE(wsi::testkit::running(othersManager_)) << when << "the other installation's update manager";
         }
     }
 
@@ -328,6 +354,26 @@ protected:
         return text;
     }
 
+    // The run after the obstacle went ends with 0, the suite gone and nothing else changed.
+    void expectTheNextRunFinishes(const Row& r) {
+        const std::u16string second = machine_->exists(ownProgram()) ? ownProgram() : program_;
+        DWORD last = run(second);
+        std::vector<std::string> afterSecond = suiteLeft();
+        std::string text;
+        for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
+        text += logOf(second);
+        // The firewall's tool late again: the run named its rules and kept the key, and the next
+        // run finishes.
+        if (last != 0 && namesOnlyFirewallRules(text)) {
+            last = run(second);
+            afterSecond = suiteLeft();
+            text += logOf(second);
+        }
+        expectOthersKept(r, "second run: ");
+        EXPECT_EQ(last, 0u) << text;
+        EXPECT_TRUE(afterSecond.empty()) << text;
+    }
+
     std::u16string root_;
     std::u16string program_;
     std::unique_ptr<TestMachine> machine_;
@@ -336,21 +382,9 @@ protected:
     std::vector<std::u16string> services_;
     std::vector<std::u16string> upgradeCodes_;
     FirewallRule othersRule_;
+    DWORD othersManager_ = 0;
     HANDLE held_ = INVALID_HANDLE_VALUE;
 };
-
-// Whether every item a run's log names as remaining is a firewall rule: on the fast clock the
-// firewall's tool has a twentieth of a second, and on a loaded machine it may still be at work
-// when the run looks again, which the run then says.
-bool namesOnlyFirewallRules(const std::string& log) {
-    const std::string remains = "Remains after the removal: ";
-    bool any = false;
-    for (size_t at = log.find(remains); at != std::string::npos; at = log.find(remains, at + 1)) {
-        if (log.compare(at + remains.size(), 18, "the firewall rule ") != 0) return false;
-        any = true;
-    }
-    return any;
-}
 
 TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     const Row& r = GetParam();
@@ -381,22 +415,81 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     }
 
     removeObstacle();
-    const std::u16string second = machine_->exists(ownProgram()) ? ownProgram() : program_;
-    DWORD last = run(second);
-    std::vector<std::string> afterSecond = suiteLeft();
-    text.clear();
-    for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
-    text += logOf(second);
-    // The firewall's tool late again: the run named its rules and kept the key, and the next
-    // run finishes.
-    if (last != 0 && namesOnlyFirewallRules(text)) {
-        last = run(second);
-        afterSecond = suiteLeft();
-        text += logOf(second);
+    expectTheNextRunFinishes(r);
+}
+
+// A run killed at the step where the suite's last record went: its services deleted, its
+// installed products removed, nothing after them done yet. The next run finds the suite's folder
+// all the same, removes the rest and ends with 0.
+class KilledRuns : public SuiteFolderMachines {
+protected:
+    bool anySuiteProduct() const {
+        for (const std::u16string& code : upgradeCodes_) {
+            WCHAR product[40] = {};
+            if (MsiEnumRelatedProductsW(code.c_str(), 0, 0, product) == ERROR_SUCCESS) return true;
+        }
+        return false;
     }
-    expectOthersKept(r, "second run: ");
-    EXPECT_EQ(last, 0u) << text;
-    EXPECT_TRUE(afterSecond.empty()) << text;
+
+    // Runs the program with an installer tool that never ends by itself: the test does each
+    // product's removal with the machine's own tool and lets the run go on, until no product of
+    // the suite is left; then it kills the run while that last removal is still "at work".
+    void runKilledOnceTheLastProductWent(const std::u16string& program) {
+        const std::u16string tool = u"C:\\Tools\\msiexec.exe";
+        machine_->writeFile(tool, "#!wsi-msiexec\n");
+        wsi::testkit::fakeProgram(*machine_, u"C:\\Windows\\System32\\msiexec.exe", "run=forever\n");
+        ASSERT_TRUE(anySuiteProduct());
+        std::u16string line = u"\"" + program + u"\" /quiet /purge";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        // By their order of creation: an ended program's id may be given to the next.
+        std::set<uint64_t> removed;
+        for (bool killed = false; !killed;) {
+            std::optional<ProcessRecord> removal;
+            const bool seen = wsi::testkit::eventually(
+                [&] {
+                    for (const ProcessRecord& p : processesNamed(u"msiexec.exe"))
+                        if (running(p.id) && removed.insert(p.sequence).second) {
+                            removal = p;
+                            return true;
+                        }
+                    return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+                },
+                std::chrono::minutes(3));
+            if (!seen || !removal) {
+                TerminateProcess(pi.hProcess, 1);
+                CloseHandle(pi.hProcess);
+                FAIL() << "the run ended, or never removed a product, before its last product went";
+            }
+            // The product's removal as the machine's installer does it, with the run's arguments.
+            const std::u16string& command = removal->commandLine;
+            EXPECT_EQ(wsi::testkit::runAndWait(u"\"" + tool + u"\"" + command.substr(command.find(u'"', 1) + 1)), 0u);
+            killed = !anySuiteProduct();
+            if (killed) {
+                TerminateProcess(pi.hProcess, 1);
+                WaitForSingleObject(pi.hProcess, INFINITE);
+            }
+            if (HANDLE fake = OpenProcess(PROCESS_TERMINATE, FALSE, removal->id)) {
+                TerminateProcess(fake, 0);
+                CloseHandle(fake);
+            }
+        }
+        CloseHandle(pi.hProcess);
+    }
+};
+
+TEST_P(KilledRuns, TheNextRunFindsTheSuitesFolderAndRemovesTheRest) {
+    const Row& r = GetParam();
+    runKilledOnceTheLastProductWent(program_);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(anySuiteProduct());
+    expectOthersKept(r, "killed run: ");
+    removeObstacle();
+    systemToolsDone(std::chrono::seconds(30));
+    expectTheNextRunFinishes(r);
 }
 
 // The rows, generated in four groups (each its own suite, so that they run side by side):
@@ -447,11 +540,23 @@ std::vector<Row> obstacleRows() {
     return rows;
 }
 
+// Killed runs: the root taken from the program's place (no "Path", no key, a "Path" naming
+// another folder; the products the only record), and one with "Path".
+std::vector<Row> killedRows() {
+    return {Row{Place::Custom, From::Own, PathValue::Absent},
+            Row{Place::BesideBlank, From::Own, PathValue::Absent, false},
+            Row{Place::Custom, From::Own, PathValue::Other},
+            Row{Place::BesideDot, From::Own, PathValue::Absent, true, false, true},
+            Row{Place::ProgramFiles, From::Own, PathValue::Present}};
+}
+
 std::string nameOf(const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Places, SuiteFolderMachines, ::testing::ValuesIn(placeRows()), nameOf);
 INSTANTIATE_TEST_SUITE_P(Copies, SuiteFolderMachines, ::testing::ValuesIn(copyRows()), nameOf);
 INSTANTIATE_TEST_SUITE_P(Records, SuiteFolderMachines, ::testing::ValuesIn(recordRows()), nameOf);
 INSTANTIATE_TEST_SUITE_P(Obstacles, SuiteFolderMachines, ::testing::ValuesIn(obstacleRows()), nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Killed, KilledRuns, ::testing::ValuesIn(killedRows()), nameOf);
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
     build(installed());
     HANDLE first = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(run(u"/quiet"), 0u);
+    // Not 0: the suite is still there, and a script reading the code must not take it as removed.
+    EXPECT_EQ(run(u"/quiet"), 1618u);
     EXPECT_EQ(log(), "");
     EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
     EXPECT_TRUE(machine->exists(program));

@@ -353,6 +353,7 @@ std::string exitCodeMeaning(uint32_t code) {
         case 0: return "success: the removal is done";
         case 1: return "failure: the removal was cancelled, stopped by an error, or lacked administrator rights";
         case 1603: return "the removal is incomplete: part of the suite is left behind";
+        case 1618: return "another run of the uninstaller is at work: this one changed nothing";
         default: return "an exit code the uninstaller does not give";
     }
 }
