@@ -17,6 +17,10 @@ endfunction()
 # program is linked. Under the sanitizers a process's start and exit cost more than most tests
 # take: with a process for every test, they were more than half of the run's time. Suite names
 # must differ across programs.
+# The longest a suite may run. ThreadSanitizer makes the process-heavy suites several times
+# slower than the other builds, so its preset allows more.
+set(MALVO_SUITE_TIMEOUT 900 CACHE STRING "Seconds a test suite may run before ctest stops it")
+
 function(malvo_add_suites program)
   cmake_parse_arguments(ARG "" "FILTER" "PROPERTIES" ${ARGN})
   set(key "${program}")
@@ -31,7 +35,7 @@ function(malvo_add_suites program)
     TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "EXECUTABLE=$<TARGET_FILE:${program}>"
             -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}" -D "CTEST_FILE=${ctest_file}"
-            -D "TIMEOUT=900" -D "FILTER=${ARG_FILTER}" -D "PROPERTIES=${properties}"
+            -D "TIMEOUT=${MALVO_SUITE_TIMEOUT}" -D "FILTER=${ARG_FILTER}" -D "PROPERTIES=${properties}"
             -P ${PROJECT_SOURCE_DIR}/cmake/MalvoSuiteList.cmake
     VERBATIM)
   # Before the program's first link the file is not there yet.
