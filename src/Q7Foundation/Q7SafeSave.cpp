@@ -96,17 +96,29 @@ HANDLE openLockFile(const std::u16string& path, DWORD disposition) {
                        nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// Whether the name still reaches the open file: a holder before removes the name when done, and
-// a file that lost it locks nothing anyone else sees.
-bool nameReaches(const std::u16string& path, HANDLE held) {
+// Whether the name (itself, never what a link there leads to) reaches the file of the identity.
+bool nameIs(const std::u16string& path, uint64_t volume, uint64_t index) {
     const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
-    uint64_t heldVolume = 0, heldIndex = 0, namedVolume = 0, namedIndex = 0;
-    const bool same = identify(held, heldVolume, heldIndex) && identify(named, namedVolume, namedIndex) &&
-                      heldVolume == namedVolume && heldIndex == namedIndex;
+    uint64_t namedVolume = 0, namedIndex = 0;
+    const bool same = identify(named, namedVolume, namedIndex) && namedVolume == volume && namedIndex == index;
     CloseHandle(named);
     return same;
+}
+
+// Whether the name still reaches the open file: a holder before removes the name when done, and
+// a file that lost it locks nothing anyone else sees.
+bool nameReaches(const std::u16string& path, HANDLE held) {
+    uint64_t volume = 0, index = 0;
+    return identify(held, volume, index) && nameIs(path, volume, index);
+}
+
+// Whether the open name is a file itself, not a link or a folder, whatever its other names.
+bool isFileItself(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
 }
 
 // Between two looks at a lock another saver holds.
@@ -145,12 +157,11 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
                 return false;
             }
         } else {
-            // A file that lost its name to the holder before has no name at all, which the judge
-            // would take for a stranger's: only what the name reaches now is judged and locked.
-            if (!isPlainFileOfOneName(handle)) {
-                const bool stranger = nameReaches(path, handle);
+            // Any file serves, as it is only locked, never written: one a saver made or left, and
+            // also a user's file of this name or a second name of one (a backup tool's link),
+            // which release leaves in place. A link or a folder there is never used.
+            if (!isFileItself(handle)) {
                 CloseHandle(handle);
-                if (!stranger) continue;
                 m_error = ERROR_ACCESS_DENIED;
                 return false;
             }
@@ -183,9 +194,12 @@ void Q7SaveLock::release() {
     const HANDLE handle = asHandle(m_handle);
     m_handle = nullptr;
     // Removed while still held, so that no saver locks a file about to lose its name; one that
-    // opened it before finds, once it has the lock, that the name no longer reaches it.
+    // opened it before finds, once it has the lock, that the name no longer reaches it. Only the
+    // empty file of one name a saver makes goes: a file that is more stays as it is.
     const std::u16string path = Q7SafeSave::apiPath(lockPath(m_target));
-    if (nameReaches(path, handle)) DeleteFileW(path.c_str());
+    LARGE_INTEGER size{};
+    if (isPlainFileOfOneName(handle) && GetFileSizeEx(handle, &size) && size.QuadPart == 0 && nameReaches(path, handle))
+        DeleteFileW(path.c_str());
     CloseHandle(handle);
 }
 
@@ -195,7 +209,23 @@ Q7SafeSave::Q7SafeSave(const Q7String& target, bool lockTarget)
     : m_target(target), m_lock(target), m_lockTarget(lockTarget) {}
 
 std::u16string Q7SafeSave::apiPath(const Q7String& path) {
-    return path.length() < MAX_PATH ? path.str() : longPathForm(path.str());
+    const std::u16string& text = path.str();
+    // A name from the current folder ("folder\file") is limited both as it is given and as the
+    // full path it makes, and the long form has no current folder: it is made full first.
+    const bool fromCurrentFolder =
+        !text.empty() && text[0] != u'\\' && text[0] != u'/' && (text.size() < 2 || text[1] != u':');
+    if (!fromCurrentFolder) return text.size() < MAX_PATH ? text : longPathForm(text);
+    std::u16string full(MAX_PATH, u'\0');
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    }
+    if (length == 0 || length >= full.size()) return text;
+    full.resize(length);
+    if (full.back() != u'\\') full += u'\\';
+    full += text;
+    return full.size() < MAX_PATH && text.size() < MAX_PATH ? text : longPathForm(full);
 }
 
 Q7SafeSave::~Q7SafeSave() {
@@ -227,6 +257,7 @@ bool Q7SafeSave::begin() {
         if (handle != INVALID_HANDLE_VALUE) {
             m_handle = handle;
             m_temporary = name;
+            if (!identify(handle, m_volume, m_index)) m_volume = m_index = UINT64_MAX;
             return true;
         }
         error = errorOr(ERROR_CANTOPEN);
@@ -349,8 +380,13 @@ bool Q7SafeSave::commit(bool keepOnFailure) {
     if (m_error == 0) carryProperties();
     const bool prepared = m_error == 0;
     if (prepared && !MoveFileExW(apiPath(m_temporary).c_str(), apiPath(m_target).c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(errorOr(ERROR_ACCESS_DENIED));
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const uint32_t error = errorOr(ERROR_ACCESS_DENIED);
+        // A move written through can fail at its flush when the name has already moved: the
+        // target then holds the new content, which a failure would deny (and an append retried
+        // on it would double).
+        if (!nameIs(apiPath(m_target), m_volume, m_index)) fail(error);
+    }
     if (m_error == 0 || (prepared && keepOnFailure)) {
         m_temporary = Q7String();
         m_prepared = false;

@@ -26,8 +26,9 @@ namespace Morv {
 // lock (LockFileEx) on the first byte of "<target>.lock" beside the file, held for the whole
 // save. The lock file goes when its holder is done; one left by a process that ended holds no
 // lock and is taken, and a holder checks after locking that the name still reaches the file it
-// locked. Only a plain file whose one name this is serves: a link, a folder or a second name of
-// another file there is never used, and the save fails.
+// locked. The file is only locked, never written: a file that is more than the empty file of one
+// name a saver makes (a user's file of this name, a second name of one) serves as well and
+// stays. A link or a folder there is never used, and the save fails.
 class Q7SaveLock {
 public:
     // How long acquire waits for the saver before it, by default.
@@ -87,7 +88,8 @@ public:
     // access list, and moves it over the target. False, the target as it was and the temporary
     // file gone, when this or any earlier step failed; with keepOnFailure a prepared temporary
     // file that could not be moved stays where it is (the only copy of a previous content,
-    // which the next open and save find).
+    // which the next open and save find). A move that took place but failed at its flush is a
+    // save: the target holds the new content.
     bool commit(bool keepOnFailure = false);
     // Gives the save up: the temporary file goes, the target stays.
     void discard();
@@ -126,6 +128,10 @@ private:
     Q7SaveLock m_lock;
     bool m_lockTarget;
     Q7String m_temporary;
+    // The temporary file's identity (volume and index), by which a move is known to have taken
+    // place.
+    uint64_t m_volume = UINT64_MAX;
+    uint64_t m_index = UINT64_MAX;
     void* m_handle = nullptr;
     uint32_t m_error = 0;
     bool m_prepared = false;

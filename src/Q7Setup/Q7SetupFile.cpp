@@ -152,9 +152,10 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     }
     m_turn = std::make_unique<Q7SaveLock>(path);
     const bool turn = !refused && m_turn->acquire();
-    if (turn) recoverTarget();
+    // A save that could not mend what an earlier one left would remove its only copy.
+    const bool mended = turn && recoverTarget();
     m_save = std::make_unique<Q7SafeSave>(path, false);
-    if (!turn || !m_save->begin()) {
+    if (!mended || !m_save->begin()) {
         m_save.reset();
         m_turn.reset();
         _fileName = Q7String();
@@ -535,31 +536,31 @@ bool Q7SetupFileXmlImpl::testFileChecksum() {
     return !leftSideFileMatching(checksumPath(_fileName), computed, false).isEmpty();
 }
 
-void Q7SetupFileXmlImpl::recoverTarget() {
+bool Q7SetupFileXmlImpl::recoverTarget() {
     // A save that ended between the two replacements: the previous side file goes back, so
     // that the pair is whole again before this save begins (and before its start removes what
     // that save left).
     const Q7String side = checksumPath(_fileName);
     Q7File main;
-    if (!main.open(_fileName, false)) return;
+    if (!main.open(_fileName, false)) return true;
     Q7FileStream stream;
     stream.init(&main);
     uint32_t computed = 0;
     try {
         computed = computeStreamAdler32(stream, stream.size());
     } catch (const Q7Exception&) {
-        return;
+        return true;
     }
     stream.detach();
     main.close();
     uint32_t stored = 0;
-    if (readSideValue(side, stored) && stored == computed) return;
+    if (readSideValue(side, stored) && stored == computed) return true;
     // In the save's turn every copy left is one no save will take back: a process that ended
-    // left it, or a save that could not move it back and left it for this.
+    // left it, or a save that could not move it back and left it for this. One that cannot go
+    // back (a reader holds the side file) stops the save, whose start would remove it.
     const Q7String left = leftSideFileMatching(side, computed, false);
-    if (!left.isEmpty())
-        MoveFileExW(Q7SafeSave::apiPath(left).c_str(), Q7SafeSave::apiPath(side).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return left.isEmpty() || MoveFileExW(Q7SafeSave::apiPath(left).c_str(), Q7SafeSave::apiPath(side).c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void Q7SetupFileXmlImpl::finishWriting() {

@@ -153,8 +153,9 @@ protected:
     virtual void finishWriting() {}
     // Moves the finished file into place; false, with the previous file kept, when it fails.
     virtual bool commitFile(Q7SafeSave& save);
-    // Mends what an interrupted earlier save of the target left, before a new one begins.
-    virtual void recoverTarget() {}
+    // Mends what an interrupted earlier save of the target left, before a new one begins; false
+    // when it is left unmended, and the save must not begin.
+    virtual bool recoverTarget() { return true; }
 
     Q7SetupFile& m_owner;
     uint8_t m_writing = 0;
@@ -242,8 +243,9 @@ protected:
     void finishWriting() override;
     // Replaces the side file and the main file as one.
     bool commitFile(Q7SafeSave& save) override;
-    // Puts back the previous side file a save that ended between the two replacements left.
-    void recoverTarget() override;
+    // Puts back the previous side file a save that ended between the two replacements left;
+    // false when it is there but cannot be put back.
+    bool recoverTarget() override;
 };
 
 }  // namespace Morv

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -257,6 +258,19 @@ bool append(const Q7String& path, const std::string& record) {
            save.commit();
 }
 
+// A move written through that fails at its flush of the folder once the name has moved: the
+// target holds the new content, so the save says so, and an append retried on a failure would
+// have doubled its record.
+TEST_F(Q7SafeSaveTest, AMoveFailingAtItsFlushAfterTheRenameIsASave) {
+    const wsi::testkit::RefusedFileCall refused(wsi::testkit::RefusedFileCall::flush, "data", ERROR_WRITE_FAULT);
+    uint32_t error = 77;
+    EXPECT_TRUE(Q7SafeSave::saveFile(target, "new", 3, &error));
+    EXPECT_EQ(error, 0u);
+    EXPECT_TRUE(append(target, "+record"));
+    EXPECT_EQ(read(target), "new+record");
+    EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+}
+
 // Savers of one file take turns: a second saver that comes while the first is paused at a step
 // waits for it, and no record is lost; a reader of the target between the steps finds the
 // previous or the new content, whole.
@@ -328,21 +342,32 @@ TEST_F(Q7SafeSaveTest, ProcessesAppendingAtOnceLoseNoRecord) {
 }
 
 // The turn's lock file: one left behind is taken and goes; a turn kept by another saver all the
-// wait long fails the save, reported; a name planted there (a link, a second name of a user's
-// file, a folder) is never used: the save fails and both files stay.
+// wait long fails the save, reported. A user's file of that name or a second name of one serves
+// as the lock, read nor written, and stays as it was, so that no save is stopped by it; a link
+// or a folder there is never used: the save fails and both files stay.
 TEST_F(Q7SafeSaveTest, TheTurnsLockFileIsTakenOnlyWhenItIsOurs) {
     const std::u16string lockName = u"C:\\data\\settings.cfg.lock";
     struct Case {
         const char* name;
         std::function<void()> plant;
         uint32_t error;
+        // What the lock name holds after the save; nothing when it is gone.
+        std::optional<std::string> stays;
     };
     const Case cases[] = {
-        {"left by a process that ended", [&] { machine->writeFile(lockName, ""); }, 0},
-        {"a second name of a user's file", [&] { hardLink(lockName, u"C:\\user\\notes.txt"); }, ERROR_ACCESS_DENIED},
-        {"a link to a user's file", [&] { machine->link(lockName, "../user/notes.txt"); }, ERROR_ACCESS_DENIED},
+        {"left by a process that ended", [&] { machine->writeFile(lockName, ""); }, 0, std::nullopt},
+        {"a user's file of that name", [&] { machine->writeFile(lockName, userBytes); }, 0, userBytes},
+        {"a second name of a user's file", [&] { hardLink(lockName, u"C:\\user\\notes.txt"); }, 0, userBytes},
+        {"a second name of a user's empty file",
+         [&] {
+             machine->writeFile(u"C:\\user\\empty.txt", "");
+             hardLink(lockName, u"C:\\user\\empty.txt");
+         },
+         0, ""},
+        {"a link to a user's file", [&] { machine->link(lockName, "../user/notes.txt"); }, ERROR_ACCESS_DENIED,
+         userBytes},
         {"a folder", [&] { std::filesystem::create_directory(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock"); },
-         ERROR_ACCESS_DENIED},
+         ERROR_ACCESS_DENIED, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,8 +377,16 @@ TEST_F(Q7SafeSaveTest, TheTurnsLockFileIsTakenOnlyWhenItIsOurs) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(read(target), c.error == 0 ? "new" : previous);
         EXPECT_EQ(read(u"C:\\user\\notes.txt"), userBytes);
+        if (c.stays) {
+            EXPECT_EQ(read(Q7String(lockName)), *c.stays);
+        }
         if (c.error == 0) {
-            EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
+            std::set<std::string> expected{"settings.cfg"};
+            if (c.stays) expected.insert("settings.cfg.lock");
+            EXPECT_EQ(folderNames(), expected);
+            // And again, with the name as it is now.
+            EXPECT_TRUE(Q7SafeSave::saveFile(target, "again", 5, &error)) << error;
+            EXPECT_EQ(folderNames(), expected);
         }
         std::filesystem::remove(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock");
         machine->writeFile(target.str(), previous);
@@ -377,10 +410,11 @@ TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
 }
 
 // Every target that can be written directly, up to MAX_PATH - 1 characters, is saved and
-// appended to, although its temporary name is longer than that.
+// appended to, although its temporary name is longer than that; also when it is named from the
+// current folder, which limits the name as it is given.
 TEST_F(Q7SafeSaveTest, TargetsUpToThePathLimitAreSaved) {
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
     for (const size_t length : {size_t(100), size_t(230), size_t(233), size_t(245), size_t(MAX_PATH - 1)}) {
-        SCOPED_TRACE(length);
         // Folders of at most 60 characters down to the length, the file's name last.
         std::u16string path = u"C:\\long";
         const std::u16string leaf = u"\\settings.cfg";
@@ -388,18 +422,22 @@ TEST_F(Q7SafeSaveTest, TargetsUpToThePathLimitAreSaved) {
             path += u"\\" + std::u16string(std::min<size_t>(60, length - leaf.size() - path.size() - 1), u'f');
         path += leaf;
         ASSERT_EQ(path.size(), length);
-        machine->writeFile(path, "old");
-        HANDLE direct = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(direct, INVALID_HANDLE_VALUE);
-        CloseHandle(direct);
-        uint32_t error = 0;
-        EXPECT_TRUE(Q7SafeSave::saveFile(Q7String(path), "new", 3, &error)) << error;
-        EXPECT_TRUE(append(Q7String(path), "+more"));
-        EXPECT_EQ(machine->readFile(path), "new+more");
-        const std::u16string folder = path.substr(0, path.size() - leaf.size());
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine->hostPath(folder)),
-                                std::filesystem::directory_iterator()),
-                  1);
+        for (const bool fromCurrentFolder : {false, true}) {
+            const std::u16string given = fromCurrentFolder ? path.substr(3) : path;
+            SCOPED_TRACE(Q7String(given).toStdString());
+            machine->writeFile(path, "old");
+            HANDLE direct = CreateFileW(given.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(direct, INVALID_HANDLE_VALUE);
+            CloseHandle(direct);
+            uint32_t error = 0;
+            EXPECT_TRUE(Q7SafeSave::saveFile(Q7String(given), "new", 3, &error)) << error;
+            EXPECT_TRUE(append(Q7String(given), "+more"));
+            EXPECT_EQ(machine->readFile(path), "new+more");
+            const std::u16string folder = path.substr(0, path.size() - leaf.size());
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine->hostPath(folder)),
+                                    std::filesystem::directory_iterator()),
+                      1);
+        }
         std::filesystem::remove_all(machine->hostPath(u"C:\\long"));
     }
 }

@@ -733,28 +733,50 @@ TEST_F(Q7SetupFileTest, ASaveFailingAtAnyStepLeavesTheFileAndItsSideFile) {
 
 // A save that ended between its two replacements (the side file new, the file still the
 // previous one) left the previous side file under its temporary name: the file opens by it,
-// and the next save puts it back before it begins.
+// and the next save puts it back before it begins. A save that cannot put it back (a reader
+// holds the side file) does not begin: the copy is the only one.
 TEST_F(Q7SetupFileTest, APairLeftBetweenTheTwoReplacementsStillOpens) {
     auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
     auto set = filledSet();
     ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
     const Bytes previous = fileBytes(setupPath);
     const Bytes previousSide = fileBytes(sidePath);
-    // The state such a save leaves: the new checksum beside the previous file, the previous
-    // side file under the temporary name of a process that no longer runs.
-    writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-00000000000000a1.tmp", previousSide);
-    writeBytes(sidePath, littleEndian(zlibAdler(previous) ^ 0x5A5A));
-    {
-        Q7SetupFile reader(1);
-        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
-        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
-        reader.close();
+    const std::set<std::string> pair{"admin.cfg", "admin.cfg.checksum"};
+    for (const char16_t* heldPath : {setupPath, sidePath}) {
+        SCOPED_TRACE(Q7String(heldPath).toStdString());
+        // The state such a save leaves: the new checksum beside the previous file, the previous
+        // side file under the temporary name of a process that no longer runs.
+        writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-00000000000000a1.tmp", previousSide);
+        writeBytes(sidePath, littleEndian(zlibAdler(previous) ^ 0x5A5A));
+        {
+            Q7SetupFile reader(1);
+            EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+            EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+            reader.close();
+        }
+        // The next save fails, held up by a reader; the pair it leaves still opens.
+        {
+            Q7File held;
+            ASSERT_TRUE(held.open(heldPath, false));
+            EXPECT_EQ(save(1, *set), Q7SetupFile::ERROR_OPEN_WRITE);
+        }
+        EXPECT_EQ(fileBytes(setupPath), previous);
+        {
+            Q7SetupFile reader(1);
+            EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+            EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        }
+        if (heldPath == setupPath) {
+            // Put back before the save began: the pair is whole again.
+            EXPECT_EQ(fileBytes(sidePath), previousSide);
+            EXPECT_EQ(folderFiles(), pair);
+        }
     }
-    // The next save fails at its move; the pair it leaves is whole again.
-    EXPECT_EQ(saveWhileHeld(*set), Q7SetupFile::ERROR_OPEN_WRITE);
+    // Nothing held: the copy goes back and the save goes through.
+    ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
     EXPECT_EQ(fileBytes(setupPath), previous);
     EXPECT_EQ(fileBytes(sidePath), previousSide);
-    EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+    EXPECT_EQ(folderFiles(), pair);
     // A side file's copy that does not hold the file's checksum opens nothing.
     writeBytes(u"C:\\setup\\admin.cfg.checksum.4000000-00000000000000a2.tmp", littleEndian(1));
     writeBytes(sidePath, littleEndian(2));
@@ -878,6 +900,42 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
         reader.close();
         ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
         EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(setText)));
+        EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+    }
+}
+
+// A move of either file written through that fails at its flush of the folder once the name
+// has moved: the pair holds the new content, whole, so the save succeeds and the pair opens.
+TEST_F(Q7SetupFileTest, AMoveFailingAtItsFlushAfterTheRenameKeepsThePairWhole) {
+    using wsi::testkit::PausedFileCall;
+    using wsi::testkit::RefusedFileCall;
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
+    const Bytes setText = fileBytes(setupPath);
+    for (const char* movedTo : {"admin.cfg.checksum", "admin.cfg"}) {
+        SCOPED_TRACE(movedTo);
+        ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+        int32_t status = -1;
+        {
+            PausedFileCall pause(PausedFileCall::move, movedTo);
+            std::thread saver([&] { status = save(1, *set); });
+            if (!pause.reached()) {
+                saver.join();
+                FAIL() << "the save ended without reaching the step";
+            }
+            // From this move on, the folder's entries are not flushed.
+            const RefusedFileCall refused(RefusedFileCall::flush, "setup", ERROR_WRITE_FAULT);
+            pause.release();
+            saver.join();
+        }
+        EXPECT_EQ(status, Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(fileBytes(setupPath), setText);
+        EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(setText)));
+        Q7SetupFile reader(1);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        reader.close();
         EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
     }
 }
