@@ -122,14 +122,15 @@ TEST(AnalyticsCapsBadInputTest, ShortStreamsAndHostileCounts) {
         EXPECT_THROW(readExactStream(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), r), Q7RangeException)
             << n;
     }
-    // A count the stream cannot hold is refused before the list is resized.
+    // A count the stream cannot hold is refused before the list is resized, and the list keeps
+    // what it held.
     Bytes hostile;
     append32(hostile, 0x7FFFFFFF);
     hostile.resize(hostile.size() + 8, 0);
     MobileStreamingCaps m;
     m.resolutions = {{1, 1}};
     EXPECT_THROW(readStream(hostile, m), Q7RangeException);
-    EXPECT_TRUE(m.resolutions.empty());
+    EXPECT_EQ(m.resolutions.size(), 1u);
     EXPECT_THROW(readFrom<VAAnalyzeCaps>({byteItem(5, "minimumVideoSourceSpec", 1)}), Q7Exception);
     EXPECT_THROW(readFrom<MobileStreamingCaps>({byteItem(1, "resolutions", 1)}), Q7Exception);
 }

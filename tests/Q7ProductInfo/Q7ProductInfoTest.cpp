@@ -234,7 +234,8 @@ TEST(Q7ProductInfoTest, ItemsOfAnotherTypeRaiseTheArchiveFailure) {
 }
 
 // A failing item leaves the members read before it with their new values, in the reading
-// order: the numbers, the model line, the texts, the firmware type, the languages.
+// order: the numbers, the model line, the texts, the firmware type, the languages. A list whose
+// own read fails keeps what it held.
 TEST(Q7ProductInfoTest, ADamagedItemLeavesTheMembersReadBeforeIt) {
     struct Case {
         size_t index;
@@ -243,7 +244,9 @@ TEST(Q7ProductInfoTest, ADamagedItemLeavesTheMembersReadBeforeIt) {
     };
     const Case cases[] = {
         {3, scalar(3, "modelLine", Type::UINT32, 1),
-         [](const Q7ProductInfo& i) { return i.oem == 22 && i.modelLine.empty() && i.name.isEmpty(); }},
+         [](const Q7ProductInfo& i) {
+             return i.oem == 22 && i.modelLine == plainInfo().modelLine && i.name.isEmpty();
+         }},
         {6, scalar(6, "firmwareType", Type::UINT32, 3),
          [](const Q7ProductInfo& i) { return i.swBuild.str() == u"b7" && i.firmwareType == 0 && i.languageSet == 0; }},
         {4, scalar(4, "oem", Type::UINT8, 22),
