@@ -76,13 +76,18 @@ public:
     int32_t handleError(int32_t code, const Q7String& message, const Query& query);
     void writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file);
 
-    void checkSpaceBeforeWrite(const Query& query);
+    // Trims only the agent's own database, on its connection db.
+    void checkSpaceBeforeWrite(sqlite3* db, const Query& query);
+    // The space check without its trimming: whether the agent's own database (on connection
+    // db) is near its limit, and the table the query inserts into.
+    bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table);
     bool freeSpaceOnFull(int32_t code, const Query& query);
     // True when rows were deleted.
     bool deleteOldestRows(const Q7String& table, bool raiseLimit);
-    // Deletes up to that many of the oldest rows; the count deleted into deleted. False when the
+    // Deletes up to that many of the oldest rows of the database of connection db (the limit
+    // raised only on the agent's own); the count deleted into deleted. False when the
     // statement failed.
-    bool deleteOldestRows(const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted);
+    bool deleteOldestRows(sqlite3* db, const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted);
     static bool writeTargetTable(const Query& query, Q7String* table);
 
     // Opening, keys and encryption.
@@ -150,10 +155,24 @@ private:
     // observer asks for a retry, which is the caller's whole transaction again. A full database
     // ends it with the code SQLITE_FULL. Without checksSpace the caller ran the space check.
     bool executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart, bool checksSpace = true);
-    // Runs the statements (restart, the failed query out) as one transaction until it commits.
-    // A retry runs them all again. A full database, when trimming is allowed, runs them again
-    // after deleting, in the same transaction, more of the oldest rows of the table that was
-    // full each time; a write that does not fit once every earlier row of it is given up fails.
+    // Runs the statements (restart, the failed query out) as one transaction until it commits,
+    // or in a savepoint of the caller's transaction, which a failure leaves as it was. A retry
+    // runs them all again, a bounded number of times. A full database, in a transaction of its
+    // own and when trimming is allowed, runs them again after deleting, in the same
+    // transaction, more of the oldest rows of the table an INSERT found full each time; a write
+    // that does not fit once every earlier row of it is given up fails.
+    // The oldest rows a write on a full database gives up, per table, decided anew after each
+    // refusal.
+    struct TrimStep {
+        Q7String table;
+        int64_t rows;
+        bool exhausted;  // the table held fewer rows than that
+    };
+    using TrimPlan = std::vector<TrimStep>;
+    // Plans more room in the table; false when its rows are all given up already.
+    bool growTrim(TrimPlan& plan, const Q7String& table);
+    // Deletes what the plan gives up inside db's open transaction.
+    bool applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code);
     template <typename Statements>
     bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
     // One statement of a text (UTF-8) that found the database full, run again in a
@@ -190,6 +209,8 @@ private:
     template <typename Attempt>
     bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 
+    // The statements of a write run in a savepoint of the caller's transaction.
+    bool writeInSavepoint = false;
     // The engine's text of the last failed open, kept after the connection is closed.
     Q7String m_openError;
 };

@@ -23,6 +23,11 @@ namespace {
 constexpr int busyWaitMs = 200;
 // A COMMIT refused for a reader's lock waits this many busy times before it gives up.
 constexpr int commitAttempts = 5;
+// Every retry of one call ends after this many attempts, busy waits (each up to busyWaitMs
+// inside the engine) and the observer's retries alike: a refusal that does not clear never
+// holds the agent's lock for good.
+constexpr int retryAttempts = 50;
+constexpr const char* writeSavepoint = "quarnel_write";
 constexpr int64_t maxPages = 1073741823;
 
 bool isBusy(int code) {
@@ -74,6 +79,94 @@ bool commit(sqlite3* db, int32_t* code) {
     diagnostic("sqlite error commit : ", sqlite3_errmsg(db));
     rollback(db);
     return false;
+}
+
+// Runs a statement of the agent's own; the engine code of a refusal into the code.
+bool execute(sqlite3* db, const std::string& sql, int32_t* code) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    *code = sqlite3_extended_errcode(db);
+    return false;
+}
+
+// A write inside the caller's transaction runs in a savepoint of it, so that a failure takes
+// back the write alone and leaves what the caller stored.
+bool openSavepoint(sqlite3* db, int32_t* code) {
+    return db != nullptr && execute(db, std::string("SAVEPOINT ") + writeSavepoint, code);
+}
+
+bool releaseSavepoint(sqlite3* db, int32_t* code) {
+    return execute(db, std::string("RELEASE ") + writeSavepoint, code);
+}
+
+// Takes back what the write did: its own transaction, or its savepoint in the caller's.
+void undoWrite(sqlite3* db, bool inCallersTransaction) {
+    if (!inCallersTransaction) {
+        rollback(db);
+        return;
+    }
+    // A failure the engine answered by rolling everything back has left no savepoint.
+    if (sqlite3_get_autocommit(db) != 0) return;
+    int32_t ignored = 0;
+    execute(db, std::string("ROLLBACK TO ") + writeSavepoint, &ignored);
+    releaseSavepoint(db, &ignored);
+}
+
+// A pragma's number on the connection; -1 when it cannot be read.
+int64_t pragmaNumber(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && statement != nullptr &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// A write in the caller's transaction runs with the page limit lifted: the engine answers a
+// full database by rolling the whole transaction back, the caller's rows with it. The write
+// is measured against the limit afterwards instead, and only its savepoint is taken back.
+class LiftedPageLimit {
+public:
+    explicit LiftedPageLimit(sqlite3* db) : db(db), limit(pragmaNumber(db, "PRAGMA max_page_count")) {
+        if (limit > 0) pragmaNumber(db, "PRAGMA max_page_count=" + std::to_string(maxPages));
+    }
+    ~LiftedPageLimit() {
+        if (limit > 0) pragmaNumber(db, "PRAGMA max_page_count=" + std::to_string(limit));
+    }
+    bool exceeded() const { return limit > 0 && pragmaNumber(db, "PRAGMA page_count") > limit; }
+
+private:
+    sqlite3* db;
+    int64_t limit;
+};
+
+// The table a write on a full database makes room in: the one an INSERT writes, also after a
+// WITH clause. An UPDATE or any other statement gives none: the oldest rows could be the very
+// rows it writes.
+bool insertTargetTable(const Q7String& text, Q7String* table) {
+    const std::u16string& units = text.str();
+    const std::vector<SqlToken> tokens = sqlTokens(units, false);
+    auto isWord = [&](size_t i, const char16_t* word) {
+        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+    };
+    size_t start = 0;
+    if (isWord(0, u"WITH")) {
+        // The statement proper begins at the first INSERT outside the clause's parentheses.
+        int depth = 0;
+        for (start = 1; start < tokens.size(); ++start) {
+            const SqlToken& token = tokens[start];
+            if (token.kind == SqlToken::Symbol && token.text == u"(") ++depth;
+            if (token.kind == SqlToken::Symbol && token.text == u")") --depth;
+            if (depth == 0 && token.kind == SqlToken::Word &&
+                (isWord(start, u"INSERT") || isWord(start, u"SELECT") || isWord(start, u"UPDATE") ||
+                 isWord(start, u"DELETE") || isWord(start, u"REPLACE")))
+                break;
+        }
+    }
+    if (!isWord(start, u"INSERT")) return false;
+    const size_t offset = static_cast<size_t>(tokens[start].text.data() - units.data());
+    return SQLiteAgent::writeTargetTable(Query(Q7String(units.substr(offset))), table);
 }
 
 struct StatementGuard {
@@ -158,19 +251,20 @@ int32_t SQLiteAgent::handleError(int32_t code, const Q7String& message, const Qu
 
 template <typename Attempt>
 bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
-    for (;;) {
+    for (int attempts = 1;; ++attempts) {
         const int changesBefore = sqlite3_total_changes(db);
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
         // A text whose earlier statements wrote rows is not run again: they would write twice.
         const bool wrote = sqlite3_total_changes(db) != changesBefore;
-        if (busyWaits && isBusy(rc) && !wrote) {
+        const bool lastAttempt = attempts >= retryAttempts;
+        if (busyWaits && isBusy(rc) && !wrote && !lastAttempt) {
             sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
-        if (outcome != 2 || wrote) return outcome == 1;
+        if (outcome != 2 || wrote || lastAttempt) return outcome == 1;
     }
 }
 
@@ -178,18 +272,19 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
     const std::string text = utf8(query.text);
     sqlite3_stmt* statement = nullptr;
     int rc;
-    for (;;) {
+    for (int attempts = 1;; ++attempts) {
         rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (rc == SQLITE_OK) break;
         statement = nullptr;
         diagnostic("sqlite error prepare : ", sqlite3_errmsg(db), query);
         if (handleError(rc, Q7String(sqlite3_errmsg(db)), query) != 2) break;
-        rollback(db);
-        // The rollback ended the caller's transaction: the caller begins it anew.
+        // The caller's runner takes back what its transaction did and begins it anew.
         if (restart != nullptr) {
             *restart = true;
             break;
         }
+        rollback(db);
+        if (attempts >= retryAttempts) break;
     }
     if (code) *code = rc;
     return statement;
@@ -197,7 +292,7 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
 
 bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart, bool checksSpace) {
     Q7ScopedLock lock(&agentLock);
-    if (checksSpace) checkSpaceBeforeWrite(query);
+    if (checksSpace) checkSpaceBeforeWrite(db, query);
     try {
         sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
         if (statement == nullptr) return false;
@@ -270,52 +365,99 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
         *code = sqlite3_extended_errcode(db);
         diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
         const Q7String message(sqlite3_errmsg(db));
-        rollback(db);
+        // What the write did is taken back before the observer is asked: what the observer
+        // does to mend the cause stays.
+        undoWrite(db, writeInSavepoint);
         // A full database is the caller's to trim; no observer is asked about it.
         if ((*code & 0xFF) != SQLITE_FULL && handleError(*code, message, query) == 2) *restart = true;
         return false;
     }
 }
 
+bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table) {
+    if (rowsToDeleteWhenFull <= 0) return false;
+    auto trim = std::find_if(plan.begin(), plan.end(), [&](const TrimStep& t) { return t.table == table; });
+    if (trim == plan.end()) {
+        plan.push_back({table, rowsToDeleteWhenFull, false});
+        return true;
+    }
+    // Every row the table held before the write is already given up: the write cannot fit.
+    if (trim->exhausted) return false;
+    // The trim grows by a quarter each time (by the configured count while that is more), so
+    // that a write needing much room costs a few dozen attempts, not one per count, and never
+    // gives up much more than it needs.
+    trim->rows += std::max<int64_t>(rowsToDeleteWhenFull, trim->rows / 4);
+    return true;
+}
+
+bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
+    for (TrimStep& trim : plan) {
+        int64_t deleted = 0;
+        if (!deleteOldestRows(db, trim.table, true, trim.rows, &deleted)) {
+            *code = sqlite3_extended_errcode(db);
+            return false;
+        }
+        trim.exhausted = deleted < trim.rows;
+    }
+    return true;
+}
+
 template <typename Statements>
 bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements) {
-    // The rows to delete first from each table found full, and whether that many were there.
-    struct Trim {
-        Q7String table;
-        int64_t rows;
-        bool exhausted;
-    };
-    std::vector<Trim> trims;
-    for (;;) {
-        if (!begin(db, code)) return false;
-        // The deletions run inside the write's transaction, before its statements: they only
-        // reach rows that were there before the write, and they stay only when the write fits.
-        for (Trim& trim : trims) {
-            int64_t deleted = 0;
-            if (!deleteOldestRows(trim.table, true, trim.rows, &deleted)) {
-                *code = sqlite3_extended_errcode(db);
+    if (db == nullptr) return false;
+    // Inside the caller's transaction the write runs in a savepoint of it and nothing is
+    // trimmed: a failure leaves the caller's transaction as it was.
+    const bool callers = sqlite3_get_autocommit(db) == 0;
+    TrimPlan plan;
+    std::unique_ptr<LiftedPageLimit> lifted;
+    if (callers) lifted = std::make_unique<LiftedPageLimit>(db);
+    for (int attempt = 1;; ++attempt) {
+        if (callers) {
+            if (!openSavepoint(db, code)) return false;
+        } else {
+            if (!begin(db, code)) return false;
+            // The deletions run inside the write's transaction, before its statements: they
+            // only reach rows that were there before the write, and they stay only when the
+            // write fits.
+            if (!applyTrim(db, plan, code)) {
                 rollback(db);
                 return false;
             }
-            trim.exhausted = deleted < trim.rows;
         }
         bool restart = false;
         const Query* failed = nullptr;
-        if (statements(&restart, &failed)) return commit(db, code);
-        // The failed statement rolled the whole transaction back.
-        if (restart) continue;
-        Q7String table;
-        if (!allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !writeTargetTable(*failed, &table) || rowsToDeleteWhenFull <= 0)
+        bool written;
+        writeInSavepoint = callers;
+        try {
+            written = statements(&restart, &failed);
+        } catch (...) {
+            writeInSavepoint = false;
+            undoWrite(db, callers);
+            throw;
+        }
+        writeInSavepoint = false;
+        if (written && callers && lifted->exceeded()) {
+            written = false;
+            *code = SQLITE_FULL;
+            diagnostic("sqlite error : ", "database or disk is full");
+        }
+        if (written) {
+            if (!callers) return commit(db, code);
+            if (releaseSavepoint(db, code)) return true;
+            undoWrite(db, true);
             return false;
-        auto trim = std::find_if(trims.begin(), trims.end(), [&](const Trim& t) { return t.table == table; });
-        if (trim == trims.end()) {
-            trims.push_back({table, rowsToDeleteWhenFull, false});
+        }
+        undoWrite(db, callers);
+        if (restart) {
+            // Another's lock that refused a write in the caller's transaction stays in its way
+            // while that transaction lasts.
+            if ((callers && isBusy(*code & 0xFF)) || attempt >= retryAttempts) return false;
             continue;
         }
-        // Every row the table held before the write is already given up: the write cannot fit.
-        if (trim->exhausted) return false;
-        trim->rows += rowsToDeleteWhenFull;
+        Q7String table;
+        if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
+            !insertTargetTable(failed->text, &table) || !growTrim(plan, table))
+            return false;
     }
 }
 
@@ -332,14 +474,12 @@ bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int3
             if (rc == SQLITE_DONE) return true;
         }
         *code = sqlite3_extended_errcode(db);
-        rollback(db);
         return false;
     });
 }
 
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
     Q7ScopedLock lock(&agentLock);
-    checkSpaceBeforeWrite(query);
     int32_t code = 0;
     return runStatements(db, query.text.encode(locale), query, {true, true, false, false}, &code, nullptr);
 }
@@ -451,7 +591,7 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
         // The space checks run before the first statement: what they trim was there before the
         // list, never a row an earlier statement of it stored.
         for (const Query& query : queries)
-            if (!query.text.isEmpty()) checkSpaceBeforeWrite(query);
+            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query);
         bool result = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
@@ -484,6 +624,22 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
     const char* next = text.c_str();
     const char* transactionStart = nullptr;  // the statement of the text that opened the open transaction
     bool deliveredInTransaction = false;
+    // What the text's own transaction gives up, right after its BEGIN, once a statement of it
+    // found the database full.
+    TrimPlan plan;
+    bool trimAfterBegin = false;
+    bool spaceChecked = false;
+    bool wrapped = false;  // the statement runs in a transaction made for it and its trimming
+    const int changesAtStart = sqlite3_total_changes(db);
+    int attempts = 0;
+    // Goes on at the BEGIN of the text's own transaction, rolled back now.
+    auto restartTransaction = [&] {
+        rollback(db);
+        next = transactionStart;
+        transactionStart = nullptr;
+        deliveredInTransaction = false;
+        trimAfterBegin = !plan.empty();
+    };
     for (;;) {
         const bool autocommitBefore = sqlite3_get_autocommit(db) != 0;
         sqlite3_stmt* statement = nullptr;
@@ -494,6 +650,19 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             // Only blanks or comments left: done.
             if (statement == nullptr) break;
             StatementGuard guard{statement};
+            // The space check runs before the text's first write, while nothing of the text has
+            // taken effect. Its trimming stays only with the write: it runs inside the text's
+            // own transaction, or, for a statement on its own, in one made for the two.
+            if (rules.trimsWhenFull && !spaceChecked && !sqlite3_stmt_readonly(statement) &&
+                sqlite3_total_changes(db) == changesAtStart) {
+                spaceChecked = true;
+                Q7String table;
+                if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table) &&
+                    (!autocommitBefore || (wrapped = begin(db, code)))) {
+                    int64_t deleted = 0;
+                    deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
+                }
+            }
             int step;
             while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
                 if (rows == nullptr) continue;
@@ -506,6 +675,15 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
         }
         *code = rc;
+        Q7String message;
+        if (rc != SQLITE_OK) message = Q7String(sqlite3_errmsg(db));
+        if (wrapped) {
+            wrapped = false;
+            if (rc != SQLITE_OK)
+                rollback(db);
+            else if (!commit(db, code))
+                rc = *code & 0xFF;
+        }
         if (rc == SQLITE_OK) {
             if (sqlite3_get_autocommit(db) != 0) {
                 transactionStart = nullptr;
@@ -513,43 +691,78 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             } else if (autocommitBefore) {
                 transactionStart = next;
                 deliveredInTransaction = delivered;
+                if (trimAfterBegin) {
+                    trimAfterBegin = false;
+                    if (!applyTrim(db, plan, code)) {
+                        rollback(db);
+                        return false;
+                    }
+                }
             } else {
                 deliveredInTransaction = deliveredInTransaction || delivered;
             }
             next = tail;
             continue;
         }
-        const Q7String message(sqlite3_errmsg(db));
-        if (rules.printsErrors) diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+        if (rules.printsErrors) diagnostic("sqlite error : ", utf8(message).c_str(), query);
         if (rules.rollsBack) rollback(db);
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
-        // A statement of its own that found the database full runs again in a transaction of
-        // its own after the trimming, which stays only when the statement fits. Inside a
-        // transaction, rolled back now, nothing is trimmed: the deletions would outlive it. The
-        // trimming works on the agent's own connection only.
-        if (rules.trimsWhenFull && (rc & 0xFF) == SQLITE_FULL && autocommitBefore && deleteOldestRowsWhenFull &&
-            db == connection) {
-            if (runStatementTrimmed(db, std::string(next, tail), code)) {
-                next = tail;
-                continue;
+        const bool full = (rc & 0xFF) == SQLITE_FULL;
+        const bool ownTransaction = !autocommitBefore && transactionStart != nullptr && !deliveredInTransaction && !delivered;
+        if (rules.trimsWhenFull && full && deleteOldestRowsWhenFull) {
+            // A statement of its own that found the database full runs again in a transaction
+            // of its own after the trimming, which stays only when the statement fits.
+            if (autocommitBefore) {
+                if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                    next = tail;
+                    continue;
+                }
+                rc = *code;
+            } else if (ownTransaction) {
+                // One of the text's own transaction: the transaction runs again from its BEGIN
+                // with more of the oldest rows of the refused statement's table given up right
+                // after it, so that they go only with the write. In the caller's transaction
+                // nothing is trimmed.
+                Q7String table;
+                if (insertTargetTable(Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
+                    growTrim(plan, table)) {
+                    restartTransaction();
+                    continue;
+                }
             }
-            rc = *code;
         }
-        if (isBusy(rc)) {
+        if (isBusy(rc & 0xFF)) {
+            const bool lastAttempt = ++attempts >= retryAttempts;
+            if (!autocommitBefore) {
+                // Inside a transaction the refusal lasts while it does: its snapshot or its read
+                // lock stays in the way. The text's own transaction runs again from its BEGIN;
+                // the caller's transaction fails with the reason.
+                if (ownTransaction && !lastAttempt) {
+                    restartTransaction();
+                    sqlite3_busy_timeout(db, busyWaitMs);
+                    continue;
+                }
+                if (transactionStart != nullptr) rollback(db);
+                handleError(rc, message, query);
+                return false;
+            }
+            if (lastAttempt || delivered) {
+                handleError(rc, message, query);
+                return false;
+            }
             sqlite3_busy_timeout(db, busyWaitMs);
-        } else {
-            const int32_t outcome = handleError(rc, message, query);
-            if (outcome != 2) return outcome == 1;
+            continue;
         }
+        const int32_t outcome = handleError(rc, message, query);
+        // A write refused for want of room stored nothing: passed over, it is still no success.
+        if (outcome != 2) return outcome == 1 && !full;
         // Tried again only when no row would be heard twice.
-        if (delivered) return false;
+        if (delivered || ++attempts >= retryAttempts) return false;
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {
             // The transaction was rolled back: only the text's own BEGIN can open it again; one
             // the caller opened is gone with what the caller wrote in it.
             if (transactionStart == nullptr || deliveredInTransaction) return false;
-            next = transactionStart;
-            transactionStart = nullptr;
-            deliveredInTransaction = false;
+            restartTransaction();
         }
     }
     *code = SQLITE_OK;
@@ -577,10 +790,12 @@ bool SQLiteAgent::executeDirectBlobQuery(const Query& query) {
     // would end another thread's transaction.
     Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
+    const bool ownTransaction = connection != nullptr && sqlite3_get_autocommit(connection) != 0;
     const bool ok = executeDirectBlobQueryImpl(connection, query, &code);
     if (!ok) {
         writeLastError(code, Q7String(u"Error:executeDirectBlobQuery"), query, lastErrorFile);
-        rollback(connection);
+        // A transaction the caller opened is the caller's to end: the write took back only itself.
+        if (ownTransaction) rollback(connection);
     }
     return ok;
 }
@@ -608,11 +823,12 @@ bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
 bool SQLiteAgent::executeDirectBlobBulkQuery(const std::vector<Query>& queries) {
     Q7ScopedLock lock(&agentLock);
     int32_t code = 0;
+    const bool ownTransaction = connection != nullptr && sqlite3_get_autocommit(connection) != 0;
     const bool ok = executeDirectBlobBulkQueryImpl(connection, queries, &code);
     if (!ok) {
         if (!queries.empty())
             writeLastError(code, Q7String(u"Error:executeDirectBlobBulkQuery"), queries.front(), lastErrorFile);
-        rollback(connection);
+        if (ownTransaction) rollback(connection);
     }
     return ok;
 }
@@ -727,29 +943,36 @@ bool SQLiteAgent::vacuum() {
     return executeDirectQuery(Query(Q7String(u"VACUUM;")));
 }
 
-void SQLiteAgent::checkSpaceBeforeWrite(const Query& query) {
-    if (!deleteOldestRowsWhenFull) return;
+bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table) {
+    // The sizes read are those of the agent's own database: another's is never trimmed here.
+    if (!deleteOldestRowsWhenFull || db == nullptr || db != connection) return false;
     if (trimCountdown > 0) {
         --trimCountdown;
-        return;
+        return false;
     }
     trimCountdown = 100;
-    Q7String table;
-    if (!writeTargetTable(query, &table)) return;
+    if (!insertTargetTable(query.text, table)) return false;
     const int64_t pageCount = getPageCount();
     const int64_t limit = getMaxPageCount();
     const int64_t pageSize = getPageSize();
     const int64_t freePages = getFreelistCount();
-    if (pageCount <= 0 || limit <= 0 || pageSize <= 0) return;
+    if (pageCount <= 0 || limit <= 0 || pageSize <= 0) return false;
     const int64_t threshold = std::min((pageSize + 33554431) / pageSize, limit * 5 / 100);
     const int64_t room = std::max<int64_t>(freePages, 0) + limit - pageCount;
-    if (room <= threshold) deleteOldestRows(table, false);
+    return room <= threshold;
+}
+
+void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
+    Q7String table;
+    if (!spaceRunsLow(db, query, &table)) return;
+    int64_t deleted = 0;
+    deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
 }
 
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
     if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL) return false;
     Q7String table;
-    if (!writeTargetTable(query, &table) || table.isEmpty()) return false;
+    if (!insertTargetTable(query.text, &table) || table.isEmpty()) return false;
     return deleteOldestRows(table, true);
 }
 
@@ -795,11 +1018,12 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
     int64_t deleted = 0;
     // Only rows actually removed make room: trimming an empty table must not count as space
     // made, or a write that cannot fit would be tried for ever.
-    return deleteOldestRows(table, raiseLimit, rowsToDeleteWhenFull, &deleted) && deleted > 0;
+    return deleteOldestRows(connection, table, raiseLimit, rowsToDeleteWhenFull, &deleted) && deleted > 0;
 }
 
-bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted) {
+bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted) {
     *deleted = 0;
+    if (db == nullptr) return false;
     // Both names become part of the statement: only plain ones are taken.
     if (!isPlainQualifiedSqlName(table) || (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
         return false;
@@ -815,16 +1039,17 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit, int64
               u");";
     }
     bool raised = false;
-    if (raiseLimit && maxPageCount != 0) {
+    // The configured limit is the agent's own database's.
+    if (raiseLimit && maxPageCount != 0 && db == connection) {
         uint64_t extra = maxPageCount / 10;
         if (extra < 1) extra = 1;
         if (extra > 16384) extra = 16384;
         if (maxPageCount + extra > maxPageCount) raised = setMaxPageCount(maxPageCount + extra);
     }
     char* error = nullptr;
-    const bool ok = sqlite3_exec(connection, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    const bool ok = sqlite3_exec(db, utf8(sql).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
     if (ok) {
-        *deleted = sqlite3_changes(connection);
+        *deleted = sqlite3_changes(db);
         if (*deleted > 0) diagnostic("overwrite db", "");
     } else if (error) {
         diagnostic("sqlite error exec : ", error, Query(sql));

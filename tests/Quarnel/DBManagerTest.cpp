@@ -396,3 +396,108 @@ TEST_F(DBManagerTest, AnAgentLeftUnconnectedFailsTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers every error with the one verdict: 4 fails it, 0 passes it over.
+class OneVerdict : public DBCheckObserver {
+public:
+    explicit OneVerdict(int32_t verdict) : verdict(verdict) {}
+    int32_t onError(int32_t, const Q7String&, const Query&) override { return verdict; }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+    int32_t verdict;
+};
+
+}  // namespace
+
+// Sixty older rows fill the database to its limit. A write through each of the manager's
+// entry points, with an observer that fails errors and one that passes them over: a write that
+// fits once older rows go is stored, whole, after the trim; one larger than the file answers
+// false and keeps every older row. No write that stored nothing answers true.
+TEST_F(DBManagerTest, AWriteOnAFullDatabaseIsStoredAfterATrimOrAnsweredFalse) {
+    enum Entry { Direct, Transaction, Blob, Bulk, WithoutTransaction };
+    const std::vector<std::pair<Entry, const char*>> entries = {{Direct, "direct"},
+                                                                 {Transaction, "transaction text"},
+                                                                 {Blob, "blob"},
+                                                                 {Bulk, "bulk"},
+                                                                 {WithoutTransaction, "blob without a transaction"}};
+    int made = 0;
+    for (const auto& [entry, what] : entries) {
+        for (const int32_t verdict : {4, 0}) {
+            for (const int32_t rows : {10, 100}) {
+                SCOPED_TRACE(std::string(what) + (verdict == 0 ? ", passed over" : ", failed") + ", " +
+                             std::to_string(rows) + " rows");
+                settings[0].database = withFormat(u"C:\\data\\full-%d.db", made++);
+                settings[0].deleteOldestRowsWhenFull = true;
+                settings[0].rowsToDeleteWhenFull = 2;
+                settings[0].oldestRowOrderColumn = Q7String(u"ID");
+                settings[0].maxPageCount = 262144;
+                manager = std::make_unique<PlainManager>();
+                ASSERT_TRUE(start(1, false));
+                ASSERT_TRUE(manager->executeQuery(
+                    0, Query(Q7String(u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); PRAGMA synchronous=OFF;"))));
+                ASSERT_TRUE(manager->executeDirectBlobQuery(0, Morv::testing::insertBlobRows(1, 60)));
+                const uint64_t pages = std::stoull(column(0, u"PRAGMA page_count").at(0));
+                const uint64_t pageSize = std::stoull(column(0, u"PRAGMA page_size").at(0));
+                manager = std::make_unique<PlainManager>();
+                // The limit is where the file ends now: not one more page.
+                settings[0].maxPageCount = pages * pageSize / 1024;
+                const int exit = Morv::testing::exitCodeInChild(
+                    [&] {
+                        OneVerdict observer(verdict);
+                        PlainManager writer;
+                        if (!writer.initialize(1, settings, &observer, Q7String(), Q7String(), Q7String(), false))
+                            return 10;
+                        const Q7String text = withFormat(
+                            u"INSERT INTO T(ID, DATA) WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 "
+                            u"FROM N WHERE I < %d) SELECT I, zeroblob(3000) FROM N;",
+                            static_cast<int>(1000 + rows - 1));
+                        bool ok = false;
+                        switch (entry) {
+                        case Direct:
+                            ok = writer.executeQuery(0, Query(text));
+                            break;
+                        case Transaction:
+                            ok = writer.executeTransactionQuery(0, Query(text));
+                            break;
+                        case Blob:
+                            ok = writer.executeDirectBlobQuery(0, Morv::testing::insertBlobRows(1000, rows));
+                            break;
+                        case Bulk:
+                            ok = writer.executeDirectBlobBulkQuery(
+                                0, {Morv::testing::insertBlobRows(1000, rows / 2),
+                                    Morv::testing::insertBlobRows(1000 + rows / 2, rows - rows / 2)});
+                            break;
+                        case WithoutTransaction:
+                            ok = writer.executeDirectBlobQueryWithoutTransaction(0, Morv::testing::insertBlobRows(1000, rows));
+                            break;
+                        }
+                        writer.finalize();
+                        return ok ? 1 : 0;
+                    },
+                    120);
+                ASSERT_TRUE(exit == 0 || exit == 1) << "exit " << exit;
+                const bool stored = exit == 1;
+                EXPECT_EQ(stored, rows == 10);
+                settings[0].maxPageCount = 262144;
+                ASSERT_TRUE(start(1, false));
+                const int older = std::stoi(column(0, u"SELECT count(*) FROM T WHERE ID < 1000").at(0));
+                const int newer = std::stoi(column(0, u"SELECT count(*) FROM T WHERE ID >= 1000").at(0));
+                if (stored) {
+                    EXPECT_EQ(newer, rows);
+                    EXPECT_LT(older, 60);
+                    EXPECT_GT(older, 30);
+                    // The oldest went first.
+                    EXPECT_EQ(column(0, u"SELECT max(ID) FROM T WHERE ID < 1000"), std::vector<std::string>{"60"});
+                } else {
+                    EXPECT_EQ(newer, 0);
+                    EXPECT_EQ(older, 60);
+                }
+                manager = std::make_unique<PlainManager>();
+            }
+        }
+    }
+}

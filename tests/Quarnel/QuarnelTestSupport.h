@@ -33,6 +33,20 @@ inline std::string runScript(sqlite3* db, const Q7String& text) {
     return message;
 }
 
+// One statement inserting the rows first to first + count - 1 into T(ID, DATA), each with a
+// blob of 3,000 bytes.
+inline Query insertBlobRows(int32_t first, int32_t count) {
+    Query query(Q7String(u"INSERT INTO T(ID, DATA) VALUES(?, ?);"));
+    const std::string data(3000, 'd');
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) query.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
+        const int32_t id = first + i;
+        query.values.emplace_back(&id, 4, QueryValue::Int32);
+        query.values.emplace_back(data.data(), static_cast<uint32_t>(data.size()), QueryValue::Blob);
+    }
+    return query;
+}
+
 // The exit code of the work run in a child process; -1 when it did not end by itself within
 // the deadline (seconds).
 inline int exitCodeInChild(const std::function<int()>& work, unsigned deadline) {

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,18 +104,7 @@ protected:
     int made = 0;
 };
 
-// One statement inserting the rows first to first + count - 1, each of 3,000 bytes.
-Query insertRows(int32_t first, int32_t count) {
-    Query query(Q7String(u"INSERT INTO T(ID, DATA) VALUES(?, ?);"));
-    const std::string data(3000, 'd');
-    for (int32_t i = 0; i < count; ++i) {
-        if (i > 0) query.values.emplace_back(nullptr, 0, QueryValue::RowEnd);
-        const int32_t id = first + i;
-        query.values.emplace_back(&id, 4, QueryValue::Int32);
-        query.values.emplace_back(data.data(), static_cast<uint32_t>(data.size()), QueryValue::Blob);
-    }
-    return query;
-}
+using Morv::testing::insertBlobRows;
 
 }  // namespace
 
@@ -149,7 +140,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
             SQLiteAgent agent;
             ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
             run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); PRAGMA synchronous=OFF;");
-            ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 60)));
+            ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 60)));
             agent.shutdown();
         }
         const int exit = Morv::testing::exitCodeInChild(
@@ -160,7 +151,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
                 const int64_t pages = agent.getPageCount();
                 agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
                 if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
-                const Query write = insertRows(1000, c.rows);
+                const Query write = insertBlobRows(1000, c.rows);
                 // The same rows as one statement of a text.
                 const Q7String direct = withFormat(
                     u"INSERT INTO T(ID, DATA) WITH RECURSIVE N(I) AS (SELECT 1000 UNION ALL SELECT I + 1 FROM N "
@@ -226,7 +217,7 @@ TEST_F(SQLiteRetryTest, ASpaceCheckInTheMiddleOfABulkKeepsTheBulksRows) {
     run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE F(DATA BLOB);"
                u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 90) "
                u"INSERT INTO F SELECT randomblob(3000) FROM N;");
-    ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 2)));
+    ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 2)));
     // Three pages of room: below the check's threshold, and room enough for the bulk.
     agent.maxPageCount = static_cast<uint64_t>((agent.getPageCount() + 3) * agent.getPageSize() / 1024);
     ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
@@ -254,12 +245,12 @@ TEST_F(SQLiteRetryTest, AFullDatabaseInsideTheCallersTransactionFailsTheStatemen
     SQLiteAgent agent;
     ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
     run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
-    ASSERT_TRUE(agent.executeDirectBlobQuery(insertRows(1, 20)));
+    ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
     agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
     ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
     run(agent, u"BEGIN;");
     run(agent, u"DELETE FROM T WHERE ID = 20;");
-    EXPECT_FALSE(agent.executeDirectBlobQueryWithoutTransaction(insertRows(1000, 5)));
+    EXPECT_FALSE(agent.executeDirectBlobQueryWithoutTransaction(insertBlobRows(1000, 5)));
     EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), 0);
     EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 20);
     agent.shutdown();
@@ -380,6 +371,253 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         EXPECT_EQ(observer.errors, 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
         sqlite3_close(other);
+        agent.shutdown();
+    }
+}
+
+namespace {
+
+// Another program's write: its own connection on a thread of its own, which commits one row
+// (ID 200) once it is told to. It waits for locks up to 30 s, so that it gives up only where
+// someone holds the database for good.
+class OtherWriter {
+public:
+    explicit OtherWriter(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+        sqlite3_busy_timeout(db, 30000);
+        thread = std::thread([this] {
+            wait([this] { return told; });
+            const bool began = Morv::testing::runScript(db, Q7String(u"BEGIN IMMEDIATE; INSERT INTO T VALUES (200);")) == "";
+            set(&written);
+            const bool ok = began && Morv::testing::runScript(db, Q7String(u"COMMIT;")) == "";
+            if (!ok) Morv::testing::runScript(db, Q7String(u"ROLLBACK;"));
+            committedOk = ok;
+            set(&committed);
+        });
+    }
+    ~OtherWriter() {
+        tell();
+        if (thread.joinable()) thread.join();
+        sqlite3_close(db);
+    }
+    // Starts the write and waits until it is committed (the write-ahead log lets it commit
+    // beside a reader) or, where a reader holds it off, until it waits to commit.
+    void writeNow(bool wal) {
+        tell();
+        if (wal)
+            wait([this] { return committed; });
+        else
+            wait([this] { return written; });
+    }
+    bool finish() {
+        tell();
+        if (thread.joinable()) thread.join();
+        return committedOk;
+    }
+
+    sqlite3* db = nullptr;
+
+private:
+    void tell() { set(&told); }
+    void set(bool* flag) {
+        std::lock_guard<std::mutex> hold(lock);
+        *flag = true;
+        changed.notify_all();
+    }
+    template <typename Condition>
+    void wait(Condition condition) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(30), condition);
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    bool told = false;
+    bool written = false;
+    bool committed = false;
+    bool committedOk = false;
+    std::thread thread;
+};
+
+// Answers every error with a retry: the retries must end all the same.
+class AlwaysRetry : public DBCheckObserver {
+public:
+    int32_t onError(int32_t, const Q7String&, const Query&) override { return Retry; }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+};
+
+struct Trigger {
+    OtherWriter* other;
+    bool wal;
+    bool fired;
+};
+
+// Runs the other program's commit when the agent's connection begins the statement writing
+// row 100: after the read before it, before the write.
+int commitBeforeTheWrite(unsigned, void* context, void*, void* sql) {
+    auto* trigger = static_cast<Trigger*>(context);
+    if (!trigger->fired && std::string(static_cast<const char*>(sql)).find("VALUES (100)") != std::string::npos) {
+        trigger->fired = true;
+        trigger->other->writeNow(trigger->wal);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A read and then a write while another program commits between them, with and without the
+// write-ahead log, through every query form: in the text's own transaction, in the caller's,
+// and as a lone statement. Each ends within the bound of its busy waits, even with an observer
+// that asks for a retry of everything; the other program's commit goes through; row 100 is
+// stored once when the call answers true, and not at all when it fails.
+TEST_F(SQLiteRetryTest, AReadThenAWriteBesideAnotherProgramsCommitEndsWithinTheBusyBound) {
+    enum Form { Direct, Callback, Strings, Blob, CallersStrings, CallersBlob, CallersDirect, Lone, LoneBlob };
+    struct Case {
+        const char* what;
+        Form form;
+        bool stored;  // the expected answer
+    };
+    const std::vector<Case> cases = {
+        {"the text's transaction, direct", Direct, true},
+        {"the text's transaction, callback (rows already heard)", Callback, false},
+        {"the text's transaction, text result (rows already heard)", Strings, false},
+        {"the blob's own transaction", Blob, true},
+        {"the caller's transaction, text result", CallersStrings, false},
+        {"the caller's transaction, blob", CallersBlob, false},
+        {"the caller's transaction, direct", CallersDirect, false},
+        {"a lone statement", Lone, true},
+        {"a lone blob", LoneBlob, true},
+    };
+    const char16_t* const ownText = u"BEGIN; SELECT ID FROM T; INSERT INTO T VALUES (100); COMMIT;";
+    for (const bool wal : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wal ? ", write-ahead log" : ", rollback journal"));
+            settings.database = withFormat(u"C:\\data\\busy-%d.db", made++);
+            settings.useWAL = wal;
+            const auto started = std::chrono::steady_clock::now();
+            const int exit = Morv::testing::exitCodeInChild(
+                [&] {
+                    AlwaysRetry observer;
+                    SQLiteAgent agent;
+                    if (!agent.startup(0, settings, &maker, &observer)) return 10;
+                    if (!agent.executeDirectQuery(Query(Q7String(u"CREATE TABLE T(ID INTEGER); INSERT INTO T VALUES (1), (2);"))))
+                        return 11;
+                    OtherWriter other(utf8(settings.database));
+                    if (other.db == nullptr) return 12;
+                    Trigger trigger{&other, wal, false};
+                    sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &commitBeforeTheWrite, &trigger);
+                    const Query write(Q7String(u"INSERT INTO T VALUES (100);"));
+                    HeardRows rows;
+                    QueryCallbackInfo info{0, &rows};
+                    StringResultSet strings;
+                    bool ok = false;
+                    const bool callers = c.form == CallersStrings || c.form == CallersBlob || c.form == CallersDirect;
+                    try {
+                        if (callers) {
+                            if (!agent.executeDirectQuery(Query(Q7String(u"BEGIN;")))) return 13;
+                            if (!agent.executeDirectStringResultQuery(Query(Q7String(u"SELECT ID FROM T;")), &strings))
+                                return 14;
+                        }
+                        switch (c.form) {
+                        case Direct:
+                            ok = agent.executeDirectQuery(Query(Q7String(ownText)));
+                            break;
+                        case Callback:
+                            ok = agent.executeCallbackQuery(Query(Q7String(ownText)), &info);
+                            break;
+                        case Strings:
+                            ok = agent.executeDirectStringResultQuery(Query(Q7String(ownText)), &strings);
+                            break;
+                        case Blob:
+                        case CallersBlob:
+                        case LoneBlob:
+                            ok = agent.executeDirectBlobQuery(write);
+                            break;
+                        case CallersStrings:
+                            ok = agent.executeDirectStringResultQuery(write, &strings);
+                            break;
+                        case CallersDirect:
+                        case Lone:
+                            ok = agent.executeDirectQuery(write);
+                            break;
+                        }
+                    } catch (...) {
+                        ok = false;
+                    }
+                    sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
+                    // The caller ends its transaction, whatever became of the write.
+                    if (callers && sqlite3_get_autocommit(agent.connection) == 0) {
+                        try {
+                            agent.executeDirectQuery(Query(Q7String(u"COMMIT;")));
+                        } catch (...) {
+                        }
+                    }
+                    if (!trigger.fired) return 15;
+                    if (!other.finish()) return 16;
+                    agent.shutdown();
+                    return ok ? 1 : 0;
+                },
+                90);
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+            ASSERT_TRUE(exit == 0 || exit == 1) << "exit " << exit;
+            EXPECT_EQ(exit == 1, c.stored);
+            // Fifty busy waits of 200 ms, with room for a loaded machine.
+            EXPECT_LT(seconds, 40);
+            SQLiteAgent agent;
+            settings.useWAL = false;
+            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 100"), exit == 1 ? 1 : 0);
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 200"), 1);
+            agent.shutdown();
+        }
+    }
+}
+
+// A blob write and a bulk inside a transaction the caller opened run in it: what they store
+// commits with the caller's COMMIT. On a full database they fail, take back only themselves,
+// and leave what the caller stored before them to its COMMIT.
+TEST_F(SQLiteRetryTest, ABlobWriteInTheCallersTransactionKeepsThatTransaction) {
+    struct Case {
+        const char* what;
+        bool bulk;
+        bool full;
+    };
+    const std::vector<Case> cases = {
+        {"blob", false, false}, {"bulk", true, false}, {"blob, full", false, true}, {"bulk, full", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\callers-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = true;
+        settings.rowsToDeleteWhenFull = 2;
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
+        if (c.full) {
+            agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+            ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+        }
+        run(agent, u"BEGIN;");
+        // The caller's own row, in a page that is there already.
+        run(agent, u"DELETE FROM T WHERE ID = 20; INSERT INTO C VALUES (7);");
+        const Query write = insertBlobRows(1000, c.full ? 10 : 2);
+        bool ok = false;
+        try {
+            ok = c.bulk ? agent.executeDirectBlobBulkQuery({write}) : agent.executeDirectBlobQuery(write);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, !c.full);
+        // The caller's transaction is still open, and its COMMIT stores what it holds.
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 0);
+        run(agent, u"COMMIT;");
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C WHERE ID = 7"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 20"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), c.full ? 0 : 2);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID < 1000"), 19);
         agent.shutdown();
     }
 }
