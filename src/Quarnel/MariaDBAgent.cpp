@@ -287,6 +287,8 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
             case MYSQL_TYPE_DATE:
             case MYSQL_TYPE_TIME:
             case MYSQL_TYPE_DATETIME:
+            // A date and time like DATETIME, whatever time zone the server keeps it in.
+            case MYSQL_TYPE_TIMESTAMP:
             case MYSQL_TYPE_YEAR:
             case MYSQL_TYPE_NEWDATE:
             case MYSQL_TYPE_VARCHAR:
@@ -305,6 +307,8 @@ bool MariaDBAgent::fillResult(StringResultSet* strings, DBResultSet* typed) {
                 record.add(new DBNull());
                 break;
             default:
+                // A NULL keeps its column's place whatever the column's type.
+                if (bytes == nullptr) record.add(new DBNull());
                 break;
             }
         }

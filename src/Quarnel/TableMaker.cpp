@@ -210,10 +210,29 @@ bool TableMaker::migrateTable(const TableDefinition& stored, const TableDefiniti
     // the migration went through.
     TableDefinition now;
     if (ran) ran = readStoredVersion(fresh.tableName(), now) && now.isSameVersion(fresh);
-    if (!ran)
+    if (!ran) {
         writeDBErrorLogCode(agent->databasePath, 1, Q7String(u"migrateTable FAIL: ") + fresh.tableName(), query,
                             agent->lastErrorFile);
+        if (!transaction) putBackPreviousTable(fresh.tableName());
+    }
     return ran;
+}
+
+bool TableMaker::putBackPreviousTable(const Q7String& table) {
+    // Where the engine changes tables outside any transaction, a migration that failed after it
+    // renamed the table has left the table, whole, under the leftover's name, and the stored
+    // version is still the previous one: the table goes back under its own name, so that the
+    // product keeps its rows and the next start migrates it again.
+    Q7String sql;
+    bool asked = false;
+    if (!readTableSql(leftoverTable, sql, &asked)) return false;
+    Query query(Q7String(u"DROP TABLE IF EXISTS ") + table + u";");
+    query.appendText(Q7String(u"ALTER TABLE ") + leftoverTable + u" RENAME TO " + table + u";");
+    if (agent->executeDirectQuery(query)) return true;
+    writeDBErrorLogCode(agent->databasePath, 1,
+                        Q7String(u"migrateTable FAIL: the previous table could not be put back: ") + table, query,
+                        agent->lastErrorFile);
+    return false;
 }
 
 bool TableMaker::leftoverTableIsEmpty(Q7String* why) {

@@ -41,6 +41,9 @@ public:
     // not, why into the text.
     bool leftoverTableIsEmpty(Q7String* why);
     static constexpr const char16_t* leftoverTable = u"temp_table";
+    // After a failed migration outside a transaction: the previous table, left under the
+    // leftover's name, back under its own. True when it was put back.
+    bool putBackPreviousTable(const Q7String& table);
 
     DBAgent* agent;
     QueryMaker* queryMaker;

@@ -225,8 +225,8 @@ TEST_F(MariaDBAgentOnServerTest, TypedRowsFollowTheFieldTypes) {
     ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT * FROM v ORDER BY i")), &result));
     ASSERT_EQ(result.records.size(), 2u);
     const DBRecord& first = result.records[0];
-    // The TIMESTAMP column gives no value: ten values for eleven fields.
-    ASSERT_EQ(first.values.size(), 10u);
+    // Every field gives a value, the TIMESTAMP column a date and time like DATETIME.
+    ASSERT_EQ(first.values.size(), 11u);
     EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(0))->number, -42);
     EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(1))->number, -5);
     EXPECT_EQ(static_cast<const DBInt*>(first.dataAt(2))->number, 9007199254740993LL);
@@ -240,16 +240,23 @@ TEST_F(MariaDBAgentOnServerTest, TypedRowsFollowTheFieldTypes) {
     ASSERT_EQ(first.dataAt(8)->kind, DBData::Blob);
     EXPECT_EQ(first.dataAt(8)->size, 2);
     EXPECT_EQ(std::memcmp(static_cast<const DBBlob*>(first.dataAt(8))->bytes(), "ab", 2), 0);
+    ASSERT_EQ(first.dataAt(9)->kind, DBData::Text);
+    EXPECT_STREQ(static_cast<const DBText*>(first.dataAt(9))->text(), "2024-02-29 13:05:09");
     // NULL in an integer column is no number.
-    EXPECT_EQ(first.dataAt(9)->kind, DBData::Null);
+    EXPECT_EQ(first.dataAt(10)->kind, DBData::Null);
     // An empty blob and an empty text stay empty.
     const DBRecord& second = result.records[1];
     EXPECT_EQ(second.dataAt(8)->kind, DBData::Blob);
     EXPECT_EQ(second.dataAt(8)->size, 0);
     EXPECT_STREQ(static_cast<const DBText*>(second.dataAt(6))->text(), "");
-    // Records are appended; a row without any readable value gives no record.
-    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT ts FROM v")), &result));
-    EXPECT_EQ(result.records.size(), 2u);
+    // A NULL TIMESTAMP is a NULL, in its place.
+    EXPECT_EQ(second.values.size(), 11u);
+    EXPECT_EQ(second.dataAt(9)->kind, DBData::Null);
+    // Records are appended.
+    ASSERT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT ts FROM v ORDER BY i")), &result));
+    ASSERT_EQ(result.records.size(), 4u);
+    EXPECT_STREQ(static_cast<const DBText*>(result.records[2].dataAt(0))->text(), "2024-02-29 13:05:09");
+    EXPECT_EQ(result.records[3].dataAt(0)->kind, DBData::Null);
 }
 
 // NULL, an empty value and one zero byte are three different things in every column kind.
@@ -718,8 +725,7 @@ TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {
 
 // A table's layout changes on MariaDB: where no earlier migration left its table behind, the
 // upgrade runs and keeps the rows, start after start. An upgrade the server refuses halfway
-// leaves the rows in that table; the starts after it refuse to drop them until they are put
-// back, and then the upgrade runs.
+// puts the previous table back, and a corrected layout then starts with every row.
 TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedOne) {
     const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
     const TableDefinition second = mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40)");
@@ -759,18 +765,21 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
                   "1");
     }
 
+    // The server changes tables outside any transaction: the refused copy leaves the previous
+    // table, which goes back under its own name with its rows and its version.
     EXPECT_FALSE(startWith(refused));
-    EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start) + " after the refused upgrade");
-        EXPECT_FALSE(startWith(third));
-        EXPECT_NE(errorEntry().find("temp_table holds rows of an earlier migration"), std::string::npos)
-            << errorEntry();
-        EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
-    }
-    // The rows put back where they were.
-    ASSERT_EQ(runOnServer(*server, "DROP TABLE `" + schema + "`.TB_LOG"), "");
-    ASSERT_EQ(runOnServer(*server, "ALTER TABLE `" + schema + "`.temp_table RENAME TO `" + schema + "`.TB_LOG"), "");
+    EXPECT_EQ(cell(leftover), "0");
+    EXPECT_EQ(cell(rows), "1:a:-,2:b:-");
+    EXPECT_EQ(cell(minor), "1");
+    // A leftover of unknown origin holding rows is never dropped.
+    ASSERT_EQ(runOnServer(*server, "CREATE TABLE `" + schema + "`.temp_table (ID INT)"), "");
+    ASSERT_EQ(runOnServer(*server, "INSERT INTO `" + schema + "`.temp_table VALUES (9)"), "");
+    EXPECT_FALSE(startWith(third));
+    EXPECT_NE(errorEntry().find("temp_table holds rows of an earlier migration"), std::string::npos) << errorEntry();
+    EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "1");
+    EXPECT_EQ(cell(rows), "1:a:-,2:b:-");
+    ASSERT_EQ(runOnServer(*server, "DROP TABLE `" + schema + "`.temp_table"), "");
+    // The corrected layout starts, start after start, with every row.
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start) + " with the third layout");
         ASSERT_TRUE(startWith(third)) << errorEntry();
