@@ -550,6 +550,10 @@ bool saveUnreadMark(const Q7String& database, const Q7String& tables) {
 // database under numbered names, this many at most, the oldest going first.
 constexpr int32_t maxKeptBackups = 3;
 
+// The kept backups' numbers have at most this many digits.
+constexpr size_t maxBackupDigits = 18;
+constexpr int64_t maxBackupNumber = 999999999999999999;
+
 // The numbers of the kept backups of the database, in ascending order (the oldest first).
 std::vector<int64_t> keptBackupNumbers(const Q7String& database) {
     Q7String folder = database;
@@ -570,7 +574,7 @@ std::vector<int64_t> keptBackupNumbers(const Q7String& database) {
             !sameName(name.substr(name.size() - tail.size()), tail))
             continue;
         const std::u16string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-        if (digits.size() > 18 || digits.find_first_not_of(u"0123456789") != std::u16string::npos) continue;
+        if (digits.size() > maxBackupDigits || digits.find_first_not_of(u"0123456789") != std::u16string::npos) continue;
         int64_t number = 0;
         for (char16_t digit : digits) number = number * 10 + (digit - u'0');
         numbers.push_back(number);
@@ -593,11 +597,19 @@ bool keepEarlierBackup(const Q7String& database) {
     if (!pathExists(backup)) return !pathExists(mark) || deleteFile(mark);
     if (!pathExists(mark)) return deleteFile(backup);
     std::vector<int64_t> numbers = keptBackupNumbers(database);
-    const int64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    int64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    // A number past the names' digits, or a name something else has taken, gives way to the
+    // first free number: no name in the folder stops a recovery.
+    const auto taken = [&](int64_t number) {
+        return std::find(numbers.begin(), numbers.end(), number) != numbers.end() ||
+               pathExists(keptBackupPath(database, number));
+    };
+    if (next > maxBackupNumber || taken(next))
+        for (next = 1; taken(next); ++next) {
+        }
     if (!moveFile(keptBackupPath(database, next), backup, false)) return false;
     deleteFile(mark);
-    numbers.push_back(next);
-    for (size_t oldest = 0; oldest + maxKeptBackups < numbers.size(); ++oldest)
+    for (size_t oldest = 0; oldest + maxKeptBackups <= numbers.size(); ++oldest)
         deleteFile(keptBackupPath(database, numbers[oldest]));
     return true;
 }

@@ -14,7 +14,9 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,10 @@ public:
         setrlimit(RLIMIT_FSIZE, &limit);
     }
 
+    // A start after a recovery that could not read every table left its damaged file, which
+    // reads "damaged <start>", as the backup: the database of 400 rows starts.
+    void startAfterAnIncompleteRecovery(int start);
+
     std::unique_ptr<wsi::testkit::TestMachine> machine;
     DBConnectionSettings settings;
     QueryMaker maker{0};
@@ -122,6 +128,15 @@ int64_t number(SQLiteAgent& agent, const char16_t* sql) {
 }
 
 }  // namespace
+
+void SQLiteFileSafetyTest::startAfterAnIncompleteRecovery(int start) {
+    machine->writeFile(u"C:\\data\\store.db.recovered.bak", "damaged " + std::to_string(start));
+    machine->writeFile(u"C:\\data\\store.db.recovered.bak.unread", "B\r\n");
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
+    agent.shutdown();
+}
 
 // A file whose copy is not made by copying each table's rows on its own: a full-text table,
 // whose rows live in shadow tables the schema names too, and an insert trigger that fills a
@@ -519,12 +534,7 @@ TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucc
         // From the sixth start on, the same file is named in other letters, as Windows names it
         // too: the backups kept so far are still its own, counted and given up in turn.
         if (start == 6) settings.database = Q7String(u"C:\\data\\Store.DB");
-        machine->writeFile(u"C:\\data\\store.db.recovered.bak", "damaged " + std::to_string(start));
-        machine->writeFile(u"C:\\data\\store.db.recovered.bak.unread", "B\r\n");
-        SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
-        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 400);
-        agent.shutdown();
+        ASSERT_NO_FATAL_FAILURE(startAfterAnIncompleteRecovery(start));
         if (start != 5 && start != 7) continue;
         EXPECT_EQ(backups(), (std::vector<std::string>{"store.db.recovered." + std::to_string(start - 2) + ".bak",
                                                        "store.db.recovered." + std::to_string(start - 1) + ".bak",
@@ -534,5 +544,38 @@ TEST_F(SQLiteFileSafetyTest, ForcedRecoveriesKeepTheDiskBoundedAndEveryStartSucc
             const std::u16string name = u"C:\\data\\store.db.recovered." + std::u16string(1, u'0' + kept) + u".bak";
             EXPECT_EQ(machine->readFile(name.c_str()), "damaged " + std::to_string(kept));
         }
+    }
+}
+
+// Names planted beside the database at the end of the kept backups' numbers, and past them,
+// stop no recovery: each start keeps its damaged file under a free number, and the kept ones
+// stay few.
+TEST_F(SQLiteFileSafetyTest, PlantedBackupNamesStopNoRecovery) {
+    {
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        fillTable(agent);
+        agent.shutdown();
+    }
+    machine->writeFile(u"C:\\data\\store.db.recovered.999999999999999999.bak", "planted");
+    machine->writeFile(u"C:\\data\\store.db.recovered.1000000000000000000.bak", "planted");
+    settings.forceRecover = true;
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_NO_FATAL_FAILURE(startAfterAnIncompleteRecovery(start));
+        int kept = 0;
+        bool newestKept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("store.db.recovered.", 0) != 0 || name == "store.db.recovered.bak") continue;
+            if (name.find(".bak") != name.size() - 4) continue;
+            ++kept;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (content == "damaged " + std::to_string(start)) newestKept = true;
+        }
+        EXPECT_TRUE(newestKept);
+        // Three kept backups at most, besides the name past the numbers', which is no backup.
+        EXPECT_LE(kept, 4);
     }
 }
