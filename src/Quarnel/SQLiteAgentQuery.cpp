@@ -128,6 +128,7 @@ int64_t pragmaNumber(sqlite3* db, const std::string& sql) {
 class LiftedPageLimit {
 public:
     explicit LiftedPageLimit(sqlite3* db) : db(db), limit(pragmaNumber(db, "PRAGMA max_page_count")) {
+        if (limit >= maxPages) limit = 0;
         if (limit > 0) pragmaNumber(db, "PRAGMA max_page_count=" + std::to_string(maxPages));
     }
     ~LiftedPageLimit() {
