@@ -453,6 +453,8 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             // Another's lock that refused a write in the caller's transaction stays in its way
             // while that transaction lasts.
             if ((callers && isBusy(*code & 0xFF)) || attempt >= retryAttempts) return false;
+            // The next attempt waits for another's lock inside the engine, not at once.
+            if (isBusy(*code & 0xFF)) sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
         Q7String table;
