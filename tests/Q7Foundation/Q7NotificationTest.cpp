@@ -324,3 +324,26 @@ TEST(Q7ThreadManager, ThreadsWithoutAManagerJoinTheDefaultOne) {
     EXPECT_EQ(thread.manager(), Q7ThreadManager::defaultManager());
     EXPECT_EQ(Q7ThreadManager::defaultManager()->name(), Q7String(u"DefaultManager"));
 }
+
+// The manager's notifications reach observers that use the manager: one asking for its text
+// sees the thread that registered or left.
+TEST(Q7ThreadManager, ObserversOfRegistrationMayAskTheManager) {
+    const bool returned = Morv::testing::returnsInAChild([] {
+        Q7ThreadManager manager(Q7String(u"M"));
+        Idle a(Q7String(u"A"), &manager);
+        struct Asking : Q7Object {
+            void seen(const Q7Notification& notification) {
+                texts.push_back(static_cast<Q7ThreadManager*>(notification.sender())->toString());
+            }
+            std::vector<Q7String> texts;
+        } asking;
+        Q7NotificationCenter& center = Q7NotificationCenter::defaultCenter();
+        center.addObserver(&asking, &Asking::seen, Q7NotificationNames::threadRegistered(), &manager);
+        center.addObserver(&asking, &Asking::seen, Q7NotificationNames::threadUnregistered(), &manager);
+        manager.registerThread(&a);
+        manager.unregisterThread(&a);
+        center.removeObserver(&asking);
+        return asking.texts == std::vector<Q7String>{Q7String(u"\"M\"={ [\"A\"(0)] }"), Q7String(u"\"M\"={  }")};
+    });
+    EXPECT_TRUE(returned);
+}
