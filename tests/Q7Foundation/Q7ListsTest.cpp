@@ -646,7 +646,9 @@ TEST(Q7ArchiveLists, EveryKindOfRowReadFromACutInputIsReadWholeOrKeptAsItWas) {
                     read = false;
                 }
                 EXPECT_TRUE(sameRow(target.*member, read ? stored.*member : before.*member));
-                if (cut == whole.size()) EXPECT_TRUE(read);
+                if (cut == whole.size()) {
+                    EXPECT_TRUE(read);
+                }
             }
         }
     };
