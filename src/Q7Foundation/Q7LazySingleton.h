@@ -36,6 +36,8 @@ public:
 private:
     DWORD m_thread = 0;
 };
+// The thread that the given one waits for through a ThreadWait; 0 when none.
+DWORD threadWaitedFor(DWORD thread);
 // The calling thread creates the singleton from now on, until endCreation.
 void beginCreation(const void* singleton);
 void endCreation(const void* singleton);

@@ -35,25 +35,32 @@ CallRecord& callRecord() {
     return *record;
 }
 
-// Whether the thread, waiting for the calls to target, would wait through the removals under
-// way for itself; under the record's lock. The threads waited for are those of the calls to
-// the target, then, for each of them that waits in a removal itself, the threads of the calls
-// it waits for, and so on.
+// Whether the thread, waiting for the calls to target, would wait through the waits under way
+// for itself; under the record's lock. The threads waited for are those of the calls to the
+// target; then, for each of them, the threads of the calls it waits for in a removal, and the
+// thread it waits for otherwise (a join, a log's stop), and so on.
 bool removalWouldWaitForItself(const CallRecord& record, const CallTarget& target, uint32_t thread) {
     std::vector<uint32_t> reached;
-    std::vector<std::pair<CallTarget, uint32_t>> pending{{target, thread}};
-    while (!pending.empty()) {
-        const auto [waitedFor, waiter] = pending.back();
-        pending.pop_back();
+    std::vector<uint32_t> pending;
+    const auto reach = [&](uint32_t waited) {
+        if (waited == 0 || std::find(reached.begin(), reached.end(), waited) != reached.end()) return;
+        reached.push_back(waited);
+        pending.push_back(waited);
+    };
+    const auto callersOf = [&](const CallTarget& waitedFor, uint32_t waiter) {
         const auto calls = record.calls.find(waitedFor);
-        if (calls == record.calls.end()) continue;
-        for (const uint32_t caller : calls->second) {
-            if (caller == waiter || std::find(reached.begin(), reached.end(), caller) != reached.end()) continue;
-            if (caller == thread) return true;
-            reached.push_back(caller);
-            const auto removal = record.waiting.find(caller);
-            if (removal != record.waiting.end()) pending.emplace_back(removal->second, caller);
-        }
+        if (calls == record.calls.end()) return;
+        for (const uint32_t caller : calls->second)
+            if (caller != waiter) reach(caller);
+    };
+    callersOf(target, thread);
+    while (!pending.empty()) {
+        const uint32_t waiter = pending.back();
+        pending.pop_back();
+        if (waiter == thread) return true;
+        const auto removal = record.waiting.find(waiter);
+        if (removal != record.waiting.end()) callersOf(removal->second, waiter);
+        reach(lazy_singletons::threadWaitedFor(waiter));
     }
     return false;
 }
@@ -252,8 +259,10 @@ bool Q7NotificationCenter::removeObserver(Q7Object* observer) {
             return true;
         for (const DWORD caller : calls->second)
             if (caller != thread) singletonWait.waitFor(caller);
+        // Asked at every turn: a thread may begin to wait for this one (a join, a log's stop)
+        // after this wait began.
+        if (removalWouldWaitForItself(record, target, thread)) return false;
         if (!waiting) {
-            if (removalWouldWaitForItself(record, target, thread)) return false;
             record.waiting[thread] = target;
             waiting = true;
         }

@@ -86,6 +86,13 @@ ThreadWait::~ThreadWait() {
     known.threadWaits.erase(GetCurrentThreadId());
 }
 
+DWORD threadWaitedFor(DWORD thread) {
+    Circles& known = circles();
+    const std::lock_guard<std::mutex> guard(known.lock);
+    const auto wait = known.threadWaits.find(thread);
+    return wait == known.threadWaits.end() ? 0 : wait->second;
+}
+
 void ThreadWait::waitFor(DWORD thread) {
     if (thread == m_thread) return;
     Circles& known = circles();

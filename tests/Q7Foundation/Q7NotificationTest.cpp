@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <vector>
 #include <stdexcept>
 #include <thread>
 
+#include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7Notification.h"
 #include "Q7Foundation/Q7Thread.h"
 #include "Q7Foundation/Q7ThreadManager.h"
@@ -360,6 +362,74 @@ TEST(Q7NotificationCenter, CirclesOfRemovalsAcrossCentresEndAndFreeNoObserverInU
             });
             EXPECT_TRUE(returned);
         }
+    }
+}
+
+// A callback that waits for another thread (joins it, stops the log whose writer it is) while
+// that thread removes the callback's observer: the removal, which would wait for the waiting
+// callback, returns false, whichever wait began first, and both return.
+TEST(Q7NotificationCenter, ARemovalThatAJoinOrALogsStopWaitsForEnds) {
+    struct Removal {
+        Q7NotificationCenter* center = nullptr;
+        Q7Object* observer = nullptr;
+        std::atomic<bool> begun{false};
+        std::atomic<bool> removed{true};
+        void remove() {
+            begun = true;
+            removed = center->removeObserver(observer);
+        }
+    };
+    struct RemovingThread : Q7Thread {
+        RemovingThread() : Q7Thread(Q7String(u"Removing")) {}
+        void main() override { removal.remove(); }
+        Removal removal;
+    };
+    struct RemovingLog : FileLog {
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            removal.remove();
+            return true;
+        }
+        Removal removal;
+    };
+    struct Waiting : Q7Object {
+        void seen(const Q7Notification&) { wait(); }
+        std::function<void()> wait;
+    };
+    for (const bool byLog : {false, true}) {
+        SCOPED_TRACE(byLog ? "a log's stop" : "a join");
+        EXPECT_TRUE(Morv::testing::returnsInAChild([byLog] {
+            Q7NotificationCenter center;
+            Waiting waiting;
+            bool removed = true;
+            if (byLog) {
+                waiting.wait = [&] {
+                    RemovingLog log;
+                    log.removal.center = &center;
+                    log.removal.observer = &waiting;
+                    log.start(Q7String(u"C:\\"), Q7String(u"removing"), 1);
+                    log.dispatchRequest(1, Q7Invocation(u"log", u"remove"), nullptr);
+                    Morv::testing::waitUntil([&] {
+                        log.wakeUp();
+                        return log.removal.begun.load();
+                    });
+                    log.stop();
+                    removed = log.removal.removed;
+                };
+            } else {
+                waiting.wait = [&] {
+                    RemovingThread thread;
+                    thread.removal.center = &center;
+                    thread.removal.observer = &waiting;
+                    thread.run(false);
+                    thread.join();
+                    removed = thread.removal.removed;
+                };
+            }
+            center.addObserver(&waiting, &Waiting::seen, Q7String(u"Wait"));
+            std::thread poster([&] { center.postNotification(Q7Notification(Q7String(u"Wait"), nullptr, nullptr)); });
+            poster.join();
+            return !removed;
+        }));
     }
 }
 
