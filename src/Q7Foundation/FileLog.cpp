@@ -16,26 +16,28 @@
 #include <set>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7LazySingleton.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7Foundation/Q7Time.h"
 #include "Q7Foundation/Q7Utf8.h"
 
 namespace Morv {
 
-FileLog::Writer::Writer(FileLog& log) : Q7Looper(Q7String(u"FileLog"), nullptr), m_log(log) {}
+FileLog::Writer::Writer(FileLog& log) : Q7Looper(Q7String(u"FileLog"), nullptr), m_log(&log) {}
 
 void FileLog::Writer::loopOnce() {
-    m_log.writeQueued();
+    if (m_log != nullptr) m_log->writeQueued();
 }
 
+// A request that comes after its log was destroyed fails.
 bool FileLog::Writer::performRequest(const Q7Invocation& request, Q7MemoryStream& reply) {
-    return m_log.performRequest(request, reply);
+    return m_log != nullptr && m_log->performRequest(request, reply);
 }
 
 // The thread id is already cleared: a stop waiting for this signal finds the thread joined.
 void FileLog::Writer::didTerminate() {
     Q7Looper::didTerminate();
-    SetEvent(m_log.m_writerEnded);
+    if (m_log != nullptr) SetEvent(m_log->m_writerEnded);
 }
 
 namespace {
@@ -254,37 +256,69 @@ void FileLog::Bytes::release() {
 FileLog::FileLog()
     : m_suffix(u"_log_"),
       m_writerEnded(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_writer(*this) {
+      m_writer(std::make_unique<Writer>(*this)) {
     // Blocks go back to the spare list under the queue's lock without taking memory there.
     m_spareBlocks.reserve(spareBlocksKept);
     // A turn of the writer needs little stack: the system's default (megabytes) would be
     // mapped and given back at every start and stop.
-    m_writer.setStackSize(writerStackBytes);
+    m_writer->setStackSize(writerStackBytes);
 }
 
 FileLog::~FileLog() {
     stop();
+    if (m_writer->onOwnThread()) {
+        // Destroyed by a step of its own writer, which stop has told to end and whose lines it
+        // has written: the rest of the end is done here, and the writer, which would wait for
+        // itself, is handed to its thread with no way back to the log.
+        {
+            Q7ScopedLock writing(&m_writeLock);
+            dropUnwrittenBeyond(0);
+        }
+        closeDayFile();
+        m_writer->leaveLog();
+        m_writer.release()->deleteWhenLeft();
+    }
     CloseHandle(m_writerEnded);
     for (const std::vector<Block>* blocks : {&m_queueBlocks, &m_batchBlocks})
         for (const Block& block : *blocks) std::free(block.data);
     for (char* spare : m_spareBlocks) std::free(spare);
 }
 
+bool FileLog::waitForStartElsewhere() {
+    const DWORD thread = GetCurrentThreadId();
+    while (m_startingOn != 0 && m_startingOn != thread) {
+        m_startStopLock.unlock();
+        Sleep(1);
+        m_startStopLock.lock();
+    }
+    return m_startingOn == 0;
+}
+
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
     // A stop asked on the writer's thread is finished first, outside the lock.
-    if (!m_writer.onOwnThread()) finishWriterEnd();
+    if (!m_writer->onOwnThread()) finishWriterEnd();
+    {
+        Q7ScopedLock startingOrStopping(&m_startStopLock);
+        // A start asked by an observer of this very start's notifications is refused.
+        if (!waitForStartElsewhere()) return false;
+        if (m_started.load()) return true;
+        // The writer that stopped itself has not ended yet: it cannot start its own successor.
+        if (m_endPending) return false;
+        // Stored before the writer exists: lines left queued by an earlier run may be written by
+        // its first turn, and must go to this folder and name.
+        m_folder = folder;
+        m_logName = name;
+        m_keepCount = keep;
+        m_linesRush.store(false);
+        ResetEvent(m_writerEnded);
+        m_startingOn = GetCurrentThreadId();
+    }
+    // The writer's start posts its notifications on this thread: the lock is let go, so that
+    // their observers may use the log.
+    const bool running = m_writer->run(false);
     Q7ScopedLock startingOrStopping(&m_startStopLock);
-    if (m_started.load()) return true;
-    // The writer that stopped itself has not ended yet: it cannot start its own successor.
-    if (m_endPending) return false;
-    // Stored before the writer exists: lines left queued by an earlier run may be written by
-    // its first turn, and must go to this folder and name.
-    m_folder = folder;
-    m_logName = name;
-    m_keepCount = keep;
-    m_linesRush.store(false);
-    ResetEvent(m_writerEnded);
-    if (!m_writer.run(false)) {
+    m_startingOn = 0;
+    if (!running) {
         m_folder.clear();
         m_logName.clear();
         m_keepCount = -1;
@@ -309,10 +343,12 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
 void FileLog::stop() {
     {
         Q7ScopedLock startingOrStopping(&m_startStopLock);
+        // Asked by an observer of a start under way on this thread: nothing runs yet.
+        if (!waitForStartElsewhere()) return;
         if (m_started.load()) requestWriterEnd();
         if (!m_endPending) return;
     }
-    if (!m_writer.onOwnThread()) {
+    if (!m_writer->onOwnThread()) {
         finishWriterEnd();
         return;
     }
@@ -336,7 +372,7 @@ void FileLog::requestWriterEnd() {
     }
     // The writer is told to end with its next turn and woken for it: that turn writes what is
     // queued. One hand-over, not a wait for a batch and then another for the end.
-    m_writer.stop();
+    m_writer->stop();
     m_queueCondition.signal();
     m_endPending = true;
 }
@@ -355,8 +391,12 @@ void FileLog::finishWriterEnd() {
         m_finishingEnd = true;
     }
     // The writer may itself ask for a stop or a start while it ends: no lock is held here.
-    if (m_writer.threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
-    m_writer.join();
+    {
+        lazy_singletons::ThreadWait wait;
+        wait.waitFor(m_writer->threadId());
+        if (m_writer->threadId() != 0) WaitForSingleObject(m_writerEnded, INFINITE);
+    }
+    m_writer->join();
     Q7ScopedLock startingOrStopping(&m_startStopLock);
     // What the writer's last turn did not take (lines queued after it, or a writer kept busy
     // past the stop) is written here, after the writer's own batches: no line waits for a
@@ -648,11 +688,11 @@ void FileLog::wakeUp() {
 }
 
 void FileLog::dispatchRequest(int32_t requestId, const Q7Invocation& request, Q7RequestListener* listener) {
-    m_writer.dispatchRequest(requestId, request, listener);
+    m_writer->dispatchRequest(requestId, request, listener);
 }
 
 Q7String FileLog::toString() const {
-    return m_writer.toString();
+    return m_writer->toString();
 }
 
 void FileLog::writeQueued() {

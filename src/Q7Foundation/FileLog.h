@@ -16,15 +16,18 @@
 // it (the day's name with "_1", "_2"... before ".txt", each held to the same rule) whose first
 // new line says why.
 //
-// The writer thread is a member, not the log itself: it calls only the log's own non-virtual
-// functions, and the log's destructor stops it before any member goes. A subclass of the log
-// (such as an application's install log) is therefore safe while it is destroyed, without a
-// stop of its own.
+// The writer thread is the log's own object, not the log itself: it calls only the log's own
+// non-virtual functions, and the log's destructor stops it before any member goes. A subclass
+// of the log (such as an application's install log) is therefore safe while it is destroyed,
+// without a stop of its own. A log destroyed by a step of its own writer (a request, an
+// observer called there) writes what it took and closes its file; the writer, which cannot
+// wait for itself, leaves the log at once and is deleted by its thread when that ends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,8 @@ public:
     public:
         explicit Writer(FileLog& log);
         using Q7Looper::stopRequested;
+        // On its own thread, for a log destroyed there: no step touches the log any more.
+        void leaveLog() { m_log = nullptr; }
 
     protected:
         void loopOnce() override;
@@ -53,7 +58,7 @@ public:
         void didTerminate() override;
 
     private:
-        FileLog& m_log;
+        FileLog* m_log;
     };
 
     // The thread is set up, not started.
@@ -73,7 +78,10 @@ public:
     // there, an observer called there) the log stops taking lines and writes those it took,
     // the writer is told to end after its turn, and the call returns: the writer cannot wait
     // for itself. The next stop, start or the destructor on another thread then finishes the
-    // stop. A start on the writer's own thread after such a stop fails.
+    // stop. A start on the writer's own thread after such a stop fails. The writer's start
+    // posts its notifications with no lock of the log held: a start or stop on another thread
+    // waits for it, while one asked by an observer of the starting notification, on the
+    // starting thread, finds the log not yet started: a start fails and a stop does nothing.
     void stop();
     // Writes what every running log still has queued, on the calling thread: the process is
     // about to end on a fatal error and the writers will not get another turn.
@@ -107,8 +115,8 @@ public:
     void dispatchRequest(int32_t requestId, const Q7Invocation& request, Q7RequestListener* listener) override;
     // The writer's text: "\"FileLog\"(thread id)".
     Q7String toString() const override;
-    Writer& writer() { return m_writer; }
-    const Writer& writer() const { return m_writer; }
+    Writer& writer() { return *m_writer; }
+    const Writer& writer() const { return *m_writer; }
     // How many turns the writer has finished.
     uint64_t writerTurns() const { return m_turns.load(); }
 
@@ -136,6 +144,10 @@ protected:
 private:
     // False, the line dropped, when the log has stopped.
     bool queueLine(const Q7String& text);
+    // Under m_startStopLock: waits, letting the lock go meanwhile, for a start under way on
+    // another thread; false when the start under way is on this thread (an observer of the
+    // writer's starting notification asks).
+    bool waitForStartElsewhere();
     // Under m_startStopLock: no more lines are taken and the writer is told to end.
     void requestWriterEnd();
     // Waits, without m_startStopLock, for the writer told to end, then writes what is left and
@@ -263,6 +275,9 @@ private:
     // (the file closed, folder and name forgotten); and whether a thread is finishing it.
     bool m_endPending = false;
     bool m_finishingEnd = false;
+    // Under m_startStopLock: the thread whose start runs the writer, the lock let go; 0 when
+    // none does.
+    uint32_t m_startingOn = 0;
     Q7String m_folder;
     Q7String m_logName;
     Q7String m_suffix;
@@ -286,8 +301,9 @@ private:
     // it without serving its window messages, as a sleep would).
     HANDLE m_writerEnded;
     std::atomic<uint64_t> m_turns{0};
-    // Last, so that it goes first; it is stopped before then.
-    Writer m_writer;
+    // Made with the log and stopped before any member goes; handed to its own thread when the
+    // log is destroyed there.
+    std::unique_ptr<Writer> m_writer;
 };
 
 }  // namespace Morv

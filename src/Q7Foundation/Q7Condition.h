@@ -24,6 +24,13 @@ public:
     // Waits until signalled (true) or until timeout milliseconds pass without a signal (false);
     // 0 waits without a time-out. A signal given before the call ends it at once. Every wait
     // leaves the condition not signalled, so one signal releases at most one wait.
+    //
+    // Messages for the thread itself, which a wait cannot serve, are taken aside and, when the
+    // wait ends, put back at the end of the thread's queue: those taken aside and those that
+    // came before the put-back began keep their order among themselves. A message that
+    // another thread posts while they are put back (the system has no way to post several
+    // at once) may come among them, and so before some that arrived earlier: arrival order is
+    // kept for what came before the put-back, not across it.
     bool wait(uint32_t timeout);
 
 private:

@@ -14,12 +14,30 @@ namespace Morv {
 
 namespace lazy_singletons {
 
-// The calling thread waits for the lock of the singleton named by its lock from now on, until
-// endWait. A wait that would close a circle (the thread creating that singleton waits, itself
-// or through the creators it waits for, for a singleton the calling thread creates) is
-// refused as refuseSingletonDuringItsCreation does, nothing recorded.
-void beginWait(const void* singleton);
-void endWait();
+// Takes the lock of a singleton for its creation. A wait that would close a circle is
+// refused as refuseSingletonDuringItsCreation does: the thread creating that singleton waits,
+// itself or through the creators and threads it waits for, for a singleton the calling thread
+// creates, or for the calling thread itself. A circle closed later, by a creator that begins
+// to wait for the waiting thread, ends the wait the same way.
+void acquire(SRWLOCK& lock);
+
+// A creator may wait for another thread (a join, a log's stop, an observer's removal): for one
+// scope the calling thread is recorded as waiting for that thread, whose id may change while
+// the wait lasts (0: none yet). That thread's asking for a singleton the waiting thread, or
+// one it waits for, creates is then refused instead of waiting for ever.
+class ThreadWait {
+public:
+    ThreadWait() = default;
+    ThreadWait(const ThreadWait&) = delete;
+    ThreadWait& operator=(const ThreadWait&) = delete;
+    ~ThreadWait();
+    void waitFor(DWORD thread);
+
+private:
+    DWORD m_thread = 0;
+};
+// The thread that the given one waits for through a ThreadWait; 0 when none.
+DWORD threadWaitedFor(DWORD thread);
 // The calling thread creates the singleton from now on, until endCreation.
 void beginCreation(const void* singleton);
 void endCreation(const void* singleton);
@@ -39,7 +57,8 @@ public:
     // creates it waits on the lock. A creator that throws leaves no object and the lock free:
     // the exception goes to the caller, and a later call tries to create the object again.
     // A creator that asks for the object it is creating would wait for itself: that call is a
-    // Q7Exception instead (which, unless the creator handles it, fails the creation).
+    // Q7Exception instead (which, unless the creator handles it, fails the creation). So is a
+    // call on a thread the creator waits for (ThreadWait), directly or through others.
     T* get() {
         T* object = m_pointer.load(std::memory_order_acquire);
         if (object == nullptr) {
@@ -64,11 +83,7 @@ private:
     // closes the circle is refused instead.
     class Exclusive {
     public:
-        explicit Exclusive(SRWLOCK& lock) : m_held(lock) {
-            lazy_singletons::beginWait(&m_held);
-            AcquireSRWLockExclusive(&m_held);
-            lazy_singletons::endWait();
-        }
+        explicit Exclusive(SRWLOCK& lock) : m_held(lock) { lazy_singletons::acquire(m_held); }
         ~Exclusive() { ReleaseSRWLockExclusive(&m_held); }
         Exclusive(const Exclusive&) = delete;
         Exclusive& operator=(const Exclusive&) = delete;

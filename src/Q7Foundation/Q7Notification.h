@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -70,13 +69,20 @@ public:
         addObserver(static_cast<Q7Object*>(observer), static_cast<Callback>(callback), name, sender);
     }
     // Takes the observer out of every entry: no call to it starts afterwards, not even one of a
-    // post that is under way. Returns once no call to it is under way on another thread, so
-    // that it may be destroyed afterwards; calls on the calling thread (a callback removing
-    // itself or another observer) are not waited for. Nor is a call whose thread waits, itself
-    // or through others, for a call under way on the calling thread (two callbacks removing
-    // each other's observers): the removal then returns at once, and the call under way
-    // finishes by itself.
-    void removeObserver(Q7Object* observer);
+    // post that is under way. Returns true once no call to it is under way on another thread,
+    // so that it may be destroyed afterwards; calls on the calling thread (a callback removing
+    // itself or another observer) are not waited for, and are the caller's own to finish.
+    // Returns false, at once, where waiting would close a circle: a call to the observer on
+    // another thread waits, itself or through others, in a removal for a call under way on the
+    // calling thread (two callbacks removing each other's observers, in this centre or in
+    // others). That call is still under way and finishes by itself: the caller must not
+    // destroy the observer then. An observer it owns, it hands to releaseObserver instead.
+    bool removeObserver(Q7Object* observer);
+    // Takes the observer out of every entry, as removeObserver does, and takes it over: it is
+    // deleted at once when no call to it is under way, else by the thread whose call to it ends
+    // last. Never waits, so it breaks no circle and hands nobody an object still in use. The
+    // observer must have been made with new, and nothing else may delete it.
+    void releaseObserver(Q7Object* observer);
 
     // "[\"name\":sender] = { [observer], ... }" for each entry, the entries joined by ", ".
     Q7String toString() const override;
@@ -101,14 +107,8 @@ private:
     mutable Q7Lock m_lock;
     std::atomic<bool> m_shutDown{false};
     std::map<Q7Notification, std::shared_ptr<ObserverList>, KeyOrder> m_observerTable;
-    // Whether the thread removing observer would wait, through the removals under way, for
-    // itself; called under the lock.
-    bool removalWouldWaitForItself(Q7Object* observer, uint32_t thread) const;
-
-    // For each observer, the threads of the calls to it under way, one entry per call.
-    std::map<Q7Object*, std::vector<uint32_t>> m_callsInProgress;
-    // For each thread waiting in removeObserver, the observer whose calls it waits for.
-    std::map<uint32_t, Q7Object*> m_removalsWaiting;
+    // Takes the observer out of every entry.
+    void takeOut(Q7Object* observer);
 };
 
 }  // namespace Morv

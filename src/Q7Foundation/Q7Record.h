@@ -114,6 +114,16 @@ inline uint32_t readStreamCount(Q7Stream& stream, uint32_t minimumSize, const ch
     return count;
 }
 
+// Every container a record reads, in either form, is filled afresh by fill and put in place
+// only once the whole read succeeded: a read that fails, cut short or damaged, leaves the
+// member as it was.
+template <typename M, typename Fill>
+void replaceWhenRead(M& member, Fill&& fill) {
+    M read(member.get_allocator());
+    fill(read);
+    member.swap(read);
+}
+
 // ---- One row ----
 
 // The object may be of a class derived from the row's class.

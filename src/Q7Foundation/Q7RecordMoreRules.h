@@ -119,15 +119,15 @@ bool unarchiveField(Q7Archive& archive, O& object, const ObjectListRow<C, M>& r)
     // A tree read from text counts a three-level list only by its count item, which
     // readVector finds: a count of 0 here is no empty list there.
     readListCount(archive, r.key, r.name);
-    // The list is replaced only by a whole read.
-    std::vector<typename ObjectListTraits<M>::Element> elements;
-    archive.readVector(r.key, elements);
-    if constexpr (std::is_same_v<M, decltype(elements)>) {
-        list = std::move(elements);
-    } else {
-        M read(elements.begin(), elements.end());
-        list.swap(read);
-    }
+    replaceWhenRead(list, [&](M& read) {
+        if constexpr (std::is_same_v<M, std::vector<typename ObjectListTraits<M>::Element>>) {
+            archive.readVector(r.key, read);
+        } else {
+            std::vector<typename ObjectListTraits<M>::Element> elements;
+            archive.readVector(r.key, elements);
+            read.insert(elements.begin(), elements.end());
+        }
+    });
     return true;
 }
 
@@ -142,20 +142,19 @@ template <typename O, typename C, typename M>
 void readField(Q7Stream& stream, O& object, const ObjectListRow<C, M>& r) {
     using T = typename ObjectListTraits<M>::Element;
     M& list = static_cast<C&>(object).*r.member;
-    const uint32_t count = readStreamCount(stream, T::streamSize, u"MemoryStream");
-    // The list is replaced only by a whole read: an element that fails leaves it as it was.
-    M read;
-    if constexpr (std::is_same_v<M, std::vector<T>>) {
-        read.resize(count);
-        for (auto& element : read) element.read(stream);
-    } else {
-        for (uint32_t i = 0; i < count; ++i) {
-            T element;
-            element.read(stream);
-            read.insert(std::move(element));
+    replaceWhenRead(list, [&](M& read) {
+        const uint32_t count = readStreamCount(stream, T::streamSize, u"MemoryStream");
+        if constexpr (std::is_same_v<M, std::vector<T>>) {
+            read.resize(count);
+            for (auto& element : read) element.read(stream);
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                T element;
+                element.read(stream);
+                read.insert(std::move(element));
+            }
         }
-    }
-    list.swap(read);
+    });
 }
 
 // Element by element, each as sameValue compares it.
@@ -217,13 +216,14 @@ bool unarchiveField(Q7Archive& archive, O& object, const MapRow<C, M, SK, SV>& r
         map.clear();
         return false;
     }
-    std::vector<SK> keys;
-    std::vector<SV> values;
-    unarchiveList<SK>(archive, r.key, keys, r.name);
-    if (!keys.empty() && archive.itemInfo(r.valueKey)) unarchiveList<SV>(archive, r.valueKey, values, r.valueName);
-    M read;
-    fillMap(read, keys, values);
-    map.swap(read);
+    replaceWhenRead(map, [&](M& read) {
+        std::vector<SK> keys;
+        std::vector<SV> values;
+        unarchiveList<SK>(archive, r.key, keys, r.name);
+        if (!keys.empty() && archive.itemInfo(r.valueKey))
+            unarchiveList<SV>(archive, r.valueKey, values, r.valueName);
+        fillMap(read, keys, values);
+    });
     return true;
 }
 
@@ -238,13 +238,14 @@ void writeField(Q7Stream& stream, const O& object, const MapRow<C, M, SK, SV>& r
 template <typename O, typename C, typename M, typename SK, typename SV>
 void readField(Q7Stream& stream, O& object, const MapRow<C, M, SK, SV>& r) {
     M& map = static_cast<C&>(object).*r.member;
-    map.clear();
-    const uint32_t count = readStreamCount(stream, sizeof(SK) + sizeof(SV), u"MemoryStream");
-    std::vector<SK> keys(count);
-    std::vector<SV> values(count);
-    for (auto& k : keys) k = readScalar<SK>(stream);
-    for (auto& v : values) v = readScalar<SV>(stream);
-    fillMap(map, keys, values);
+    replaceWhenRead(map, [&](M& read) {
+        const uint32_t count = readStreamCount(stream, sizeof(SK) + sizeof(SV), u"MemoryStream");
+        std::vector<SK> keys(count);
+        std::vector<SV> values(count);
+        for (auto& k : keys) k = readScalar<SK>(stream);
+        for (auto& v : values) v = readScalar<SV>(stream);
+        fillMap(read, keys, values);
+    });
 }
 
 template <typename O, typename C, typename M, typename SK, typename SV>
@@ -476,10 +477,7 @@ void writeField(Q7Stream& stream, const O& object, const CountByteRow<Row<C, M, 
 template <typename O, typename C, typename M, typename S>
 void readField(Q7Stream& stream, O& object, const CountByteRow<Row<C, M, S>>& r) {
     M& list = static_cast<C&>(object).*r.row.member;
-    list.clear();
-    const uint8_t count = readScalar<uint8_t>(stream);
-    for (uint32_t i = 0; i < count; ++i)
-        ListTraits<M>::add(list, static_cast<typename M::value_type>(readScalar<S>(stream)));
+    replaceWhenRead(list, [&](M& read) { readListElements<S>(stream, readScalar<uint8_t>(stream), read); });
 }
 
 // A member that streams written before it existed do not hold: it is read only while the

@@ -141,14 +141,13 @@ void archiveList(Q7Archive& archive, uint8_t key, const List& list, Q7Archive::N
 // damaged count cannot make this allocate beyond the archive's size.
 template <typename S, typename List>
 void unarchiveList(Q7Archive& archive, uint8_t key, List& list, Q7Archive::Name name) {
-    const uint32_t count = archive.readArrayCount(key, name);
-    List read(list.get_allocator());
-    if (count != 0) {
+    replaceWhenRead(list, [&](List& read) {
+        const uint32_t count = archive.readArrayCount(key, name);
+        if (count == 0) return;
         std::vector<S> stored(count);
         archive.readArray<S>(key, stored.data(), 0, count, name);
         for (S element : stored) ListTraits<List>::add(read, static_cast<typename List::value_type>(element));
-    }
-    list.swap(read);
+    });
 }
 
 template <typename S, typename List>
@@ -157,13 +156,20 @@ void writeList(Q7Stream& stream, const List& list) {
     for (const auto& element : list) writeScalar<S>(stream, static_cast<S>(element));
 }
 
-// A count larger than what is left of the stream is refused before anything is allocated.
+// The count's elements, added to the fresh list of a replaceWhenRead.
+template <typename S, typename List>
+void readListElements(Q7Stream& stream, uint32_t count, List& read) {
+    for (uint32_t i = 0; i < count; ++i)
+        ListTraits<List>::add(read, static_cast<typename List::value_type>(readScalar<S>(stream)));
+}
+
+// A count larger than what is left of the stream is refused before anything is allocated; a
+// read that fails leaves the list as it was.
 template <typename S, typename List>
 void readList(Q7Stream& stream, List& list) {
-    list.clear();
-    const uint32_t count = readStreamCount(stream, sizeof(S), u"MemoryStream");
-    for (uint32_t i = 0; i < count; ++i)
-        ListTraits<List>::add(list, static_cast<typename List::value_type>(readScalar<S>(stream)));
+    replaceWhenRead(list, [&](List& read) {
+        readListElements<S>(stream, readStreamCount(stream, sizeof(S), u"MemoryStream"), read);
+    });
 }
 
 // ---- One rule row ----

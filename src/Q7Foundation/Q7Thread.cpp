@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Q7Foundation/Q7LazySingleton.h"
 #include "Q7Foundation/Q7Notification.h"
 #include "Q7Foundation/Q7ThreadManager.h"
 
@@ -91,9 +92,17 @@ unsigned Q7Thread::threadMain(void* argument) {
     if (thread->invokeSafely(&Q7Thread::prepareOnThread)) thread->invokeSafely(&Q7Thread::mainOnThread);
     thread->invokeSafely(&Q7Thread::finishOnThread);
     thread->m_runningOn.store(0);
+    if (thread->m_deleteWhenLeft.load()) {
+        delete thread;
+        return 0;
+    }
     // The last use of the object: from here on its owner may destroy it.
     thread->m_threadLeft.store(true);
     return 0;
+}
+
+void Q7Thread::deleteWhenLeft() {
+    if (onOwnThread()) m_deleteWhenLeft.store(true);
 }
 
 bool Q7Thread::onOwnThread() const {
@@ -101,9 +110,13 @@ bool Q7Thread::onOwnThread() const {
 }
 
 void Q7Thread::waitForThreadToLeave() const {
+    // A creator of a singleton may wait here: the thread's asking for that singleton is then
+    // refused rather than waited for on both sides.
+    lazy_singletons::ThreadWait wait;
     // A thread asked to stop usually leaves within moments: it is given some yields before
     // the waits fall back to sleeps of 10 ms.
     for (int turn = 0; isRunning() || !m_threadLeft.load(); ++turn) {
+        wait.waitFor(m_runningOn.load());
         if (turn < 200) SwitchToThread();
         else Sleep(10);
     }

@@ -59,6 +59,11 @@ public:
     // them), from its first step to its last use of the object.
     bool onOwnThread() const;
 
+    // For an owner destroyed by one of the thread's own steps, which cannot join it: on the
+    // object's own thread, hands the object to that thread, which deletes it after its last
+    // use of it. The object must have been made with new, and the thread asked to stop.
+    void deleteWhenLeft();
+
     int32_t state() const { return m_state.load(); }
     uint32_t threadId() const { return m_threadId.load(); }
     const Q7String& name() const { return m_name; }
@@ -131,6 +136,8 @@ private:
     // The id of the thread inside threadMain, from its first step to its last use of this
     // object; 0 otherwise.
     std::atomic<uint32_t> m_runningOn{0};
+    // Set by deleteWhenLeft: the thread deletes the object instead of letting go of it.
+    std::atomic<bool> m_deleteWhenLeft{false};
 };
 
 }  // namespace Morv

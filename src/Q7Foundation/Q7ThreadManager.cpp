@@ -16,16 +16,22 @@ Q7ThreadManager* Q7ThreadManager::defaultManager() {
     return &manager;
 }
 
+// The notifications go out after the lock is let go: their observers may ask the manager for
+// its text, or start and end threads of their own.
 void Q7ThreadManager::registerThread(Q7Thread* thread) {
-    Q7ScopedLock guard(&m_lock);
-    m_threads.push_back(thread);
+    {
+        Q7ScopedLock guard(&m_lock);
+        m_threads.push_back(thread);
+    }
     Q7NotificationCenter::defaultCenter().postNotification(
         Q7Notification(Q7NotificationNames::threadRegistered(), this, static_cast<Q7Object*>(thread)));
 }
 
 void Q7ThreadManager::unregisterThread(Q7Thread* thread) {
-    Q7ScopedLock guard(&m_lock);
-    std::erase(m_threads, thread);
+    {
+        Q7ScopedLock guard(&m_lock);
+        std::erase(m_threads, thread);
+    }
     Q7NotificationCenter::defaultCenter().postNotification(
         Q7Notification(Q7NotificationNames::threadUnregistered(), this, static_cast<Q7Object*>(thread)));
 }

@@ -22,8 +22,8 @@ public:
     // The process-wide manager "DefaultManager", made on the first call.
     static Q7ThreadManager* defaultManager();
 
-    // Both post their notification while the manager's lock is held: an observer of it must
-    // not register or unregister a thread.
+    // Both post their notification once the manager's lock is let go, on the calling thread:
+    // an observer may use the manager.
     void registerThread(Q7Thread* thread);
     // Removes every occurrence of the thread.
     void unregisterThread(Q7Thread* thread);

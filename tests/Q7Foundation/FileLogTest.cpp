@@ -799,6 +799,80 @@ TEST_F(FileLogTest, AStopOnTheWritersOwnThreadReturnsAndTheOwnerGoesOn) {
     }
 }
 
+// Observers of the writer's starting notification, called on the starting thread, may use the
+// log: a start there fails and a stop does nothing, as the start is still under way; that
+// start then ends as usual.
+TEST_F(FileLogTest, ObserversOfTheWritersStartMayStartOrStopTheLog) {
+    class AskingLog : public FileLog {
+    public:
+        void ask(const Q7Notification&) {
+            stop();
+            startedAgain = start(Q7String(u"C:\\Logs"), Q7String(u"again"), 5);
+            asked = true;
+        }
+        bool asked = false;
+        bool startedAgain = true;
+    };
+    const bool returned = Morv::testing::returnsInAChild([] {
+        AskingLog log;
+        Q7NotificationCenter& center = Q7NotificationCenter::defaultCenter();
+        center.addObserver(&log, &AskingLog::ask, Q7NotificationNames::threadStarting(), &log.writer());
+        const bool started = log.start(Q7String(u"C:\\Logs"), Q7String(u"asked"), 5);
+        center.removeObserver(&log);
+        const bool ok = started && log.asked && !log.startedAgain && log.isStarted() && log.print(Q7String(u"line"));
+        log.stop();
+        return ok && !log.writer().isRunning();
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", "asked", today()))), std::vector<std::string>{"line"});
+    EXPECT_FALSE(machine->exists(logFile("C:\\Logs", "again", today())));
+}
+
+// A log destroyed by a request on its own writer, by itself or with the object that owns it,
+// writes what it took, and its writer ends by itself without touching what went with the log.
+TEST_F(FileLogTest, ALogDestroyedOnItsOwnWriterWritesWhatItTookAndFreesNothingInUse) {
+    class EndingLog : public FileLog {
+    public:
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            print(Q7String(u"last words"));
+            std::atomic<bool>* done = ended;
+            ending();
+            *done = true;
+            return true;
+        }
+        std::function<void()> ending;
+        std::atomic<bool>* ended = nullptr;
+    };
+    struct Owner {
+        EndingLog log;
+        std::vector<int> held = std::vector<int>(100, 7);
+    };
+    for (const bool byOwner : {false, true}) {
+        SCOPED_TRACE(byOwner ? "its owner" : "the log itself");
+        const std::string name = byOwner ? "owned" : "itself";
+        const bool returned = Morv::testing::returnsInAChild([&] {
+            std::atomic<bool> ended{false};
+            Owner* owner = byOwner ? new Owner : nullptr;
+            EndingLog* log = byOwner ? &owner->log : new EndingLog;
+            log->ended = &ended;
+            log->ending = [owner, log] {
+                if (owner != nullptr) delete owner;
+                else delete log;
+            };
+            Morv::testing::NotificationRecorder terminated;
+            terminated.listen(Q7NotificationNames::threadTerminated(), &log->writer());
+            if (!log->start(Q7String(u"C:\\Logs"), Q7String(u16(name)), 5) || !log->print(Q7String(u"first")))
+                return false;
+            log->dispatchRequest(1, Q7Invocation(u"log", u"end"), nullptr);
+            // The log is gone from here on: only the flag and the writer's last notification tell.
+            return waitUntil([&] { return ended.load() && !terminated.received().empty(); });
+        });
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(linesOf(machine->readFile(logFile("C:\\Logs", name, today()))),
+                  (std::vector<std::string>{"first", "last words"}));
+    }
+}
+
 // Lines a writer took before it was stopped on its own thread are in the file once the writer
 // has ended: a fatal error before the owner's next stop or start loses none of them.
 TEST_F(FileLogTest, LinesTakenBeforeAStopOnTheWritersOwnThreadSurviveAFatalErrorThatFollows) {

@@ -584,3 +584,81 @@ TEST(VariableType, StoredForms) {
     ASSERT_EQ(valuesBack.size(), 2u);
     EXPECT_EQ(valuesBack[0], seven);
 }
+
+namespace {
+
+// Each kind of container row a record has, with what it holds before a read.
+struct RowsOfEveryKind {
+    std::vector<int32_t> list{1, 2, 3};
+    std::set<uint16_t> set{4, 5};
+    std::map<uint32_t, uint32_t> map{{6, 60}, {7, 70}};
+    std::vector<StreamPicky> objects{StreamPicky(8), StreamPicky(9)};
+    std::set<StreamPicky> objectSet{StreamPicky(10)};
+    std::vector<uint8_t> counted{7, 8, 9};
+};
+
+template <typename T>
+bool sameRow(const T& a, const T& b) {
+    if constexpr (requires { a.begin()->value; })
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const auto& x, const auto& y) { return x.value == y.value; });
+    else return a == b;
+}
+
+}  // namespace
+
+// A row of every kind read from its stored form cut at every length, in both forms, is read
+// whole or fails and keeps what the record held: never emptied, never a part of the stored
+// elements.
+TEST(Q7ArchiveLists, EveryKindOfRowReadFromACutInputIsReadWholeOrKeptAsItWas) {
+    namespace kit = Morv::testing;
+    RowsOfEveryKind stored;
+    stored.list = {101, 102, 103, 104};
+    stored.set = {111, 112, 113};
+    stored.map = {{121, 1}, {122, 2}, {123, 3}};
+    stored.objects = {StreamPicky(131), StreamPicky(132), StreamPicky(133)};
+    stored.objectSet = {StreamPicky(141), StreamPicky(142)};
+    stored.counted = {101, 102, 103, 104};
+    const auto check = [&](const char* what, const auto& row, auto member) {
+        SCOPED_TRACE(what);
+        const RowsOfEveryKind before;
+        const kit::Bytes archived = kit::archiveBytes([&](Q7Archive& a) { record::archiveField(a, stored, row); });
+        Q7MemoryStream written;
+        kit::initGrowable(written);
+        record::writeField(written, stored, row);
+        const kit::Bytes streamed = kit::bytesOf(written);
+        for (const bool archiveForm : {false, true}) {
+            const kit::Bytes& whole = archiveForm ? archived : streamed;
+            for (size_t cut = 0; cut <= whole.size(); ++cut) {
+                SCOPED_TRACE(::testing::Message() << (archiveForm ? "archive" : "stream") << " cut at " << cut);
+                RowsOfEveryKind target;
+                const kit::Bytes bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+                bool read = true;
+                try {
+                    if (archiveForm) {
+                        kit::readArchive(bytes, [&](Q7Archive& a) { record::unarchiveField(a, target, row); });
+                    } else {
+                        Q7MemoryStream s;
+                        kit::load(s, bytes);
+                        record::readField(s, target, row);
+                    }
+                } catch (const Q7Exception&) {
+                    read = false;
+                }
+                EXPECT_TRUE(sameRow(target.*member, read ? stored.*member : before.*member));
+                if (cut == whole.size()) {
+                    EXPECT_TRUE(read);
+                }
+            }
+        }
+    };
+    check("a scalar list", record::row<int16_t>(&RowsOfEveryKind::list, 1, u"list"), &RowsOfEveryKind::list);
+    check("a set", record::row<uint8_t>(&RowsOfEveryKind::set, 2, u"set"), &RowsOfEveryKind::set);
+    check("a map", record::pairs<uint32_t, uint16_t>(&RowsOfEveryKind::map, 3, u"keys", 4, u"values"),
+          &RowsOfEveryKind::map);
+    check("an object list", record::objects(&RowsOfEveryKind::objects, 5, u"objects"), &RowsOfEveryKind::objects);
+    check("an object set", record::objects(&RowsOfEveryKind::objectSet, 6, u"objectSet"),
+          &RowsOfEveryKind::objectSet);
+    check("a list with a one-byte count", record::countByte(record::row(&RowsOfEveryKind::counted, 7, u"counted")),
+          &RowsOfEveryKind::counted);
+}

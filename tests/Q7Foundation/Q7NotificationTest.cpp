@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <vector>
 #include <stdexcept>
 #include <thread>
 
+#include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7Notification.h"
 #include "Q7Foundation/Q7Thread.h"
 #include "Q7Foundation/Q7ThreadManager.h"
@@ -290,6 +292,177 @@ TEST(Q7NotificationCenter, CallbacksRemovingEachOthersObserversOnSeveralThreadsA
     }
 }
 
+// Rings of callbacks, each removing or releasing the observer of the next, whose observers
+// alternate between two centres: every post returns in time. A removal returns true only
+// once the call it removed has ended; the one that breaks the circle returns false, its
+// observer still in use; a released observer is deleted only after its last call.
+TEST(Q7NotificationCenter, CirclesOfRemovalsAcrossCentresEndAndFreeNoObserverInUse) {
+    struct Ringed : Q7Object {
+        ~Ringed() override { ++*deleted; }
+        void seen(const Q7Notification&) {
+            ++*entered;
+            while (entered->load() < ringSize) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (release) {
+                removesCenter->releaseObserver(removes);
+            } else {
+                removed = removesCenter->removeObserver(removes);
+                removedHadFinished = removes->finished.load();
+            }
+            // Still this observer's call: it must not have been freed meanwhile.
+            finished = true;
+        }
+        Q7NotificationCenter* removesCenter = nullptr;
+        Ringed* removes = nullptr;
+        std::atomic<int>* entered = nullptr;
+        std::atomic<int>* deleted = nullptr;
+        int ringSize = 0;
+        bool release = false;
+        std::atomic<bool> finished{false};
+        bool removed = false;
+        bool removedHadFinished = false;
+    };
+    for (const int ringSize : {2, 3}) {
+        for (const bool release : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << ringSize << (release ? " released" : " removed"));
+            const bool returned = Morv::testing::returnsInAChild([ringSize, release] {
+                Q7NotificationCenter centers[2];
+                std::atomic<int> entered{0};
+                std::atomic<int> deleted{0};
+                std::vector<Ringed*> ring;
+                for (int i = 0; i < ringSize; ++i) ring.push_back(new Ringed);
+                const auto nameOf = [](int i) { return Q7String(std::u16string(1, char16_t(u'A' + i))); };
+                for (int i = 0; i < ringSize; ++i) {
+                    Ringed& r = *ring[static_cast<size_t>(i)];
+                    const int next = (i + 1) % ringSize;
+                    r.removesCenter = &centers[next % 2];
+                    r.removes = ring[static_cast<size_t>(next)];
+                    r.entered = &entered;
+                    r.deleted = &deleted;
+                    r.ringSize = ringSize;
+                    r.release = release;
+                    centers[i % 2].addObserver(&r, &Ringed::seen, nameOf(i));
+                }
+                std::vector<std::thread> posters;
+                for (int i = 0; i < ringSize; ++i)
+                    posters.emplace_back([&centers, &nameOf, i] {
+                        centers[i % 2].postNotification(Q7Notification(nameOf(i), nullptr, nullptr));
+                    });
+                for (std::thread& poster : posters) poster.join();
+                if (release) return deleted.load() == ringSize;
+                int refused = 0;
+                bool waitedWhereRemoved = true;
+                for (const Ringed* r : ring) {
+                    refused += r->removed ? 0 : 1;
+                    if (r->removed) waitedWhereRemoved &= r->removedHadFinished;
+                }
+                for (int i = 0; i < ringSize; ++i) centers[i % 2].postNotification(Q7Notification(nameOf(i), nullptr, nullptr));
+                const bool anyCalledAgain = entered.load() != ringSize;
+                for (Ringed* r : ring) delete r;
+                return refused == 1 && waitedWhereRemoved && !anyCalledAgain && deleted.load() == ringSize;
+            });
+            EXPECT_TRUE(returned);
+        }
+    }
+}
+
+// A callback that waits for another thread (joins it, stops the log whose writer it is) while
+// that thread removes the callback's observer: the removal, which would wait for the waiting
+// callback, returns false, whichever wait began first, and both return.
+TEST(Q7NotificationCenter, ARemovalThatAJoinOrALogsStopWaitsForEnds) {
+    struct Removal {
+        Q7NotificationCenter* center = nullptr;
+        Q7Object* observer = nullptr;
+        std::atomic<bool> begun{false};
+        std::atomic<bool> removed{true};
+        void remove() {
+            begun = true;
+            removed = center->removeObserver(observer);
+        }
+    };
+    struct RemovingThread : Q7Thread {
+        RemovingThread() : Q7Thread(Q7String(u"Removing")) {}
+        void main() override { removal.remove(); }
+        Removal removal;
+    };
+    struct RemovingLog : FileLog {
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            removal.remove();
+            return true;
+        }
+        Removal removal;
+    };
+    struct Waiting : Q7Object {
+        void seen(const Q7Notification&) { wait(); }
+        std::function<void()> wait;
+    };
+    for (const bool byLog : {false, true}) {
+        SCOPED_TRACE(byLog ? "a log's stop" : "a join");
+        EXPECT_TRUE(Morv::testing::returnsInAChild([byLog] {
+            Q7NotificationCenter center;
+            Waiting waiting;
+            bool removed = true;
+            if (byLog) {
+                waiting.wait = [&] {
+                    RemovingLog log;
+                    log.removal.center = &center;
+                    log.removal.observer = &waiting;
+                    log.start(Q7String(u"C:\\"), Q7String(u"removing"), 1);
+                    log.dispatchRequest(1, Q7Invocation(u"log", u"remove"), nullptr);
+                    Morv::testing::waitUntil([&] {
+                        log.wakeUp();
+                        return log.removal.begun.load();
+                    });
+                    log.stop();
+                    removed = log.removal.removed;
+                };
+            } else {
+                waiting.wait = [&] {
+                    RemovingThread thread;
+                    thread.removal.center = &center;
+                    thread.removal.observer = &waiting;
+                    thread.run(false);
+                    thread.join();
+                    removed = thread.removal.removed;
+                };
+            }
+            center.addObserver(&waiting, &Waiting::seen, Q7String(u"Wait"));
+            std::thread poster([&] { center.postNotification(Q7Notification(Q7String(u"Wait"), nullptr, nullptr)); });
+            poster.join();
+            return !removed;
+        }));
+    }
+}
+
+// A released observer is deleted at once when no call to it is under way, or at the end of
+// its own call when it releases itself.
+TEST(Q7NotificationCenter, AReleasedObserverIsDeletedWhenItsLastCallEnds) {
+    struct Counted : Q7Object {
+        explicit Counted(std::atomic<int>& deleted) : deleted(deleted) {}
+        ~Counted() override { ++deleted; }
+        void seen(const Q7Notification&) {
+            center->releaseObserver(this);
+            // Its own call goes on after the release.
+            deletedWhileCalled = deleted.load();
+        }
+        std::atomic<int>& deleted;
+        Q7NotificationCenter* center = nullptr;
+        int deletedWhileCalled = -1;
+    };
+    std::atomic<int> deleted{0};
+    Q7NotificationCenter center;
+    Counted* idle = new Counted(deleted);
+    center.addObserver(idle, &Counted::seen, Q7String(u"Idle"));
+    center.releaseObserver(idle);
+    EXPECT_EQ(deleted.load(), 1);
+    Counted* self = new Counted(deleted);
+    self->center = &center;
+    center.addObserver(self, &Counted::seen, Q7String(u"Self"));
+    center.postNotification(Q7Notification(Q7String(u"Self"), nullptr, nullptr));
+    EXPECT_EQ(deleted.load(), 2);
+    center.postNotification(Q7Notification(Q7String(u"Self"), nullptr, nullptr));
+    EXPECT_EQ(deleted.load(), 2);
+}
+
 TEST(Q7ThreadManager, TextFormAndRegistration) {
     Q7ThreadManager manager(Q7String(u"M"));
     EXPECT_EQ(manager.toString(), Q7String(u"\"M\"={  }"));
@@ -323,4 +496,27 @@ TEST(Q7ThreadManager, ThreadsWithoutAManagerJoinTheDefaultOne) {
     Idle thread(Q7String(u"T"));
     EXPECT_EQ(thread.manager(), Q7ThreadManager::defaultManager());
     EXPECT_EQ(Q7ThreadManager::defaultManager()->name(), Q7String(u"DefaultManager"));
+}
+
+// The manager's notifications reach observers that use the manager: one asking for its text
+// sees the thread that registered or left.
+TEST(Q7ThreadManager, ObserversOfRegistrationMayAskTheManager) {
+    const bool returned = Morv::testing::returnsInAChild([] {
+        Q7ThreadManager manager(Q7String(u"M"));
+        Idle a(Q7String(u"A"), &manager);
+        struct Asking : Q7Object {
+            void seen(const Q7Notification& notification) {
+                texts.push_back(static_cast<Q7ThreadManager*>(notification.sender())->toString());
+            }
+            std::vector<Q7String> texts;
+        } asking;
+        Q7NotificationCenter& center = Q7NotificationCenter::defaultCenter();
+        center.addObserver(&asking, &Asking::seen, Q7NotificationNames::threadRegistered(), &manager);
+        center.addObserver(&asking, &Asking::seen, Q7NotificationNames::threadUnregistered(), &manager);
+        manager.registerThread(&a);
+        manager.unregisterThread(&a);
+        center.removeObserver(&asking);
+        return asking.texts == std::vector<Q7String>{Q7String(u"\"M\"={ [\"A\"(0)] }"), Q7String(u"\"M\"={  }")};
+    });
+    EXPECT_TRUE(returned);
 }

@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "Q7Foundation/FileLog.h"
 #include "Q7Foundation/Q7Exception.h"
+#include "Q7Foundation/Q7Notification.h"
+#include "Q7Foundation/Q7Thread.h"
 #include "Q7Foundation/Q7Singleton.h"
 #include "Q7ThreadTestSupport.h"
 
@@ -180,6 +183,106 @@ TEST(Q7LazySingleton, CreatorsAskingForEachOthersSingletonsOnTwoThreadsAreAnErro
         second.join();
         return told.load() == 2;
     }));
+}
+
+namespace {
+
+// Singletons whose creators wait for another thread, each in its own way; that thread asks for
+// the singleton being created.
+struct Waited {
+    int value = 0;
+};
+std::function<void()> creatorWaits[3];
+template <int N>
+Waited& createWaited() {
+    creatorWaits[N]();
+    return *new Waited;
+}
+constinit Q7LazySingleton<Waited> waitedSingletons[3] = {Q7LazySingleton<Waited>(&createWaited<0>),
+                                                         Q7LazySingleton<Waited>(&createWaited<1>),
+                                                         Q7LazySingleton<Waited>(&createWaited<2>)};
+
+// Asks for the singleton, telling when it begins to and whether it was refused.
+struct Asker {
+    Q7LazySingleton<Waited>* singleton = nullptr;
+    std::atomic<bool> asking{false};
+    std::atomic<bool> refused{false};
+    void ask() {
+        asking = true;
+        try {
+            singleton->get();
+        } catch (const Q7Exception& e) {
+            refused = e.where() == Q7String(u"Q7LazySingleton::get");
+        }
+    }
+};
+
+}  // namespace
+
+// A creator that waits for a thread (joins it, stops a log whose writer it is, removes an
+// observer whose call runs there) while that thread asks for the singleton being created:
+// the thread's call is an error, and both return.
+TEST(Q7LazySingleton, AThreadTheCreatorWaitsForAskingForTheSingletonIsAnErrorNotAHang) {
+    struct AskingThread : Q7Thread {
+        AskingThread() : Q7Thread(Q7String(u"Asking")) {}
+        void main() override { asker.ask(); }
+        Asker asker;
+    };
+    struct AskingLog : FileLog {
+        bool performRequest(const Q7Invocation&, Q7MemoryStream&) override {
+            asker.ask();
+            return true;
+        }
+        Asker asker;
+    };
+    struct AskingObserver : Q7Object {
+        void seen(const Q7Notification&) { asker.ask(); }
+        Asker asker;
+    };
+    const char* ways[] = {"a join", "a log's stop", "an observer's removal"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(ways[way]);
+        EXPECT_TRUE(Morv::testing::returnsInAChild([way] {
+            Q7LazySingleton<Waited>& singleton = waitedSingletons[way];
+            // Read inside the creation, while the asker still exists.
+            bool refused = false;
+            if (way == 0) {
+                creatorWaits[0] = [&] {
+                    AskingThread thread;
+                    thread.asker.singleton = &singleton;
+                    thread.run(false);
+                    thread.join();
+                    refused = thread.asker.refused;
+                };
+            } else if (way == 1) {
+                creatorWaits[1] = [&] {
+                    AskingLog log;
+                    log.asker.singleton = &singleton;
+                    log.start(Q7String(u"C:\\"), Q7String(u"asking"), 1);
+                    log.dispatchRequest(1, Q7Invocation(u"log", u"ask"), nullptr);
+                    Morv::testing::waitUntil([&] {
+                        log.wakeUp();
+                        return log.asker.asking.load();
+                    });
+                    log.stop();
+                    refused = log.asker.refused;
+                };
+            } else {
+                creatorWaits[2] = [&] {
+                    Q7NotificationCenter center;
+                    AskingObserver observer;
+                    observer.asker.singleton = &singleton;
+                    center.addObserver(&observer, &AskingObserver::seen, Q7String(u"Ask"));
+                    std::thread poster(
+                        [&] { center.postNotification(Q7Notification(Q7String(u"Ask"), nullptr, nullptr)); });
+                    Morv::testing::waitUntil([&] { return observer.asker.asking.load(); });
+                    refused = center.removeObserver(&observer) && observer.asker.refused;
+                    poster.join();
+                };
+            }
+            return singleton.get() != nullptr && refused;
+        }));
+    }
 }
 
 // The UTF-8 locale of the persistent forms is reached through a holder of the same kind.

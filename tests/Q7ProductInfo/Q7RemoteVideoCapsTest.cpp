@@ -426,14 +426,14 @@ TEST(RemotePtzCapsTest, StoredFormsAndShortStreams) {
     EXPECT_EQ(kept.ptzType, 2);
     EXPECT_EQ(kept.ptzPresetType, 0);
 
-    // A stream that ends after advancedPtz: the list is empty, the type bytes keep their
-    // values. A list that the stream cannot hold is empty too.
+    // A stream that ends after advancedPtz: the list and the type bytes keep their values. A
+    // list that the stream cannot hold keeps what it held too.
     for (const Bytes& bytes : {Bytes{1}, Bytes{1, 9, 0, 0, 0, 1, 0}}) {
         RemotePtzCaps r = typed;
         r.extraPtzCommands = {5};
         readExactStream(bytes, r);
         EXPECT_TRUE(r.advancedPtz);
-        EXPECT_TRUE(r.extraPtzCommands.empty()) << hex(bytes);
+        EXPECT_EQ(r.extraPtzCommands, (std::vector<int16_t>{5})) << hex(bytes);
         if (bytes.size() == 1) {
             EXPECT_EQ(r.ptzPresetType, 4);
             EXPECT_EQ(r.ptzType, 2);
