@@ -30,7 +30,11 @@ std::string digestOf(std::u16string_view folded) {
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    // A failed digest names nothing: every long name would otherwise get one disk name.
+    const EVP_MD* sha256 = EVP_sha256();
+    if (sha256 == nullptr || EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1 ||
+        length < kDigestBytes)
+        return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out(1, kMark);
     for (size_t i = 0; i < kDigestBytes && i < length; ++i) {

@@ -19,6 +19,7 @@ extern "C" {
 #include <sstream>
 
 #include "wsi/command_line.h"
+#include "wsi/environment.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
@@ -446,24 +447,24 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     r.commandLine = request.commandLine;
     r.currentDirectory = currentDirectory;
 
-    // The child's host environment: its Windows environment without the stand-in's settings
-    // and without anything that steers the host's loader; the loader settings this process
-    // started with and the settings the stand-in gives the child are added.
-    std::vector<std::string> env;
-    auto passes = [](const std::string& e) {
-        const size_t eq = e.find('=');
-        return eq != std::string::npos && eq > 0 && !isControlName(std::string_view(e).substr(0, eq)) && !isLoaderEntry(e);
-    };
+    // The child's Windows environment (the block given, else this program's) goes to it as one
+    // setting of the stand-in, never as host variables, which the host's libraries in the child
+    // would read. Its host environment holds only what the host side needs, from this process's
+    // own host environment, and the loader settings this process started with.
+    std::vector<std::string> windows;
     if (request.environment.empty()) {
-        for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (passes(*e)) env.push_back(*e);
-    } else {
-        for (const auto& e : request.environment)
-            if (passes(e)) env.push_back(e);
+        for (const auto& e : windowsEnvironment()) windows.push_back(toUtf8(e));
+    } else if (!(request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")) {
+        for (const auto& e : request.environment) {
+            const size_t eq = e.find('=', 1);
+            if (eq != std::string::npos && !isControlName(std::string_view(e).substr(0, eq))) windows.push_back(e);
+        }
     }
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (passesToHost(*e)) env.push_back(*e);
     for (const auto& e : startLoaderEntries()) env.push_back(e);
-    if (request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")
-        env.push_back(request.environment[0]);
+    env.push_back("WSI_ENVIRONMENT=" + encodedEnvironment(windows));
     env.push_back("WSI_MACHINE=" + machine().root().string());
     env.push_back("WSI_COMMAND_LINE=" + toUtf8(r.commandLine));
     env.push_back("WSI_IMAGE=" + toUtf8(r.image));
