@@ -229,6 +229,8 @@ struct Child {
     int32_t pid = 0;
     Fd pidfd;
     std::optional<DWORD> code;
+    DWORD id = 0;
+    uint64_t sequence = 0;
 };
 struct Children {
     std::mutex lock;
@@ -245,15 +247,8 @@ bool isOwnChild(const std::string& nonce) {
     return c.byNonce.count(nonce) != 0;
 }
 
-// For a child of this process: collects its exit code without blocking. Empty while it runs
-// or when it is not a child of this process. The caller holds the table's lock, so that the
-// id is not given on (and the record moved aside) between the collection and its record.
-std::optional<DWORD> collectChild(const std::string& nonce) {
-    auto& c = children();
-    std::lock_guard<std::mutex> guard(c.lock);
-    auto it = c.byNonce.find(nonce);
-    if (it == c.byNonce.end()) return std::nullopt;
-    Child& child = it->second;
+// Collects a child's exit code without blocking; the caller holds the children's lock.
+std::optional<DWORD> collect(Child& child) {
     if (child.code) return child.code;
     siginfo_t info{};
     // Without a pidfd (the host has none) the pid still names the child: it is not collected yet.
@@ -264,6 +259,17 @@ std::optional<DWORD> collectChild(const std::string& nonce) {
         child.pidfd = Fd();
     }
     return child.code;
+}
+
+// For a child of this process: collects its exit code without blocking. Empty while it runs
+// or when it is not a child of this process. The caller holds the table's lock, so that the
+// id is not given on (and the record moved aside) between the collection and its record.
+std::optional<DWORD> collectChild(const std::string& nonce) {
+    auto& c = children();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.byNonce.find(nonce);
+    if (it == c.byNonce.end()) return std::nullopt;
+    return collect(it->second);
 }
 
 // The exit code of a recorded process that ended: collected when it is a child of this
@@ -288,6 +294,31 @@ void markEndedLocked(DWORD id, uint64_t sequence, std::optional<DWORD> code) {
         changed = true;
     }
     if (changed) storeRecord(*r);
+}
+
+// Collects every child that ended and records its end, so that nothing of it (its pidfd, its
+// host process's remains) stays with this process, whether or not a handle names it: a handle
+// reads its end from the record. The caller holds the table's lock.
+void collectEndedChildrenLocked() {
+    struct Ended {
+        DWORD id;
+        uint64_t sequence;
+        DWORD code;
+    };
+    std::vector<Ended> ended;
+    {
+        auto& c = children();
+        std::lock_guard<std::mutex> guard(c.lock);
+        for (auto it = c.byNonce.begin(); it != c.byNonce.end();) {
+            if (const auto code = collect(it->second)) {
+                ended.push_back({it->second.id, it->second.sequence, *code});
+                it = c.byNonce.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& e : ended) markEndedLocked(e.id, e.sequence, e.code);
 }
 
 std::string randomNonce() {
@@ -441,6 +472,7 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     if (!cwd) return ERROR_DIRECTORY;
 
     FileLock lock(lockFile(), true);
+    collectEndedChildrenLocked();
     ProcessRecord r = request.record;
     r.nonce = randomNonce();
     r.image = request.image;
@@ -518,6 +550,8 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
         Child& child = c.byNonce[r.nonce];
         child.pid = pid;
         child.pidfd = Fd(::pidfd_open(pid, 0));
+        child.id = r.id;
+        child.sequence = r.sequence;
     }
     if (!moveAsideRecordOf(r.id) || !storeRecord(r)) {
         // A process the table does not hold could be neither waited for nor ended: a full
