@@ -1014,6 +1014,37 @@ TEST_F(Files, ReadOnlyFilesHaveShortNamesToo) {
                                               u" C:\\Logs\\ZZMOVE~1.TXT"));
 }
 
+// A short name belongs to one name in one folder: a file's second name (a hard link) in another
+// folder has a short name of that folder, unique there, and a write through a short name
+// reaches the entry that has it.
+TEST_F(Files, ShortNamesBelongToOneNameOfOneFolder) {
+    machine->writeFile(u"C:\\Final\\Document Final.txt", "final");
+    ASSERT_EQ(otherForm(GetShortPathNameW, u"C:\\Final\\Document Final.txt"), u"C:\\Final\\DOCUME~1.TXT");
+    machine->writeFile(u"C:\\Drafts\\Document Draft.txt", "draft");
+    // Second names, as a backup tool makes them: in another folder, and in the same one.
+    const std::string first = machine->hostPath(u"C:\\Final\\Document Final.txt");
+    ASSERT_EQ(::link(first.c_str(), (machine->hostPath(u"C:\\Drafts") + "/Document Second.txt").c_str()), 0);
+    ASSERT_EQ(::link(first.c_str(), (machine->hostPath(u"C:\\Final") + "/Document Copy.txt").c_str()), 0);
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Draft.txt"), u"Document Draft.txt|DOCUME~1.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Second.txt"), u"Document Second.txt|DOCUME~2.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Final\\Document Final.txt"), u"Document Final.txt|DOCUME~1.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Final\\Document Copy.txt"), u"Document Copy.txt|DOCUME~2.TXT");
+    HANDLE h = CreateFileW(u"C:\\Drafts\\DOCUME~1.TXT", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, "new draft", 9, &written, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(machine->readFile(u"C:\\Drafts\\Document Draft.txt"), "new draft");
+    EXPECT_EQ(machine->readFile(u"C:\\Final\\Document Final.txt"), "final");
+    // A name renamed away and back is given its short name anew, never one another entry holds.
+    ASSERT_TRUE(MoveFileW(u"C:\\Drafts\\Document Draft.txt", u"C:\\Drafts\\d.txt"));
+    machine->writeFile(u"C:\\Drafts\\Document Third.txt", "third");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Third.txt"), u"Document Third.txt|DOCUME~1.TXT");
+    ASSERT_TRUE(MoveFileW(u"C:\\Drafts\\d.txt", u"C:\\Drafts\\Document Draft.txt"));
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Draft.txt"), u"Document Draft.txt|DOCUME~3.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Third.txt"), u"Document Third.txt|DOCUME~1.TXT");
+}
+
 // Byte-range locks belong to the handle: a second handle, of this process or a child, is kept
 // out of an exclusive range and may share a shared one; closing the handle gives its locks up,
 // and a wait for a range ends when the holder lets it go.

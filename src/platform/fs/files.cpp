@@ -706,7 +706,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         }
     }
     if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
-        wsi::forgetShortName(toFolder.get(), toName);
+        wsi::forgetShortName(toFolder.get(), toName, fromFolder.get(), fromName);
         // Written through: the call returns once the folders' entries are on the disk.
         if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
         const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
