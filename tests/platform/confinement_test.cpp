@@ -359,6 +359,31 @@ std::vector<std::string> windowsVariablesIn(const std::vector<std::string>& env)
     return {};
 }
 
+// A folder's record of long names holds what its names need, however many long names came and
+// went: a listing reads as much after thousands of temporary names as before them, and every
+// name still there keeps its spelling.
+TEST_F(Confinement, TheRecordOfLongNamesHoldsWhatTheFolderNeeds) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data\\Long", nullptr));
+    const auto make = [](const std::u16string& name) {
+        HANDLE h = CreateFileW((u"C:\\Data\\Long\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    };
+    const std::u16string kept = std::u16string(100, u'\u6587') + u"kept";
+    ASSERT_TRUE(make(kept));
+    for (int i = 0; i < 1500; ++i) {
+        const std::u16string name = std::u16string(100, u'\u5b57') + wsi::toUtf16(std::to_string(i));
+        ASSERT_TRUE(make(name)) << i;
+        ASSERT_TRUE(DeleteFileW((u"C:\\Data\\Long\\" + name).c_str())) << i;
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(machine->hostPath(u"C:\\Data\\Long")) / "\xFEnames", ec);
+    EXPECT_FALSE(ec);
+    EXPECT_LT(size, 64u * 1024u);
+    EXPECT_EQ(listed(u"C:\\Data\\Long"), std::vector<std::u16string>{kept});
+}
+
 TEST_F(Confinement, RegistryKeyNamesHoldAtMost255Units) {
     struct Case {
         std::u16string name;
