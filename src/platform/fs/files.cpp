@@ -202,7 +202,7 @@ bool heldByProcess(const struct stat& st, const std::string& name) {
         struct stat other {};
         return path && wsi::statBelow(*path, other) && sameEntry(st, other);
     };
-    for (const wsi::ProcessRecord& r : wsi::processRecords()) {
+    for (const wsi::ProcessRecord& r : wsi::liveProcessRecords()) {
         if (r.ended || r.hostPid != 0) continue;
         if (folder ? same(r.currentDirectory) : std::any_of(r.modules.begin(), r.modules.end(), same)) return true;
     }

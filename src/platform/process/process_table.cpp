@@ -131,11 +131,26 @@ std::string recordText(const ProcessRecord& r) {
     return ini.text();
 }
 
+// The index of the records whose process has not been seen ended: one empty file per id, so
+// that the calls that look at running processes (a snapshot, a folder's removal) read those
+// records only, however many processes ended on the machine before.
+std::filesystem::path liveFolder() { return procFolder() / "live"; }
+
 bool storeRecord(const ProcessRecord& r) {
     // A record that was moved aside stays where it is: the id's file is another process's.
     std::error_code ec;
     const auto moved = endedFile(r.sequence);
-    return writeFileAtomically(r.sequence != 0 && std::filesystem::exists(moved, ec) ? moved : recordFile(r.id), recordText(r));
+    if (r.sequence != 0 && std::filesystem::exists(moved, ec)) return writeFileAtomically(moved, recordText(r));
+    if (!writeFileAtomically(recordFile(r.id), recordText(r))) return false;
+    const auto marker = liveFolder() / std::to_string(r.id);
+    if (r.ended) {
+        std::filesystem::remove(marker, ec);
+    } else if (!std::filesystem::exists(marker, ec)) {
+        std::filesystem::create_directories(liveFolder(), ec);
+        // Without its mark a running process would be missed: the record is not stored.
+        if (!writeFileAtomically(marker, "")) return false;
+    }
+    return true;
 }
 
 // Before a new process takes an id: the record of the process that had it moves aside,
@@ -345,6 +360,23 @@ std::vector<ProcessRecord> processRecords() {
         if (entry.path().extension() != ".ini") continue;
         try {
             if (auto r = loadRecord(static_cast<DWORD>(std::stoul(name)))) out.push_back(*r);
+        } catch (...) {
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ProcessRecord& a, const ProcessRecord& b) { return a.sequence < b.sequence; });
+    return out;
+}
+
+std::vector<ProcessRecord> liveProcessRecords() {
+    std::vector<ProcessRecord> out;
+    FileLock lock(lockFile(), false);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(liveFolder(), ec)) {
+        try {
+            if (auto r = loadRecord(static_cast<DWORD>(std::stoul(entry.path().filename().string())))) {
+                if (!r->ended) out.push_back(*r);
+            }
         } catch (...) {
         }
     }
