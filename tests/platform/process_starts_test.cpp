@@ -96,6 +96,10 @@ TEST(ProcessStarts, StartsNeverWaitedForLeaveNothingWithTheStarter) {
     ASSERT_NE(sleeper, 0u);
     EXPECT_EQ(unreapedChildren(), 0u);
     EXPECT_LE(openDescriptors(), descriptors + 1);
+    // The machine's index of records not seen ended holds the running one alone.
+    size_t live = 0;
+    for (auto it = fs::directory_iterator(machine->root() / "proc" / "live"); it != fs::directory_iterator(); ++it) ++live;
+    EXPECT_EQ(live, 1u);
     // A handle opened later still reads the end of an ended one from its record.
     HANDLE old = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(started.front()));
     if (old != nullptr) {
