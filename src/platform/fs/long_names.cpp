@@ -26,9 +26,9 @@ constexpr std::string_view kNewRecordName = "\xFE" "names.new";
 // A record is rewritten, without the names gone from the folder, each time its growth passes
 // a power of two from this size on: it stays within twice what the folder's names need, and
 // the rewrites cost a constant share of the notes.
-constexpr off_t kRewriteFrom = 16384;
+constexpr off_t kRewriteFrom = 4096;
 // The latest notes are kept as they are: a caller may be about to make the name it looked up.
-constexpr size_t kKeptLatest = 64;
+constexpr size_t kKeptLatest = 8;
 constexpr size_t kHostNameMax = 255;
 // Twenty bytes of SHA-256: no two names of one folder meet by chance.
 constexpr size_t kDigestBytes = 20;
