@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "shobjidl.h"
 #include "userenv.h"
 #include "windows.h"
+#include "wsi/environment.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/testkit.h"
@@ -340,6 +342,48 @@ bool hasEntry(const std::vector<std::string>& env, const std::string& prefix) {
     return false;
 }
 
+// The host environment of a started program, once it runs its image.
+std::vector<std::string> startedEnvironmentOf(DWORD pid) {
+    std::vector<std::string> env;
+    for (int i = 0; i < 2000 && !hasEntry(env, "WSI_ENVIRONMENT="); ++i) {
+        env = environmentOf(pid);
+        if (!hasEntry(env, "WSI_ENVIRONMENT=")) ::usleep(5000);
+    }
+    return env;
+}
+
+// The Windows variables the stand-in hands a started program.
+std::vector<std::string> windowsVariablesIn(const std::vector<std::string>& env) {
+    for (const auto& e : env)
+        if (e.rfind("WSI_ENVIRONMENT=", 0) == 0) return wsi::decodedEnvironment(e.substr(16));
+    return {};
+}
+
+// A folder's record of long names holds what its names need, however many long names came and
+// went: a listing reads as much after thousands of temporary names as before them, and every
+// name still there keeps its spelling.
+TEST_F(Confinement, TheRecordOfLongNamesHoldsWhatTheFolderNeeds) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data\\Long", nullptr));
+    const auto make = [](const std::u16string& name) {
+        HANDLE h = CreateFileW((u"C:\\Data\\Long\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    };
+    const std::u16string kept = std::u16string(100, u'\u6587') + u"kept";
+    ASSERT_TRUE(make(kept));
+    for (int i = 0; i < 1500; ++i) {
+        const std::u16string name = std::u16string(100, u'\u5b57') + wsi::toUtf16(std::to_string(i));
+        ASSERT_TRUE(make(name)) << i;
+        ASSERT_TRUE(DeleteFileW((u"C:\\Data\\Long\\" + name).c_str())) << i;
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(machine->hostPath(u"C:\\Data\\Long")) / "\xFEnames", ec);
+    EXPECT_FALSE(ec);
+    EXPECT_LT(size, 64u * 1024u);
+    EXPECT_EQ(listed(u"C:\\Data\\Long"), std::vector<std::u16string>{kept});
+}
+
 TEST_F(Confinement, RegistryKeyNamesHoldAtMost255Units) {
     struct Case {
         std::u16string name;
@@ -464,12 +508,9 @@ TEST_F(Confinement, AChildGetsNoLoaderOrStandInSettingsFromItsEnvironmentBlock) 
     std::u16string line = u"C:\\Data\\sleeper.exe 30";
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
                                nullptr, &startup, &info));
-    std::vector<std::string> env;
-    for (int i = 0; i < 400 && !hasEntry(env, "KEEP="); ++i) {
-        env = environmentOf(info.dwProcessId);
-        if (!hasEntry(env, "KEEP=")) ::usleep(5000);
-    }
-    ASSERT_TRUE(hasEntry(env, "KEEP=1"));
+    const std::vector<std::string> env = startedEnvironmentOf(info.dwProcessId);
+    // The program's own variables reach it as Windows variables, carried by the stand-in.
+    ASSERT_TRUE(hasEntry(windowsVariablesIn(env), "KEEP=1"));
     for (const char* refused : {"LD_PRELOAD=/nowhere", "LD_LIBRARY_PATH=/nowhere", "GCONV_PATH=", "WSI_USER=SYSTEM"})
         EXPECT_FALSE(hasEntry(env, refused)) << refused;
     for (const char* refused : {"WSI_TOOLS=/", "WSI_MACHINE=/", "WSI_PROCESS_NONCE=0"})
@@ -515,6 +556,64 @@ TEST_F(Confinement, AScriptNamesOnlyAToolAsItsInterpreter) {
         EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) << head;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << head;
     }
+}
+
+TEST_F(Confinement, NoVariableOfAProgramReachesTheHostSideOfTheProgramsItStarts) {
+    ASSERT_TRUE(fs::copy_file("/bin/sleep", machine->hostPath(u"C:\\Data\\sleeper.exe")));
+    const std::string conf = (host / "secret.txt").string();
+    // Variables that make the C library, the loader, the cryptography library or the database
+    // engine read host files or load host code, and host names a program may not choose.
+    const std::vector<std::string> given = {
+        "OPENSSL_CONF=" + conf, "OPENSSL_MODULES=/nowhere", "OPENSSL_ENGINES=/nowhere", "SSL_CERT_FILE=" + conf,
+        "GCONV_PATH=/nowhere", "LOCPATH=/nowhere", "TZDIR=/nowhere", "TZ=:" + conf, "NLSPATH=/nowhere/%N",
+        "HOSTALIASES=" + conf, "MALLOC_ARENA_MAX=1", "MALLOC_CHECK_=3", "GLIBC_TUNABLES=glibc.malloc.check=3",
+        "SQLITE_TMPDIR=/nowhere", "TMPDIR=/nowhere", "PATH=/nowhere", "HOME=/nowhere", "LANG=../../nowhere",
+        "LC_ALL=../../nowhere", "ASAN_OPTIONS=log_path=/nowhere", "ODBCSYSINI=/nowhere", "KEEP=1"};
+    std::vector<std::pair<std::u16string, std::optional<std::u16string>>> saved;
+    for (const auto& e : given) {
+        const std::u16string name = wsi::toUtf16(e.substr(0, e.find('=')));
+        saved.emplace_back(name, wsi::windowsVariable(name));
+    }
+    struct Start {
+        const char* what;
+        bool block;
+    } const starts[] = {{"a block given", true}, {"the starter's own variables", false}};
+    for (const Start& start : starts) {
+        std::u16string block;
+        for (const auto& e : given) {
+            if (start.block) {
+                block += wsi::toUtf16(e) + u'\0';
+            } else {
+                const size_t eq = e.find('=');
+                ASSERT_TRUE(SetEnvironmentVariableW(wsi::toUtf16(e.substr(0, eq)).c_str(), wsi::toUtf16(e.substr(eq + 1)).c_str()));
+            }
+        }
+        block += u'\0';
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        std::u16string line = u"C:\\Data\\sleeper.exe 30";
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                   start.block ? block.data() : nullptr, nullptr, &startup, &info));
+        const std::vector<std::string> env = startedEnvironmentOf(info.dwProcessId);
+        const std::vector<std::string> windows = windowsVariablesIn(env);
+        for (const auto& e : given) {
+            EXPECT_EQ(std::count(env.begin(), env.end(), e), 0) << start.what << ": " << e;
+            EXPECT_EQ(std::count(windows.begin(), windows.end(), e), 1) << start.what << ": " << e;
+        }
+        // The host side holds only what it needs: names of the stand-in, of the host's own
+        // search path, home, terminal, temporary folder and locale, and the sanitizers' options.
+        for (const auto& e : env)
+            EXPECT_TRUE(e.rfind("WSI_", 0) == 0 || wsi::passesToHost(e) || e.rfind("LD_", 0) == 0) << start.what << ": " << e;
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, INFINITE);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+    // The program's variables never were the host's.
+    EXPECT_EQ(std::getenv("OPENSSL_CONF"), nullptr);
+    EXPECT_EQ(std::getenv("KEEP"), nullptr);
+    for (const auto& [name, value] : saved) SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 }  // namespace

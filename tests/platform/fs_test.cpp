@@ -1014,6 +1014,110 @@ TEST_F(Files, ReadOnlyFilesHaveShortNamesToo) {
                                               u" C:\\Logs\\ZZMOVE~1.TXT"));
 }
 
+// A short name belongs to one name in one folder: a file's second name (a hard link) in another
+// folder has a short name of that folder, unique there, and a write through a short name
+// reaches the entry that has it.
+TEST_F(Files, ShortNamesBelongToOneNameOfOneFolder) {
+    machine->writeFile(u"C:\\Final\\Document Final.txt", "final");
+    ASSERT_EQ(otherForm(GetShortPathNameW, u"C:\\Final\\Document Final.txt"), u"C:\\Final\\DOCUME~1.TXT");
+    machine->writeFile(u"C:\\Drafts\\Document Draft.txt", "draft");
+    // Second names, as a backup tool makes them: in another folder, and in the same one.
+    const std::string first = machine->hostPath(u"C:\\Final\\Document Final.txt");
+    ASSERT_EQ(::link(first.c_str(), (machine->hostPath(u"C:\\Drafts") + "/Document Second.txt").c_str()), 0);
+    ASSERT_EQ(::link(first.c_str(), (machine->hostPath(u"C:\\Final") + "/Document Copy.txt").c_str()), 0);
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Draft.txt"), u"Document Draft.txt|DOCUME~1.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Second.txt"), u"Document Second.txt|DOCUME~2.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Final\\Document Final.txt"), u"Document Final.txt|DOCUME~1.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Final\\Document Copy.txt"), u"Document Copy.txt|DOCUME~2.TXT");
+    HANDLE h = CreateFileW(u"C:\\Drafts\\DOCUME~1.TXT", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, "new draft", 9, &written, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(machine->readFile(u"C:\\Drafts\\Document Draft.txt"), "new draft");
+    EXPECT_EQ(machine->readFile(u"C:\\Final\\Document Final.txt"), "final");
+    // A name renamed away and back is given its short name anew, never one another entry holds.
+    ASSERT_TRUE(MoveFileW(u"C:\\Drafts\\Document Draft.txt", u"C:\\Drafts\\d.txt"));
+    machine->writeFile(u"C:\\Drafts\\Document Third.txt", "third");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Third.txt"), u"Document Third.txt|DOCUME~1.TXT");
+    ASSERT_TRUE(MoveFileW(u"C:\\Drafts\\d.txt", u"C:\\Drafts\\Document Draft.txt"));
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Draft.txt"), u"Document Draft.txt|DOCUME~3.TXT");
+    EXPECT_EQ(alternateName(u"C:\\Drafts\\Document Third.txt"), u"Document Third.txt|DOCUME~1.TXT");
+}
+
+// Byte-range locks as Windows documents them: a handle locks no range twice (an exclusive range
+// overlaps nothing locked, a shared one only shared ranges), a range unlocks only as it was
+// locked (not a part, not two at once), another handle neither reads an exclusive range nor
+// writes into any locked range, and the locker writes its exclusive range but not its shared.
+TEST_F(Files, ByteRangeLocksAsWindowsDocumentsThem) {
+    machine->writeFile(u"C:\\Logs\\ranges.txt", std::string(100, 'x'));
+    const auto open = [] {
+        return CreateFileW(u"C:\\Logs\\ranges.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE first = open();
+    HANDLE second = open();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    const auto answer = [](BOOL done) { return done ? std::string("ok") : "error " + std::to_string(GetLastError()); };
+    const auto lock = [&](HANDLE h, bool exclusive, DWORD offset, DWORD length) {
+        OVERLAPPED at{};
+        at.Offset = offset;
+        return answer(LockFileEx(h, (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at));
+    };
+    const auto unlock = [&](HANDLE h, DWORD offset, DWORD length) {
+        OVERLAPPED at{};
+        at.Offset = offset;
+        return answer(UnlockFileEx(h, 0, length, 0, &at));
+    };
+    const auto read = [&](HANDLE h, LONG offset) {
+        char buffer[4];
+        DWORD done = 0;
+        SetFilePointer(h, offset, nullptr, FILE_BEGIN);
+        return answer(ReadFile(h, buffer, sizeof buffer, &done, nullptr));
+    };
+    const auto write = [&](HANDLE h, LONG offset, DWORD length = 4) {
+        DWORD done = 0;
+        SetFilePointer(h, offset, nullptr, FILE_BEGIN);
+        return answer(WriteFile(h, "yyyy", length, &done, nullptr));
+    };
+    const std::string violation = "error " + std::to_string(ERROR_LOCK_VIOLATION);
+    const std::string notLocked = "error " + std::to_string(ERROR_NOT_LOCKED);
+    const struct Row {
+        const char* step;
+        std::function<std::string()> run;
+        std::string windows;
+    } rows[] = {
+        {"an exclusive range", [&] { return lock(first, true, 0, 10); }, "ok"},
+        {"the same range again", [&] { return lock(first, true, 0, 10); }, violation},
+        {"a shared range over it", [&] { return lock(first, false, 5, 10); }, violation},
+        {"a shared range", [&] { return lock(first, false, 20, 10); }, "ok"},
+        {"a shared range over a shared one", [&] { return lock(first, false, 25, 10); }, "ok"},
+        {"an exclusive range over a shared one", [&] { return lock(first, true, 28, 1); }, violation},
+        {"unlocking a range not locked", [&] { return unlock(first, 40, 5); }, notLocked},
+        {"unlocking a range spanning two", [&] { return unlock(first, 20, 15); }, notLocked},
+        {"unlocking a part of a range", [&] { return unlock(first, 0, 5); }, notLocked},
+        {"another handle unlocking it", [&] { return unlock(second, 0, 10); }, notLocked},
+        {"another handle reads the exclusive range", [&] { return read(second, 0); }, violation},
+        {"another handle writes the exclusive range", [&] { return write(second, 8); }, violation},
+        {"another handle reads the shared range", [&] { return read(second, 20); }, "ok"},
+        {"another handle writes the shared range", [&] { return write(second, 18); }, violation},
+        {"another handle writes outside", [&] { return write(second, 50); }, "ok"},
+        {"the locker writes its exclusive range", [&] { return write(first, 0); }, "ok"},
+        {"the locker writes its shared range", [&] { return write(first, 20); }, violation},
+        {"one of the overlapping shared ranges unlocked", [&] { return unlock(first, 20, 10); }, "ok"},
+        {"the other still locks its bytes", [&] { return write(second, 25); }, violation},
+        {"the bytes only the first locked are free", [&] { return write(second, 20, 5); }, "ok"},
+        {"the other unlocked", [&] { return unlock(first, 25, 10); }, "ok"},
+        {"its bytes are free", [&] { return write(second, 25); }, "ok"},
+        {"the exclusive range unlocked", [&] { return unlock(first, 0, 10); }, "ok"},
+        {"and free to read", [&] { return read(second, 0); }, "ok"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.run(), row.windows) << row.step;
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
 // Byte-range locks belong to the handle: a second handle, of this process or a child, is kept
 // out of an exclusive range and may share a shared one; closing the handle gives its locks up,
 // and a wait for a range ends when the holder lets it go.

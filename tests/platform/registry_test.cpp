@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -286,6 +287,38 @@ TEST_F(Registry, AnotherProcessSeesTheWrites) {
     EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\Shared", u"Mine")->dword(), 5u);
     EXPECT_EQ(machine->regValue("HKLM", u"SOFTWARE\\Shared", u"Count")->dword(), 18u);
     RegCloseKey(key);
+}
+
+// A key made and removed again and again leaves one note of its removal in its hive, not one a
+// cycle, and a handle opened before all of them still finds its key gone.
+TEST_F(Registry, AKeyRemovedAgainAndAgainLeavesOneNote) {
+    const auto notes = [this] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->root() / "registry")) {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) count += line.rfind("; removed ", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const auto make = [](const char16_t* path) {
+        HKEY key = nullptr;
+        const LSTATUS made = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (made == ERROR_SUCCESS) RegCloseKey(key);
+        return made;
+    };
+    HKEY old = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Cycle\\Key", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &old, nullptr),
+              ERROR_SUCCESS);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(make(u"Software\\Cycle\\Key\\Sub"), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Cycle\\Key\\Sub"), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Cycle\\Key"), ERROR_SUCCESS);
+        ASSERT_EQ(make(u"Software\\Cycle\\Key"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(notes(), 1u);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(old, u"V", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    RegCloseKey(old);
 }
 
 // A key another process deleted is gone for the handles opened on it, also once a key of the

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "child_process.h"
 #include "windows.h"
 #include "wsi/kernel.h"
+#include "wsi/machine.h"
 #include "wsi/checked_mutex.h"
 #include "wsi/testkit.h"
 
@@ -182,6 +185,45 @@ TEST(Mutexes, NamedMutexIsSeenByAnotherProcessWhileItsHolderLives) {
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_EQ(WaitForSingleObject(last, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(last);
+}
+
+// The names ever used leave nothing on the machine: a named mutex's files go with its last
+// handle on the machine, and stay while another process holds it.
+TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
+    auto machine = MachineBuilder().build();
+    const auto files = [&machine] {
+        size_t count = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(machine->root() / "objects" / "mutex", ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+            count += it->path().filename() == ".lock" ? 0 : 1;
+        return count;
+    };
+    for (int i = 0; i < 50; ++i) {
+        const std::u16string name = u"Cycle." + wsi::toUtf16(std::to_string(i));
+        HANDLE first = CreateMutexW(nullptr, FALSE, name.c_str());
+        HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
+        CloseHandle(first);
+        EXPECT_EQ(files(), 2u);
+        CloseHandle(second);
+    }
+    EXPECT_EQ(files(), 0u);
+    ChildProcess holder({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+    ASSERT_EQ(holder.readLine(), "created");
+    HANDLE mine = CreateMutexW(nullptr, FALSE, u"__ZELBO_UNINSTALLER__");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(mine);
+    EXPECT_EQ(files(), 2u);
+    // Still held by the other process: seen by a third.
+    ChildProcess third({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
+    EXPECT_EQ(third.readLine(), "exists");
+    holder.writeLine("done");
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_EQ(files(), 2u);
+    // The last holder that lets go takes the files with it.
+    third.writeLine("done");
+    EXPECT_EQ(third.wait(), 0);
+    EXPECT_EQ(files(), 0u);
 }
 
 TEST(Mutexes, OpenMutexFindsOnlyAMutexThatIsHeld) {

@@ -12,6 +12,7 @@
 #include "wsi/base_api.h"
 #include "wsi/fault.h"
 #include "wsi/kernel.h"
+#include "wsi/environment.h"
 #include "wsi/machine.h"
 #include "wsi/module_api.h"
 
@@ -176,14 +177,13 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::string key = wsi::toUtf8(name);
     // The stand-in's own settings are no Windows variables.
-    const char* value = wsi::isControlName(key) ? nullptr : std::getenv(key.c_str());
-    if (value == nullptr) {
+    const auto value = wsi::isControlName(wsi::toUtf8(name)) ? std::nullopt : wsi::windowsVariable(name);
+    if (!value) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    const std::u16string wide = wsi::toUtf16(value);
+    const std::u16string& wide = *value;
     if (buffer == nullptr || size < wide.size() + 1) return static_cast<DWORD>(wide.size() + 1);
     std::memcpy(buffer, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
     return static_cast<DWORD>(wide.size());
@@ -278,21 +278,19 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
         SetLastError(wsi::isControlName(key) ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const int rc = value == nullptr ? ::unsetenv(key.c_str())
-                                    : ::setenv(key.c_str(), wsi::toUtf8(value).c_str(), 1);
-    return rc == 0 ? TRUE : FALSE;
+    return wsi::setWindowsVariable(name, value == nullptr ? std::nullopt : std::optional<std::u16string>(value)) ? TRUE
+                                                                                                              : FALSE;
 }
 
 int _wgetenv_s(size_t* required, WCHAR* buffer, size_t count, const WCHAR* name) {
     if (required == nullptr || name == nullptr || (buffer == nullptr && count > 0)) return 22;  // EINVAL
-    const std::string key = wsi::toUtf8(name);
-    const char* value = wsi::isControlName(key) ? nullptr : std::getenv(key.c_str());
-    if (value == nullptr) {
+    const auto value = wsi::isControlName(wsi::toUtf8(name)) ? std::nullopt : wsi::windowsVariable(name);
+    if (!value) {
         *required = 0;
         if (buffer != nullptr && count > 0) buffer[0] = 0;
         return 0;
     }
-    const std::u16string wide = wsi::toUtf16(value);
+    const std::u16string& wide = *value;
     *required = wide.size() + 1;
     if (buffer == nullptr) return 0;
     if (count < wide.size() + 1) {

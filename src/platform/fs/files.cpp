@@ -52,6 +52,16 @@ public:
     int fd() const { return fd_; }
     DWORD linkAttributes() const { return linkAttributes_; }
 
+    // The byte ranges LockFileEx gave this handle, each as it was asked: Windows unlocks only a
+    // range that matches one exactly, and the host merges the ranges of one open.
+    struct LockedRange {
+        uint64_t start;
+        uint64_t length;
+        bool exclusive;
+    };
+    std::mutex ranges;
+    std::vector<LockedRange> locked;
+
 private:
     int fd_;
     wsi::Fd deleteIn_;
@@ -63,6 +73,8 @@ BOOL fail(DWORD code) {
     SetLastError(code);
     return FALSE;
 }
+
+DWORD lockedAgainst(FileObject& f, uint64_t count, bool write);
 
 BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path)); }
 
@@ -202,7 +214,7 @@ bool heldByProcess(const struct stat& st, const std::string& name) {
         struct stat other {};
         return path && wsi::statBelow(*path, other) && sameEntry(st, other);
     };
-    for (const wsi::ProcessRecord& r : wsi::processRecords()) {
+    for (const wsi::ProcessRecord& r : wsi::liveProcessRecords()) {
         if (r.ended || r.hostPid != 0) continue;
         if (folder ? same(r.currentDirectory) : std::any_of(r.modules.begin(), r.modules.end(), same)) return true;
     }
@@ -382,6 +394,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
     (void)overlapped;
     auto f = fileOf(file);
     if (!f) return FALSE;
+    if (const DWORD locked = lockedAgainst(*f, toRead, false)) return fail(locked);
     const ssize_t n = ::read(f->fd(), buffer, toRead);
     if (n < 0) return fail(wsi::errorFromErrno(errno));
     if (read != nullptr) *read = static_cast<DWORD>(n);
@@ -435,6 +448,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVO
     if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::write, f->fd())) {
         if (written != nullptr) *written = 0;
         return fail(refused);
+    }
+    if (const DWORD locked = lockedAgainst(*f, toWrite, true)) {
+        if (written != nullptr) *written = 0;
+        return fail(locked);
     }
     size_t done = 0;
     while (done < toWrite) {
@@ -706,7 +723,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         }
     }
     if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
-        wsi::forgetShortName(toFolder.get(), toName);
+        wsi::forgetShortName(toFolder.get(), toName, fromFolder.get(), fromName);
         // Written through: the call returns once the folders' entries are on the disk.
         if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
         const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
@@ -1224,14 +1241,32 @@ namespace {
 // to the open (the handle), not to the process, so two handles of one process exclude each
 // other as on Windows, and they go with the handle when it closes or its process dies. The
 // ranges stay below the sharing locks (wsi/openfiles.h), which sit at 2^62.
-BOOL lockRange(HANDLE file, short type, int command, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
-    if (overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    auto f = fileOf(file);
-    if (!f) return FALSE;
-    const uint64_t start = static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset;
-    const uint64_t length = static_cast<uint64_t>(highBytes) << 32 | lowBytes;
+//
+// As Windows documents it: an exclusive range overlaps no range locked before, a shared one
+// only shared ones, also of the same handle; a range is unlocked only as it was locked (not a
+// part, not two at once). The host merges the ranges of one open, so the handle keeps them as
+// asked and the host's lock follows their union.
+// The handle's file and the range asked; empty, with the error set, for a range Windows
+// refuses or a handle that is no file's.
+std::shared_ptr<FileObject> rangeOf(HANDLE file, const OVERLAPPED* overlapped, DWORD lowBytes, DWORD highBytes,
+                                    uint64_t& start, uint64_t& length) {
     constexpr uint64_t limit = uint64_t(1) << 62;
-    if (length == 0 || start >= limit || length > limit - start) return fail(ERROR_INVALID_PARAMETER);
+    if (overlapped != nullptr) {
+        start = static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset;
+        length = static_cast<uint64_t>(highBytes) << 32 | lowBytes;
+    }
+    if (overlapped == nullptr || length == 0 || start >= limit || length > limit - start) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return fileOf(file);
+}
+
+bool overlaps(uint64_t aStart, uint64_t aLength, uint64_t bStart, uint64_t bLength) {
+    return aStart < bStart + bLength && bStart < aStart + aLength;
+}
+
+int hostLock(int fd, short type, int command, uint64_t start, uint64_t length) {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
@@ -1239,13 +1274,84 @@ BOOL lockRange(HANDLE file, short type, int command, DWORD lowBytes, DWORD highB
     range.l_len = static_cast<off_t>(length);
     int result = 0;
     do {
-        result = ::fcntl(f->fd(), command, &range);
+        result = ::fcntl(fd, command, &range);
     } while (result != 0 && errno == EINTR);
-    if (result == 0) return TRUE;
-    if (errno == EAGAIN || errno == EACCES) return fail(ERROR_LOCK_VIOLATION);
-    // A lock the handle's access does not allow (an exclusive one needs writing, a shared one
-    // reading, on the host).
-    return fail(errno == EBADF ? ERROR_ACCESS_DENIED : wsi::errorFromErrno(errno));
+    return result;
+}
+
+BOOL lockRange(HANDLE file, bool exclusive, bool wait, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
+    uint64_t start = 0;
+    uint64_t length = 0;
+    const auto f = rangeOf(file, overlapped, lowBytes, highBytes, start, length);
+    if (!f) return FALSE;
+    {
+        std::lock_guard<std::mutex> guard(f->ranges);
+        for (const auto& held : f->locked)
+            if ((exclusive || held.exclusive) && overlaps(start, length, held.start, held.length))
+                return fail(ERROR_LOCK_VIOLATION);
+    }
+    // A wait happens outside the handle's list: another thread may unlock meanwhile.
+    if (hostLock(f->fd(), exclusive ? F_WRLCK : F_RDLCK, wait ? F_OFD_SETLKW : F_OFD_SETLK, start, length) != 0) {
+        if (errno == EAGAIN || errno == EACCES) return fail(ERROR_LOCK_VIOLATION);
+        // A lock the handle's access does not allow (an exclusive one needs writing, a shared one
+        // reading, on the host).
+        return fail(errno == EBADF ? ERROR_ACCESS_DENIED : wsi::errorFromErrno(errno));
+    }
+    std::lock_guard<std::mutex> guard(f->ranges);
+    f->locked.push_back({start, length, exclusive});
+    return TRUE;
+}
+
+BOOL unlockRange(HANDLE file, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
+    uint64_t start = 0;
+    uint64_t length = 0;
+    const auto f = rangeOf(file, overlapped, lowBytes, highBytes, start, length);
+    if (!f) return FALSE;
+    std::lock_guard<std::mutex> guard(f->ranges);
+    const auto it = std::find_if(f->locked.begin(), f->locked.end(),
+                                 [&](const auto& held) { return held.start == start && held.length == length; });
+    if (it == f->locked.end()) return fail(ERROR_NOT_LOCKED);
+    f->locked.erase(it);
+    // The host keeps what other ranges of the handle still cover: only the rest is let go.
+    uint64_t from = start;
+    const uint64_t end = start + length;
+    while (from < end) {
+        uint64_t coveredTo = from;
+        for (const auto& held : f->locked)
+            if (held.start <= from && held.start + held.length > from) coveredTo = std::max(coveredTo, held.start + held.length);
+        if (coveredTo > from) {
+            from = std::min(coveredTo, end);
+            continue;
+        }
+        uint64_t next = end;
+        for (const auto& held : f->locked)
+            if (held.start > from && held.start < next) next = held.start;
+        if (hostLock(f->fd(), F_UNLCK, F_OFD_SETLK, from, next - from) != 0) return fail(wsi::errorFromErrno(errno));
+        from = next;
+    }
+    return TRUE;
+}
+
+// Whether another handle's range keeps this handle from reading (an exclusive range) or writing
+// (any range) the bytes at its position, or its own shared range keeps it from writing them.
+DWORD lockedAgainst(FileObject& f, uint64_t count, bool write) {
+    if (count == 0) return 0;
+    const off_t at = ::lseek(f.fd(), 0, SEEK_CUR);
+    if (at < 0) return 0;
+    const uint64_t start = static_cast<uint64_t>(at);
+    {
+        std::lock_guard<std::mutex> guard(f.ranges);
+        for (const auto& held : f.locked)
+            if (write && !held.exclusive && overlaps(start, count, held.start, held.length)) return ERROR_LOCK_VIOLATION;
+    }
+    struct flock probe {};
+    probe.l_type = write ? F_WRLCK : F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = at;
+    probe.l_len = static_cast<off_t>(std::min<uint64_t>(count, (uint64_t(1) << 62) - std::min(start, uint64_t(1) << 62)));
+    if (probe.l_len <= 0) return 0;
+    if (::fcntl(f.fd(), F_OFD_GETLK, &probe) != 0) return 0;
+    return probe.l_type == F_UNLCK ? 0 : ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace
@@ -1255,11 +1361,10 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD 
     if (auto f = fileOf(file)) wsi::noteFileCall(wsi::PausedCall::lock, f->fd());
     const bool exclusive = (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0;
     const bool immediately = (flags & LOCKFILE_FAIL_IMMEDIATELY) != 0;
-    return lockRange(file, exclusive ? F_WRLCK : F_RDLCK, immediately ? F_OFD_SETLK : F_OFD_SETLKW, lowBytes, highBytes,
-                     overlapped);
+    return lockRange(file, exclusive, !immediately, lowBytes, highBytes, overlapped);
 }
 
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED overlapped) {
     if (reserved != 0) return fail(ERROR_INVALID_PARAMETER);
-    return lockRange(file, F_UNLCK, F_OFD_SETLK, lowBytes, highBytes, overlapped);
+    return unlockRange(file, lowBytes, highBytes, overlapped);
 }

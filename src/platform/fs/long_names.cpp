@@ -2,11 +2,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "wsi/machine.h"
 #include "wsi/path.h"
@@ -17,6 +21,14 @@ namespace {
 
 constexpr char kMark = '\xFE';
 constexpr std::string_view kRecordName = "\xFE" "names";
+// The record rewritten, before it takes the record's place.
+constexpr std::string_view kNewRecordName = "\xFE" "names.new";
+// A record is rewritten, without the names gone from the folder, each time its growth passes
+// a power of two from this size on: it stays within twice what the folder's names need, and
+// the rewrites cost a constant share of the notes.
+constexpr off_t kRewriteFrom = 4096;
+// The latest notes are kept as they are: a caller may be about to make the name it looked up.
+constexpr size_t kKeptLatest = 8;
 constexpr size_t kHostNameMax = 255;
 // Twenty bytes of SHA-256: no two names of one folder meet by chance.
 constexpr size_t kDigestBytes = 20;
@@ -30,7 +42,11 @@ std::string digestOf(std::u16string_view folded) {
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    // A failed digest names nothing: every long name would otherwise get one disk name.
+    const EVP_MD* sha256 = EVP_sha256();
+    if (sha256 == nullptr || EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1 ||
+        length < kDigestBytes)
+        return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out(1, kMark);
     for (size_t i = 0; i < kDigestBytes && i < length; ++i) {
@@ -64,19 +80,68 @@ std::string diskName(std::u16string_view name) {
 
 bool isLongDiskName(std::string_view name) { return !name.empty() && name[0] == kMark && !isNameRecord(name); }
 
-bool isNameRecord(std::string_view name) { return name == kRecordName; }
+bool isNameRecord(std::string_view name) { return name == kRecordName || name == kNewRecordName; }
+
+namespace {
+
+// Rewrites the record with the last spelling of each name that is still an entry of the folder
+// (and the latest notes as they are), and puts it in the record's place; the caller holds the
+// folder's lock. Readers see the old record or the new one, never a part.
+void rewriteRecord(int folderFd) {
+    const std::string text = readRecord(folderFd);
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        lines.emplace_back(text.data() + start, end - start + 1);
+        start = end + 1;
+    }
+    std::map<std::string_view, size_t> last;
+    for (size_t i = 0; i < lines.size(); ++i) last[lines[i].substr(0, lines[i].find('\t'))] = i;
+    std::string kept;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string disk(lines[i].substr(0, lines[i].find('\t')));
+        struct stat st {};
+        if (last[lines[i].substr(0, disk.size())] != i) continue;
+        if (i + kKeptLatest < lines.size() && ::fstatat(folderFd, disk.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        kept += lines[i];
+    }
+    const std::string fresh(kNewRecordName);
+    const int fd = ::openat(folderFd, fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const bool written = ::write(fd, kept.data(), kept.size()) == static_cast<ssize_t>(kept.size());
+    ::close(fd);
+    if (!written || ::renameat(folderFd, fresh.c_str(), folderFd, std::string(kRecordName).c_str()) != 0)
+        ::unlinkat(folderFd, fresh.c_str(), 0);
+}
+
+}  // namespace
 
 void rememberLongName(int folderFd, std::string_view disk, std::u16string_view name) {
+    // Notes are added and the record rewritten under the folder's lock.
+    const int lockFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd < 0) return;
+    while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     // The last line of a name wins, so a name made again in another spelling shows that one.
     const FolderNames known(folderFd);
-    if (known.windowsName(disk) == name) return;
-    const std::string line = std::string(disk) + '\t' + toUtf8(name) + '\n';
-    const int fd = ::openat(folderFd, std::string(kRecordName).c_str(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    // One append per line: concurrent writers never interleave inside a line.
-    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    if (known.windowsName(disk) != name) {
+        const std::string line = std::string(disk) + '\t' + toUtf8(name) + '\n';
+        const int fd = ::openat(folderFd, std::string(kRecordName).c_str(),
+                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            struct stat before {};
+            struct stat after {};
+            const bool measured = ::fstat(fd, &before) == 0;
+            // One append per line: a writer that does not lock never interleaves inside a line.
+            const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            if (measured && written && ::fstat(fd, &after) == 0 && after.st_size >= kRewriteFrom &&
+                static_cast<off_t>(std::bit_floor(static_cast<uint64_t>(after.st_size))) > before.st_size)
+                rewriteRecord(folderFd);
+            ::close(fd);
+        }
+    }
+    ::close(lockFd);
 }
 
 FolderNames::FolderNames(int folderFd) {
@@ -119,7 +184,10 @@ void dropLoneNameRecord(int folderFd) {
             others = true;
     }
     ::closedir(dir);
-    if (record && !others) ::unlinkat(folderFd, std::string(kRecordName).c_str(), 0);
+    if (record && !others) {
+        ::unlinkat(folderFd, std::string(kNewRecordName).c_str(), 0);
+        ::unlinkat(folderFd, std::string(kRecordName).c_str(), 0);
+    }
 }
 
 }  // namespace wsi

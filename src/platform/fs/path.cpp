@@ -415,6 +415,12 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
             errno = kInvalidName;
             return std::nullopt;
         }
+        // A name the host cannot hold as it is needs its digest (UTF-8 takes at most three
+        // bytes a unit, so shorter names spare the look).
+        if (part.size() * 3 > 255 && diskName(part).empty()) {
+            errno = EIO;
+            return std::nullopt;
+        }
     }
     DrivePath out;
     out.root = driveFolder(p);

@@ -3,8 +3,10 @@
 // A name that is itself an 8.3 name (one to eight characters, then a dot and one to three, of
 // the characters an 8.3 name allows, in any case) has no other. Every other entry of a folder
 // of drive C: gets one the first time its folder is looked at for short names, and keeps it
-// with the entry (an extended attribute), so a name stays what it was given as other names
-// come and go. It is formed as NTFS forms it: the first six characters of the name that an
+// as long as it keeps its name in that folder, so a name stays what it was given as other names
+// come and go. A short name belongs to one name in one folder, not to the file: the file's
+// second names (hard links) in this or other folders have short names of their own. It is kept
+// with the file (an extended attribute) under a key made of the folder's identity and the name. It is formed as NTFS forms it: the first six characters of the name that an
 // 8.3 name allows (upper-cased, blanks and dots dropped, "+,;=[]" and characters beyond ASCII
 // made "_"), "~1" to "~4", and the first three such characters after the last dot as the
 // extension; once those four are taken, the first two characters, four hexadecimal digits of a
@@ -32,7 +34,23 @@ namespace wsi {
 
 namespace {
 
-constexpr const char* kShortName = "user.wsi.shortname";
+// The key of an entry's short name: the folder (device and index) and the name in it.
+std::string shortNameKey(int folderFd, const std::string& disk) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0) return {};
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    const uint64_t device = folder.st_dev, index = folder.st_ino;
+    mix(&device, sizeof device);
+    mix(&index, sizeof index);
+    mix(disk.data(), disk.size());
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string key = "user.wsi.short.";
+    for (int shift = 60; shift >= 0; shift -= 4) key += digits[(h >> shift) & 15];
+    return key;
+}
 
 bool allowedInShortName(char16_t c) {
     if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
@@ -56,7 +74,9 @@ std::string entryPath(int folderFd, const std::string& disk) {
 
 std::u16string storedShortName(int folderFd, const std::string& disk) {
     char text[64] = {};
-    const ssize_t n = ::lgetxattr(entryPath(folderFd, disk).c_str(), kShortName, text, sizeof text - 1);
+    const std::string key = shortNameKey(folderFd, disk);
+    if (key.empty()) return {};
+    const ssize_t n = ::lgetxattr(entryPath(folderFd, disk).c_str(), key.c_str(), text, sizeof text - 1);
     return n > 0 ? toUtf16(std::string_view(text, static_cast<size_t>(n))) : std::u16string();
 }
 
@@ -128,20 +148,22 @@ std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderF
             taken.insert(foldCase(name));
             continue;
         }
-        Entry entry{e->d_name, name, storedShortName(listing.get(), e->d_name)};
-        if (!entry.shortName.empty()) taken.insert(foldCase(entry.shortName));
-        entries.push_back(std::move(entry));
+        entries.push_back(Entry{e->d_name, name, storedShortName(listing.get(), e->d_name)});
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return foldCase(a.name) < foldCase(b.name); });
+    // A short name is unique in its folder: one kept by two entries stays with the first.
+    for (auto& entry : entries)
+        if (!entry.shortName.empty() && !taken.insert(foldCase(entry.shortName)).second) entry.shortName.clear();
     for (auto& entry : entries) {
         if (entry.shortName.empty()) {
             for (const auto& candidate : candidates(entry.name)) {
                 if (taken.count(candidate) != 0) continue;
                 const std::string text = toUtf8(candidate);
+                const std::string key = shortNameKey(listing.get(), entry.disk);
                 const Fd named(::openat(listing.get(), entry.disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-                if (!named || !changeExtendedAttributes(named.get(), [&](const std::string& at) {
-                        return ::setxattr(at.c_str(), kShortName, text.data(), text.size(), 0) == 0;
+                if (!named || key.empty() || !changeExtendedAttributes(named.get(), [&](const std::string& at) {
+                        return ::setxattr(at.c_str(), key.c_str(), text.data(), text.size(), 0) == 0;
                     }))
                     break;
                 entry.shortName = candidate;
@@ -160,11 +182,12 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
     return {};
 }
 
-void forgetShortName(int folderFd, const std::string& disk) {
+void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk) {
     const Fd named(::openat(folderFd, disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!named) return;
-    changeExtendedAttributes(named.get(), [](const std::string& at) {
-        return ::removexattr(at.c_str(), kShortName) == 0 || errno == ENODATA;
+    const std::string key = shortNameKey(formerFolderFd, formerDisk);
+    if (!named || key.empty()) return;
+    changeExtendedAttributes(named.get(), [&key](const std::string& at) {
+        return ::removexattr(at.c_str(), key.c_str()) == 0 || errno == ENODATA;
     });
 }
 

@@ -19,6 +19,7 @@ extern "C" {
 #include <sstream>
 
 #include "wsi/command_line.h"
+#include "wsi/environment.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/process_api.h"
@@ -130,11 +131,26 @@ std::string recordText(const ProcessRecord& r) {
     return ini.text();
 }
 
+// The index of the records whose process has not been seen ended: one empty file per id, so
+// that the calls that look at running processes (a snapshot, a folder's removal) read those
+// records only, however many processes ended on the machine before.
+std::filesystem::path liveFolder() { return procFolder() / "live"; }
+
 bool storeRecord(const ProcessRecord& r) {
     // A record that was moved aside stays where it is: the id's file is another process's.
     std::error_code ec;
     const auto moved = endedFile(r.sequence);
-    return writeFileAtomically(r.sequence != 0 && std::filesystem::exists(moved, ec) ? moved : recordFile(r.id), recordText(r));
+    if (r.sequence != 0 && std::filesystem::exists(moved, ec)) return writeFileAtomically(moved, recordText(r));
+    if (!writeFileAtomically(recordFile(r.id), recordText(r))) return false;
+    const auto marker = liveFolder() / std::to_string(r.id);
+    if (r.ended) {
+        std::filesystem::remove(marker, ec);
+    } else if (!std::filesystem::exists(marker, ec)) {
+        std::filesystem::create_directories(liveFolder(), ec);
+        // Without its mark a running process would be missed: the record is not stored.
+        if (!writeFileAtomically(marker, "")) return false;
+    }
+    return true;
 }
 
 // Before a new process takes an id: the record of the process that had it moves aside,
@@ -228,6 +244,8 @@ struct Child {
     int32_t pid = 0;
     Fd pidfd;
     std::optional<DWORD> code;
+    DWORD id = 0;
+    uint64_t sequence = 0;
 };
 struct Children {
     std::mutex lock;
@@ -244,15 +262,8 @@ bool isOwnChild(const std::string& nonce) {
     return c.byNonce.count(nonce) != 0;
 }
 
-// For a child of this process: collects its exit code without blocking. Empty while it runs
-// or when it is not a child of this process. The caller holds the table's lock, so that the
-// id is not given on (and the record moved aside) between the collection and its record.
-std::optional<DWORD> collectChild(const std::string& nonce) {
-    auto& c = children();
-    std::lock_guard<std::mutex> guard(c.lock);
-    auto it = c.byNonce.find(nonce);
-    if (it == c.byNonce.end()) return std::nullopt;
-    Child& child = it->second;
+// Collects a child's exit code without blocking; the caller holds the children's lock.
+std::optional<DWORD> collect(Child& child) {
     if (child.code) return child.code;
     siginfo_t info{};
     // Without a pidfd (the host has none) the pid still names the child: it is not collected yet.
@@ -263,6 +274,17 @@ std::optional<DWORD> collectChild(const std::string& nonce) {
         child.pidfd = Fd();
     }
     return child.code;
+}
+
+// For a child of this process: collects its exit code without blocking. Empty while it runs
+// or when it is not a child of this process. The caller holds the table's lock, so that the
+// id is not given on (and the record moved aside) between the collection and its record.
+std::optional<DWORD> collectChild(const std::string& nonce) {
+    auto& c = children();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.byNonce.find(nonce);
+    if (it == c.byNonce.end()) return std::nullopt;
+    return collect(it->second);
 }
 
 // The exit code of a recorded process that ended: collected when it is a child of this
@@ -289,6 +311,31 @@ void markEndedLocked(DWORD id, uint64_t sequence, std::optional<DWORD> code) {
     if (changed) storeRecord(*r);
 }
 
+// Collects every child that ended and records its end, so that nothing of it (its pidfd, its
+// host process's remains) stays with this process, whether or not a handle names it: a handle
+// reads its end from the record. The caller holds the table's lock.
+void collectEndedChildrenLocked() {
+    struct Ended {
+        DWORD id;
+        uint64_t sequence;
+        DWORD code;
+    };
+    std::vector<Ended> ended;
+    {
+        auto& c = children();
+        std::lock_guard<std::mutex> guard(c.lock);
+        for (auto it = c.byNonce.begin(); it != c.byNonce.end();) {
+            if (const auto code = collect(it->second)) {
+                ended.push_back({it->second.id, it->second.sequence, *code});
+                it = c.byNonce.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& e : ended) markEndedLocked(e.id, e.sequence, e.code);
+}
+
 std::string randomNonce() {
     unsigned char bytes[16] = {};
     std::ifstream in("/dev/urandom", std::ios::binary);
@@ -313,6 +360,23 @@ std::vector<ProcessRecord> processRecords() {
         if (entry.path().extension() != ".ini") continue;
         try {
             if (auto r = loadRecord(static_cast<DWORD>(std::stoul(name)))) out.push_back(*r);
+        } catch (...) {
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ProcessRecord& a, const ProcessRecord& b) { return a.sequence < b.sequence; });
+    return out;
+}
+
+std::vector<ProcessRecord> liveProcessRecords() {
+    std::vector<ProcessRecord> out;
+    FileLock lock(lockFile(), false);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(liveFolder(), ec)) {
+        try {
+            if (auto r = loadRecord(static_cast<DWORD>(std::stoul(entry.path().filename().string())))) {
+                if (!r->ended) out.push_back(*r);
+            }
         } catch (...) {
         }
     }
@@ -440,30 +504,31 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     if (!cwd) return ERROR_DIRECTORY;
 
     FileLock lock(lockFile(), true);
+    collectEndedChildrenLocked();
     ProcessRecord r = request.record;
     r.nonce = randomNonce();
     r.image = request.image;
     r.commandLine = request.commandLine;
     r.currentDirectory = currentDirectory;
 
-    // The child's host environment: its Windows environment without the stand-in's settings
-    // and without anything that steers the host's loader; the loader settings this process
-    // started with and the settings the stand-in gives the child are added.
-    std::vector<std::string> env;
-    auto passes = [](const std::string& e) {
-        const size_t eq = e.find('=');
-        return eq != std::string::npos && eq > 0 && !isControlName(std::string_view(e).substr(0, eq)) && !isLoaderEntry(e);
-    };
+    // The child's Windows environment (the block given, else this program's) goes to it as one
+    // setting of the stand-in, never as host variables, which the host's libraries in the child
+    // would read. Its host environment holds only what the host side needs, from this process's
+    // own host environment, and the loader settings this process started with.
+    std::vector<std::string> windows;
     if (request.environment.empty()) {
-        for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-            if (passes(*e)) env.push_back(*e);
-    } else {
-        for (const auto& e : request.environment)
-            if (passes(e)) env.push_back(e);
+        for (const auto& e : windowsEnvironment()) windows.push_back(toUtf8(e));
+    } else if (!(request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")) {
+        for (const auto& e : request.environment) {
+            const size_t eq = e.find('=', 1);
+            if (eq != std::string::npos && !isControlName(std::string_view(e).substr(0, eq))) windows.push_back(e);
+        }
     }
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (passesToHost(*e)) env.push_back(*e);
     for (const auto& e : startLoaderEntries()) env.push_back(e);
-    if (request.environment.size() == 1 && request.environment[0] == "WSI_EMPTY_ENVIRONMENT=1")
-        env.push_back(request.environment[0]);
+    env.push_back("WSI_ENVIRONMENT=" + encodedEnvironment(windows));
     env.push_back("WSI_MACHINE=" + machine().root().string());
     env.push_back("WSI_COMMAND_LINE=" + toUtf8(r.commandLine));
     env.push_back("WSI_IMAGE=" + toUtf8(r.image));
@@ -517,6 +582,8 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
         Child& child = c.byNonce[r.nonce];
         child.pid = pid;
         child.pidfd = Fd(::pidfd_open(pid, 0));
+        child.id = r.id;
+        child.sequence = r.sequence;
     }
     if (!moveAsideRecordOf(r.id) || !storeRecord(r)) {
         // A process the table does not hold could be neither waited for nor ended: a full

@@ -119,7 +119,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
         return INVALID_HANDLE_VALUE;
     }
     auto snapshot = std::make_shared<SnapshotObject>();
-    for (const auto& r : processRecords()) {
+    for (const auto& r : liveProcessRecords()) {
         if (r.ended || !processRunning(r.id, r.sequence)) continue;
         PROCESSENTRY32W e{};
         e.dwSize = sizeof e;

@@ -8,11 +8,10 @@
 #include "objects.h"
 #include "userenv.h"
 #include "wsi/base_api.h"
+#include "wsi/environment.h"
 #include "wsi/machine.h"
 #include "wsi/path.h"
 #include "wsi/records.h"
-
-extern char** environ;
 
 namespace wsi {
 namespace {
@@ -256,9 +255,9 @@ BOOL CreateEnvironmentBlock(LPVOID* environment, HANDLE token, BOOL inherit) {
     }
     std::u16string block;
     if (inherit) {
-        for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-            if (std::strncmp(*e, "USERNAME=", 9) == 0 || isControlName(*e)) continue;
-            block += toUtf16(*e);
+        for (const auto& e : windowsEnvironment()) {
+            if (equalNoCase(std::u16string_view(e).substr(0, 9), u"USERNAME=")) continue;
+            block += e;
             block += u'\0';
         }
     }

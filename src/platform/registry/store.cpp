@@ -41,6 +41,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,13 @@ bool Hive::remove(std::u16string_view path) {
     Removal removal{generation, {}};
     for (const auto& part : parts) removal.parts.push_back(foldCase(part));
     removal.parts.push_back(foldCase(last));
+    // An earlier note of this key or of one below it says nothing this one does not: every
+    // handle it would fail, this one fails. So the notes stay one per key removed, however
+    // often a key is made and removed again.
+    std::erase_if(removals_, [&removal](const Removal& earlier) {
+        return earlier.generation <= removal.generation && earlier.parts.size() >= removal.parts.size() &&
+               std::equal(removal.parts.begin(), removal.parts.end(), earlier.parts.begin());
+    });
     removals_.push_back(std::move(removal));
     return true;
 }

@@ -44,11 +44,28 @@ public:
 
 // A named mutex's presence on the machine: every process that holds a handle keeps a
 // shared lock on objects/mutex/<name>.exists; the owner holds objects/mutex/<name>.owner.
-// Locks of a process that died are gone with it, so a dead process's mutex is gone too.
+// Locks of a process that died are gone with it, so a dead process's mutex is gone too. The
+// last holder that lets go removes the two files, under the creation lock, so that the names
+// ever used leave nothing behind.
 class MutexObject : public wsi::KernelObject {
 public:
-    MutexObject(int existsFd, int ownerFd) : existsFd_(existsFd), ownerFd_(ownerFd) {}
+    MutexObject(int existsFd, int ownerFd, std::filesystem::path folder = {}, std::string base = {})
+        : existsFd_(existsFd), ownerFd_(ownerFd), folder_(std::move(folder)), base_(std::move(base)) {}
     ~MutexObject() override {
+        if (existsFd_ >= 0 && !base_.empty()) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(folder_, ec)) {
+                wsi::FileLock creation(folder_ / ".lock", true);
+                // Nobody else holds it when the shared lock turns exclusive.
+                if (creation.held() && ::flock(existsFd_, LOCK_EX | LOCK_NB) == 0) {
+                    ::unlink((base_ + ".owner").c_str());
+                    ::unlink((base_ + ".exists").c_str());
+                }
+                if (ownerFd_ >= 0) ::close(ownerFd_);
+                ::close(existsFd_);
+                return;
+            }
+        }
         if (ownerFd_ >= 0) ::close(ownerFd_);
         if (existsFd_ >= 0) ::close(existsFd_);
     }
@@ -99,6 +116,8 @@ private:
     }
     int existsFd_;
     int ownerFd_;
+    std::filesystem::path folder_;
+    std::string base_;
     DWORD owner_ = 0;
     DWORD count_ = 0;
     bool abandoned_ = false;
@@ -178,7 +197,9 @@ std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool cre
         return nullptr;
     }
     ::flock(existsFd, LOCK_SH);
-    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd);
+    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd, folder, base);
+    // Names whose objects are all gone are dropped, so the table holds what is in use.
+    std::erase_if(named().byName, [](const auto& entry) { return entry.second.expired(); });
     named().byName[std::u16string(name)] = mutex;
     return mutex;
 }

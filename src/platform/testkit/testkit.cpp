@@ -332,4 +332,28 @@ void TestMachine::setIni(const std::string& section, const std::string& key, con
     reloadMachine();
 }
 
+HostFolder::HostFolder(const std::string& watchedContent) : content_(watchedContent) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/wsi-host-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a host folder");
+    path_ = pattern;
+    std::ofstream(watched(), std::ios::binary) << content_;
+}
+
+HostFolder::~HostFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool HostFolder::asItWas() const {
+    bool ok = false;
+    if (readWholeFile(watched(), &ok) != content_ || !ok) return false;
+    size_t entries = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(path_, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++entries;
+    return !ec && entries == 1;
+}
+
 }  // namespace wsi::testkit

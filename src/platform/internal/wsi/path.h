@@ -112,6 +112,7 @@ bool makeFolders(std::u16string_view windowsPath);
 // form (0xFE never occurs in UTF-8, so no other name can take it, and every spelling of the name
 // finds it), and its spelling is kept in a record file of the folder, named 0xFE "names", which
 // no Windows name can reach and which listings hide.
+// Empty when the digest cannot be made: such a name names nothing.
 std::string diskName(std::u16string_view name);
 bool isLongDiskName(std::string_view diskName);
 bool isNameRecord(std::string_view diskName);

@@ -56,6 +56,9 @@ struct ProcessRecord {
 };
 
 std::vector<ProcessRecord> processRecords();
+// The records of the processes not seen ended yet (every running one among them), read
+// without the records of those that ended.
+std::vector<ProcessRecord> liveProcessRecords();
 std::optional<ProcessRecord> processRecord(DWORD id, uint64_t sequence = 0);
 void saveProcessRecord(const ProcessRecord& record);
 // Changes a record under the table's lock, on its current content. False when it is missing.

@@ -16,8 +16,9 @@ bool isShortForm(std::u16string_view name);
 std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd);
 // The short name of an entry among a folder's short names; empty when it has none.
 std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16string>>& shortNames, std::string_view disk);
-// An entry renamed, or moved to another folder, is given its short name anew, as NTFS does.
-void forgetShortName(int folderFd, const std::string& disk);
+// An entry renamed, or moved to another folder, is given its short name anew, as NTFS does:
+// the entry now at folderFd/disk forgets the short name of its former name.
+void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk);
 // The name on the disk of the folder's entry whose short name is the one given; empty when none.
 std::string entryOfShortName(int folderFd, std::u16string_view shortName);
 

@@ -164,4 +164,24 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> restore_;
 };
 
+// A fresh folder of the host outside every machine, with one file of the given content: the
+// test's witness that nothing a program of the machine does reaches the host. Removed, with
+// what it holds, when it goes (never following links).
+class HostFolder {
+public:
+    explicit HostFolder(const std::string& watchedContent);
+    ~HostFolder();
+    HostFolder(const HostFolder&) = delete;
+    HostFolder& operator=(const HostFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The watched file, and whether the folder holds it, as it was, and nothing else.
+    std::filesystem::path watched() const { return path_ / "watched.txt"; }
+    bool asItWas() const;
+
+private:
+    std::filesystem::path path_;
+    std::string content_;
+};
+
 }  // namespace wsi::testkit
