@@ -128,6 +128,22 @@ TEST_F(InstallSteps, NoServiceProgramLiesWhereUsersMayChangeIt) {
         EXPECT_FALSE(othersThanAdministratorsCanChangeProgram(program.c_str())) << toUtf8(program);
 }
 
+// A root made in the drive's root hands every signed-in user the right to change what is made in
+// it: before the steps set up a service there, the root becomes the administrators'.
+TEST_F(InstallSteps, ARootInTheDrivesRootBecomesTheAdministratorsBeforeItHoldsAService) {
+    const std::u16string root = u"C:\\MALVO";
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    fake(root + u"\\Server\\PreinstalledService.exe", "[] run=forever\n");
+    ASSERT_TRUE(othersThanAdministratorsCanChangeProgram((root + u"\\Server\\PreinstalledService.exe").c_str()));
+    entry(PreinstalledServicePackage).command.steps = 0x100;
+    ZelboBaseQpv& w = worker(PreinstalledServicePackage);
+    w.setPaths(Q7String(root), Q7String(root + u"\\Install"));
+    ASSERT_TRUE(w.installSteps());
+    ASSERT_TRUE(serviceRecord(u"PreinstalledService"));
+    EXPECT_FALSE(othersThanAdministratorsCanChangeProgram((root + u"\\Server\\PreinstalledService.exe").c_str()));
+    EXPECT_FALSE(othersThanAdministratorsCanChange(root.c_str()));
+}
+
 TEST_F(InstallSteps, AFailingFirewallStepEndsTheChainAndKeepsTheSourceFolder) {
     // Without netsh no rule can be added: the third step fails.
     ASSERT_TRUE(DeleteFileW(u"C:\\Windows\\System32\\netsh.exe"));
