@@ -23,7 +23,9 @@ std::u16string randomPart() {
     std::random_device source;
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
     std::u16string text;
-    for (int i = 0; i < 4; ++i) {
+    // 64 bits: the folder is made exclusively with a protected list, so its name need only be
+    // unknown beforehand, and a short one leaves room on the command lines that name it.
+    for (int i = 0; i < 2; ++i) {
         const uint32_t value = source();
         for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
     }
@@ -504,7 +506,7 @@ std::u16string systemProgramPath(const char16_t* file) {
     return std::u16string(folder, length) + u"\\" + file;
 }
 
-TempFolder::TempFolder(const std::u16string& name) {
+TempFolder::TempFolder(const std::u16string& name, bool makeCurrent) {
     WCHAR windows[MAX_PATH + 1] = {};
     std::u16string root;
     if (GetWindowsDirectoryW(windows, MAX_PATH + 1) != 0) {
@@ -525,6 +527,7 @@ TempFolder::TempFolder(const std::u16string& name) {
         created_ = CreateDirectoryW(path_.c_str(), &attributes) != FALSE;
     }
     if (!created_) path_ = root + name;
+    if (!makeCurrent) return;
     WCHAR current[MAX_PATH - 1] = {};
     if (GetCurrentDirectoryW(MAX_PATH - 1, current) != 0) previousDirectory_ = current;
     if (created_) SetCurrentDirectoryW(path_.c_str());

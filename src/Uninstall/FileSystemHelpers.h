@@ -112,14 +112,14 @@ DWORD moduleFolder(LPWSTR buffer, DWORD size);
 // when the system folder cannot be had.
 std::u16string systemProgramPath(const char16_t* file);
 
-// A work folder in the root of the Windows drive, made the current folder while it lives.
-// Its name is the given name followed by a fresh random part, and it is created only when
-// nothing is at that path yet, so nobody can prepare it beforehand; only the system and the
-// administrators may change it. When it ends, the previous current folder comes back and the
-// folder goes with its contents.
+// A work folder in the root of the Windows drive, made the current folder while it lives
+// (unless asked not to). Its name is the given name followed by a fresh random part of 16 hex
+// digits, and it is created only when nothing is at that path yet, so nobody can prepare it
+// beforehand; only the system and the administrators may change it. When it ends, the
+// previous current folder comes back and the folder goes with its contents.
 class TempFolder {
 public:
-    explicit TempFolder(const std::u16string& name);
+    explicit TempFolder(const std::u16string& name, bool makeCurrent = true);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

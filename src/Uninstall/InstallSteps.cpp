@@ -126,6 +126,12 @@ bool ZelboBaseQpv::installSteps() {
     // A step that cannot stop the chain still fails the package: the source folder, the only
     // whole copy of what did not come out, stays.
     bool failed = false;
+    // The steps set up services and programs that run with the system's rights below the root.
+    if (!keepFolderToAdministrators(rootPath.c_str())) {
+        logRemovalNote(Q7String(u"BaseQpv::installSteps - users who are not administrators may change the install "
+                                u"root: ") + rootPath);
+        return false;
+    }
     for (const InstallStep& step : kInstallSteps) {
         if ((steps & step.bit) == 0) continue;
         if (step.run(*this)) continue;
@@ -236,9 +242,11 @@ bool ZelboBaseQpv::installServiceManager() {
                        ? configureService(name.c_str(), description.c_str(), nullptr, commandLine.c_str())
                        : createService(name.c_str(), commandLine.c_str(), true, description.c_str(), nullptr, false);
     if (name == Q7String(u"Q7Service")) {
+        // The folder holds programs that run as services: users read and run them, and never
+        // change them.
         Q7String folder = program;
         pathRemoveLastComponent(folder);
-        applyStandardAcl(folder.c_str(), true);
+        applyStandardAcl(folder.c_str(), false);
         applyStandardAcl(program.c_str(), false);
     }
     // Once the watchdog service is installed, the service manager starts after it.

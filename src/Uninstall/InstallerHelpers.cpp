@@ -16,6 +16,8 @@ namespace Morv {
 namespace {
 
 constexpr size_t kMaxCommandLine = MAX_PATH - 1;
+// The Windows Installer's answer when it has begun a restart (ERROR_SUCCESS_REBOOT_INITIATED).
+constexpr DWORD kRebootStartedExitCode = 1641;
 
 std::u16string installerPath(LPCWSTR folder, LPCWSTR installerFile) {
     return std::u16string(folder) + u"\\" + std::u16string(installerFile);
@@ -71,10 +73,65 @@ bool mayRunElevated(const std::u16string& installer) {
     return true;
 }
 
+bool runtimeInstalled(DWORD exitCode) {
+    return exitCode == ERROR_SUCCESS || exitCode == kRebootRequiredExitCode || exitCode == kRebootStartedExitCode ||
+           exitCode == ERROR_PRODUCT_VERSION;
+}
+
+namespace {
+
+// Copies the folder's plain files and folders below it; a link is not followed (what it leads
+// to is no part of the media). False when anything could not be copied whole.
+bool copyTree(const std::u16string& from, const std::u16string& to) {
+    WIN32_FIND_DATAW found{};
+    const std::u16string pattern = from + u"\\*";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool whole = true;
+    do {
+        const std::u16string name(found.cFileName);
+        if (name == u"." || name == u"..") continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        const std::u16string source = from + u"\\" + name;
+        const std::u16string target = to + u"\\" + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            whole = CreateDirectoryW(target.c_str(), nullptr) != FALSE && copyTree(source, target);
+        else
+            whole = CopyFileW(source.c_str(), target.c_str(), TRUE) != FALSE;
+    } while (whole && FindNextFileW(search, &found));
+    FindClose(search);
+    return whole;
+}
+
+}  // namespace
+
+InstallerCopy::InstallerCopy(const std::u16string& folder, const std::u16string& name)
+    : work_(u"Zelbo_temp_xdpr", false), source_(folder) {
+    if (!work_.created()) return;
+    folder_ = name.empty() ? work_.path() : work_.path() + u"\\" + name;
+    whole_ = (name.empty() || CreateDirectoryW(folder_.c_str(), nullptr) != FALSE) && copyTree(folder, folder_);
+}
+
+bool InstallerCopy::holds(const std::u16string& file) const {
+    if (!whole_) {
+        logRemovalNote(Q7String(u"Not run: the installer's folder could not be copied whole into a work folder: ") +
+                       Q7String(source_));
+        return false;
+    }
+    const std::u16string copy = folder_ + u"\\" + file;
+    const DWORD attributes = GetFileAttributesW(copy.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        logRemovalNote(Q7String(u"Not run: the installer is not a file of its folder: ") + Q7String(source_ + u"\\" + file));
+        return false;
+    }
+    return mayRunElevated(copy);
+}
+
 bool installVcredist2005(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand, DWORD* exitCode) {
     if (folder == nullptr || installerFile == nullptr) return false;
-    const std::u16string installer = installerPath(folder, installerFile);
-    if (!mayRunElevated(installer)) return false;
+    const InstallerCopy copy(folder);
+    if (!copy.holds(installerFile)) return false;
+    const std::u16string installer = installerPath(copy.folder().c_str(), installerFile);
     const std::u16string msiexec = systemProgramPath(u"msiexec.exe");
     const TempFolder work(u"Zelbo_temp_xdpr");
     const std::u16string package = work.path() + u"\\vcredist.msi";
@@ -86,17 +143,19 @@ bool installVcredist2005(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand
     const std::u16string commandLine = quoted(installer) + u" /q:a /T:" + quoted(work.path()) + u" /c:" +
                                        quoted(msiexec + u" /i " + package + u" /qn /norestart");
     return work.created() && plain && commandLine.size() <= kMaxCommandLine &&
-           runProcessAndWait(commandLine.c_str(), folder, showCommand, kWaitForExit, INFINITE, exitCode) ==
-               ERROR_SUCCESS;
+           runProcessAndWait(commandLine.c_str(), copy.folder().c_str(), showCommand, kWaitForExit, INFINITE,
+                             exitCode) == ERROR_SUCCESS;
 }
 
 bool runRuntimeInstaller(LPCWSTR folder, LPCWSTR installerFile, WORD showCommand, DWORD* exitCode) {
     if (folder == nullptr || installerFile == nullptr) return false;
-    const std::u16string installer = installerPath(folder, installerFile);
+    const InstallerCopy copy(folder);
+    if (!copy.holds(installerFile)) return false;
+    const std::u16string installer = installerPath(copy.folder().c_str(), installerFile);
     const std::u16string commandLine = quoted(installer) + u" /quiet /norestart";
-    return commandLine.size() <= kMaxCommandLine && mayRunElevated(installer) &&
-           runProcessAndWait(commandLine.c_str(), folder, showCommand, kWaitForExit, INFINITE, exitCode) ==
-               ERROR_SUCCESS;
+    return commandLine.size() <= kMaxCommandLine &&
+           runProcessAndWait(commandLine.c_str(), copy.folder().c_str(), showCommand, kWaitForExit, INFINITE,
+                             exitCode) == ERROR_SUCCESS;
 }
 
 }  // namespace Morv

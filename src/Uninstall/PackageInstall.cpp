@@ -3,6 +3,9 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <msi.h>
+
+#include <memory>
 #include <string>
 
 #include "Q7Foundation/Q7FileSystem.h"
@@ -14,6 +17,7 @@
 #include "Uninstall/ProgramFileManifest.h"
 #include "Uninstall/RegistryValues.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/UninstallInfo.h"
 
 namespace Morv {
@@ -49,19 +53,19 @@ void noteRebootRequest(DWORD exitCode) {
     if (exitCode == kRebootRequiredExitCode && installOptions != nullptr) installOptions->rebootRequired = 1;
 }
 
-// One runtime installer of a prerequisite folder: the failure line when it cannot be started,
-// the restart request when it asks for one. True when it was started.
+// One runtime installer of a prerequisite folder: the failure line when it is refused, cannot be
+// started or ends without the runtime installed, the restart request when it asks for one.
+// True when the runtime is installed.
 bool runRuntime(bool (*runner)(LPCWSTR, LPCWSTR, WORD, DWORD*), const Q7String& folder, const char16_t* folderName,
                 const char16_t* installer) {
     DWORD exitCode = 0;
     const bool started = runner(folder.c_str(), installer, SW_HIDE, &exitCode);
-    if (!started) {
-        const Q7String line = Q7String(u"installVcredist2015_2019 install fail: ") + folderName + u"\\" + installer;
-        logInstallLine(line);
-    } else {
-        noteRebootRequest(exitCode);
-    }
-    return started;
+    if (started) noteRebootRequest(exitCode);
+    if (started && runtimeInstalled(exitCode)) return true;
+    Q7String line = Q7String(u"installVcredist2015_2019 install fail: ") + folderName + u"\\" + installer;
+    if (started) line.appendFormat(u" (exit code %u)", static_cast<unsigned>(exitCode));
+    logInstallLine(line);
+    return false;
 }
 
 // Why the folder must not be deleted as a source folder; null when it may. The folder and the
@@ -95,20 +99,50 @@ void BaseQpv::deleteSourceFolder() const {
 
 bool BaseQpv::installPrerequisites() { return true; }
 
+bool BaseQpv::preparePackage() {
+    const Qpv::ZelboQpvInfo* info = entry();
+    if (info == nullptr) return false;
+    preparedPackage = std::make_shared<PreparedMsiPackage>(sourceFolder.c_str(), info->name.c_str());
+    if (preparedPackage->status() == ERROR_SUCCESS) return true;
+    logInstallLine(withFormat(u"BaseQpv::install [%@] - the installer package is refused (%u); the installed version "
+                              u"stays",
+                              &info->name, preparedPackage->status()));
+    return false;
+}
+
 bool BaseQpv::install(int& result) {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr || rootPath.isEmpty() || installFolder.isEmpty()) return false;
     if (!pathExists(installFolder) && !createDirectoryTree(installFolder)) return false;
     logInstallLine(withFormat(u"BaseQpv::install [%@]", &info->name));
+    // The package installs programs that run with the system's rights below the root.
+    if (!keepFolderToAdministrators(rootPath.c_str())) {
+        logInstallLine(withFormat(u"BaseQpv::install [%@] - users who are not administrators may change the install "
+                                  u"root: %@",
+                                  &info->name, &rootPath));
+        return false;
+    }
+    // Prepared with the prerequisites, before the installed version was removed; else now.
+    if (preparedPackage == nullptr) preparePackage();
+    const std::shared_ptr<PreparedMsiPackage> prepared = std::move(preparedPackage);
     OutputDebugStringW(u"[BEGIN]PackageInstallerMsi");
     UINT code = 0;
     {
         PackageInstallerMsi installer;
-        code = installer.reinstall(sourceFolder.c_str(), rootPath.c_str(), installFolder.c_str(), info->name.c_str(),
-                                   true, kMsiReinstallMode);
+        code = installer.reinstall(*prepared, rootPath.c_str(), installFolder.c_str(), info->name.c_str(), true,
+                                   kMsiReinstallMode);
     }
     result = static_cast<int>(code);
-    return code == ERROR_SUCCESS;
+    if (code == ERROR_SUCCESS) return true;
+    WCHAR product[1024] = {};
+    if (MsiEnumRelatedProductsW(info->upgradeCode.c_str(), 0, 0, product) != ERROR_SUCCESS) {
+        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u: no version of the package is installed",
+                                  &info->name, code));
+        if (installOptions != nullptr) installOptions->noVersionInstalled = 1;
+    } else {
+        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u", &info->name, code));
+    }
+    return false;
 }
 
 bool BaseQpv::installSteps() {
@@ -130,18 +164,32 @@ Q7String ZelboBaseQpv::packageSourceFolder() const {
     return withFormat(u"%@\\%@", &sourceFolder, &name);
 }
 
+bool ZelboBaseQpv::needsDotNet() const {
+    const Qpv::ZelboQpvInfo* info = entry();
+    return info != nullptr && (info->command.installMethod & kInstallMethodDotNet) != 0 && !isWindows8OrLater();
+}
+
 bool ZelboBaseQpv::installPrerequisites() {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr) return true;
     const int32_t prerequisites = info->command.prerequisites;
+    // Everything that can refuse an installer of the package runs before anything runs, and
+    // long before the installed version is removed.
+    if ((info->command.installMethod & installMethodMsi) != 0 && !preparePackage()) return false;
+    if (needsDotNet()) {
+        preparedDotNet = std::make_shared<InstallerCopy>(withFormat(u"%@\\dotnetfx", &sourceFolder).str());
+        if (!preparedDotNet->holds(u"dotnetfx.exe")) return false;
+    }
     const Q7String package = packageSourceFolder();
     const Q7String vcredist2005 = withFormat(u"%@\\vcredist_2005", &package);
-    if ((prerequisites & kPrerequisiteVcredist2005) != 0 &&
-        runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x86.exe"))
+    if ((prerequisites & kPrerequisiteVcredist2005) != 0) {
+        if (!runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x86.exe")) return false;
         logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2005]"));
-    if ((prerequisites & kPrerequisiteVcredist2005x64) != 0 &&
-        runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x64.exe"))
+    }
+    if ((prerequisites & kPrerequisiteVcredist2005x64) != 0) {
+        if (!runRuntime(installVcredist2005, vcredist2005, u"vcredist_2005", u"vcredist_x64.exe")) return false;
         logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2005_x64]"));
+    }
     if ((prerequisites & kPrerequisiteVcredist2015_2019) != 0 && !installVcredist2015_2019()) return false;
     if ((info->command.installMethod & installMethodMsi) != 0 && !BaseQpv::uninstall()) return false;
     if ((prerequisites & kPrerequisiteOldPersonMatch) != 0) {
@@ -157,8 +205,9 @@ bool ZelboBaseQpv::installPrerequisites() {
 bool ZelboBaseQpv::installVcredist2015_2019() {
     const Q7String package = packageSourceFolder();
     const Q7String folder = withFormat(u"%@\\vcredist_2015_2019", &package);
-    runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x86.exe");
-    if (isNativeX64()) runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x64.exe");
+    if (!runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x86.exe")) return false;
+    if (isNativeX64() && !runRuntime(runRuntimeInstaller, folder, u"vcredist_2015_2019", u"vc_redist.x64.exe"))
+        return false;
     logInstallLine(Q7String(u"BaseQpv::Install [vcredist_2015_2019]"));
     return true;
 }
@@ -166,11 +215,16 @@ bool ZelboBaseQpv::installVcredist2015_2019() {
 bool ZelboBaseQpv::install(int& result) {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr) return false;
-    if ((info->command.installMethod & kInstallMethodDotNet) != 0 && !isWindows8OrLater()) {
-        const Q7String folder = withFormat(u"%@\\dotnetfx", &sourceFolder);
+    if (needsDotNet()) {
+        // Copied and checked with the prerequisites; else now.
+        const std::shared_ptr<InstallerCopy> copy =
+            preparedDotNet != nullptr ? std::move(preparedDotNet)
+                                      : std::make_shared<InstallerCopy>(withFormat(u"%@\\dotnetfx", &sourceFolder).str());
+        if (!copy->holds(u"dotnetfx.exe")) return false;
+        const Q7String folder(copy->folder());
         const Q7String program = withFormat(u"%@\\dotnetfx.exe", &folder);
         const Q7String commandLine = quotedPath(program) + u" /q:a /c:\"install /l /qn\"";
-        if (!mayRunElevated(program.str()) || runProcessAndWait(commandLine.c_str(), folder.c_str(), SW_SHOW, kWaitForExit, INFINITE, nullptr) !=
+        if (runProcessAndWait(commandLine.c_str(), folder.c_str(), SW_SHOW, kWaitForExit, INFINITE, nullptr) !=
             ERROR_SUCCESS)
             return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7String.h"
 #include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/RegistryValues.h"
@@ -28,11 +29,16 @@ constexpr const char16_t* kExcludeViewerVariable = u"Q7Client.0776EFBF545305B2";
 
 void debugOutput(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
 
-// {source}\{middle}\{package}.msi, the middle folder the remote-management program's for its brand.
-std::u16string packagePathOf(const char16_t* source, const char16_t* package) {
-    const std::u16string middle =
-        productIdentity.productType == productTypeClient ? rmsProgramName(productIdentity).str() : std::u16string(package);
-    return std::u16string(source) + u"\\" + middle + u"\\" + package + u".msi";
+// The folder of the package below the source folder: the remote-management program's for its
+// brand, else the package's own.
+std::u16string middleFolderOf(const char16_t* package) {
+    return productIdentity.productType == productTypeClient ? rmsProgramName(productIdentity).str()
+                                                            : std::u16string(package);
+}
+
+// {source}\{middle}\{package}.msi.
+std::u16string packagePathOf(const std::u16string& source, const char16_t* package) {
+    return source + u"\\" + middleFolderOf(package) + u"\\" + package + u".msi";
 }
 
 std::u16string decimal(UINT value) {
@@ -71,6 +77,14 @@ bool walkFields(const char16_t* message, Take take) {
         p = value;
     }
     return true;
+}
+
+// The debugger lines of a package refused before the Windows Installer got it, named where the
+// media hold it.
+UINT refused(const char16_t* source, const char16_t* package, UINT status) {
+    if (source != nullptr) debugOutput(u"[MSI] package = " + packagePathOf(source, package) + u"\n");
+    debugOutput(u"[MSI] error code = " + decimal(status) + u"\n");
+    return status;
 }
 
 }  // namespace
@@ -114,10 +128,38 @@ void PackageInstallerMsi::reset() {
     actionDataEnabled = 1;
 }
 
+PreparedMsiPackage::PreparedMsiPackage(const char16_t* source, const char16_t* package)
+    : copy_(source != nullptr && package != nullptr ? std::u16string(source) + u"\\" + middleFolderOf(package)
+                                                    : std::u16string(),
+            package != nullptr ? middleFolderOf(package) : std::u16string()) {
+    if (source == nullptr || package == nullptr) {
+        status_ = ERROR_INVALID_PARAMETER;
+        return;
+    }
+    const std::u16string file = std::u16string(package) + u".msi";
+    // The Windows Installer runs the package, and takes its files from beside it, with the
+    // system's rights.
+    if (!copy_.holds(file)) {
+        status_ = pathExists(Q7String(copy_.folder() + u"\\" + file)) ? ERROR_INSTALL_PACKAGE_REJECTED
+                                                                       : ERROR_INSTALL_PACKAGE_OPEN_FAILED;
+        return;
+    }
+    status_ = MsiVerifyPackageW(packagePathOf(copy_.workFolder(), package).c_str());
+}
+
 UINT PackageInstallerMsi::install(const char16_t* source, const char16_t* target, const char16_t* logFolder,
                                   const char16_t* package, bool hideFromProgramsList) {
     if (source == nullptr || target == nullptr || logFolder == nullptr || package == nullptr)
         return ERROR_INVALID_PARAMETER;
+    const PreparedMsiPackage prepared(source, package);
+    if (prepared.status() != ERROR_SUCCESS) return refused(source, package, prepared.status());
+    return installPrepared(prepared.source(), target, logFolder, package, hideFromProgramsList);
+}
+
+UINT PackageInstallerMsi::installPrepared(const std::u16string& source, const char16_t* target,
+                                          const char16_t* logFolder, const char16_t* package,
+                                          bool hideFromProgramsList) {
+    if (target == nullptr || logFolder == nullptr || package == nullptr) return ERROR_INVALID_PARAMETER;
     const std::u16string arp = hideFromProgramsList ? u"ARPSYSTEMCOMPONENT=1 " : u"";
     const std::u16string logPath = std::u16string(logFolder) + u"\\" + package + u".log";
     if (logPath.size() > kMaxPath) return ERROR_FILENAME_EXCED_RANGE;
@@ -128,8 +170,6 @@ UINT PackageInstallerMsi::install(const char16_t* source, const char16_t* target
                                 u"\" REBOOT=\"ReallySuppress\"";
     if (gr1::getEnvironmentVariable(kExcludeViewerVariable) == Q7String(u"True")) properties += u" EXCLUDE_VNCVIEWER=1";
     if (packagePath.size() > kMaxPath || properties.size() > kMaxPropertyLine) return ERROR_FILENAME_EXCED_RANGE;
-    // The Windows Installer runs the package with the system's rights.
-    if (!mayRunElevated(packagePath)) return ERROR_INSTALL_PACKAGE_REJECTED;
     reset();
     const UINT result = MsiInstallProductW(packagePath.c_str(), properties.c_str());
     if (result != ERROR_SUCCESS) {
@@ -140,26 +180,39 @@ UINT PackageInstallerMsi::install(const char16_t* source, const char16_t* target
     return result;
 }
 
+namespace {
+
+// The product code of the registered version of the package; false when none is registered.
+bool registeredVersion(const char16_t* package, char16_t (&productCode)[kProductCodeBytes / sizeof(char16_t)]) {
+    const std::u16string valueName = std::u16string(package) + u"VersionCode";
+    return readRegistryValue(suiteRegistryKey, valueName.c_str(), productCode, sizeof productCode - sizeof(char16_t),
+                             HKEY_LOCAL_MACHINE, KEY_READ, false) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
 UINT PackageInstallerMsi::reinstall(const char16_t* source, const char16_t* target, const char16_t* logFolder,
                                     const char16_t* package, bool hideFromProgramsList, int mode) {
     if (package == nullptr) return ERROR_INVALID_PARAMETER;
     char16_t productCode[kProductCodeBytes / sizeof(char16_t)] = {};
-    const std::u16string valueName = std::u16string(package) + u"VersionCode";
-    if (readRegistryValue(suiteRegistryKey, valueName.c_str(), productCode, sizeof productCode - sizeof(char16_t),
-                          HKEY_LOCAL_MACHINE, KEY_READ, false) != ERROR_SUCCESS)
-        return install(source, target, logFolder, package, hideFromProgramsList);
+    if (!registeredVersion(package, productCode)) return install(source, target, logFolder, package, hideFromProgramsList);
+    if (mode == kMsiRepairMode) return repair(package, productCode);
     // A package that would be refused does not cost the installed version first.
-    if (mode != kMsiRepairMode && source != nullptr && !mayRunElevated(packagePathOf(source, package)))
-        return ERROR_INSTALL_PACKAGE_REJECTED;
+    const PreparedMsiPackage prepared(source, package);
+    if (prepared.status() != ERROR_SUCCESS) return refused(source, package, prepared.status());
+    return reinstall(prepared, target, logFolder, package, hideFromProgramsList, mode);
+}
+
+UINT PackageInstallerMsi::reinstall(const PreparedMsiPackage& prepared, const char16_t* target,
+                                    const char16_t* logFolder, const char16_t* package, bool hideFromProgramsList,
+                                    int mode) {
+    if (package == nullptr) return ERROR_INVALID_PARAMETER;
+    if (prepared.status() != ERROR_SUCCESS) return prepared.status();
+    char16_t productCode[kProductCodeBytes / sizeof(char16_t)] = {};
+    if (!registeredVersion(package, productCode))
+        return installPrepared(prepared.source(), target, logFolder, package, hideFromProgramsList);
+    if (mode == kMsiRepairMode) return repair(package, productCode);
     reset();
-    if (mode == kMsiRepairMode) {
-        OutputDebugStringW(u"VERIFY");
-        const UINT result = MsiReinstallProductW(productCode, kMsiRepairMode);
-        debugOutput(u"[MSI] Reinstall package = " + std::u16string(package) + u"\n");
-        debugOutput(u"[MSI] Reinstall Component = " + std::u16string(productCode));
-        debugOutput(u"[MSI] Reinstall error code = " + decimal(result) + u"\n");
-        return result;
-    }
     const UINT removal =
         MsiConfigureProductExW(productCode, INSTALLLEVEL_MAXIMUM, INSTALLSTATE_ABSENT, u"REBOOT=\"ReallySuppress\"");
     if (removal != ERROR_SUCCESS) {
@@ -167,7 +220,17 @@ UINT PackageInstallerMsi::reinstall(const char16_t* source, const char16_t* targ
         debugOutput(u"[MSI] Uninstall Component = " + std::u16string(productCode));
         debugOutput(u"[MSI] Uninstall error code = " + decimal(removal) + u"\n");
     }
-    return install(source, target, logFolder, package, hideFromProgramsList);
+    return installPrepared(prepared.source(), target, logFolder, package, hideFromProgramsList);
+}
+
+UINT PackageInstallerMsi::repair(const char16_t* package, const char16_t* productCode) {
+    reset();
+    OutputDebugStringW(u"VERIFY");
+    const UINT result = MsiReinstallProductW(productCode, kMsiRepairMode);
+    debugOutput(u"[MSI] Reinstall package = " + std::u16string(package) + u"\n");
+    debugOutput(u"[MSI] Reinstall Component = " + std::u16string(productCode));
+    debugOutput(u"[MSI] Reinstall error code = " + decimal(result) + u"\n");
+    return result;
 }
 
 int PackageInstallerMsi::uiHandler(LPVOID context, UINT messageType, LPCWSTR message) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,13 @@ constexpr uint32_t kFirewallTimeoutMs = 5000;
 struct InstallOptions {
     int32_t installMdnsResponder = 0;
     int32_t rebootRequired = 0;
+    // Set to 1 when a package's install failed and no version of it is installed any more (the
+    // previous one was removed for it, or there was none): the install log names the package.
+    int32_t noVersionInstalled = 0;
 };
+
+class InstallerCopy;
+class PreparedMsiPackage;
 
 // The installer's own service manager: its Windows service name and program path.
 class ServiceManagerProvider {
@@ -118,6 +125,12 @@ protected:
     // Deletes the source folder with its tree, unless it is a drive root, holds the Windows
     // folder, is the profiles folder or a user's profile, or holds the install root.
     void deleteSourceFolder() const;
+    // Copies the installer package's folder into a work folder and checks it there; false (and
+    // the install log says why) when the package would be refused. Kept for install, so that
+    // everything that can refuse the package runs before the installed version is removed.
+    bool preparePackage();
+
+    std::shared_ptr<PreparedMsiPackage> preparedPackage;
 };
 
 class ZelboBaseQpv : public BaseQpv {
@@ -128,7 +141,9 @@ public:
     // emulation values where the package has them, then the installed product.
     bool uninstall() override;
 
-    // Runtimes before the package: a runtime that cannot be started does not stop it.
+    // The package's installers copied and checked first, then the runtimes; a runtime that is
+    // refused, cannot be started or fails stops the package, before the installed version of
+    // the package is removed.
     bool installPrerequisites() override;
     // The .NET runtime before Windows 8, the installer package, the browser-emulation values.
     bool install(int& result) override;
@@ -163,6 +178,9 @@ public:
     bool installPlayerService();
 
 private:
+    // The .NET runtime's installer, copied and checked before anything installed is removed.
+    std::shared_ptr<InstallerCopy> preparedDotNet;
+    bool needsDotNet() const;
     void removePlayerService();
     void removeBrowserEmulation();
     // Unpacks {source}\{package}\<archive> into the folder and records what came out; false

@@ -121,6 +121,14 @@ bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
     return othersThanAdministratorsCanChange(folder.c_str());
 }
 
+bool keepFolderToAdministrators(LPCWSTR folder) {
+    if (folder == nullptr) return false;
+    // Nothing there yet: nothing of it to change.
+    if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    if (!othersThanAdministratorsCanChange(folder)) return true;
+    return applyStandardFolderAcl(folder, false) && !othersThanAdministratorsCanChange(folder);
+}
+
 WellKnownSids::WellKnownSids() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;

@@ -40,4 +40,10 @@ bool othersThanAdministratorsCanChange(LPCWSTR path);
 // folder alone; without its folder too there is nothing to start, and the answer is false.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 
+// Makes sure only the system and the administrators may change the folder: one others may
+// change gets the standard folder list without full access for Authenticated Users (its files
+// and folders inherit it). True when others may not change it afterwards, and for a folder
+// that is not there.
+bool keepFolderToAdministrators(LPCWSTR folder);
+
 }  // namespace Morv

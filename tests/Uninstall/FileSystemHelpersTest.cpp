@@ -64,7 +64,7 @@ TEST_F(FileSystemHelpers, TheWorkFolderIsFreshAndGoesWithItsContents) {
         ASSERT_TRUE(work.created());
         first = work.path();
         EXPECT_EQ(first.rfind(u"C:\\Zelbo_temp_xdpr_", 0), 0u);
-        EXPECT_EQ(first.size(), std::u16string(u"C:\\Zelbo_temp_xdpr_").size() + 32);
+        EXPECT_EQ(first.size(), std::u16string(u"C:\\Zelbo_temp_xdpr_").size() + 16);
         EXPECT_EQ(work.previousDirectory(), std::u16string(before));
         WCHAR current[MAX_PATH] = {};
         GetCurrentDirectoryW(MAX_PATH, current);

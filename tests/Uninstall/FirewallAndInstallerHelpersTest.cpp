@@ -122,8 +122,12 @@ TEST_F(Helpers, ARuntimeInstallerPassesOutItsRestartCode) {
     EXPECT_EQ(exitCode, kRebootRequiredExitCode);
     const auto started = processesNamed(u"vcredist_x64.exe");
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].commandLine, u"\"" + kSetup + u"\\vcredist_x64.exe\" /quiet /norestart");
-    EXPECT_EQ(started[0].currentDirectory, kSetup);
+    // Run from its copy in a work folder of the drive's root, which is gone afterwards.
+    const std::u16string work = started[0].currentDirectory;
+    EXPECT_EQ(work.rfind(u"C:\\Zelbo_temp_xdpr_", 0), 0u);
+    EXPECT_EQ(work.size(), std::u16string(u"C:\\Zelbo_temp_xdpr_").size() + 16);
+    EXPECT_EQ(started[0].commandLine, u"\"" + work + u"\\vcredist_x64.exe\" /quiet /norestart");
+    EXPECT_FALSE(machine_->exists(work));
     EXPECT_FALSE(runRuntimeInstaller(kSetup.c_str(), u"missing.exe", SW_HIDE, &exitCode));
     const std::u16string longFolder = kSetup + u"\\" + std::u16string(240, u'f');
     EXPECT_FALSE(runRuntimeInstaller(longFolder.c_str(), u"vcredist_x64.exe", SW_HIDE, &exitCode));
@@ -139,19 +143,51 @@ TEST_F(Helpers, TheOldRuntimeUnpacksIntoAFreshWorkFolderThatGoesAfterwards) {
     const auto started = processesNamed(u"vcredist_x86.exe");
     ASSERT_EQ(started.size(), 1u);
     const std::u16string& line = started[0].commandLine;
-    const std::u16string head = u"\"" + kSetup + u"\\vcredist_x86.exe\" /q:a /T:\"C:\\Zelbo_temp_xdpr_";
-    ASSERT_EQ(line.rfind(head, 0), 0u);
+    // The installer runs from its copy in one work folder and unpacks into another.
     const std::u16string prefix = u"C:\\Zelbo_temp_xdpr_";
-    const std::u16string work = line.substr(head.size() - prefix.size(), prefix.size() + 32);
-    EXPECT_EQ(work.rfind(prefix, 0), 0u);
+    const std::u16string copy = started[0].currentDirectory;
+    EXPECT_EQ(copy.rfind(prefix, 0), 0u);
+    EXPECT_EQ(copy.size(), prefix.size() + 16);
+    const std::u16string head = u"\"" + copy + u"\\vcredist_x86.exe\" /q:a /T:\"" + prefix;
+    ASSERT_EQ(line.rfind(head, 0), 0u);
+    const std::u16string work = line.substr(head.size() - prefix.size(), prefix.size() + 16);
+    EXPECT_NE(work, copy);
     // msiexec and the package by their full paths: nothing of the name elsewhere stands in.
-    EXPECT_EQ(line.substr(head.size() + 32),
+    EXPECT_EQ(line.substr(head.size() + 16),
               u"\" /c:\"C:\\Windows\\System32\\msiexec.exe /i " + work + u"\\vcredist.msi /qn /norestart\"");
     EXPECT_FALSE(machine_->exists(work));
+    EXPECT_FALSE(machine_->exists(copy));
     WCHAR after[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, after);
     EXPECT_EQ(std::u16string(after), std::u16string(before));
     EXPECT_FALSE(installVcredist2005(kSetup.c_str(), u"missing.exe", SW_HIDE, nullptr));
+}
+
+// The old runtime runs from the folders media ordinarily lie in, however long their path: its
+// command line names only its copy and work folder. A folder whose files cannot be copied is
+// refused, never passed over as run.
+TEST_F(Helpers, TheOldRuntimeRunsFromTheFoldersMediaOrdinarilyHave) {
+    const struct {
+        std::u16string folder;
+        bool runs;
+    } rows[] = {
+        {u"C:\\Users\\Admin\\Downloads\\MALVO 5.1\\Packages\\Malvo\\vcredist_2005", true},
+        {u"C:\\Setup Files\\MALVO-5.1.4\\Packages\\Malvo\\vcredist_2005", true},
+        {u"C:\\Setup Files\\" + std::u16string(200, u'm') + u"\\vcredist_2005", true},
+        {u"C:\\Setup Files\\" + std::u16string(240, u'm') + u"\\vcredist_2005", false},
+    };
+    size_t runs = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toUtf8(row.folder).size());
+        fakeProgram(*machine_, row.folder + u"\\vcredist_x86.exe", installerDirectives(0));
+        DWORD exitCode = 1;
+        EXPECT_EQ(installVcredist2005(row.folder.c_str(), u"vcredist_x86.exe", SW_HIDE, &exitCode), row.runs);
+        if (!row.runs) continue;
+        EXPECT_EQ(exitCode, 0u);
+        const auto started = processesNamed(u"vcredist_x86.exe");
+        ASSERT_EQ(started.size(), ++runs);
+        EXPECT_LE(started.back().commandLine.size(), static_cast<size_t>(MAX_PATH - 1));
+    }
 }
 
 // The old runtime's work folder is made where only the system and the administrators may
@@ -211,9 +247,10 @@ TEST_F(Helpers, AMsiexecPlantedBesideThePackageNeverRuns) {
 }
 
 // An installer that users who are not administrators may change, or that lies in a folder they
-// may change, or is a link, or beside files they may change, is not run with this process's
-// rights; the install log says so.
-TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
+// may change, or beside files they may change, runs from a copy in a work folder only the
+// system and the administrators may change, with the files of its folder; a link is no file of
+// the media and does not run.
+TEST_F(Helpers, InstallersUsersMayChangeRunFromAnAdministratorsCopy) {
     std::filesystem::create_directories(machine_->hostPath(u"C:\\Logs"));
     InstallFileLog log;
     ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"install"), 0));
@@ -222,55 +259,42 @@ TEST_F(Helpers, InstallersUsersMayChangeAreNotRunElevated) {
     const struct {
         const char* what;
         std::function<void()> plant;
+        bool runs;
     } cases[] = {
-        {"the installer", [&] { setAcl(installer, usersMayWrite); }},
-        {"its folder", [&] { setAcl(kSetup, usersMayWrite); }},
+        {"the installer", [&] { setAcl(installer, usersMayWrite); }, true},
+        {"its folder", [&] { setAcl(kSetup, usersMayWrite); }, true},
+        {"a library beside it", [&] {
+             machine_->writeFile(kSetup + u"\\bin\\version.dll", "library");
+             setAcl(kSetup + u"\\bin\\version.dll", usersMayWrite);
+         }, true},
         {"a link", [&] {
              fakeProgram(*machine_, u"C:\\Users\\User\\Downloads\\mine.exe", installerDirectives(0));
              std::filesystem::remove(machine_->hostPath(installer));
              machine_->link(installer, TestMachine::driveTarget(u"C:\\Users\\User\\Downloads\\mine.exe"));
-         }},
-        // What it loads from beside it or below runs with its rights too.
-        {"a library beside it", [&] {
-             machine_->writeFile(kSetup + u"\\bin\\version.dll", "library");
-             setAcl(kSetup + u"\\bin\\version.dll", usersMayWrite);
-         }},
-        {"a library beside it, behind a folder link of the administrators'", [&] {
-             fakeProgram(*machine_, u"C:\\Vendor\\Libraries\\vc_redist.x86.exe", installerDirectives(0));
-             machine_->writeFile(u"C:\\Vendor\\Libraries\\version.dll", "library");
-             setAcl(u"C:\\Vendor\\Libraries\\version.dll", usersMayWrite);
-             std::filesystem::remove_all(machine_->hostPath(kSetup));
-             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Libraries"));
-         }},
-        // The installer and the folder it reaches are the administrators', but whoever may change
-        // the folder that holds the link may point it elsewhere once they were judged.
-        {"a folder link in a folder users may change", [&] {
-             fakeProgram(*machine_, u"C:\\Vendor\\Runtime\\vc_redist.x86.exe", installerDirectives(0));
-             std::filesystem::remove_all(machine_->hostPath(kSetup));
-             machine_->link(kSetup, TestMachine::driveTarget(u"C:\\Vendor\\Runtime"));
-             setAcl(u"C:\\Program Files\\MALVO", usersMayWrite);
-         }},
+         }, false},
     };
     // The folder's own name on the host, a link there not followed.
     const std::filesystem::path setupOnHost = std::filesystem::path(machine_->hostPath(u"C:\\Program Files\\MALVO")) / "Setup";
+    size_t runs = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(setupOnHost);
         fakeProgram(*machine_, installer, installerDirectives(0));
-        ASSERT_TRUE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
         c.plant();
-        EXPECT_FALSE(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
-        EXPECT_FALSE(installVcredist2005(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr));
-        EXPECT_EQ(processesNamed(u"vc_redist.x86.exe").size() + processesNamed(u"mine.exe").size(),
-                  static_cast<size_t>(&c - cases + 1));
+        EXPECT_EQ(runRuntimeInstaller(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr), c.runs);
+        EXPECT_EQ(installVcredist2005(kSetup.c_str(), u"vc_redist.x86.exe", SW_HIDE, nullptr), c.runs);
+        if (c.runs) runs += 2;
+        const auto started = processesNamed(u"vc_redist.x86.exe");
+        ASSERT_EQ(started.size(), runs);
+        EXPECT_TRUE(processesNamed(u"mine.exe").empty());
+        for (const ProcessRecord& r : started) EXPECT_EQ(r.image.rfind(u"C:\\Zelbo_temp_xdpr_", 0), 0u);
     }
     log.stop();
     std::vector<Q7String> names;
     listFiles(Q7String(u"C:\\Logs"), Q7String(u"txt"), &names);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_NE(machine_->readFile(u"C:\\Logs\\" + names[0].str())
-                  .find("Not run: users who are not administrators may change the installer or its folder: " +
-                        toUtf8(installer)),
+                  .find("Not run: the installer is not a file of its folder: " + toUtf8(installer)),
               std::string::npos);
 }
 

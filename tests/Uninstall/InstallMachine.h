@@ -44,6 +44,16 @@ public:
     }
 };
 
+// What the install log holds, once its writer has stopped.
+inline std::string installLog(InstallFileLog& log, const TestMachine& machine, const std::u16string& folder) {
+    log.stop();
+    std::vector<Q7String> names;
+    listFiles(Q7String(folder), Q7String(u"txt"), &names);
+    std::string text;
+    for (const Q7String& name : names) text += machine.readFile(folder + u"\\" + name.str());
+    return text;
+}
+
 class InstallMachineTest : public ::testing::Test {
 protected:
     virtual bool x64() const { return true; }

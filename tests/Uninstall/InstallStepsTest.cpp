@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <windows.h>
 #include <winsvc.h>
+#include <msi.h>
 
 #include <csignal>
 #include <filesystem>
@@ -17,7 +18,9 @@
 
 #include "InstallMachine.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/SecurityHelpers.h"
 #include "wsi/install_store.h"
+#include "wsi/service_store.h"
 #include "wsi/testkit_msi.h"
 
 using namespace install_test;
@@ -109,6 +112,38 @@ TEST_F(InstallSteps, EveryStepBitRunsTheStepsInTheirOrderAndDeletesTheSourceFold
     EXPECT_FALSE(machine_->exists(kSource));
 }
 
+// No program the suite runs as a service lies where users who are not administrators may
+// change it, once every step has run: the service manager's folder holds the watchdog service.
+TEST_F(InstallSteps, NoServiceProgramLiesWhereUsersMayChangeIt) {
+    ASSERT_TRUE(installEveryStep());
+    std::vector<std::u16string> programs;
+    for (const ServiceRecord& service : serviceRecords()) {
+        const std::u16string& line = service.imagePath;
+        const std::u16string program =
+            !line.empty() && line[0] == u'"' ? line.substr(1, line.find(u'"', 1) - 1) : line.substr(0, line.find(u".exe") + 4);
+        if (program.rfind(kRoot, 0) == 0) programs.push_back(program);
+    }
+    ASSERT_GE(programs.size(), 3u);
+    for (const std::u16string& program : programs)
+        EXPECT_FALSE(othersThanAdministratorsCanChangeProgram(program.c_str())) << toUtf8(program);
+}
+
+// A root made in the drive's root hands every signed-in user the right to change what is made in
+// it: before the steps set up a service there, the root becomes the administrators'.
+TEST_F(InstallSteps, ARootInTheDrivesRootBecomesTheAdministratorsBeforeItHoldsAService) {
+    const std::u16string root = u"C:\\MALVO";
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    fake(root + u"\\Server\\PreinstalledService.exe", "[] run=forever\n");
+    ASSERT_TRUE(othersThanAdministratorsCanChangeProgram((root + u"\\Server\\PreinstalledService.exe").c_str()));
+    entry(PreinstalledServicePackage).command.steps = 0x100;
+    ZelboBaseQpv& w = worker(PreinstalledServicePackage);
+    w.setPaths(Q7String(root), Q7String(root + u"\\Install"));
+    ASSERT_TRUE(w.installSteps());
+    ASSERT_TRUE(serviceRecord(u"PreinstalledService"));
+    EXPECT_FALSE(othersThanAdministratorsCanChangeProgram((root + u"\\Server\\PreinstalledService.exe").c_str()));
+    EXPECT_FALSE(othersThanAdministratorsCanChange(root.c_str()));
+}
+
 TEST_F(InstallSteps, AFailingFirewallStepEndsTheChainAndKeepsTheSourceFolder) {
     // Without netsh no rule can be added: the third step fails.
     ASSERT_TRUE(DeleteFileW(u"C:\\Windows\\System32\\netsh.exe"));
@@ -135,6 +170,8 @@ TEST_F(InstallSteps, ProgramsBelowFoldersWithBlanksAreNeverTakenForPlantedOnes) 
     for (const char16_t* planted : {u"C:\\Program.exe", u"C:\\Setup.exe"})
         fake(planted, "write=C:\\planted.txt|run\n");
     entry(MalvoClientPackage).command.prerequisites = 0x7;
+    entry(MalvoClientPackage).command.installMethod = 0;  // no installer package to prepare
+    layOutSource(MalvoClientPackage);
     ASSERT_TRUE(worker(MalvoClientPackage).installPrerequisites());
     ASSERT_TRUE(installEveryStep());
     EXPECT_TRUE(processesNamed(u"Program.exe").empty());
@@ -183,33 +220,37 @@ TEST_F(InstallSteps, TheSourceFolderIsNeverADriveTheSystemAProfileOrTheInstallRo
 }
 
 // A runtime installer ending with 3010 asks for a restart, noted for the installer; one that
-// cannot be started is logged and does not stop the package.
-TEST_F(InstallSteps, RuntimeInstallersNoteARestartRequestAndPassOverAMissingOne) {
+// ends having installed nothing, or cannot be started, is logged and stops the package: the
+// package is never installed without its runtime.
+TEST_F(InstallSteps, RuntimeInstallersNoteARestartRequestAndAFailedOrMissingOneStopsThePackage) {
     struct Case {
         DWORD exitCode;
+        bool installed;
         int32_t rebootRequired;
     };
-    for (const Case& c : {Case{0, 0}, Case{1603, 0}, Case{ERROR_SUCCESS_REBOOT_REQUIRED, 1}}) {
+    for (const Case& c : {Case{0, true, 0}, Case{1603, false, 0}, Case{ERROR_SUCCESS_REBOOT_REQUIRED, true, 1},
+                          Case{ERROR_PRODUCT_VERSION, true, 0}}) {
+        SCOPED_TRACE(c.exitCode);
         options_.rebootRequired = 0;
         entry(UpdateServicePackage).command.prerequisites = 0x2;
         entry(UpdateServicePackage).command.installMethod = 0;
         layOutSource(UpdateServicePackage, c.exitCode);
         // The forwarding operations reach the suite's own version.
         ZelboBaseQpv& w = worker(UpdateServicePackage);
-        ASSERT_TRUE(c.exitCode == 0 ? w.installPrerequisites() : w.prerequisitesB());
-        EXPECT_EQ(options_.rebootRequired, c.rebootRequired) << c.exitCode;
+        EXPECT_EQ(c.exitCode == 0 ? w.installPrerequisites() : w.prerequisitesB(), c.installed);
+        EXPECT_EQ(options_.rebootRequired, c.rebootRequired);
     }
+    layOutSource(UpdateServicePackage);
     entry(UpdateServicePackage).command.prerequisites = 0x7;
-    ASSERT_TRUE(DeleteFileW((packageFolder(UpdateServicePackage) + u"\\vcredist_2015_2019\\vc_redist.x64.exe").c_str()));
     ASSERT_TRUE(worker(UpdateServicePackage).installPrerequisites());
-    log_.stop();
-    const std::string text = machine_->readFile(kInstall + u"\\" + [&] {
-        std::vector<Q7String> names;
-        listFiles(Q7String(kInstall), Q7String(u"txt"), &names);
-        return names.empty() ? std::u16string() : names.front().str();
-    }());
+    ASSERT_TRUE(DeleteFileW((packageFolder(UpdateServicePackage) + u"\\vcredist_2015_2019\\vc_redist.x64.exe").c_str()));
+    const size_t x86Runs = processesNamed(u"vc_redist.x86.exe").size();
+    EXPECT_FALSE(worker(UpdateServicePackage).installPrerequisites());
+    EXPECT_EQ(processesNamed(u"vc_redist.x86.exe").size(), x86Runs + 1);
+    const std::string text = installLog(log_, *machine_, kInstall);
     for (const char* line : {"BaseQpv::Install [vcredist_2005]", "BaseQpv::Install [vcredist_2005_x64]",
                              "BaseQpv::Install [vcredist_2015_2019]",
+                             "installVcredist2015_2019 install fail: vcredist_2015_2019\\vc_redist.x86.exe (exit code 1603)",
                              "installVcredist2015_2019 install fail: vcredist_2015_2019\\vc_redist.x64.exe"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
@@ -264,8 +305,11 @@ TEST_F(InstallStepsOn32BitWindows7, TheX86InstallersAndArchivesAreUsed) {
     EXPECT_TRUE(processesNamed(u"CP210xVCPInstaller_x64.exe").empty());
     const std::vector<ProcessRecord> dotnet = processesNamed(u"dotnetfx.exe");
     ASSERT_EQ(dotnet.size(), 1u);
-    EXPECT_EQ(dotnet[0].commandLine, u"\"" + kSource + u"\\dotnetfx\\dotnetfx.exe\" /q:a /c:\"install /l /qn\"");
-    EXPECT_EQ(dotnet[0].currentDirectory, kSource + u"\\dotnetfx");
+    // Run from its copy in a work folder only the system and the administrators may change.
+    const std::u16string copy = dotnet[0].currentDirectory;
+    EXPECT_EQ(copy.rfind(u"C:\\Zelbo_temp_xdpr_", 0), 0u);
+    EXPECT_EQ(dotnet[0].commandLine, u"\"" + copy + u"\\dotnetfx.exe\" /q:a /c:\"install /l /qn\"");
+    EXPECT_FALSE(machine_->exists(copy));
     EXPECT_EQ(dotnet[0].showCommand, static_cast<DWORD>(SW_SHOW));
     EXPECT_TRUE(machine_->exists(kRoot + u"\\Server\\plugin\\Plugin.bin"));
     EXPECT_FALSE(machine_->exists(kRoot + u"\\Server\\plugin\\Plugin_x64.bin"));
@@ -276,16 +320,6 @@ TEST_F(InstallStepsOn32BitWindows7, TheX86InstallersAndArchivesAreUsed) {
 }  // namespace
 
 namespace {
-
-// What the install log holds, once its writer has stopped.
-std::string installLog(InstallFileLog& log, const TestMachine& machine, const std::u16string& folder) {
-    log.stop();
-    std::vector<Q7String> names;
-    listFiles(Q7String(folder), Q7String(u"txt"), &names);
-    std::string text;
-    for (const Q7String& name : names) text += machine.readFile(folder + u"\\" + name.str());
-    return text;
-}
 
 const std::u16string kCodec = kRoot + u"\\Server\\Q7Codec.dll";
 

@@ -198,26 +198,26 @@ TEST_F(MsiInstaller, AnUpgradeRemovesTheRegisteredOlderVersionFirst) {
 }
 
 // The Windows Installer runs a package with the system's rights: one that users who are not
-// administrators may change, or that lies in a folder they may change, is refused before the
-// registered version is removed for it.
-TEST_F(MsiInstaller, APackageUsersMayChangeIsRefusedAndTheInstalledVersionStays) {
+// administrators may change, or that lies in a folder they may change, is installed from a copy
+// of its folder that only the system and the administrators may change. A package that does
+// not open as one is refused before the registered version is removed for it.
+TEST_F(MsiInstaller, APackageUsersMayChangeIsInstalledFromACopyAndADamagedOneKeepsTheInstalledVersion) {
     writeMsiPackage(packagePath(), updateService(kOldCode, u"1.0.0"));
     ASSERT_EQ(reinstall(kMsiReinstallMode), 0u);
     writeMsiPackage(packagePath(), updateService(kNewCode, u"2.0.0"));
+    const std::string whole = machine_->readFile(packagePath());
+    machine_->writeFile(packagePath(), "[package]\nproductCode=damaged\n");
+    EXPECT_EQ(reinstall(kMsiReinstallMode), static_cast<UINT>(ERROR_INSTALL_PACKAGE_INVALID));
+    expectInstalled(kOldCode, u"1.0.0");
+    EXPECT_TRUE(removedProducts().empty());
+    machine_->writeFile(packagePath(), whole);
     const AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
-    // The Windows Installer also takes the package's files from beside it and below.
     const std::u16string payload = kSource + u"\\" + kPackage + u"\\payload\\Update";
-    for (const std::u16string& changeable : {packagePath(), kSource + u"\\" + kPackage, payload + u"\\Q7UpdateServer.exe",
-                                             payload + u"\\bin"}) {
-        SCOPED_TRACE(toUtf8(changeable));
+    for (const std::u16string& changeable : {packagePath(), kSource + u"\\" + kPackage, payload + u"\\Q7UpdateServer.exe"})
         setAcl(changeable, usersMayWrite);
-        EXPECT_EQ(reinstall(kMsiReinstallMode), static_cast<UINT>(ERROR_INSTALL_PACKAGE_REJECTED));
-        expectInstalled(kOldCode, u"1.0.0");
-        EXPECT_TRUE(removedProducts().empty());
-        setAcl(changeable, AclState{false, {}});
-    }
     EXPECT_EQ(reinstall(kMsiReinstallMode), 0u);
     expectInstalled(kNewCode, u"2.0.0");
+    EXPECT_EQ(removedProducts(), std::vector<std::u16string>{kOldCode});
 }
 
 TEST_F(MsiInstaller, AFailedRemovalOfTheOlderVersionIsReportedAndTheInstallStillRuns) {

@@ -6,6 +6,10 @@
 #include <sys/xattr.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "aclapi.h"
 #include "sddl.h"
@@ -249,4 +253,120 @@ TEST_F(Security, ANewFolderTakesItsListAndInheritsTheDriveRootsThere) {
     SECURITY_ATTRIBUTES malformed = {sizeof(SECURITY_ATTRIBUTES), broken.data(), FALSE};
     EXPECT_FALSE(CreateDirectoryW(u"C:\\Malformed", &malformed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+namespace {
+
+// "<sid>[ <flags hex>]" of each entry, the inheritance flags (inherited, object, container,
+// no-propagate, inherit-only) only.
+std::vector<std::string> entriesOf(const std::u16string& path) {
+    std::vector<std::string> out;
+    for (const AclEntry& e : acl(path).entries) {
+        std::string line(e.sid.begin(), e.sid.end());
+        char flags[8];
+        std::snprintf(flags, sizeof flags, " %02X", e.flags & 0x1F);
+        out.push_back(line + flags);
+    }
+    return out;
+}
+
+// One folder's list and what a folder, a file, and a folder and a file one level deeper made in
+// it through the API, and a file laid out on the host there, read as.
+struct InheritanceRow {
+    const char* what;
+    std::function<void()> makeFolder;  // makes C:\Top
+    std::vector<std::string> folder, file, deeperFolder, deeperFile;
+};
+
+}  // namespace
+
+// A new folder or file takes the inheritable entries of the folder that holds it, as Windows
+// passes them on, starting from Windows' list of a drive's root; a file laid out without a
+// list reads as what it would inherit there.
+TEST_F(Security, NewItemsTakeTheInheritableEntriesOfTheirFolder) {
+    const auto setTop = [](const AclState& state) {
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\Top", nullptr));
+        setAcl(u"C:\\Top", state);
+    };
+    const std::vector<std::string> fromRoot = {"S-1-5-32-544 13", "S-1-5-18 13", "S-1-5-32-545 13", "S-1-5-11 13"};
+    const std::vector<std::string> fromRootFile = {"S-1-5-32-544 10", "S-1-5-18 10", "S-1-5-32-545 10", "S-1-5-11 10"};
+    const InheritanceRow rows[] = {
+        {"a folder made in the drive's root", [] { ASSERT_TRUE(CreateDirectoryW(u"C:\\Top", nullptr)); }, fromRoot,
+         fromRootFile, fromRoot, fromRootFile},
+        {"object and container entries", [&] { setTop({true, {{true, 0x03, FILE_ALL_ACCESS, u"S-1-5-11"}}}); },
+         {"S-1-5-11 13"}, {"S-1-5-11 10"}, {"S-1-5-11 13"}, {"S-1-5-11 10"}},
+        {"an object entry passes through folders as inherit-only",
+         [&] { setTop({true, {{true, 0x01, FILE_ALL_ACCESS, u"S-1-5-11"}, {true, 0x02, FILE_ALL_ACCESS, u"S-1-5-18"}}}); },
+         {"S-1-5-11 19", "S-1-5-18 12"}, {"S-1-5-11 10"}, {"S-1-5-11 19", "S-1-5-18 12"}, {"S-1-5-11 10"}},
+        {"a no-propagate entry reaches one level",
+         [&] { setTop({true, {{true, 0x07, FILE_ALL_ACCESS, u"S-1-5-11"}, {true, 0x03, FILE_ALL_ACCESS, u"S-1-5-18"}}}); },
+         {"S-1-5-11 10", "S-1-5-18 13"}, {"S-1-5-11 10", "S-1-5-18 10"}, {"S-1-5-18 13"}, {"S-1-5-18 10"}},
+        // Nothing to inherit: the creator's default, the system and the administrators.
+        {"nothing inheritable", [&] { setTop({true, {{true, 0, FILE_ALL_ACCESS, u"S-1-5-11"}}}); },
+         {"S-1-5-18 00", "S-1-5-32-544 00"}, {"S-1-5-18 00", "S-1-5-32-544 00"}, {"S-1-5-18 00", "S-1-5-32-544 00"},
+         {"S-1-5-18 00", "S-1-5-32-544 00"}},
+    };
+    for (const InheritanceRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(machine_->hostPath(u"C:\\Top"));
+        row.makeFolder();
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\Top\\Folder", nullptr));
+        HANDLE file = CreateFileW(u"C:\\Top\\File.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\Top\\Folder\\Deeper", nullptr));
+        file = CreateFileW(u"C:\\Top\\Folder\\File.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        machine_->writeFile(u"C:\\Top\\Laid\\Out\\File.txt", "host");
+        EXPECT_EQ(entriesOf(u"C:\\Top\\Folder"), row.folder);
+        EXPECT_EQ(entriesOf(u"C:\\Top\\File.txt"), row.file);
+        EXPECT_EQ(entriesOf(u"C:\\Top\\Folder\\Deeper"), row.deeperFolder);
+        EXPECT_EQ(entriesOf(u"C:\\Top\\Folder\\File.txt"), row.deeperFile);
+        EXPECT_EQ(entriesOf(u"C:\\Top\\Laid\\Out\\File.txt"), row.deeperFile);
+    }
+    // Folders the machine was laid out with stand for Windows' own: only the system and the
+    // administrators change them, and what is made in them inherits that.
+    machine_->writeFile(u"C:\\Windows\\System32\\laid.dll", "dll");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\System32\\Made", nullptr));
+    for (const char16_t* path : {u"C:\\Windows\\System32\\laid.dll", u"C:\\Windows\\System32\\Made"})
+        for (const AclEntry& e : acl(path).entries)
+            EXPECT_EQ(e.mask & (FILE_WRITE_DATA | DELETE), e.sid == u"S-1-5-18" || e.sid == u"S-1-5-32-544"
+                                                               ? static_cast<DWORD>(FILE_WRITE_DATA | DELETE)
+                                                               : 0u);
+    // The root itself: users may make folders there, and may change what is made in it.
+    const AclState root = acl(u"C:\\");
+    EXPECT_TRUE(root.isProtected);
+    ASSERT_EQ(root.entries.size(), 5u);
+    EXPECT_EQ(root.entries[3].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERIT_ONLY_ACE);
+    EXPECT_EQ(root.entries[4].mask, static_cast<DWORD>(FILE_APPEND_DATA));
+}
+
+// Setting a folder's list by name renews what everything below it inherits; a protected list
+// below keeps its own.
+TEST_F(Security, AListSetByNameReachesWhatIsBelow) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Media", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Media\\Packages", nullptr));
+    HANDLE file = CreateFileW(u"C:\\Media\\Packages\\setup.exe", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    std::vector<BYTE> adminsOnly =
+        ::descriptor({{u"S-1-5-18", SET_ACCESS, GENERIC_ALL}, {u"S-1-5-32-544", SET_ACCESS, GENERIC_ALL}});
+    SECURITY_ATTRIBUTES guarded = {sizeof(SECURITY_ATTRIBUTES), adminsOnly.data(), FALSE};
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Media\\Guarded", &guarded));
+    EXPECT_EQ(entriesOf(u"C:\\Media\\Packages\\setup.exe").back(), "S-1-5-11 10");
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(u"C:\\Media\\Guarded", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &list, nullptr, &sd),
+              0u);
+    std::u16string media = u"C:\\Media";
+    ASSERT_EQ(SetNamedSecurityInfoW(media.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    list, nullptr),
+              0u);
+    LocalFree(sd);
+    const std::vector<std::string> adminsFile = {"S-1-5-18 10", "S-1-5-32-544 10"};
+    EXPECT_EQ(entriesOf(u"C:\\Media\\Packages\\setup.exe"), adminsFile);
+    EXPECT_EQ(entriesOf(u"C:\\Media\\Guarded"), (std::vector<std::string>{"S-1-5-18 03", "S-1-5-32-544 03"}));
 }

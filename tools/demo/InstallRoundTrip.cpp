@@ -36,6 +36,11 @@ void settleMachineBaseline() {
 }
 
 void layOutMedia(const wsi::testkit::TestMachine& machine) {
+    // The folder of the programs as Windows has it (only the system and the administrators may
+    // change it), and the media in a folder made in the drive's root, which lets every
+    // signed-in user change what is put in it.
+    std::filesystem::create_directories(machine.hostPath(u"C:\\Program Files"));
+    CreateDirectoryW(kMedia.c_str(), nullptr);
     const std::u16string folder = kSource + u"\\" + packageEntries[UpdateServicePackage]->name.str();
     for (const char16_t* file : {u"vc_redist.x86.exe", u"vc_redist.x64.exe"})
         wsi::testkit::fakeProgram(machine, folder + u"\\vcredist_2015_2019\\" + file,
@@ -94,7 +99,6 @@ const std::vector<KeptItem>& keptItems() {
          "the Windows Installer's log of the package, in the uninstaller's folder, which cannot go (above)"},
         {"added file C:\\Program Files\\MALVO\\InstallUpdate\\uninstall_log_<day>.txt",
          "the uninstall log, in the uninstaller's folder, which cannot go (above)"},
-        {"added folder C:\\Program Files", "the fresh machine had no \"Program Files\"; it holds the root (below)"},
         {"added folder C:\\Program Files\\MALVO", "the install root, which holds the uninstaller's folder"},
         {"added folder C:\\Program Files\\MALVO\\InstallUpdate", kFolder},
         {"added file C:\\Setup Files\\Logs\\install_log_<day>.txt", "the installer's own log, beside its media"},

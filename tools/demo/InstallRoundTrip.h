@@ -34,7 +34,9 @@ public:
 // the firewall's keys in both registry views, and the time zone's values.
 void settleMachineBaseline();
 
-// The install media: the runtimes and the update service's installer package below kSource.
+// The install media: the runtimes and the update service's installer package below kSource, in a
+// folder made in the drive's root with the list Windows gives it there; and the folder of the
+// programs as Windows has it.
 void layOutMedia(const wsi::testkit::TestMachine& machine);
 
 // Every package of the update service through installPrerequisites, install and installSteps,

@@ -333,12 +333,19 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
     }
     const bool folder = exists && S_ISDIR(st.st_mode);
-    // A new file takes the access list it is given; one that keeps out everybody but its owner
-    // side is created for its owner alone on the host too.
+    // A new file takes the access list it is given and what it inherits from its folder; one
+    // that keeps out everybody but its owner side is created for its owner alone on the host too.
     std::optional<wsi::DaclRecord> given;
-    if (!exists && !wsi::daclOfAttributes(security, given)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+    if (!exists) {
+        std::optional<wsi::DaclRecord> explicitList;
+        if (!wsi::daclOfAttributes(security, explicitList)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (const DWORD error = wsi::newObjectList(fileName, explicitList, false, given); error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
     }
     const mode_t mode = given && !wsi::sharedBeyondOwner(*given) ? 0600 : 0666;
     // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
@@ -761,17 +768,14 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     const auto path = resolve(pathName);
     if (!path) return FALSE;
     if (path->isRoot()) return fail(ERROR_ALREADY_EXISTS);
-    // The folder takes the list it is given; made in a drive's root, it also inherits the
-    // root's entries unless its own list is protected (below that, what the stand-in gives every
-    // folder without a record stands for the inherited list).
-    std::optional<wsi::DaclRecord> list;
-    if (!wsi::daclOfAttributes(security, list)) return fail(ERROR_INVALID_PARAMETER);
-    if (path->parent() == "." && !(list && list->isProtected)) {
-        if (!list) list.emplace();
-        for (wsi::AceRecord& ace : wsi::driveRootInheritance(true).entries) list->entries.push_back(std::move(ace));
-    }
+    // The folder takes the list it is given and what it inherits from the folder that holds it,
+    // unless its own list is protected.
+    std::optional<wsi::DaclRecord> given;
+    if (!wsi::daclOfAttributes(security, given)) return fail(ERROR_INVALID_PARAMETER);
     const wsi::Fd folder = wsi::openParent(*path);
     if (!folder) return fail(ERROR_PATH_NOT_FOUND);
+    std::optional<wsi::DaclRecord> list;
+    if (const DWORD error = wsi::newObjectList(pathName, given, true, list); error != ERROR_SUCCESS) return fail(error);
     const mode_t mode = list && !wsi::sharedBeyondOwner(*list) ? 0700 : 0777;
     if (::mkdirat(folder.get(), path->leaf().c_str(), mode) != 0) {
         if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);

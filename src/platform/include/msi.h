@@ -103,6 +103,9 @@ INSTALLUILEVEL MsiSetInternalUI(INSTALLUILEVEL level, HWND* window);
 INSTALLUI_HANDLERW MsiSetExternalUIW(INSTALLUI_HANDLERW handler, DWORD messageFilter, LPVOID context);
 UINT MsiEnableLogW(DWORD logMode, LPCWSTR logFile, DWORD logAttributes);
 UINT MsiInstallProductW(LPCWSTR packagePath, LPCWSTR commandLine);
+// Whether the file is an installation package: 0, ERROR_INSTALL_PACKAGE_OPEN_FAILED when it
+// cannot be opened, ERROR_INSTALL_PACKAGE_INVALID when it is not a valid package.
+UINT MsiVerifyPackageW(LPCWSTR packagePath);
 UINT MsiReinstallProductW(LPCWSTR product, DWORD reinstallMode);
 UINT MsiConfigureProductExW(LPCWSTR product, int installLevel, INSTALLSTATE installState,
                             LPCWSTR commandLine);

@@ -783,6 +783,13 @@ UINT MsiInstallProductW(LPCWSTR packagePath, LPCWSTR commandLine) {
     return inSession([&] { return installProduct(packagePath, commandLine); });
 }
 
+UINT MsiVerifyPackageW(LPCWSTR packagePath) {
+    if (packagePath == nullptr) return ERROR_INVALID_PARAMETER;
+    const auto text = readWindowsFile(packagePath);
+    if (!text) return ERROR_INSTALL_PACKAGE_OPEN_FAILED;
+    return parsePackage(*text) ? ERROR_SUCCESS : ERROR_INSTALL_PACKAGE_INVALID;
+}
+
 UINT MsiReinstallProductW(LPCWSTR product, DWORD reinstallMode) {
     return inSession([&] { return reinstallProduct(product, reinstallMode); });
 }

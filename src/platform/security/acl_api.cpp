@@ -64,7 +64,7 @@ std::string selfRelativeDescriptor(const DaclRecord& record, SECURITY_INFORMATIO
     std::string ownerSid, groupSid;
     if ((parts & OWNER_SECURITY_INFORMATION) != 0) sidFromText(u"S-1-5-32-544", ownerSid);
     if ((parts & GROUP_SECURITY_INFORMATION) != 0) sidFromText(u"S-1-5-18", groupSid);
-    const bool withDacl = (parts & DACL_SECURITY_INFORMATION) != 0;
+    const bool withDacl = (parts & DACL_SECURITY_INFORMATION) != 0 && !record.absent;
     const size_t head = sizeof(SECURITY_DESCRIPTOR_RELATIVE);
     const size_t aclBytes = withDacl ? aclSize(record.entries) : 0;
     std::string block(head + aclBytes + ownerSid.size() + groupSid.size(), '\0');
@@ -203,7 +203,8 @@ DWORD SetNamedSecurityInfoW(LPWSTR objectName, SE_OBJECT_TYPE objectType, SECURI
             for (const auto& ace : current.entries)
                 if ((ace.flags & INHERITED_ACE) != 0) record.entries.push_back(ace);
     }
-    return wsi::writeDacl(objectName, record);
+    if (const DWORD error = wsi::writeDacl(objectName, record); error != ERROR_SUCCESS) return error;
+    return wsi::propagateInheritance(objectName);
 }
 
 DWORD SetEntriesInAclW(ULONG count, PEXPLICIT_ACCESS_W entries, PACL oldAcl, PACL* newAcl) {

@@ -1,4 +1,5 @@
 // The per-file access-control records and the binary and text forms of SIDs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -40,8 +41,10 @@ std::string binarySid(uint8_t authority, std::initializer_list<DWORD> subs) {
     return sid;
 }
 
-// What a program folder gets at set-up, inherited from the folder of the programs: only the
-// system and the administrators may change it, users read and run it.
+// What a folder or file that the machine was laid out with, and that no folder with a list of
+// its own holds below the drive's root, stands for: Windows' own folders (the programs' folder,
+// the Windows folder), where only the system and the administrators may change anything and
+// users read and run.
 DaclRecord defaultDacl(bool folder) {
     const BYTE flags = INHERITED_ACE | (folder ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0);
     DaclRecord dacl;
@@ -54,20 +57,77 @@ DaclRecord defaultDacl(bool folder) {
     return dacl;
 }
 
+// The list of a new object that neither is given one nor inherits an entry: the creator's
+// token's default, the system and the administrators (an elevated or SYSTEM creator) or the
+// user, each with every right.
+DaclRecord tokenDefaultDacl() {
+    DaclRecord dacl;
+    dacl.entries.push_back({true, 0, FILE_ALL_ACCESS, binarySid(5, {18})});
+    std::string own;
+    if (equalNoCase(ownUser(), u"SYSTEM") || machine().isElevated())
+        dacl.entries.push_back({true, 0, FILE_ALL_ACCESS, binarySid(5, {32, 544})});
+    else if (sidFromText(toUtf16(machine().get("user", "sid")), own))
+        dacl.entries.push_back({true, 0, FILE_ALL_ACCESS, own});
+    return dacl;
+}
+
 }  // namespace
 
-DaclRecord driveRootInheritance(bool folder) {
-    // The root of a Windows system drive grants the system and the administrators everything,
-    // Users read and run, and Authenticated Users, for what is made in it, the right to change
-    // (Modify), each inherited by files and folders below.
-    const BYTE flags = INHERITED_ACE | (folder ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0);
+DaclRecord driveRootDacl() {
+    // The root of a Windows system drive: the system and the administrators everything, Users
+    // read and run, and Authenticated Users may make folders in the root itself and change
+    // (Modify) whatever is made in it, each passed on to files and folders below.
+    const BYTE below = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     DaclRecord dacl;
+    dacl.isProtected = true;
     dacl.entries = {
-        {true, flags, FILE_ALL_ACCESS, binarySid(5, {32, 544})},
-        {true, flags, FILE_ALL_ACCESS, binarySid(5, {18})},
-        {true, flags, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, binarySid(5, {32, 545})},
-        {true, flags, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE, binarySid(5, {11})},
+        {true, below, FILE_ALL_ACCESS, binarySid(5, {32, 544})},
+        {true, below, FILE_ALL_ACCESS, binarySid(5, {18})},
+        {true, below, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, binarySid(5, {32, 545})},
+        {true, below | INHERIT_ONLY_ACE, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE,
+         binarySid(5, {11})},
+        {true, 0, FILE_APPEND_DATA, binarySid(5, {11})},
     };
+    return dacl;
+}
+
+std::vector<AceRecord> inheritedEntries(const DaclRecord& parent, bool folder) {
+    std::vector<AceRecord> inherited;
+    for (const AceRecord& ace : parent.entries) {
+        const bool objects = (ace.flags & OBJECT_INHERIT_ACE) != 0;
+        const bool containers = (ace.flags & CONTAINER_INHERIT_ACE) != 0;
+        const bool once = (ace.flags & NO_PROPAGATE_INHERIT_ACE) != 0;
+        AceRecord child = ace;
+        if (!folder) {
+            if (!objects) continue;
+            child.flags = INHERITED_ACE;
+        } else if (containers) {
+            child.flags = INHERITED_ACE | (once ? 0 : ace.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+        } else if (objects && !once) {
+            // Passed on through the folder to the files below it, not applying to the folder.
+            child.flags = INHERITED_ACE | OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE;
+        } else {
+            continue;
+        }
+        inherited.push_back(std::move(child));
+    }
+    return inherited;
+}
+
+DaclRecord newObjectDacl(const std::optional<DaclRecord>& given, const DaclRecord& parent, bool folder) {
+    DaclRecord dacl;
+    if (parent.absent) {
+        dacl.absent = true;
+        return dacl;
+    }
+    if (given) {
+        dacl.isProtected = given->isProtected;
+        for (const AceRecord& ace : given->entries)
+            if ((ace.flags & INHERITED_ACE) == 0) dacl.entries.push_back(ace);
+    }
+    if (!dacl.isProtected)
+        for (AceRecord& ace : inheritedEntries(parent, folder)) dacl.entries.push_back(std::move(ace));
+    if (!given && dacl.entries.empty()) return tokenDefaultDacl();
     return dacl;
 }
 
@@ -79,6 +139,10 @@ bool parseDaclText(const std::string& text, DaclRecord& dacl) {
         if (line.empty()) continue;
         if (line == "protected") {
             dacl.isProtected = true;
+            continue;
+        }
+        if (line == "absent") {
+            dacl.absent = true;
             continue;
         }
         std::istringstream fields(line);
@@ -201,28 +265,112 @@ bool sharedBeyondOwner(const DaclRecord& dacl) {
     return false;
 }
 
-DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
-    Fd fd;
-    struct stat st {};
-    if (const DWORD error = openObject(windowsPath, fd, st); error != ERROR_SUCCESS) return error;
-    const std::string at = procPath(fd.get());
+namespace {
+
+// 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error.
+DWORD readRecord(int fd, DaclRecord& dacl, bool& found) {
+    found = false;
+    const std::string at = procPath(fd);
     const ssize_t size = ::getxattr(at.c_str(), kAttribute, nullptr, 0);
-    if (size < 0) {
-        if (errno != ENODATA && errno != ENOTSUP) return ERROR_ACCESS_DENIED;
-        dacl = defaultDacl(S_ISDIR(st.st_mode));
-        return ERROR_SUCCESS;
-    }
+    if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     std::string text(static_cast<size_t>(size), '\0');
     const ssize_t got = ::getxattr(at.c_str(), kAttribute, text.data(), text.size());
     DaclRecord parsed;
     if (got != size || !parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
     dacl = std::move(parsed);
+    found = true;
+    return ERROR_SUCCESS;
+}
+
+// The list of an object without a record of its own: what it inherits, level by level, from
+// the nearest folder above it with a record, below the drive's root; the machine's defaults
+// where there is none.
+DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRecord& dacl, bool& fromRecord) {
+    std::vector<std::string> levels;  // the object's folders, nearest first
+    for (size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = relative.rfind('/', slash - 1))
+        levels.push_back(relative.substr(0, slash));
+    // The drive's root hands down only a list given to it (a medium without lists, say); its
+    // implicit one does not reach the folders the machine was laid out with.
+    levels.push_back(".");
+    fromRecord = false;
+    size_t found = levels.size();
+    DaclRecord above;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Fd fd(openBelow(drive, levels[i], O_PATH | O_DIRECTORY));
+        if (!fd) break;
+        bool has = false;
+        if (const DWORD error = readRecord(fd.get(), above, has); error != ERROR_SUCCESS) return error;
+        if (has) {
+            found = i;
+            break;
+        }
+    }
+    if (found == levels.size()) {
+        dacl = defaultDacl(folder);
+        return ERROR_SUCCESS;
+    }
+    for (size_t i = found; i-- > 0;) above = newObjectDacl(std::nullopt, above, true);
+    dacl = newObjectDacl(std::nullopt, above, folder);
+    fromRecord = true;
+    return ERROR_SUCCESS;
+}
+
+DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
+    fromRecord = true;
+    const Fd fd(openBelow(path, O_PATH));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return errorAt(errno, path);
+    bool has = false;
+    if (const DWORD error = readRecord(fd.get(), dacl, has); error != ERROR_SUCCESS || has) return error;
+    // Where a link led, the object lies in the folder it was reached in.
+    const std::string host = pathOfFd(fd.get());
+    const std::string drive = pathOfFd(path.root.get());
+    if (host == drive) {
+        dacl = driveRootDacl();
+        return ERROR_SUCCESS;
+    }
+    if (host.size() <= drive.size() + 1 || host.compare(0, drive.size() + 1, drive + "/") != 0) {
+        dacl = defaultDacl(S_ISDIR(st.st_mode));
+        fromRecord = false;
+        return ERROR_SUCCESS;
+    }
+    return inheritedDacl(path.root.get(), host.substr(drive.size() + 1), S_ISDIR(st.st_mode), dacl, fromRecord);
+}
+
+}  // namespace
+
+DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
+    const auto path = drivePath(fullWindowsPath(windowsPath));
+    if (!path) return ERROR_INVALID_NAME;
+    bool fromRecord = false;
+    return readDaclOf(*path, dacl, fromRecord);
+}
+
+DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRecord>& given, bool folder,
+                    std::optional<DaclRecord>& out) {
+    out.reset();
+    const auto path = drivePath(fullWindowsPath(windowsPath));
+    if (!path) return ERROR_INVALID_NAME;
+    DrivePath parent = *path;
+    parent.relative = path->parent();
+    DaclRecord above;
+    bool fromRecord = false;
+    // A folder that is not there fails the creation itself; a list that cannot be read fails it
+    // closed.
+    if (const DWORD error = readDaclOf(parent, above, fromRecord); error != ERROR_SUCCESS)
+        return error == ERROR_INVALID_SECURITY_DESCR || error == ERROR_ACCESS_DENIED ? error : ERROR_SUCCESS;
+    // Below folders without a list of their own the object needs none either: it reads as what
+    // it inherits (and no list is written for each of many files unpacked there).
+    if (!given && !fromRecord) return ERROR_SUCCESS;
+    out = newObjectDacl(given, above, folder);
     return ERROR_SUCCESS;
 }
 
 std::string daclText(const DaclRecord& dacl) {
     std::string text = std::string(kHeader) + "\n";
     if (dacl.isProtected) text += "protected\n";
+    if (dacl.absent) text += "absent\n";
     for (const AceRecord& ace : dacl.entries) {
         char head[32];
         std::snprintf(head, sizeof head, "%s %02X %08X ", ace.allow ? "A" : "D", ace.flags, ace.mask);
@@ -262,6 +410,7 @@ std::vector<std::string> tokenSids() {
 
 DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, const DWORD (&genericMap)[4]) {
     desired = mapGeneric(desired, genericMap);
+    if (dacl.absent) return maximumAllowed ? mapGeneric(GENERIC_ALL, genericMap) : desired;
     const std::vector<std::string> sids = tokenSids();
     DWORD granted = 0;
     DWORD denied = 0;
@@ -275,6 +424,61 @@ DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, 
     }
     if (maximumAllowed) return granted;
     return (granted & desired) == desired ? desired : 0;
+}
+
+namespace {
+
+// Renews what the folder's files and folders inherit, down the tree, after its list changed:
+// an object with a list of its own keeps its own entries and, unless its list is protected,
+// takes the folder's inheritable ones in place of those it had inherited; an object without
+// one reads as what it inherits anyway. Links are not followed.
+void propagateBelow(int folder, const DaclRecord& list, int depth) {
+    if (depth > 64) return;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!child || ::fstat(child.get(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        DaclRecord own;
+        bool has = false;
+        if (readRecord(child.get(), own, has) != ERROR_SUCCESS) continue;
+        DaclRecord effective;
+        if (has && !own.isProtected) {
+            std::erase_if(own.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
+            for (AceRecord& ace : inheritedEntries(list, isFolder)) own.entries.push_back(std::move(ace));
+            const std::string text = daclText(own);
+            ::setxattr(procPath(child.get()).c_str(), kAttribute, text.data(), text.size(), 0);
+        }
+        effective = has ? own : newObjectDacl(std::nullopt, list, isFolder);
+        if (isFolder) {
+            const Fd below(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (below) propagateBelow(below.get(), effective, depth + 1);
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+DWORD propagateInheritance(std::u16string_view windowsPath) {
+    const auto path = drivePath(fullWindowsPath(windowsPath));
+    if (!path) return ERROR_INVALID_NAME;
+    const Fd folder(openBelow(*path, O_RDONLY | O_DIRECTORY));
+    if (!folder) return ERROR_SUCCESS;
+    DaclRecord list;
+    bool fromRecord = false;
+    if (const DWORD error = readDaclOf(*path, list, fromRecord); error != ERROR_SUCCESS) return error;
+    propagateBelow(folder.get(), list, 0);
+    return ERROR_SUCCESS;
 }
 
 DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {

@@ -25,18 +25,38 @@ struct AceRecord {
 struct DaclRecord {
     bool isProtected = false;
     std::vector<AceRecord> entries;
+    // A volume without access lists (a FAT stick, a disc): no list at all, which lets everyone
+    // do everything; what is made on it has none either. Its record reads "absent".
+    bool absent = false;
 };
 
-// 0 or a Windows error; a file or folder without a record gets the default list.
+// 0 or a Windows error. A file or folder without a record reads as what it inherits from the
+// nearest folder above it with one (below the drive's root), else as the machine's default
+// for the folders it was laid out with (only the system and the administrators may change
+// them); a drive's root without a record reads as Windows' list of a system drive's root.
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl);
 DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
+// After a folder's list changed: what the files and folders below it inherit is renewed, as
+// Windows does when a list is set by name.
+DWORD propagateInheritance(std::u16string_view windowsPath);
 
 // The access list a security descriptor carries (self-relative or absolute). None when it has
 // no list or a null one; false when it is malformed.
 bool daclOfAttributes(const SECURITY_ATTRIBUTES* security, std::optional<DaclRecord>& out);
-// What a file or folder made in the root of a drive without a descriptor of its own (or with
-// one that is not protected) inherits there, as Windows sets up its system drive's root.
-DaclRecord driveRootInheritance(bool folder);
+// The list of a drive's root without a record of its own, as Windows sets up its system drive.
+DaclRecord driveRootDacl();
+// The entries a new file or folder inherits from its folder's list, as Windows passes them on:
+// an object-inherit entry to files, a container-inherit entry to folders (passed further
+// unless it is for one level), an object-inherit entry through a folder as inherit-only.
+std::vector<AceRecord> inheritedEntries(const DaclRecord& parent, bool folder);
+// The list of a new object: the given list (its own entries) with what it inherits from its
+// folder's list unless the given list is protected; without a given list and anything to
+// inherit, the creator's token's default (the system and the administrators, or the user).
+DaclRecord newObjectDacl(const std::optional<DaclRecord>& given, const DaclRecord& parent, bool folder);
+// The list to write on an object about to be made at the path: none (out empty) where it reads
+// as what it inherits without a record of its own. 0 or a Windows error.
+DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRecord>& given, bool folder,
+                    std::optional<DaclRecord>& out);
 // Whether a list lets anyone but the file's owner side in: it inherits, or it grants Everyone,
 // Authenticated Users or Users. A new host file whose list does not is created 0600.
 bool sharedBeyondOwner(const DaclRecord& dacl);

@@ -20,6 +20,9 @@ struct AclEntry {
 struct AclState {
     bool isProtected = false;
     std::vector<AclEntry> entries;
+    // No list at all, as on a volume without lists: everyone may do everything, and what is
+    // made below has none either.
+    bool absent = false;
 };
 
 void setAcl(const std::u16string& windowsPath, const AclState& acl);
