@@ -147,7 +147,12 @@ TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootTha
     // The root holds another file: the install folder goes, the root stays with it.
     build(installed().file(installFolder + u"\\Logs\\old.txt", "old").file(root + u"\\Bin\\keep.txt", "k"), copy);
     EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_FALSE(machine->exists(installFolder));
+    // But for the day's log, the run's account.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(installFolder)))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("uninstall_log_", 0), 0u) << left[0];
     EXPECT_EQ(machine->readFile(root + u"\\Bin\\keep.txt"), "k");
     machine.reset();
 
