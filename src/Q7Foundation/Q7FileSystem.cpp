@@ -91,6 +91,26 @@ bool writable(const std::u16string& path, DWORD attributes) {
     return SetFileAttributesW(path.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept) != FALSE;
 }
 
+// The read-only attribute belongs to the file, not to one of its names: on a file that has
+// other names (a user's own hard link elsewhere) it is left as it is, and so is the name, so
+// that nothing outside the folder being removed changes. A link loses no attribute either.
+bool deleteOneFile(const std::u16string& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const bool oneName = isPlainFileOfOneName(file);
+        CloseHandle(file);
+        if (!oneName) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (!writable(path, attributes)) return false;
+    }
+    return DeleteFileW(path.c_str()) != FALSE;
+}
+
 // Deletes what the path names: a link as the link, a folder with its tree. Each folder is
 // opened before it is listed, without following a link and without sharing its deletion, so
 // that it stays the folder listed while its entries go (a folder put in place of a listed one
@@ -134,7 +154,7 @@ bool deleteTree(const std::u16string& path, bool clearReadOnly) {
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
                 ok = removeLink(Q7String(child.c_str()), entry.dwFileAttributes);
             else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                ok = (!clearReadOnly || writable(child, entry.dwFileAttributes)) && DeleteFileW(child.c_str()) != FALSE;
+                ok = clearReadOnly ? deleteOneFile(child, entry.dwFileAttributes) : DeleteFileW(child.c_str()) != FALSE;
             else
                 ok = deleteTree(child, clearReadOnly);
             if (!ok) break;
@@ -168,6 +188,17 @@ bool deleteDirectoryTree(const Q7String& folder, bool clearReadOnly) {
         return false;
     }
     return deleteTree(path, clearReadOnly);
+}
+
+bool deleteFileClearingReadOnly(const Q7String& path) {
+    const std::u16string name = longPathForm(path.str());
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return deleteOneFile(name, attributes);
 }
 
 int32_t listFiles(const Q7String& folder, const Q7String& extension, std::vector<Q7String>* list) {

@@ -19,8 +19,12 @@ bool createDirectoryTree(const Q7String& path);
 // with the Windows error of that entry). Links are removed as links, never followed: a folder
 // that is itself a link loses only the link. A tree deeper than MAX_PATH is reached too. With
 // clearReadOnly, a read-only file or folder of the tree (never a link) loses that attribute
-// before it is deleted, as a whole removal of one's own folder does.
+// before it is deleted, as a whole removal of one's own folder does; a read-only file that has
+// other names too stays as it is (its attribute is theirs too), which ends the deletion there.
 bool deleteDirectoryTree(const Q7String& folder, bool clearReadOnly = false);
+// Deletes one file (a link as the link) as deleteDirectoryTree with clearReadOnly deletes the
+// files of a tree: read-only cleared first, but never on a file that has other names.
+bool deleteFileClearingReadOnly(const Q7String& path);
 // The "\\?\" form of a full local path ("X:\..."), which Windows takes beyond MAX_PATH;
 // any other path as given.
 std::u16string longPathForm(const std::u16string& path);

@@ -10,6 +10,8 @@
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileStream.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
+#include "Q7Foundation/Q7Stream.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/SuiteFolder.h"
@@ -42,10 +44,9 @@ Q7String AdditionalFileManager::refusalReason(const Q7String& path, const Q7Stri
     return Q7String();
 }
 
-void AdditionalFileManager::removeFiles() {
+bool AdditionalFileManager::readList(std::set<Q7String>& listed) {
     Q7File file;
-    if (listFilePath.isEmpty() || !file.open(listFilePath, false)) return;
-    std::set<Q7String> listed;
+    if (listFilePath.isEmpty() || !file.open(listFilePath, false)) return false;
     try {
         Q7FileStream stream;
         stream.init(&file);
@@ -56,39 +57,96 @@ void AdditionalFileManager::removeFiles() {
     } catch (const Q7Exception& failure) {
         // Kept as it is: nothing on it can be trusted, and it may be looked at.
         file.close();
-        logRemovalNote(Q7String(u"The list of additional files cannot be read and stays: ") + listFilePath + u" (" +
-                       failure.toString() + u")");
-        return;
+        if (!m_unreadableLogged)
+            logRemovalNote(Q7String(u"The list of additional files cannot be read and stays: ") + listFilePath + u" (" +
+                           failure.toString() + u")");
+        m_unreadableLogged = true;
+        return false;
     }
     file.close();
+    return true;
+}
 
+bool AdditionalFileManager::isSuiteFileToDelete(const Q7String& path, bool logRefusal) const {
+    const Q7String refusal = refusalReason(path, rootPath);
+    if (!refusal.isEmpty()) {
+        if (logRefusal) logRemovalNote(Q7String(u"Additional file entry refused, ") + refusal + u": " + path);
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (const DWORD error = GetLastError(); !gone(error) && logRefusal)
+            logRemovalFailure(u"Reading the additional file", path, error);
+        return false;
+    }
+    // The extraction lists the folders it made too; they stay (the empty-folder step
+    // removes them when nothing is left in them). A folder link stays as well, but one
+    // that leads out of the root is told as any other link is.
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+    if (!reachesIntoSuite(path.str(), rootPath.str())) {
+        if (logRefusal) logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
+        return false;
+    }
+    return !folder;
+}
+
+bool AdditionalFileManager::writeList(const std::set<Q7String>& entries) const {
+    Q7MemoryStream stream;
+    stream.init(4096, true, 0, false, 4096);
+    try {
+        Q7Archive archive;
+        archive.open(stream, true);
+        archive.writeObjectRange(1, entries.begin(), entries.end());
+        archive.close();
+    } catch (const Q7Exception&) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    Q7SafeSave save(listFilePath);
+    if (!save.begin() || !save.write(stream.data(), stream.length()) || !save.commit()) {
+        SetLastError(save.lastError() != 0 ? save.lastError() : ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+void AdditionalFileManager::removeFiles() {
+    m_removalTried = true;
+    std::set<Q7String> listed;
+    if (!readList(listed)) return;
+    // The entries of the files that stay (held open by another program, or otherwise kept) are
+    // what the list keeps: the run is incomplete, and the next one removes them.
+    std::set<Q7String> staying;
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const Q7String& path = *it;
-        const Q7String refusal = refusalReason(path, rootPath);
-        if (!refusal.isEmpty()) {
-            logRemovalNote(Q7String(u"Additional file entry refused, ") + refusal + u": " + path);
-            continue;
-        }
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (const DWORD error = GetLastError(); !gone(error))
-                logRemovalFailure(u"Reading the additional file", path, error);
-            continue;
-        }
-        // The extraction lists the folders it made too; they stay (the empty-folder step
-        // removes them when nothing is left in them). A folder link stays as well, but one
-        // that leads out of the root is told as any other link is.
-        const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) continue;
-        if (!reachesIntoSuite(path.str(), rootPath.str())) {
-            logRemovalNote(Q7String(u"Additional file entry refused, it leads out of the install root: ") + path);
-            continue;
-        }
-        if (folder) continue;
-        // A link listed itself goes as the link (the file deletion never follows the last name).
-        if (!deleteFile(path)) logRemovalFailure(u"Deleting the additional file", path, GetLastError());
+        if (!isSuiteFileToDelete(path, true)) continue;
+        // A link listed itself goes as the link (the file deletion never follows the last name);
+        // a read-only file goes as the tree deletions take theirs.
+        if (deleteFileClearingReadOnly(path)) continue;
+        const DWORD error = GetLastError();
+        logRemovalFailure(u"Deleting the additional file", path, error);
+        if (!gone(error)) staying.insert(path);
     }
-    if (!deleteFile(listFilePath)) logRemovalFailure(u"Deleting the list of additional files", listFilePath, GetLastError());
+    if (staying.empty()) {
+        if (!deleteFile(listFilePath))
+            logRemovalFailure(u"Deleting the list of additional files", listFilePath, GetLastError());
+    } else if (!writeList(staying)) {
+        // As it was, it still names every file that stays.
+        logRemovalFailure(u"Keeping only the entries of the additional files that stay in the list", listFilePath,
+                          GetLastError());
+    }
+}
+
+void AdditionalFileManager::checkFilesLeft() {
+    std::set<Q7String> listed;
+    if (!readList(listed)) return;
+    for (const Q7String& path : listed) {
+        if (!isSuiteFileToDelete(path, !m_removalTried)) continue;
+        logRemainingItem(m_removalTried ? Q7String(u"the additional file ") + path
+                                        : Q7String(u"the additional file ") + path +
+                                              u", which a run without dialogs leaves (a run with dialogs removes it)");
+    }
 }
 
 }  // namespace Morv

@@ -89,7 +89,9 @@ bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, c
         });
         if (excluded) return;
         const Q7String path = folder + u"\\" + name;
-        if (pathExists(path) && !deleteFile(path)) logRemovalFailure(u"Deleting the file", path, GetLastError());
+        // The suite's own file goes as the tree deletions take theirs, read-only or not.
+        if (pathExists(path) && !deleteFileClearingReadOnly(path))
+            logRemovalFailure(u"Deleting the file", path, GetLastError());
     });
 }
 

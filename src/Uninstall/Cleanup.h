@@ -25,7 +25,8 @@ namespace Morv {
 bool forEachFileWithExtension(const Q7String& folder, const Q7String& extension,
                               const std::function<void(const Q7String& name)>& visit);
 // Deletes the files "<folder>\*.<extension>" whose names contain none of the exclusion texts
-// (ignoring case). False when the search finds nothing or the folder is missing.
+// (ignoring case), read-only ones too (deleteFileClearingReadOnly). False when the search
+// finds nothing or the folder is missing.
 bool deleteFilesByExtension(const Q7String& folder, const Q7String& extension, const std::set<Q7String>& exclusions);
 
 // While "CommonPrograms" or "UpdateService" is installed: puts the language selector's

@@ -355,22 +355,30 @@ void removeOwnTracesWhenSuiteGone(const UninstallInfo& info) {
     const Q7String folder = info.installFolder();
     const Q7String list = folder + u"\\" + additionalFileListName;
     // Behind a link that leads out of the suite's folder nothing is the suite's: the link goes alone.
-    if (!pathExists(list) || !reachesIntoSuite(folder.str(), info.installRoot.str())) {
+    if (!reachesIntoSuite(folder.str(), info.installRoot.str())) {
         deleteDirectoryTree(folder, true);
     } else {
-        // The list names unpacked files that are still on the machine (a run without dialogs
-        // leaves them): it stays, so that a later run can still remove them.
+        // The day's log stays, the account of the run, and so does the list of unpacked files
+        // (a run ends with 0 only when none it could judge is left; one it cannot read stays
+        // to be looked at).
+        const Q7String logPrefix = Q7String(uninstallLogName) + u"_log_";
         std::vector<std::u16string> entries;
         gr1::find_files(folder.str(), gr1::tstring(u"*"), entries);
         for (const std::u16string& entry : entries) {
             const Q7String path(entry.c_str());
             if (path.equalsIgnoreCase(list)) continue;
             const DWORD attributes = GetFileAttributesW(path.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 deleteDirectoryTree(path, true);
-            else
-                deleteFile(path);
+                continue;
+            }
+            const Q7String name(entry.substr(entry.find_last_of(u'\\') + 1).c_str());
+            if (name.length() > logPrefix.length() &&
+                Q7String(name.str().substr(0, logPrefix.length()).c_str()).equalsIgnoreCase(logPrefix))
+                continue;
+            deleteFileClearingReadOnly(path);
         }
+        RemoveDirectoryW(folder.c_str());  // only when nothing stayed in it
     }
     removeFolderIfEmpty(installRootMarker.toString());
 }

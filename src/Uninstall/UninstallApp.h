@@ -48,6 +48,6 @@ void applySwitches(UninstallInfo& info, const std::vector<Morv::Q7String>& argum
 // read at start, or the user's suite key); empty when each is readable or truly absent.
 Morv::Q7String unreadableRegistry(LSTATUS rootRead);
 // The clean-up at exit of a run that did not fail: once the suite's key is truly gone, the
-// install folder goes (but for a list of unpacked files still on the machine) and then the
-// install root if nothing is left in it.
+// install folder goes but for the day's log (the run's account stays) and the list of unpacked
+// files, and then the install root if nothing is left in it.
 void removeOwnTracesWhenSuiteGone(const UninstallInfo& info);

@@ -7,6 +7,7 @@
 #include "Quarnel/TeskDBManager.h"
 #include "Quarnel/TeskQueryMaker.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallInfo.h"
 #include "auditlog/AuditLogService.h"
 
@@ -54,6 +55,13 @@ bool writeUninstallAuditRecord() {
     settings.encryptionConversion = 0;  // used as found
     if (!pathExists(settings.database)) {
         logNotWritten(u"the database does not exist", settings.database);
+        return true;
+    }
+    // Written only where it is the suite's own database: a folder on the way, or the file,
+    // made a link to elsewhere leads to a file that is not the suite's.
+    const UninstallInfo* info = UninstallInfo::instance();
+    if (info == nullptr || !reachesIntoSuite(settings.database.str(), info->installRoot.str())) {
+        logNotWritten(u"the database, or a folder on its way, leads out of the install root", settings.database);
         return true;
     }
     try {

@@ -5,6 +5,8 @@
 #include "Uninstall/AdditionalFileManager.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RemovalLog.h"
+#include "Uninstall/SecurityHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallDlg.h"
 #include "Uninstall/UninstallInfo.h"
 #include "Uninstall/resource.h"
@@ -238,7 +240,7 @@ BOOL UninstallProgramDlg::OnInitDialog() {
         // runs here instead, and its end is posted as the thread would post it.
         logRemovalFailure(u"Starting the thread UninstallProgram; the removal runs on the dialog's thread",
                           Q7String(u"UninstallProgram"), GetLastError());
-        program.result = UninstallProgram::uninstall(this, program.purge);
+        program.removing = UninstallProgram::removeSuite(this, program.purge);
         onUninstallFinished(program.result);
     }
     return TRUE;
@@ -267,8 +269,12 @@ HBRUSH UninstallProgramDlg::OnCtlColor(CDC* dc, CWnd* window, UINT controlType) 
 
 LRESULT UninstallProgramDlg::onUninstallDone(WPARAM, LPARAM) {
     Sleep(1000);
-    if (AdditionalFileManager* files = AdditionalFileManager::instance()) files->removeFiles();
-    runAddOnUninstaller();
+    if (program.removing) {
+        if (AdditionalFileManager* files = AdditionalFileManager::instance()) files->removeFiles();
+        runAddOnUninstaller();
+    }
+    // Decided only now, after the last step that removes something.
+    program.result = UninstallProgram::concludeRemoval(program.purge);
     m_done = true;
     PostMessage(WM_COMMAND, IDOK);
     return 1;
@@ -278,11 +284,26 @@ void runAddOnUninstaller() {
     const Q7String folder = info().installFolder();
     const Q7String addOn = withFormat(u"%@\\UninstallAddOn.exe", &folder);
     if (!pathExists(addOn)) return;
+    // It runs with this run's administrator rights: only the suite's own program, one that
+    // only the system and the administrators may change (nor its folder, nor a link on its
+    // way), is run. Refused, the add-on's part of the suite may remain, and the run says so.
+    const Q7String& root = info().installRoot;
+    if (!reachesIntoSuite(addOn.str(), root.str())) {
+        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn +
+                         u", not run: it or a folder on its way leads out of the install root");
+        return;
+    }
+    if (othersThanAdministratorsCanChangeProgram(addOn.c_str())) {
+        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn +
+                         u", not run: users who are not administrators may change it or its folder");
+        return;
+    }
     // Quoted: below "Program Files" an unquoted path would start "C:\Program.exe" first.
     const Q7String commandLine = Q7String(u"\"") + addOn + u"\"";
     const DWORD error = runProcessAndWait(commandLine.c_str(), nullptr, SW_SHOW, kWaitForExit, INFINITE, nullptr);
     if (error != ERROR_SUCCESS) {
         logRemovalNote(withFormat(u"Failed to uninstall AddOn - %d", static_cast<int>(error)));
+        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn + u", which could not be started");
         return;
     }
     deleteFile(addOn);

@@ -109,7 +109,9 @@ private:
 };
 
 // Runs the add-on uninstaller of the install folder when there is one and waits for it; its
-// file goes once it has run. A start that fails is logged and leaves the file.
+// file goes once it has run. One that leads out of the install root, or that users who are not
+// administrators may change (it, its folder or a link on its way), is not run; that, and a start
+// that fails, is logged as remaining and leaves the file.
 void runAddOnUninstaller();
 
 }  // namespace Morv

@@ -53,9 +53,7 @@ void InstallFileLog::onPackageInstallError(int32_t reason, const char16_t* packa
     printf(u"onPackageInstallError %S reason : %d, errorCode = %d", packageName, reason, errorCode);
 }
 
-namespace {
 const char16_t* const uninstallLogName = u"uninstall";
-}  // namespace
 
 bool InstallFileLog::startKeepingOlder(const Q7String& folder, bool clearable) {
     m_clearableFolder = clearable ? folder : Q7String();

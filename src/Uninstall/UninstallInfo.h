@@ -62,6 +62,9 @@ protected:
     ~InstallListener() = default;
 };
 
+// The name of the uninstall log's files ("uninstall", as in "uninstall_log_YYYYMMDD.txt").
+extern const char16_t* const uninstallLogName;
+
 // The uninstall log: one file per day "uninstall_log_YYYYMMDD.txt" in the install folder.
 class InstallFileLog : public Singleton<InstallFileLog>, public FileLog, public InstallListener {
 public:

@@ -5,6 +5,7 @@
 
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7String.h"
+#include "Uninstall/AdditionalFileManager.h"
 #include "Uninstall/Cleanup.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/PackageManager.h"
@@ -56,8 +57,8 @@ bool pathNamesRoot(const Q7String& root) {
 // The suite's key gets a "Path" naming the root before anything is removed: a run that stops at
 // any later step (one that cannot finish, or one killed) leaves the next run the folder whose
 // services and products it may already have removed. The key goes with the rest of the suite.
-void recordRootForTheNextRun(const Q7String& root) {
-    if (pathNamesRoot(root)) return;
+bool recordRootForTheNextRun(const Q7String& root) {
+    if (pathNamesRoot(root)) return true;
     HKEY key = nullptr;
     LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, suiteKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
                                  nullptr);
@@ -66,11 +67,13 @@ void recordRootForTheNextRun(const Q7String& root) {
                             static_cast<DWORD>((root.length() + 1) * sizeof(char16_t)));
         RegCloseKey(key);
     }
-    if (rc != ERROR_SUCCESS)
+    if (rc != ERROR_SUCCESS) {
         logRemovalFailure(u"Keeping the install root for the next run in HKEY_LOCAL_MACHINE\\SOFTWARE\\MALVO\\Path", root,
                           static_cast<DWORD>(rc));
-    else
-        logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root + u" until the suite is removed");
+        return false;
+    }
+    logRemovalNote(Q7String(u"The suite's key keeps \"Path\" = ") + root + u" until the suite is removed");
+    return pathNamesRoot(root);
 }
 
 // A run that leaves something keeps the suite's key and its "Path" (written again where it was
@@ -105,7 +108,7 @@ bool UninstallProgram::start(UninstallProgramListener* newListener) {
     return run(true);
 }
 
-void UninstallProgram::main() { result = uninstall(listener, purge); }
+void UninstallProgram::main() { removing = removeSuite(listener, purge); }
 
 void UninstallProgram::didTerminate() {
     if (listener != nullptr) listener->onUninstallFinished(result);
@@ -122,7 +125,12 @@ void stopSelectedPackages() {
 }
 
 int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool purge) {
-    if (UninstallInfo::instance() == nullptr) return 0;  // nothing says what to remove
+    removeSuite(listener, purge);
+    return concludeRemoval(purge);
+}
+
+bool UninstallProgram::removeSuite(UninstallProgramListener* listener, bool purge) {
+    if (UninstallInfo::instance() == nullptr) return false;  // nothing says what to remove
     ZelboQpvManager* manager = ZelboQpvManager::instance();
     // 1. Work from the folder above the Windows folder, so that no folder being removed is
     // the process's current one.
@@ -137,12 +145,18 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         listener->reportProgress();
     }
     const Q7String& root = info().installRoot;
+    bool removed = true;
     if (root.isEmpty()) {
         // 3. Without an install root only the installed products are removed.
         const OwnCatalogue catalogue;
         for (int32_t id : catalogue.packagesOfThisRun()) catalogue.worker(id)->uninstall();
+    } else if (!recordRootForTheNextRun(root)) {
+        // A run that cannot leave the next one its root removes nothing: stopped halfway, it
+        // would leave what no later run finds.
+        logRemainingItem(Q7String(u"the whole suite at ") + root +
+                         u": nothing was removed, since the suite's key cannot be made to hold \"Path\" naming it");
+        removed = false;
     } else {
-        recordRootForTheNextRun(root);
         // 4. Downloaded updates.
         const Q7String updates = withFormat(u"%S\\Updates", info().installFolder().c_str());
         if (suiteEntry(updates, root)) deleteFolderTreeLogged(updates);
@@ -164,9 +178,8 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         if (manager != nullptr) manager->uninstallPackages(listener);
         // 7. The audit record, when the build asks for one.
         writeUninstallAuditRecordIfRequested(productIdentity.certFlags);
-        // 8. The program types left behind. The suite's keys go last (below), once nothing
-        // else of the suite is left.
-        bool keysToGo = false;
+        // 8. The program types left behind. The suite's keys go at the run's conclusion, once
+        // nothing else of the suite is left.
         if (isPackageInstalled(u"UpdateService", nullptr)) {
             writeProgramTypes(128);
         } else if (isPackageInstalled(u"CommonPrograms", nullptr)) {
@@ -175,7 +188,6 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         } else {
             removeAppCompatEntries();
             removeStartupShortcuts();
-            keysToGo = true;
         }
         // 9. Shortcuts.
         restoreLanguageSelectorShortcut();
@@ -184,7 +196,23 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         for (const Q7ConstString* folder :
              {&serverFolderName, &clientFolderName, &updateFolderName, &installFolderName, &installRootMarker})
             removeFolderIfEmpty(folder->toString());
-        // 11. What the run set out to remove and is still there.
+    }
+    // 11. Progress end.
+    if (listener != nullptr) {
+        listener->completed = listener->total;
+        listener->reportProgress();
+    }
+    return removed;
+}
+
+int32_t UninstallProgram::concludeRemoval(bool purge) {
+    if (UninstallInfo::instance() == nullptr) return 0;
+    const Q7String& root = info().installRoot;
+    if (!root.isEmpty()) {
+        ZelboQpvManager* manager = ZelboQpvManager::instance();
+        // With no package of the suite left, the suite's keys are to go (last, below).
+        const bool keysToGo = !isPackageInstalled(u"UpdateService", nullptr) && !isPackageInstalled(u"CommonPrograms", nullptr);
+        // What the run set out to remove and is still there.
         RemovalScope scope{root, info().installFolder(), info().programType == 2 && purge, {}, {}, keysToGo};
         if (manager != nullptr) scope.packages = manager->selectedPackages;
         // "Path" may name another root than the one this program was installed in; where the
@@ -192,17 +220,15 @@ int32_t UninstallProgram::uninstall(UninstallProgramListener* listener, bool pur
         const Q7String own = installRootOfProgramPlace(modulePath(true));
         if (!own.isEmpty() && !isSameFolder(own.str(), root.str())) scope.otherRoots.push_back(own);
         checkWhatRemains(scope);
-        // 12. The suite's keys. A run that leaves something keeps the machine's key with a
+        // The unpacked files the install folder's list names are the suite's too: the list
+        // stays, and with it the keys, while any of them is there.
+        if (AdditionalFileManager* files = AdditionalFileManager::instance()) files->checkFilesLeft();
+        // The suite's keys. A run that leaves something keeps the machine's key with a
         // "Path" naming this root: the next run finds the same root by it and removes the rest.
         if (removalIncomplete())
             keepRootForTheNextRun(root);
         else if (keysToGo && !removeProductKeys())
             checkSuiteKeys();
-    }
-    // 13. Progress end.
-    if (listener != nullptr) {
-        listener->completed = listener->total;
-        listener->reportProgress();
     }
     return removalIncomplete() ? kRemovalIncompleteExitCode : 0;
 }

@@ -121,3 +121,27 @@ TEST_F(Q7FileSystemTest, ATreeDeeperThanMaxPathIsDeleted) {
     EXPECT_TRUE(deleteDirectoryTree(u"C:\\deep\\"));
     EXPECT_FALSE(machine->exists(u"C:\\deep"));
 }
+
+// Clearing read-only, the suite's own files go; a read-only file that has another name (a user's
+// hard link elsewhere) keeps its attribute, and so its name stays and ends the deletion there.
+TEST_F(Q7FileSystemTest, ReadOnlyIsClearedOnlyOnAFileOfOneName) {
+    namespace fs = std::filesystem;
+    EXPECT_TRUE(deleteFileClearingReadOnly(u"C:\\tree\\keep\\ro.txt"));
+    EXPECT_FALSE(machine->exists(u"C:\\tree\\keep\\ro.txt"));
+
+    machine->writeFile(u"C:\\Users\\User\\report.txt", "the user's");
+    fs::create_hard_link(machine->hostPath(u"C:\\Users\\User\\report.txt"), machine->hostPath(u"C:\\tree\\keep\\link.txt"));
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\Users\\User\\report.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(deleteFileClearingReadOnly(u"C:\\tree\\keep\\link.txt"));
+    EXPECT_FALSE(deleteDirectoryTree(u"C:\\tree", true));
+    EXPECT_TRUE(machine->exists(u"C:\\tree\\keep\\link.txt"));
+    EXPECT_NE(GetFileAttributesW(u"C:\\Users\\User\\report.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(machine->readFile(u"C:\\Users\\User\\report.txt"), "the user's");
+
+    // Once the user's own name is gone, the tree goes whole.
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\Users\\User\\report.txt", FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(DeleteFileW(u"C:\\Users\\User\\report.txt"));
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\tree\\keep\\link.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(deleteDirectoryTree(u"C:\\tree", true));
+    EXPECT_FALSE(machine->exists(u"C:\\tree"));
+}

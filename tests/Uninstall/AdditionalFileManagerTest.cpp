@@ -119,16 +119,22 @@ TEST_F(AdditionalFiles, AFolderEntryStaysWithoutALogLine) {
     EXPECT_EQ(logText().find("]"), std::string::npos);
 }
 
-// The last path first: the log shows the order of two files that cannot be deleted.
+// The last path first: the log shows the order of two files that cannot be deleted (held open
+// by another program). Both keep their entries, and the list stays for the next run.
 TEST_F(AdditionalFiles, TheLastPathGoesFirst) {
     const std::u16string client = std::u16string(root) + u"\\Client";
-    start(MachineBuilder().file(client + u"\\a.dll", "a", true).file(client + u"\\b.dll", "b", true));
+    start(MachineBuilder().file(client + u"\\a.dll", "a").file(client + u"\\b.dll", "b"));
     writeList({client + u"\\a.dll", client + u"\\b.dll"});
-    manager->removeFiles();
-    EXPECT_FALSE(machine->exists(listFile));
+    {
+        const HeldOpen a(client + u"\\a.dll");
+        const HeldOpen b(client + u"\\b.dll");
+        ASSERT_TRUE(a.isOpen() && b.isOpen());
+        manager->removeFiles();
+    }
+    EXPECT_TRUE(machine->exists(listFile));
     const std::string text = logText();
-    const size_t a = text.find("a.dll (Windows error 5)");
-    const size_t b = text.find("b.dll (Windows error 5)");
+    const size_t a = text.find("a.dll (Windows error 32)");
+    const size_t b = text.find("b.dll (Windows error 32)");
     ASSERT_NE(a, std::string::npos) << text;
     ASSERT_NE(b, std::string::npos) << text;
     EXPECT_LT(b, a) << text;

@@ -81,12 +81,13 @@ TEST_F(Cleanup, AFileThatCannotBeDeletedIsLoggedWithItsError) {
         ASSERT_TRUE(open.isOpen());
         EXPECT_TRUE(deleteFilesByExtension(u"C:\\Data", u"dmp", {}));
     }
-    EXPECT_TRUE(machine->exists(u"C:\\Data\\locked.dmp"));
+    // A read-only file goes as the tree deletions take theirs; one held open stays.
+    EXPECT_FALSE(machine->exists(u"C:\\Data\\locked.dmp"));
     EXPECT_TRUE(machine->exists(u"C:\\Data\\open.dmp"));
     EXPECT_FALSE(machine->exists(u"C:\\Data\\free.dmp"));
     const std::string text = logText();
-    EXPECT_TRUE(logHolds(text, "Deleting the file failed: C:\\Data\\locked.dmp (Windows error 5)"));
     EXPECT_TRUE(logHolds(text, "Deleting the file failed: C:\\Data\\open.dmp (Windows error 32)"));
+    EXPECT_EQ(text.find("locked.dmp"), std::string::npos) << text;
     EXPECT_EQ(text.find("free.dmp"), std::string::npos) << text;
 }
 

@@ -226,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(DialogRun, Cancelled, ::testing::Values("press IDCANCEL
                              return std::string(info.param) == "key enter" ? "enter" : "cancelButton";
                          });
 
-// Without dialogs: no window, no question; the additional files and the add-on stay.
+// Without dialogs: no window, no question; the additional files and the add-on stay, for a run
+// with dialogs: the run names the files as remaining, keeps the suite's key for that run, and
+// ends with 1603. The run with dialogs then removes them with the rest and ends with 0.
 struct QuietCase {
     const char* name;
     std::u16string arguments;
@@ -244,16 +246,25 @@ TEST_P(WithoutDialogs, NoWindowShowsAndTheAddOnStays) {
         // Neither update nor quiet: the confirmation's default button cancels.
         EXPECT_EQ(code, 1u);
         EXPECT_NE(transcript().find("--- dialog 131"), std::string::npos);
-    } else {
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(transcript().find("--- dialog"), std::string::npos) << transcript();
-        std::vector<std::u16string> kept(additionalFiles);
-        kept.push_back(installFolder);
-        checkRemoved(pristine_, installedSnapshot_, snapshot(), true, c.purged, true, kept);
-        // The list of the unpacked files stays with them, for a later run with dialogs.
-        EXPECT_TRUE(machine_->exists(listFile));
+        checkAddOn(false);
+        return;
     }
+    EXPECT_EQ(code, 1603u);
+    EXPECT_EQ(transcript().find("--- dialog"), std::string::npos) << transcript();
     checkAddOn(false);
+    const std::string text = log();
+    for (const std::u16string& file : additionalFiles)
+        EXPECT_NE(text.find("]Remains after the removal: the additional file " + toUtf8(file)), std::string::npos) << text;
+    EXPECT_TRUE(machine_->exists(listFile));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MALVO", 0, KEY_READ | KEY_WOW64_32KEY, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    script(std::string("dialog 131: press IDOK\ntext \"Do you want to remove all\": press ") + (c.purged ? "103" : "104") +
+           "\nevery dialog 132: default\n");
+    EXPECT_EQ(run(u""), 0u);
+    checkRemoved(pristine_, installedSnapshot_, snapshot(), true, c.purged, true, {installFolder});
+    checkAddOn(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogRun, WithoutDialogs,

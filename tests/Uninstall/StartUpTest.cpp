@@ -207,6 +207,7 @@ TEST_F(ExitCleanUp, TheInstallTreeGoesOnlyAfterASuccessfulRunWithTheProductKeyGo
         {"key gone", false, std::nullopt, 0, false, false, true, true},
         {"key gone, the root holds a file", false, std::nullopt, 0, false, true, true, false},
         {"key gone, the list of unpacked files stays", false, std::nullopt, 0, true, false, false, false},
+        {"key gone, the day's log stays", false, std::nullopt, 0, false, false, false, false},
         {"key kept", true, std::nullopt, 0, false, false, false, false},
         {"key in a damaged hive", true, HiveHarm::Appended, 0, false, false, false, false},
         {"key in a hive cut off", true, HiveHarm::Cut, 0, false, false, false, false},
@@ -218,6 +219,9 @@ TEST_F(ExitCleanUp, TheInstallTreeGoesOnlyAfterASuccessfulRunWithTheProductKeyGo
         MachineBuilder builder;
         builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub\\uninstall_log_20260101.txt", "old");
         if (c.list) builder.file(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList", "list");
+        const std::u16string dayLog = u"C:\\Program Files\\MALVO\\InstallUpdate\\uninstall_log_20260102.txt";
+        const bool logStays = std::string(c.name) == "key gone, the day's log stays";
+        if (logStays) builder.file(dayLog, "the run's account");
         if (c.keyKept) builder.regDword("HKLM", u"SOFTWARE\\WOW6432Node\\MALVO", u"ProgramTypes", 128);
         if (c.otherFile) builder.file(u"C:\\Program Files\\MALVO\\keep.txt", "k");
         start(builder);
@@ -227,8 +231,11 @@ TEST_F(ExitCleanUp, TheInstallTreeGoesOnlyAfterASuccessfulRunWithTheProductKeyGo
         EXPECT_EQ(app->ExitInstance(), c.failed);
         EXPECT_EQ(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate"), !c.folderGone);
         EXPECT_EQ(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate\\AdditionalFileList"), c.list);
-        // With the list kept, the rest of the folder goes all the same.
-        if (c.list) {
+        if (logStays) {
+            EXPECT_EQ(machine->readFile(dayLog), "the run's account");
+        }
+        // With the list or the log kept, the rest of the folder goes all the same.
+        if (c.list || logStays) {
             EXPECT_FALSE(machine->exists(u"C:\\Program Files\\MALVO\\InstallUpdate\\Sub"));
         }
         EXPECT_EQ(machine->exists(root), !c.rootGone);

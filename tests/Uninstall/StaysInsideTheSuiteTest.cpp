@@ -195,6 +195,47 @@ TEST_P(ReadOnlyEntries, GoWithTheSuitesFolders) {
 INSTANTIATE_TEST_SUITE_P(Folders, ReadOnlyEntries,
                          ::testing::Values(Folder::Updates, Folder::Profile, Folder::UpdatePackages, Folder::StartMenu));
 
+// Read-only crash dumps go with the purge as the trees' files do, and the run ends complete.
+TEST_F(StaysInside, ReadOnlyDumpsGoWithThePurge) {
+    for (const char16_t* file : {u"\\crash.dmp", u"\\crash.dmz"}) {
+        machine_->writeFile(kUpdate + file, "x");
+        ASSERT_TRUE(SetFileAttributesW((kUpdate + file).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    EXPECT_EQ(purge(), 0);
+    EXPECT_FALSE(machine_->exists(kUpdate + u"\\crash.dmp"));
+    EXPECT_FALSE(machine_->exists(kUpdate + u"\\crash.dmz"));
+}
+
+// A second name, in a folder of the suite, of the user's read-only document: the document keeps
+// its attribute and its content. The name stays, and the run, which names its folder as left,
+// ends incomplete; once the user's name is gone the next run finishes.
+class HardLinkedDocuments : public StaysInside, public ::testing::WithParamInterface<Folder> {};
+
+TEST_P(HardLinkedDocuments, KeepTheirReadOnlyAttribute) {
+    const std::u16string folder = pathOf(GetParam());
+    const std::u16string document = kDocuments + u"\\report.txt";
+    const std::u16string name = folder + u"\\sub\\report.txt";
+    machine_->writeFile(document, "the user's");
+    machine_->writeFile(folder + u"\\plain.bin", "x");
+    std::filesystem::create_directories(std::filesystem::path(machine_->hostPath(name)).parent_path());
+    std::filesystem::create_hard_link(machine_->hostPath(document), machine_->hostPath(name));
+    ASSERT_TRUE(SetFileAttributesW(document.c_str(), FILE_ATTRIBUTE_READONLY));
+    const DWORD attributes = GetFileAttributesW(document.c_str());
+    EXPECT_EQ(purge(), kRemovalIncompleteExitCode);
+    EXPECT_EQ(GetFileAttributesW(document.c_str()), attributes);
+    EXPECT_EQ(machine_->readFile(document), "the user's");
+    EXPECT_NE(logText().find("Remains after the removal: the "), std::string::npos) << logText();
+
+    // The user's own name goes (the document with it): the next run finishes.
+    ASSERT_TRUE(SetFileAttributesW(document.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(DeleteFileW(document.c_str()));
+    resetRemovalOutcome();
+    EXPECT_EQ(purge(), 0);
+    EXPECT_FALSE(machine_->exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, HardLinkedDocuments, ::testing::Values(Folder::Updates, Folder::Profile));
+
 // The profile behind a link keeps its settings, databases and checks: the purge's search by
 // extension says so and deletes nothing through it.
 TEST_F(StaysInside, TheSearchByExtensionDeletesNothingThroughALink) {

@@ -5,13 +5,18 @@
 // services and products present or not; an obstacle at one step or none. For every row the
 // uninstaller runs as a process twice, "/quiet /purge", the obstacle gone before the second run:
 // nothing that is not the suite's changes, each exit code agrees with what is left of the suite,
-// and the second run ends with 0 with the suite gone.
+// the log of every run stays, and the second run ends with 0 with the suite gone.
+// A second table runs the suite with its unpacked files and add-on uninstaller in each mode (with
+// dialogs, quiet, update, purge, a certified build) with an obstacle at the steps after the
+// packages: a listed file held open or read-only, a read-only dump, an add-on or its folder that
+// users may change.
 #include <gtest/gtest.h>
 
 #include <msi.h>
 #include <windows.h>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,13 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7ArchiveLists.h"
+#include "Q7Foundation/Q7File.h"
+#include "Q7Foundation/Q7FileStream.h"
 #include "SuiteOnMachine.h"
 #include "Uninstall/FirewallHelpers.h"
 #include "Uninstall/PackageManager.h"
 #include "Uninstall/PackageWorkers.h"
 #include "ui/ProductIdentity.h"
+#include "wsi/machine.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_programs.h"
+#include "wsi/testkit_security.h"
 
 namespace {
 
@@ -41,11 +52,24 @@ const std::u16string kStartMenu = u"C:\\ProgramData\\Microsoft\\Windows\\Start M
 const std::u16string kCommonStartup = kStartMenu + u"\\Startup";
 const std::u16string kUserStartup = u"C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
 const std::u16string kOtherPath = u"C:\\Other\\MALVO";
+const std::u16string kAddOnMark = u"C:\\Marks\\addon-ran.txt";
 
 enum class Place { ProgramFiles, Custom, BesideBlank, BesideDot };
 enum class From { Own, Above, Below, Beside };
 enum class PathValue { Present, Absent, Other };
-enum class Obstacle { None, HeldShortcut, NoNetsh };
+enum class Obstacle {
+    None,
+    HeldShortcut,
+    NoNetsh,
+    HeldListedFile,
+    ReadOnlyListedFile,
+    ReadOnlyDump,
+    AddOnUsersMayChange,
+    AddOnFolderUsersMayChange
+};
+// How the uninstaller is run: "/quiet /purge" (the first table's), with dialogs (and "/purge"),
+// "/quiet", "UPDATE", and a certified build's "/quiet /purge".
+enum class Mode { Purge, Dialogs, Quiet, Update, Certified };
 
 struct Row {
     Place place = Place::Custom;
@@ -55,6 +79,10 @@ struct Row {
     bool services = true;
     bool products = true;
     Obstacle obstacle = Obstacle::None;
+    Mode mode = Mode::Purge;
+    // The installation unpacked files of its own (listed in "AdditionalFileList") and left an
+    // add-on uninstaller.
+    bool unpacked = false;
 };
 
 std::string rowName(const Row& r);
@@ -65,12 +93,21 @@ std::string rowName(const Row& r) {
     static const char* const places[] = {"ProgramFiles", "Custom", "BesideBlank", "BesideDot"};
     static const char* const froms[] = {"Own", "Above", "Below", "Beside"};
     static const char* const paths[] = {"Path", "NoPath", "OtherPath"};
-    static const char* const obstacles[] = {"", "HeldShortcut", "NoNetsh"};
+    static const char* const obstacles[] = {"",
+                                            "HeldShortcut",
+                                            "NoNetsh",
+                                            "HeldListedFile",
+                                            "ReadOnlyListedFile",
+                                            "ReadOnlyDump",
+                                            "AddOnUsersMayChange",
+                                            "AddOnFolderUsersMayChange"};
+    static const char* const modes[] = {"Purge", "Dialogs", "Quiet", "Update", "Certified"};
     std::string name = std::string(places[static_cast<int>(r.place)]) + "From" + froms[static_cast<int>(r.from)] +
                        paths[static_cast<int>(r.path)];
     if (!r.key) name += "NoKey";
     if (!r.services) name += "NoServices";
     if (!r.products) name += "NoProducts";
+    if (r.unpacked) name += std::string("Unpacked") + modes[static_cast<int>(r.mode)];
     return name + obstacles[static_cast<int>(r.obstacle)];
 }
 
@@ -176,7 +213,8 @@ protected:
             .regDword("HKLM", kSuiteKey + u"\\MALVO_Launcher\\UI", u"OEM", kOem)
             .regDword("HKCU", u"Software\\MALVO\\MALVO_Launcher\\UI", u"LANGUAGE", 0)
             .folder(kUserStartup)
-            .folder(kCommonStartup);
+            .folder(kCommonStartup)
+            .folder(kAddOnMark.substr(0, kAddOnMark.rfind(u'\\')));
         for (const char16_t* key : {u"SOFTWARE\\Classes\\Installer\\Products", u"SOFTWARE\\Classes\\Installer\\UpgradeCodes",
                                     u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
                                     u"FirewallRules"})
@@ -188,12 +226,14 @@ protected:
         if (r.path == PathValue::Absent) deleteValue(u"Path");
         if (r.path == PathValue::Other) setText(kSuiteKey, u"Path", kOtherPath);
         if (!r.key) deleteKeyTree(kSuiteKey);
+        if (r.unpacked) installUnpacked();
         program_ = r.from == From::Own ? ownProgram() : copyRootOf(r) + u"\\InstallUpdate\\Uninstall.exe";
         if (r.from != From::Own) copyProgram(program_);
     }
     void TearDown() override {
         if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
         wsi::testkit::endStartedPrograms();
+        wsi::setControlVariable("WSI_UI_SCRIPT", std::nullopt);
         machine_.reset();
         productIdentity = ProductIdentity{};
     }
@@ -253,7 +293,8 @@ protected:
         machine_->writeFile(root_ + u"\\setup.config",
                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root version=\"1\">\r\n"
                             "  <setup type=\"object\" key=\"1\">\r\n    <oem type=\"int32\" key=\"1\">1012</oem>\r\n"
-                            "    <type type=\"int32\" key=\"2\">1</type>\r\n    <cert type=\"uint32\" key=\"3\">0</cert>\r\n"
+                            "    <type type=\"int32\" key=\"2\">1</type>\r\n    <cert type=\"uint32\" key=\"3\">" +
+                                std::string(r.mode == Mode::Certified ? "64" : "0") + "</cert>\r\n"
                             "  </setup>\r\n</root>\r\n");
     }
 
@@ -278,7 +319,78 @@ protected:
         for (const std::u16string& file : usersFiles(r)) machine_->writeFile(file, "mine");
     }
 
+    std::u16string addOn() const { return root_ + u"\\InstallUpdate\\UninstallAddOn.exe"; }
+    std::vector<std::u16string> unpackedFiles() const {
+        return {root_ + u"\\Codecs\\codec.dll", root_ + u"\\Codecs\\codec.cfg"};
+    }
+    std::u16string listFile() const { return root_ + u"\\InstallUpdate\\AdditionalFileList"; }
+
+    // Files the installation unpacked itself, their list, and an add-on uninstaller that leaves
+    // a mark when it runs.
+    void installUnpacked() {
+        std::vector<Q7String> listed;
+        for (const std::u16string& file : unpackedFiles()) {
+            machine_->writeFile(file, "unpacked");
+            listed.emplace_back(file.c_str());
+        }
+        writeList(listed);
+        wsi::testkit::fakeProgram(*machine_, addOn(), "write=" + toUtf8(kAddOnMark) + "|ran\n");
+        // As the installer leaves the install folder in a folder of its own: only the system and
+        // the administrators may change it.
+        const wsi::testkit::AclState administratorsOnly{
+            true, {{true, 0x3, GENERIC_ALL, u"S-1-5-18"}, {true, 0x3, GENERIC_ALL, u"S-1-5-32-544"}}};
+        for (const std::u16string& path : {root_, root_ + u"\\InstallUpdate", addOn()})
+            wsi::testkit::setAcl(path, administratorsOnly);
+    }
+    void writeList(const std::vector<Q7String>& paths) const {
+        Q7MemoryStream stream;
+        stream.init(4096, true, 0, false, 4096);
+        Q7Archive archive;
+        archive.open(stream, true);
+        archive.writeObjectRange(1, paths.begin(), paths.end());
+        archive.close();
+        Q7File file;
+        ASSERT_TRUE(file.create(Q7String(listFile().c_str())));
+        ASSERT_EQ(file.writeBytes(stream.data(), stream.length()), static_cast<int32_t>(stream.length()));
+        file.close();
+    }
+    std::set<Q7String> listed() const {
+        std::set<Q7String> entries;
+        Q7File file;
+        if (!file.open(Q7String(listFile().c_str()), false)) return entries;
+        Q7FileStream stream;
+        stream.init(&file);
+        Q7Archive archive;
+        archive.open(stream, false);
+        archive.readObjects(1, entries);
+        archive.close();
+        file.close();
+        return entries;
+    }
+    static void setReadOnly(const std::u16string& path, bool readOnly) {
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+    }
+
     void placeObstacle(Obstacle obstacle) {
+        const wsi::testkit::AclState usersMayWrite{
+            false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE, u"S-1-5-11"}}};
+        switch (obstacle) {
+            case Obstacle::HeldListedFile:
+                // Shared for reading only: its deletion fails with a sharing violation.
+                held_ = CreateFileW(unpackedFiles().front().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+                ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+                break;
+            case Obstacle::ReadOnlyListedFile: setReadOnly(unpackedFiles().front(), true); break;
+            case Obstacle::ReadOnlyDump: setReadOnly(root_ + u"\\Update\\crash.dmp", true); break;
+            case Obstacle::AddOnUsersMayChange:
+            case Obstacle::AddOnFolderUsersMayChange:
+                changedAcl_ = obstacle == Obstacle::AddOnUsersMayChange ? addOn() : root_ + u"\\InstallUpdate";
+                keptAcl_ = wsi::testkit::acl(changedAcl_);
+                wsi::testkit::setAcl(changedAcl_, usersMayWrite);
+                break;
+            default: break;
+        }
         if (obstacle == Obstacle::HeldShortcut) {
             const std::u16string link = productMenu() + u"\\Update Client.lnk";
             held_ = CreateFileW(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -291,22 +403,49 @@ protected:
     void removeObstacle() {
         if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
         held_ = INVALID_HANDLE_VALUE;
+        if (!changedAcl_.empty()) wsi::testkit::setAcl(changedAcl_, keptAcl_);
+        changedAcl_.clear();
         wsi::testkit::systemTools(*machine_);
     }
 
-    DWORD run(const std::u16string& program) {
+    DWORD run(const std::u16string& program, Mode mode = Mode::Purge) {
         // A program in the folder "MALVO." is started by its final path: the stand-in's process
         // start reads a path it made full again, and would take one period off the name again.
         const std::u16string names = namesAsTheyAre(program);
         const std::u16string image = names == program ? program : u"\\\\?\\" + names;
-        const DWORD code = wsi::testkit::runAndWait(u"\"" + image + u"\" /quiet /purge");
+        std::u16string arguments = u" /quiet /purge";
+        if (mode == Mode::Quiet) arguments = u" /quiet";
+        if (mode == Mode::Update) arguments = u" UPDATE";
+        if (mode == Mode::Dialogs) {
+            // Confirmed; "/purge" spares the purge question; the completion closed.
+            arguments = u" /purge";
+            const fs::path script = machine_->root() / "ui-script.txt";
+            std::ofstream(script) << "dialog 131: press IDOK\nevery dialog 132: default\n";
+            wsi::setControlVariable("WSI_UI_SCRIPT", script.string());
+        }
+        const DWORD code = wsi::testkit::runAndWait(u"\"" + image + u"\"" + arguments);
+        wsi::setControlVariable("WSI_UI_SCRIPT", std::nullopt);
         systemToolsDone(std::chrono::seconds(30));
         return code;
     }
 
-    // Every item of the suite that a run knows by name and is still there.
-    std::vector<std::string> suiteLeft() const {
+    // Every item of the suite that a run knows by name and is still there; purged, the update
+    // service's data too. What a certified build keeps by design (its packages, with their
+    // records, shortcuts and the suite's key) is not looked for in its rows.
+    std::vector<std::string> suiteLeft(bool purged = true) const {
         std::vector<std::string> left;
+        const Row& r = GetParam();
+        if (r.unpacked) {
+            for (const std::u16string& file : unpackedFiles())
+                if (machine_->exists(file)) left.push_back("the additional file " + toUtf8(file));
+            if (machine_->exists(addOn())) left.push_back("the add-on uninstaller");
+            if (purged && machine_->exists(root_ + u"\\Update\\crash.dmp")) left.push_back("the crash dump");
+        }
+        if (r.mode == Mode::Certified) {
+            if (machine_->exists(root_ + u"\\InstallUpdate\\Updates")) left.push_back("the downloaded updates");
+            if (purged && machine_->exists(root_ + u"\\Update\\profile")) left.push_back("the update service's profile");
+            return left;
+        }
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
             RegCloseKey(key);
@@ -319,8 +458,9 @@ protected:
             if (MsiEnumRelatedProductsW(code.c_str(), 0, 0, product) == ERROR_SUCCESS) left.push_back("a product");
         }
         for (const std::u16string& path : {kUserStartup + u"\\Client.lnk", kCommonStartup + u"\\Client.lnk", productMenu(),
-                                           root_ + u"\\InstallUpdate\\Updates", root_ + u"\\Update\\profile"})
+                                           root_ + u"\\InstallUpdate\\Updates"})
             if (machine_->exists(path)) left.push_back(toUtf8(path));
+        if (purged && machine_->exists(root_ + u"\\Update\\profile")) left.push_back(toUtf8(root_ + u"\\Update\\profile"));
         for (const Morv::ProgramFirewallRule& rule : Morv::programFirewallRules())
             for (const FirewallRule& suite : suiteRules_)
                 if (rule.program == suite.program) left.push_back("the firewall rule for " + toUtf8(rule.program));
@@ -354,10 +494,21 @@ protected:
         return text;
     }
 
-    // The run after the obstacle went ends with 0, the suite gone and nothing else changed.
-    void expectTheNextRunFinishes(const Row& r) {
+    // The day's log of the suite's install folder.
+    std::string dayLog() const {
+        std::string text;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(machine_->hostPath(root_ + u"\\InstallUpdate"), ec))
+            if (entry.path().filename().string().rfind("uninstall_log_", 0) == 0) text += wsi::readWholeFile(entry.path());
+        return text;
+    }
+
+    // The run after the obstacle went ends with 0, the suite gone and nothing else changed; the
+    // earlier run's log (its first lines given) is still there.
+    void expectTheNextRunFinishes(const Row& r, const std::string& earlierLog = {}) {
         const std::u16string second = machine_->exists(ownProgram()) ? ownProgram() : program_;
         DWORD last = run(second);
+        EXPECT_NE((logOf(program_) + logOf(second)).find(earlierLog), std::string::npos) << "the earlier run's log stays";
         std::vector<std::string> afterSecond = suiteLeft();
         std::string text;
         for (const std::string& item : afterSecond) text += "  left: " + item + "\n";
@@ -384,6 +535,8 @@ protected:
     FirewallRule othersRule_;
     DWORD othersManager_ = 0;
     HANDLE held_ = INVALID_HANDLE_VALUE;
+    std::u16string changedAcl_;
+    wsi::testkit::AclState keptAcl_;
 };
 
 TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
@@ -395,6 +548,8 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     std::string text;
     for (const std::string& item : afterFirst) text += "  left: " + item + "\n";
     text += logOf(program_);
+    const std::string firstLog = logOf(program_);
+    EXPECT_FALSE(firstLog.empty()) << "the first run's log stays";
     expectOthersKept(r, "first run: ");
     // The exit code agrees with what is left: 0 only with nothing of the suite left.
     if (first == 0) {
@@ -415,7 +570,7 @@ TEST_P(SuiteFolderMachines, OnlyTheSuiteGoesAndTheExitCodesTellWhatIsLeft) {
     }
 
     removeObstacle();
-    expectTheNextRunFinishes(r);
+    expectTheNextRunFinishes(r, firstLog.substr(0, 400));
 }
 
 // A run killed at the step where the suite's last record went: its services deleted, its
@@ -492,6 +647,89 @@ TEST_P(KilledRuns, TheNextRunFindsTheSuitesFolderAndRemovesTheRest) {
     expectTheNextRunFinishes(r);
 }
 
+// The suite with its unpacked files and add-on uninstaller, run in each mode with an obstacle at
+// a step after the packages. A run without dialogs leaves the unpacked files and the add-on (a
+// run with dialogs removes them): it keeps the suite's keys and ends with 1603. With dialogs the
+// run ends with 0 only when nothing is left: a listed file that stays keeps its entry, an add-on
+// that users may change is not run. Then, the obstacle gone, a run with dialogs ends with 0 with
+// the suite gone; the day's log keeps the account of both runs.
+class LaterSteps : public SuiteFolderMachines {};
+
+TEST_P(LaterSteps, EveryModeDecidesAfterItsLastStep) {
+    const Row& r = GetParam();
+    placeObstacle(r.obstacle);
+    if (HasFatalFailure()) return;
+    const bool purges = r.mode == Mode::Purge || r.mode == Mode::Dialogs || r.mode == Mode::Certified;
+    const DWORD first = run(program_, r.mode);
+    const std::vector<std::string> afterFirst = suiteLeft(purges);
+    const std::string firstLog = dayLog();
+    std::string text;
+    for (const std::string& item : afterFirst) text += "  left: " + item + "\n";
+    text += firstLog;
+    expectOthersKept(r, "first run: ");
+    EXPECT_FALSE(machine_->exists(kAddOnMark) && r.mode != Mode::Dialogs) << "only a run with dialogs runs the add-on";
+    // The exit code agrees with what is left, and the keys stay while anything is.
+    if (first == 0) {
+        EXPECT_TRUE(afterFirst.empty()) << text;
+    } else {
+        EXPECT_EQ(first, kIncomplete) << text;
+        EXPECT_FALSE(afterFirst.empty()) << text;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS)
+            << "the suite's key stays for the next run\n"
+            << text;
+        if (key != nullptr) RegCloseKey(key);
+    }
+    if (purges) {
+        EXPECT_FALSE(machine_->exists(root_ + u"\\Update\\crash.dmp")) << text;
+    }
+    if (r.mode != Mode::Dialogs) {
+        // The unpacked files stay for a run with dialogs, named, with their list.
+        EXPECT_EQ(first, kIncomplete) << text;
+        for (const std::u16string& file : unpackedFiles()) {
+            EXPECT_TRUE(machine_->exists(file)) << toUtf8(file);
+            EXPECT_NE(firstLog.find("]Remains after the removal: the additional file " + toUtf8(file)), std::string::npos)
+                << text;
+        }
+        EXPECT_EQ(listed().size(), unpackedFiles().size());
+    } else if (r.obstacle == Obstacle::HeldListedFile) {
+        EXPECT_EQ(first, kIncomplete) << text;
+        const std::u16string held = unpackedFiles().front();
+        EXPECT_TRUE(machine_->exists(held));
+        EXPECT_FALSE(machine_->exists(unpackedFiles().back()));
+        // Only the entry of the file that stays is kept.
+        EXPECT_EQ(listed(), std::set<Q7String>{Q7String(held.c_str())});
+        EXPECT_NE(firstLog.find("]Remains after the removal: the additional file " + toUtf8(held)), std::string::npos)
+            << text;
+    } else if (r.obstacle == Obstacle::AddOnUsersMayChange || r.obstacle == Obstacle::AddOnFolderUsersMayChange) {
+        EXPECT_EQ(first, kIncomplete) << text;
+        EXPECT_FALSE(machine_->exists(kAddOnMark)) << "an add-on users may change ran with administrator rights";
+        EXPECT_TRUE(machine_->exists(addOn()));
+        EXPECT_NE(firstLog.find("]Remains after the removal: the add-on uninstaller " + toUtf8(addOn()) +
+                                ", not run: users who are not administrators may change it or its folder"),
+                  std::string::npos)
+            << text;
+    } else {
+        EXPECT_EQ(first, 0u) << text;
+        EXPECT_TRUE(machine_->exists(kAddOnMark));
+    }
+
+    removeObstacle();
+    const DWORD last = run(ownProgram(), Mode::Dialogs);
+    const std::vector<std::string> afterLast = suiteLeft(true);
+    const std::string lastLog = dayLog();
+    text.clear();
+    for (const std::string& item : afterLast) text += "  left: " + item + "\n";
+    text += lastLog;
+    expectOthersKept(r, "second run: ");
+    EXPECT_EQ(last, 0u) << text;
+    EXPECT_TRUE(afterLast.empty()) << text;
+    EXPECT_TRUE(machine_->exists(kAddOnMark)) << text;
+    // The day's log holds the first run's account and the second's after it.
+    EXPECT_EQ(lastLog.compare(0, firstLog.size(), firstLog), 0) << text;
+    EXPECT_GT(lastLog.size(), firstLog.size()) << text;
+}
+
 // The rows, generated in four groups (each its own suite, so that they run side by side):
 // every place of the suite run from each place of the program; copies without "Path" or with
 // one naming another folder; each set of records with the suite's own program; each obstacle.
@@ -558,5 +796,28 @@ INSTANTIATE_TEST_SUITE_P(Records, SuiteFolderMachines, ::testing::ValuesIn(recor
 INSTANTIATE_TEST_SUITE_P(Obstacles, SuiteFolderMachines, ::testing::ValuesIn(obstacleRows()), nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Killed, KilledRuns, ::testing::ValuesIn(killedRows()), nameOf);
+
+// Each mode with the suite in a folder of programs and one in a folder of its own, without an
+// obstacle; each obstacle of the later steps in the modes it bears on.
+std::vector<Row> laterStepRows() {
+    std::vector<Row> rows;
+    auto row = [](Place place, Mode mode, Obstacle obstacle) {
+        Row r{place, From::Own, PathValue::Present, true, true, true, obstacle};
+        r.mode = mode;
+        r.unpacked = true;
+        return r;
+    };
+    for (Mode mode : {Mode::Dialogs, Mode::Quiet, Mode::Update, Mode::Purge, Mode::Certified})
+        rows.push_back(row(Place::ProgramFiles, mode, Obstacle::None));
+    for (Obstacle obstacle : {Obstacle::HeldListedFile, Obstacle::ReadOnlyListedFile, Obstacle::ReadOnlyDump,
+                              Obstacle::AddOnUsersMayChange, Obstacle::AddOnFolderUsersMayChange})
+        rows.push_back(row(Place::ProgramFiles, Mode::Dialogs, obstacle));
+    for (Mode mode : {Mode::Purge, Mode::Certified}) rows.push_back(row(Place::ProgramFiles, mode, Obstacle::ReadOnlyDump));
+    rows.push_back(row(Place::ProgramFiles, Mode::Quiet, Obstacle::HeldListedFile));
+    rows.push_back(row(Place::BesideDot, Mode::Dialogs, Obstacle::HeldListedFile));
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(LaterSteps, LaterSteps, ::testing::ValuesIn(laterStepRows()), nameOf);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,30 @@ TEST_F(UninstallAuditRecordTest, TheRecordIsReadBackThroughTheLibraryAndTheComma
     // The file stays plain: the tool reads it without a key, and its first bytes say so.
     EXPECT_EQ(machine->readFile(database).substr(0, 15), "SQLite format 3");
     EXPECT_EQ(count(logText(), "audit record"), 0u);
+}
+
+// The server's profile folder, or the database itself, made a link to a user's database: no
+// row is written through it, and the log says why.
+TEST_F(UninstallAuditRecordTest, NoRowIsWrittenThroughALinkOutOfTheSuite) {
+    const std::u16string profile = u"C:\\Program Files\\MALVO\\Server\\profile";
+    const std::u16string users = u"C:\\Users\\User\\Documents\\audit";
+    machine->writeFile(users + u"\\notes.txt", "the user's");
+    dbFile = machine->hostPath(users + u"\\Admin_AuditLog.db");
+    makeDatabase(auditTable);
+    // The database a link, then the profile folder a link.
+    machine->link(Q7String(database).str(), wsi::testkit::TestMachine::driveTarget(users + u"\\Admin_AuditLog.db"));
+    EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x40));
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TB_AUDIT_LOG;"), "0\n");
+    ASSERT_TRUE(DeleteFileW(database));
+    ASSERT_TRUE(RemoveDirectoryW(profile.c_str()));
+    machine->link(profile, wsi::testkit::TestMachine::driveTarget(users));
+    EXPECT_TRUE(writeUninstallAuditRecordIfRequested(0x40));
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TB_AUDIT_LOG;"), "0\n");
+    const std::string text = logText();
+    EXPECT_EQ(count(text, "Uninstall audit record not written: the database, or a folder on its way, leads out of the "
+                          "install root"),
+              2u)
+        << text;
 }
 
 TEST_F(UninstallAuditRecordTest, EitherCertificationBitAsksForTheRecord) {

@@ -3,7 +3,11 @@
 // purging, program types, shortcuts, empty folders), with progress.
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -295,6 +299,59 @@ TEST_F(Outcome, ASuiteTreeDeeperThanMaxPathIsRemoved) {
     toolsDone();
     EXPECT_FALSE(machine_->exists(updates));
     EXPECT_FALSE(hasLine(logLines(), "Remains after the removal")) << ::testing::PrintToString(logLines());
+}
+
+// A run that cannot make sure the suite's key holds "Path" naming the root (the key lets the
+// administrators read it only, and "Path" is not there) removes nothing: a run stopped halfway
+// would leave what no later run finds. It ends incomplete and says why.
+TEST_F(Outcome, ARunThatCannotKeepTheRootForTheNextRunRemovesNothing) {
+    const std::vector<InstalledPackage> installed = installPackages(ZelboQpvManager::selectPackagesForType(2), {}, true);
+    ASSERT_FALSE(installed.empty());
+    const std::u16string updates = info_.installFolder().str() + u"\\Updates";
+    machine_->writeFile(updates + u"\\package.zip", "zip");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSuiteKey.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key), ERROR_SUCCESS);
+    RegDeleteValueW(key, u"Path");
+    // Read only, for the system and the administrators.
+    std::vector<EXPLICIT_ACCESS_W> entries;
+    std::vector<PSID> sids;
+    for (const char16_t* text : {u"S-1-5-18", u"S-1-5-32-544"}) {
+        PSID sid = nullptr;
+        ASSERT_TRUE(ConvertStringSidToSidW(text, &sid));
+        sids.push_back(sid);
+        EXPLICIT_ACCESS_W entry = {};
+        entry.grfAccessPermissions = KEY_READ;
+        entry.grfAccessMode = SET_ACCESS;
+        entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+        entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        entry.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+        entries.push_back(entry);
+    }
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl), ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR_RELATIVE header = {};
+    header.Revision = 1;
+    header.Control = SE_DACL_PRESENT | SE_SELF_RELATIVE | SE_DACL_PROTECTED;
+    header.Dacl = sizeof header;
+    std::vector<BYTE> descriptor(sizeof header + acl->AclSize);
+    std::memcpy(descriptor.data(), &header, sizeof header);
+    std::memcpy(descriptor.data() + sizeof header, acl, acl->AclSize);
+    LocalFree(acl);
+    for (PSID sid : sids) LocalFree(sid);
+    ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data()), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    manager_->prepare(info_.programType);
+    stopSelectedPackages();
+    EXPECT_EQ(UninstallProgram::uninstall(nullptr, true), kRemovalIncompleteExitCode);
+    toolsDone();
+    EXPECT_EQ(machine_->readFile(updates + u"\\package.zip"), "zip");
+    for (const InstalledPackage& p : installed)
+        if (!p.productCode.empty()) EXPECT_TRUE(productRecord(p.productCode)) << toUtf8(p.package.name);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_TRUE(hasLine(lines, "Remains after the removal: the whole suite at " + toUtf8(kRoot) +
+                                   ": nothing was removed, since the suite's key cannot be made to hold \"Path\" naming it"))
+        << ::testing::PrintToString(lines);
 }
 
 // The date the update service keeps is found in whatever type it is stored.

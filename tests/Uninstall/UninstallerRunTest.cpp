@@ -2,6 +2,7 @@
 // installs it: the program in "<install root>\InstallUpdate", "setup.config" in the root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -134,8 +135,14 @@ TEST_F(UninstallerRun, BeforeVistaNoSkinIsLoaded) {
 TEST_F(UninstallerRun, TheRegistryPathWinsOverTheProgramsLocation) {
     build(installed(), u"C:\\Temp\\Copy\\Uninstall.exe");
     EXPECT_EQ(run(u"/quiet"), 0u);
-    // The removal took the whole install tree, the log's folder with it, and nothing beside the copy.
-    EXPECT_FALSE(machine->exists(root)) << log();
+    // The removal took the whole install tree but for the day's log, and nothing beside the copy.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(machine->hostPath(root)))
+        left.push_back(fs::relative(entry.path(), machine->hostPath(root)).string());
+    ASSERT_EQ(left.size(), 2u) << log();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left[0], "InstallUpdate");
+    EXPECT_EQ(left[1].rfind("InstallUpdate/uninstall_log_", 0), 0u) << left[1];
     EXPECT_TRUE(machine->exists(u"C:\\Temp\\Copy\\Uninstall.exe"));
     EXPECT_FALSE(machine->exists(u"C:\\Temp\\InstallUpdate"));
 }
@@ -147,7 +154,12 @@ TEST_F(UninstallerRun, WithTheProductKeyGoneTheInstallFolderGoesButNeverARootTha
     // The root holds another file: the install folder goes, the root stays with it.
     build(installed().file(installFolder + u"\\Logs\\old.txt", "old").file(root + u"\\Bin\\keep.txt", "k"), copy);
     EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_FALSE(machine->exists(installFolder));
+    // But for the day's log, the run's account.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(installFolder)))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("uninstall_log_", 0), 0u) << left[0];
     EXPECT_EQ(machine->readFile(root + u"\\Bin\\keep.txt"), "k");
     machine.reset();
 

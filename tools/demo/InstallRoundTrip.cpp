@@ -89,16 +89,13 @@ void installerOwnPart(const wsi::testkit::TestMachine& machine, const std::strin
 }
 
 const std::vector<KeptItem>& keptItems() {
-    static const char* const kRunning =
-        "the running uninstaller cannot delete its own program, and its deletion of its folder at exit stops there";
+    static const char* const kRunning = "the running uninstaller cannot delete its own program";
     static const char* const kFolder = "the folder of the uninstaller, which cannot go (above)";
     static const char* const kSourceGone = "the install chain deletes the packages' source folder when it is done";
     static const std::vector<KeptItem> items = {
         {"added file C:\\Program Files\\MALVO\\InstallUpdate\\Uninstall.exe", kRunning},
-        {"added file C:\\Program Files\\MALVO\\InstallUpdate\\UpdateService.log",
-         "the Windows Installer's log of the package, in the uninstaller's folder, which cannot go (above)"},
         {"added file C:\\Program Files\\MALVO\\InstallUpdate\\uninstall_log_<day>.txt",
-         "the uninstall log, in the uninstaller's folder, which cannot go (above)"},
+         "the day's uninstall log, the run's account, which stays"},
         {"added folder C:\\Program Files\\MALVO", "the install root, which holds the uninstaller's folder"},
         {"added folder C:\\Program Files\\MALVO\\InstallUpdate", kFolder},
         {"added file C:\\Setup Files\\Logs\\install_log_<day>.txt", "the installer's own log, beside its media"},
