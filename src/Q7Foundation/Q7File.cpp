@@ -4,6 +4,8 @@
 #include <share.h>
 #include <windows.h>
 
+#include "Q7Foundation/Q7FileSystem.h"
+
 namespace Morv {
 
 Q7File::Q7File() = default;
@@ -16,7 +18,10 @@ bool Q7File::openWith(const Q7String& path, int32_t flags) {
     // A file still open here would lose its descriptor.
     close();
     int fd = -1;
-    if (_wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) fd = -1;
+    // The run time stops at MAX_PATH like the plain form: a longer name, which a save can
+    // write, is opened in the long form.
+    const std::u16string name = fileApiPath(path);
+    if (_wsopen_s(&fd, name.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) fd = -1;
     m_fd = fd;
     return m_fd != -1;
 }

@@ -9,6 +9,9 @@ namespace Morv {
 namespace {
 
 bool statSucceeds(const std::u16string& path) {
+    // The C run time stops at MAX_PATH; a longer path is asked in the long form.
+    const std::u16string api = fileApiPath(Q7String(path));
+    if (api != path) return GetFileAttributesW(api.c_str()) != INVALID_FILE_ATTRIBUTES;
     struct _stat64 info;
     return _wstat64(path.c_str(), &info) == 0;
 }
@@ -77,6 +80,26 @@ std::u16string longPathForm(const std::u16string& path) {
     // Written as it is, a name keeps a trailing blank or dot without a separator after it.
     if (full.size() > 3 && full.back() == u'\\') full.pop_back();
     return u"\\\\?\\" + full;
+}
+
+std::u16string fileApiPath(const Q7String& path) {
+    const std::u16string& text = path.str();
+    // A name from the current folder ("folder\file") is limited both as it is given and as the
+    // full path it makes, and the long form has no current folder: it is made full first.
+    const bool fromCurrentFolder =
+        !text.empty() && text[0] != u'\\' && text[0] != u'/' && (text.size() < 2 || text[1] != u':');
+    if (!fromCurrentFolder) return text.size() < MAX_PATH ? text : longPathForm(text);
+    std::u16string full(MAX_PATH, u'\0');
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    }
+    if (length == 0 || length >= full.size()) return text;
+    full.resize(length);
+    if (full.back() != u'\\') full += u'\\';
+    full += text;
+    return full.size() < MAX_PATH && text.size() < MAX_PATH ? text : longPathForm(full);
 }
 
 namespace {

@@ -28,6 +28,10 @@ bool deleteFileClearingReadOnly(const Q7String& path);
 // The "\\?\" form of a full local path ("X:\..."), which Windows takes beyond MAX_PATH;
 // any other path as given.
 std::u16string longPathForm(const std::u16string& path);
+// The path as the file functions take it: in the "\\?\" form when it is too long for the plain
+// one (MAX_PATH characters or more, as given or as the full path a name from the current folder
+// makes), else as given. Whatever a saver can write, a reader opens by this.
+std::u16string fileApiPath(const Q7String& path);
 // Whether the open file is a plain file whose only name this is: no folder, no link (no reparse
 // point) and no second name. What is written or read by a name others can also make is taken
 // only when it is. A handle whose information cannot be read is not. Takes no memory, so that

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7FileSystem.h"
 
 namespace Morv {
@@ -91,11 +94,6 @@ bool identify(HANDLE handle, uint64_t& volume, uint64_t& index) {
     return true;
 }
 
-HANDLE openLockFile(const std::u16string& path, DWORD disposition) {
-    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
 // Whether the name (itself, never what a link there leads to) reaches the file of the identity.
 bool nameIs(const std::u16string& path, uint64_t volume, uint64_t index) {
     const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -107,18 +105,80 @@ bool nameIs(const std::u16string& path, uint64_t volume, uint64_t index) {
     return same;
 }
 
-// Whether the name still reaches the open file: a holder before removes the name when done, and
-// a file that lost it locks nothing anyone else sees.
-bool nameReaches(const std::u16string& path, HANDLE held) {
-    uint64_t volume = 0, index = 0;
-    return identify(held, volume, index) && nameIs(path, volume, index);
+// Turns this process holds, by name. The machine-wide turn is a mutex, which belongs to a
+// thread and lets that thread in again: two savers of one file in one process, of one thread
+// or of two, meet here first, so that only one of them ever asks for the mutex.
+struct HeldTurns {
+    std::mutex lock;
+    std::set<std::u16string> names;
+};
+
+HeldTurns& heldTurns() {
+    static HeldTurns* turns = new HeldTurns;
+    return *turns;
 }
 
-// Whether the open name is a file itself, not a link or a folder, whatever its other names.
-bool isFileItself(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information;
-    return GetFileInformationByHandle(handle, &information) &&
-           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+bool tryTakeInProcess(const std::u16string& name) {
+    HeldTurns& turns = heldTurns();
+    std::lock_guard<std::mutex> guard(turns.lock);
+    return turns.names.insert(name).second;
+}
+
+void giveBackInProcess(const std::u16string& name) {
+    HeldTurns& turns = heldTurns();
+    std::lock_guard<std::mutex> guard(turns.lock);
+    turns.names.erase(name);
+}
+
+void appendHex(std::u16string& text, uint64_t value, int digits) {
+    static const char16_t hex[] = u"0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += hex[(value >> shift) & 0xF];
+}
+
+// The turn's name: the identity (volume and index) of the folder the target lies in, whatever
+// spelling reaches it, and the target's last name as Windows compares names. It names a
+// kernel object, not a file: nothing in the folder can open, hold, plant or move it, and in the
+// machine-wide namespace only administrators and the system can create it (and, with the
+// creator's default access, open it).
+bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
+    std::u16string folder = folderOf(target).str();
+    if (folder.empty()) folder = u".";
+    // "C:\" stays a root; "C:\data\" is opened as "C:\data".
+    if (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') && !(folder.size() == 3 && folder[1] == u':'))
+        folder.pop_back();
+    const HANDLE opened = CreateFileW(Q7SafeSave::apiPath(Q7String(folder)).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        // A folder that is not there is, for the target, a path that is not found.
+        error = errorOr(ERROR_PATH_NOT_FOUND);
+        if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    uint64_t volume = 0, index = 0;
+    const bool known = identify(opened, volume, index);
+    CloseHandle(opened);
+    if (!known) {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    // FNV-1a over the upper-cased last name: two names that share a value only share a turn.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const Q7String leaf = leafOf(target);
+    for (const char16_t c : leaf.str()) {
+        const auto folded = static_cast<uint16_t>(std::towupper(static_cast<wint_t>(c)));
+        for (const uint8_t byte : {static_cast<uint8_t>(folded), static_cast<uint8_t>(folded >> 8)}) {
+            hash ^= byte;
+            hash *= 0x100000001b3ull;
+        }
+    }
+    name = u"Global\\MorvSaveTurn.";
+    appendHex(name, volume, 8);
+    name += u'.';
+    appendHex(name, index, 16);
+    name += u'.';
+    appendHex(name, hash, 16);
+    return true;
 }
 
 // Between two looks at a lock another saver holds.
@@ -134,73 +194,57 @@ Q7SaveLock::~Q7SaveLock() {
     release();
 }
 
-Q7String Q7SaveLock::lockPath(const Q7String& target) {
-    return target + u".lock";
-}
-
 bool Q7SaveLock::acquire(uint32_t waitMs) {
     if (m_handle != nullptr) return true;
     m_error = 0;
-    const std::u16string path = Q7SafeSave::apiPath(lockPath(m_target));
     const DWORD start = GetTickCount();
-    for (;;) {
-        DWORD error = ERROR_SUCCESS;
-        const HANDLE handle = openLockFile(path, OPEN_ALWAYS);
-        if (handle == INVALID_HANDLE_VALUE) {
-            error = errorOr(ERROR_ACCESS_DENIED);
-            // A lock file whose removal is pending refuses opens until its last handle closes;
-            // with no file there the folder refuses it, and a folder there is nobody's lock.
-            const DWORD attributes = GetFileAttributesW(path.c_str());
-            if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
-                (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-                m_error = error;
-                return false;
-            }
-        } else {
-            // Any file serves, as it is only locked, never written: one a saver made or left, and
-            // also a user's file of this name or a second name of one (a backup tool's link),
-            // which release leaves in place. A link or a folder there is never used.
-            if (!isFileItself(handle)) {
-                CloseHandle(handle);
-                m_error = ERROR_ACCESS_DENIED;
-                return false;
-            }
-            OVERLAPPED at{};
-            if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-                if (nameReaches(path, handle)) {
-                    m_handle = handle;
-                    return true;
-                }
-                CloseHandle(handle);
-                continue;
-            }
-            error = errorOr(ERROR_LOCK_VIOLATION);
-            CloseHandle(handle);
-            if (error != ERROR_LOCK_VIOLATION) {
-                m_error = error;
-                return false;
-            }
-        }
+    std::u16string name;
+    if (!turnName(m_target, name, m_error)) return false;
+    // This process's savers first, each waiting a bounded time on the machine's clock.
+    while (!tryTakeInProcess(name)) {
         if (GetTickCount() - start >= waitMs) {
-            m_error = error;
+            m_error = ERROR_LOCK_VIOLATION;
             return false;
         }
         Sleep(lockPollMs);
     }
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        m_error = errorOr(ERROR_ACCESS_DENIED);
+        giveBackInProcess(name);
+        return false;
+    }
+    const DWORD spent = GetTickCount() - start;
+    const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
+    // An abandoned turn is had: its holder ended, and what its save left is the next save's to
+    // mend (a leftover copy, a temporary file).
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        m_handle = mutex;
+        m_name = name;
+        return true;
+    }
+    m_error = waited == WAIT_TIMEOUT ? static_cast<uint32_t>(ERROR_LOCK_VIOLATION) : errorOr(ERROR_LOCK_VIOLATION);
+    CloseHandle(mutex);
+    giveBackInProcess(name);
+    return false;
 }
 
-void Q7SaveLock::release() {
-    if (m_handle == nullptr) return;
-    const HANDLE handle = asHandle(m_handle);
+bool Q7SaveLock::release() {
+    if (m_handle == nullptr) return true;
+    const HANDLE mutex = asHandle(m_handle);
+    if (!ReleaseMutex(mutex)) {
+        // Only the thread that took the turn can give it back. Until it does, the turn stays
+        // taken, in this process too, so that no second saver comes in beside the first: later
+        // savers fail after their wait.
+        m_error = errorOr(ERROR_NOT_OWNER);
+        Q7ASSERT(m_error == 0, u"A save's turn is given back by the thread that took it.", u"Q7SaveLock::release");
+        return false;
+    }
     m_handle = nullptr;
-    // Removed while still held, so that no saver locks a file about to lose its name; one that
-    // opened it before finds, once it has the lock, that the name no longer reaches it. Only the
-    // empty file of one name a saver makes goes: a file that is more stays as it is.
-    const std::u16string path = Q7SafeSave::apiPath(lockPath(m_target));
-    LARGE_INTEGER size{};
-    if (isPlainFileOfOneName(handle) && GetFileSizeEx(handle, &size) && size.QuadPart == 0 && nameReaches(path, handle))
-        DeleteFileW(path.c_str());
-    CloseHandle(handle);
+    CloseHandle(mutex);
+    giveBackInProcess(m_name);
+    m_name.clear();
+    return true;
 }
 
 // ---- The save ----
@@ -209,23 +253,7 @@ Q7SafeSave::Q7SafeSave(const Q7String& target, bool lockTarget)
     : m_target(target), m_lock(target), m_lockTarget(lockTarget) {}
 
 std::u16string Q7SafeSave::apiPath(const Q7String& path) {
-    const std::u16string& text = path.str();
-    // A name from the current folder ("folder\file") is limited both as it is given and as the
-    // full path it makes, and the long form has no current folder: it is made full first.
-    const bool fromCurrentFolder =
-        !text.empty() && text[0] != u'\\' && text[0] != u'/' && (text.size() < 2 || text[1] != u':');
-    if (!fromCurrentFolder) return text.size() < MAX_PATH ? text : longPathForm(text);
-    std::u16string full(MAX_PATH, u'\0');
-    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
-    }
-    if (length == 0 || length >= full.size()) return text;
-    full.resize(length);
-    if (full.back() != u'\\') full += u'\\';
-    full += text;
-    return full.size() < MAX_PATH && text.size() < MAX_PATH ? text : longPathForm(full);
+    return fileApiPath(path);
 }
 
 Q7SafeSave::~Q7SafeSave() {

@@ -22,13 +22,13 @@
 
 namespace Morv {
 
-// The turn of one saver of a file among every thread and process of the machine: an exclusive
-// lock (LockFileEx) on the first byte of "<target>.lock" beside the file, held for the whole
-// save. The lock file goes when its holder is done; one left by a process that ended holds no
-// lock and is taken, and a holder checks after locking that the name still reaches the file it
-// locked. The file is only locked, never written: a file that is more than the empty file of one
-// name a saver makes (a user's file of this name, a second name of one) serves as well and
-// stays. A link or a folder there is never used, and the save fails.
+// The turn of one saver of a file among every thread and process of the machine, held for the
+// whole save. It is a machine-wide mutex named by the identity of the file's folder and the
+// file's last name, so that no name in the folder (which ordinary users may write, and which
+// backup and indexing programs open) can hold, fail, stall or split it, and every spelling of
+// the folder (a short name, a link to it) reaches the same turn. Savers of one process meet
+// first in the process, since the mutex lets its owning thread in again. A turn whose holder
+// ended is had. Every wait is bounded.
 class Q7SaveLock {
 public:
     // How long acquire waits for the saver before it, by default.
@@ -40,15 +40,19 @@ public:
     Q7SaveLock& operator=(const Q7SaveLock&) = delete;
 
     // Waits up to waitMs for the turn; false, with the Windows error, when it was not had
-    // (ERROR_LOCK_VIOLATION when another saver kept it all that time).
+    // (ERROR_LOCK_VIOLATION when another saver kept it all that time, ERROR_PATH_NOT_FOUND when
+    // the folder cannot be reached).
     bool acquire(uint32_t waitMs = defaultWaitMs);
-    void release();
+    // Gives the turn back; only the thread that took it can. False (reported to the assertion
+    // handler, the error kept) when another thread tries: the turn then stays taken until its
+    // own thread gives it back, failing later savers after their wait rather than letting two in.
+    bool release();
     bool isHeld() const { return m_handle != nullptr; }
     uint32_t lastError() const { return m_error; }
-    static Q7String lockPath(const Q7String& target);
 
 private:
     Q7String m_target;
+    std::u16string m_name;
     void* m_handle = nullptr;
     uint32_t m_error = 0;
 };

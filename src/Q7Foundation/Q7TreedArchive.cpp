@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "Q7Foundation/Q7ArchiveTypes.h"
@@ -121,7 +122,7 @@ Q7TreedArchive::Q7TreedArchive(Q7TreedArchiveParser* parser, bool ownsParser, co
 
 Q7TreedArchive::~Q7TreedArchive() {
     try {
-        saveIfWriting();
+        if (std::uncaught_exceptions() <= m_exceptionsAtOpen) saveIfWriting();
     } catch (...) {
         // Nothing can report it from here; the stream holds what was written before the failure.
     }
@@ -145,6 +146,7 @@ void Q7TreedArchive::open(Q7Stream& stream, bool forWriting) {
     m_current = m_root.get();
     m_stream = &stream;
     m_basePosition = stream.position();
+    m_exceptionsAtOpen = std::uncaught_exceptions();
     if (forWriting) return;
     if (!m_parser->parse(stream, root)) throw Q7Exception(m_parser->lastResult(), 8);
     m_current = m_root.get();

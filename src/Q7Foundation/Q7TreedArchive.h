@@ -52,7 +52,8 @@ public:
     // The archive becomes the parser's delegate; it destroys the parser when ownsParser.
     Q7TreedArchive(Q7TreedArchiveParser* parser, bool ownsParser, const Q7String& arrayNameSuffix);
     // Saves as close does when the archive is still open for writing; a failing save does
-    // not leave the destructor.
+    // not leave the destructor. An archive destroyed by an exception that ends the work of its
+    // writer saves nothing: what it holds then is only the part written before it.
     ~Q7TreedArchive() override;
 
     // The text form is the subclass's.
@@ -135,6 +136,9 @@ private:
     std::unique_ptr<Q7TreedArchiveElement> m_root;
     Q7TreedArchiveElement* m_current;
     Q7String m_arrayNameSuffix;
+    // Exceptions under way when the archive was opened: one more at its destruction ended the
+    // writing.
+    int m_exceptionsAtOpen = 0;
 };
 
 }  // namespace Morv

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <exception>
 #include <new>
 
 #include "Q7Foundation/Q7Assert.h"
@@ -87,25 +88,26 @@ bool Q7SetupFile::create(const Q7String& path, uint8_t mode) {
 bool Q7SetupFile::save(ConfigurationSet& set) {
     // An earlier failure, a failed create among them, leaves nothing sound to save into.
     if (_lastError != ERROR_NONE || !_pImpl->stream() || !_pImpl->isWriting()) return false;
+    // Until the save reaches its end the file being written counts as incomplete, so that
+    // whatever ends it early (an exception of any kind, memory that runs out halfway) leaves
+    // the previous file and its checksum in place at close.
+    _pImpl->markWriteFailed();
     try {
         set.saveToSetupFile(_pImpl->archive(), set.categories);
     } catch (const Q7Exception&) {
-        _pImpl->markWriteFailed();
+        _lastError = ERROR_INVALID_FORMAT;
+        return false;
+    } catch (const std::exception&) {
         _lastError = ERROR_INVALID_FORMAT;
         return false;
     }
-    try {
-        _pImpl->updateChecksum();
-    } catch (...) {
-        _pImpl->markWriteFailed();
-        throw;
-    }
+    _pImpl->updateChecksum();
     // A write the platform refuses fails the save itself, not only the close after it.
     if (!_pImpl->writeFile()) {
-        _pImpl->markWriteFailed();
         _lastError = ERROR_INVALID_FORMAT;
         return false;
     }
+    _pImpl->markWriteComplete();
     return true;
 }
 

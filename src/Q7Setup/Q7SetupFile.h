@@ -68,7 +68,9 @@ public:
     bool create(const Q7String& path, uint8_t mode);
     // Writes the set's setup-file form for its own table and the checksum. False, with the
     // status kept, while an earlier failure is recorded; false with status 3 when the set
-    // cannot be written, to the archive or, for a file written by save, to the file.
+    // cannot be written, to the archive or, for a file written by save, to the file, also when
+    // a record's code or the memory fails with a standard exception. Other exceptions pass; a
+    // save that does not reach its end is never published.
     bool save(ConfigurationSet& set);
     void close();
 
@@ -126,6 +128,8 @@ public:
 
     // The file being written is incomplete: close discards it instead of moving it into place.
     void markWriteFailed() { m_writeFailed = true; }
+    // A save reached its end: the file being written is complete again.
+    void markWriteComplete() { m_writeFailed = false; }
 
 protected:
     void setStatus(int32_t status) { m_owner._lastError = status; }

@@ -77,7 +77,7 @@ bool readMarkerLines(const Q7String& path, std::set<std::u16string>& lines) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     // Another program may be replacing the marker at this moment.
     for (int attempt = 0; attempt < 20 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        handle = CreateFileW(Q7SafeSave::apiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                              nullptr);
@@ -104,12 +104,15 @@ bool readMarkerLines(const Q7String& path, std::set<std::u16string>& lines) {
     return true;
 }
 
-// The marker replaced as a whole by a fresh file with the lines, or removed when none is left.
+// The marker replaced as a whole by a fresh file with the lines, or removed when none is left;
+// in the marker's turn, which the caller holds from the reading on.
 bool writeMarkerLines(const Q7String& path, const std::set<std::u16string>& lines) {
     if (lines.empty()) return deleteFile(path) || !pathExists(path);
     std::u16string text;
     for (const std::u16string& line : lines) text.append(line).append(u"\r\n");
-    return Q7SafeSave::saveFile(path, text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t)));
+    Q7SafeSave save(path, false);
+    return save.begin() && save.write(text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t))) &&
+           save.commit();
 }
 
 }  // namespace
@@ -767,6 +770,9 @@ bool SQLiteAgent::registerCheckMarker() {
         return false;
     }
     count = 1;
+    // Read and written in one turn: programs registering at once each keep their line.
+    Q7SaveLock turn(checkMarkerPath);
+    if (!turn.acquire()) return true;
     std::set<std::u16string> lines;
     if (!readMarkerLines(checkMarkerPath, lines)) return true;
     if (lines.count(programPath.str())) return true;
@@ -783,6 +789,9 @@ bool SQLiteAgent::unregisterCheckMarker() {
     if (found == registry.end()) return false;
     if (--found->second > 0) return false;
     registry.erase(found);
+    // A line that cannot be taken out in a turn stays: the next start checks.
+    Q7SaveLock turn(checkMarkerPath);
+    if (!turn.acquire()) return false;
     std::set<std::u16string> lines;
     if (!readMarkerLines(checkMarkerPath, lines)) return false;
     if (lines.erase(programPath.str()) == 0) return false;

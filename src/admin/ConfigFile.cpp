@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
+#include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7SafeSave.h"
@@ -99,13 +102,26 @@ void ConfigFile::saveAppending() {
 void ConfigFile::saveTo(bool appending) {
     Q7ScopedLock held(&lock);
     Q7MemoryStream stream;
-    stream.init(bufferSize, true, 0, false, 0);
-    if (rawStream) {
-        write(stream);
-    } else {
-        Q7Archive archive;
-        archive.open(stream, true);
-        archive.writeObject(1, *this, u"");
+    // The record is written whole into memory before the file is touched: a record that fails
+    // halfway (memory refused, any error of its code) leaves the file as it was, reported.
+    try {
+        stream.init(bufferSize, true, 0, false, 0);
+        if (rawStream) {
+            write(stream);
+        } else {
+            Q7Archive archive;
+            archive.open(stream, true);
+            archive.writeObject(1, *this, u"");
+        }
+    } catch (const std::bad_alloc&) {
+        m_saveError = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    } catch (const Q7Exception&) {
+        m_saveError = ERROR_INVALID_DATA;
+        return;
+    } catch (const std::exception&) {
+        m_saveError = ERROR_INVALID_DATA;
+        return;
     }
     // Every save replaces the whole file through a temporary one, so a failure at any step
     // leaves the file as it was; appending copies what the file holds first.

@@ -16,7 +16,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7SafeSave.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_fork.h"
@@ -300,7 +302,8 @@ TEST_F(Q7SafeSaveTest, SaversOfOneFileTakeTurns) {
             }
             // The target is whole meanwhile.
             EXPECT_EQ(read(target), previous);
-            PausedFileCall secondLocks(PausedFileCall::lock, "settings.cfg.lock", false);
+            // The second saver looks up the folder for the turn's name, then waits for the turn.
+            PausedFileCall secondLocks(PausedFileCall::create, "data", false);
             std::thread secondSaver([&] { second = append(target, "+second"); });
             // The second saver has asked for its turn while the first holds it.
             EXPECT_TRUE(secondLocks.reached());
@@ -341,71 +344,158 @@ TEST_F(Q7SafeSaveTest, ProcessesAppendingAtOnceLoseNoRecord) {
     EXPECT_EQ(folderNames(), std::set<std::string>{"settings.cfg"});
 }
 
-// The turn's lock file: one left behind is taken and goes; a turn kept by another saver all the
-// wait long fails the save, reported. A user's file of that name or a second name of one serves
-// as the lock, read nor written, and stays as it was, so that no save is stopped by it; a link
-// or a folder there is never used: the save fails and both files stay.
-TEST_F(Q7SafeSaveTest, TheTurnsLockFileIsTakenOnlyWhenItIsOurs) {
+// The turn is no name in the folder: whatever stands at the name beside the file that an
+// earlier form of the turn used (a file left there, a user's file, a second name of one, a link,
+// a folder) stops no save and stays as it was.
+TEST_F(Q7SafeSaveTest, NamesBesideTheFileHaveNoPartInTheTurn) {
     const std::u16string lockName = u"C:\\data\\settings.cfg.lock";
     struct Case {
         const char* name;
         std::function<void()> plant;
-        uint32_t error;
-        // What the lock name holds after the save; nothing when it is gone.
+        // What the name holds after the saves; nothing for a folder.
         std::optional<std::string> stays;
     };
     const Case cases[] = {
-        {"left by a process that ended", [&] { machine->writeFile(lockName, ""); }, 0, std::nullopt},
-        {"a user's file of that name", [&] { machine->writeFile(lockName, userBytes); }, 0, userBytes},
-        {"a second name of a user's file", [&] { hardLink(lockName, u"C:\\user\\notes.txt"); }, 0, userBytes},
-        {"a second name of a user's empty file",
-         [&] {
-             machine->writeFile(u"C:\\user\\empty.txt", "");
-             hardLink(lockName, u"C:\\user\\empty.txt");
-         },
-         0, ""},
-        {"a link to a user's file", [&] { machine->link(lockName, "../user/notes.txt"); }, ERROR_ACCESS_DENIED,
-         userBytes},
+        {"an empty file", [&] { machine->writeFile(lockName, ""); }, ""},
+        {"a user's file of that name", [&] { machine->writeFile(lockName, userBytes); }, userBytes},
+        {"a second name of a user's file", [&] { hardLink(lockName, u"C:\\user\\notes.txt"); }, userBytes},
+        {"a link to a user's file", [&] { machine->link(lockName, "../user/notes.txt"); }, userBytes},
         {"a folder", [&] { std::filesystem::create_directory(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock"); },
-         ERROR_ACCESS_DENIED, std::nullopt},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.plant();
         uint32_t error = 77;
-        EXPECT_EQ(Q7SafeSave::saveFile(target, "new", 3, &error), c.error == 0);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(read(target), c.error == 0 ? "new" : previous);
+        EXPECT_TRUE(Q7SafeSave::saveFile(target, "new", 3, &error));
+        EXPECT_EQ(error, 0u);
+        EXPECT_TRUE(append(target, "+record"));
+        EXPECT_EQ(read(target), "new+record");
         EXPECT_EQ(read(u"C:\\user\\notes.txt"), userBytes);
         if (c.stays) {
             EXPECT_EQ(read(Q7String(lockName)), *c.stays);
         }
-        if (c.error == 0) {
-            std::set<std::string> expected{"settings.cfg"};
-            if (c.stays) expected.insert("settings.cfg.lock");
-            EXPECT_EQ(folderNames(), expected);
-            // And again, with the name as it is now.
-            EXPECT_TRUE(Q7SafeSave::saveFile(target, "again", 5, &error)) << error;
-            EXPECT_EQ(folderNames(), expected);
-        }
+        EXPECT_EQ(folderNames(), (std::set<std::string>{"settings.cfg", "settings.cfg.lock"}));
         std::filesystem::remove(std::filesystem::path(machine->hostPath(u"C:\\data")) / "settings.cfg.lock");
         machine->writeFile(target.str(), previous);
     }
 }
 
+// A turn another saver keeps all the wait long (one of this thread, another thread, another
+// process) fails the save within the bound, reported, with the file as it was and no name left
+// beside it; once it is given back the save goes through. A holder that ended gave it back.
 TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
     const Q7String path(u"C:\\data\\settings.cfg");
     // A fast clock: the wait of many seconds passes at once.
     const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
-    Q7SaveLock other(path);
-    ASSERT_TRUE(other.acquire());
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(machine->hostPath(u"C:\\data")))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    enum Holder { thisThread, otherThread, otherProcess, endedProcess };
+    for (const Holder holder : {thisThread, otherThread, otherProcess, endedProcess}) {
+        SCOPED_TRACE(holder);
+        machine->writeFile(path.str(), "before");
+        int toChild[2] = {-1, -1};
+        int fromChild[2] = {-1, -1};
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(fromChild), 0);
+        std::unique_ptr<Q7SaveLock> mine;
+        std::thread keeper;
+        pid_t child = -1;
+        char signal = 0;
+        if (holder == thisThread) {
+            mine = std::make_unique<Q7SaveLock>(path);
+            ASSERT_TRUE(mine->acquire());
+        } else if (holder == otherThread) {
+            keeper = std::thread([&] {
+                Q7SaveLock kept(path);
+                const char had = kept.acquire() ? 'y' : 'n';
+                (void)!::write(fromChild[1], &had, 1);
+                char go = 0;
+                (void)!::read(toChild[0], &go, 1);
+            });
+            ASSERT_EQ(::read(fromChild[0], &signal, 1), 1);
+            ASSERT_EQ(signal, 'y');
+        } else {
+            child = wsi::testkit::forkAlone();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Q7SaveLock kept(path);
+                const char had = kept.acquire() ? 'y' : 'n';
+                (void)!::write(fromChild[1], &had, 1);
+                if (holder == endedProcess) std::_Exit(0);
+                char go = 0;
+                (void)!::read(toChild[0], &go, 1);
+                kept.release();
+                std::_Exit(0);
+            }
+            ASSERT_EQ(::read(fromChild[0], &signal, 1), 1);
+            ASSERT_EQ(signal, 'y');
+            if (holder == endedProcess) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+            }
+        }
+        uint32_t error = 0;
+        if (holder == endedProcess) {
+            EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
+        } else {
+            EXPECT_FALSE(Q7SafeSave::saveFile(path, "new", 3, &error));
+            EXPECT_EQ(error, static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+            EXPECT_EQ(machine->readFile(path.str()), "before");
+            EXPECT_EQ(names(), std::set<std::string>{"settings.cfg"});
+            const char go = 'g';
+            if (mine) mine->release();
+            if (keeper.joinable()) {
+                ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+                keeper.join();
+            }
+            if (child > 0) {
+                ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+            }
+            EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
+        }
+        EXPECT_EQ(machine->readFile(path.str()), "new");
+        EXPECT_EQ(names(), std::set<std::string>{"settings.cfg"});
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+}
+
+std::vector<std::string> reportedAssertions;
+void recordAssertion(const Q7String&, const Q7String& message, const Q7String&, const Q7String&, int32_t) {
+    reportedAssertions.push_back(message.toStdString());
+}
+
+// A turn given back by a thread that did not take it cannot be given back: that is reported,
+// and the turn stays taken until its own thread gives it back, rather than letting a second
+// saver in beside the first.
+TEST(Q7SaveLockTest, AFailedReleaseIsReportedAndLetsNoSecondSaverIn) {
+    const Q7String path(u"C:\\data\\settings.cfg");
+    const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
+    const Q7AssertionHandler previousHandler = q7AssertionHandler;
+    q7AssertionHandler = recordAssertion;
+    reportedAssertions.clear();
+    Q7SaveLock lock(path);
+    ASSERT_TRUE(lock.acquire());
+    bool released = true;
+    std::thread([&] { released = lock.release(); }).join();
+    q7AssertionHandler = previousHandler;
+    EXPECT_FALSE(released);
+    EXPECT_EQ(lock.lastError(), static_cast<uint32_t>(ERROR_NOT_OWNER));
+    EXPECT_EQ(reportedAssertions.size(), 1u);
     uint32_t error = 0;
-    EXPECT_FALSE(Q7SafeSave::saveFile(path, "new", 3, &error));
+    bool saved = true;
+    std::thread([&] { saved = Q7SafeSave::saveFile(path, "new", 3, &error); }).join();
+    EXPECT_FALSE(saved);
     EXPECT_EQ(error, static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
     EXPECT_EQ(machine->readFile(path.str()), "before");
-    other.release();
-    EXPECT_FALSE(machine->exists(Q7SaveLock::lockPath(path).str()));
-    EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error));
+    EXPECT_TRUE(lock.release());
+    EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
     EXPECT_EQ(machine->readFile(path.str()), "new");
 }
 

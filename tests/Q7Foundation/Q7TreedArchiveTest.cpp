@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Q7TreedArchiveTestSupport.h"
@@ -411,6 +412,22 @@ TEST(Q7TreedArchiveLifetimeTest, DestructorSavesAnUnclosedArchiveAndSwallowsAFai
         archive.openWithOptions(fixed, Q7Archive::defaultOptions());
         archive.write(1, int32_t{5}, u"Five");
     });
+}
+
+// An archive destroyed by an exception that ends its writer's work (memory refused, any
+// standard exception of a record's code) writes nothing: a part of a tree would read as a whole.
+TEST(Q7TreedArchiveLifetimeTest, AnArchiveEndedByAnExceptionSavesNothing) {
+    Q7MemoryStream stream;
+    initGrowable(stream);
+    EXPECT_THROW(
+        {
+            Q7XmlArchive archive;
+            archive.openWithOptions(stream, Q7Archive::defaultOptions());
+            archive.write(1, int32_t{5}, u"Five");
+            throw std::bad_alloc();
+        },
+        std::bad_alloc);
+    EXPECT_EQ(stream.size(), 0u);
 }
 
 TEST(Q7TreedArchiveLifetimeTest, ACallersParserOutlivesTheArchive) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -871,7 +873,8 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
                     EXPECT_TRUE(held.back()->open(path, false));
                 }
             } else {
-                PausedFileCall asks(PausedFileCall::lock, "admin.cfg.lock", false);
+                // The other looks up the folder for the turn's name, then waits for the turn.
+                PausedFileCall asks(PausedFileCall::create, "setup", false);
                 other = std::thread([&] {
                     if (c.meeting == secondSaver) {
                         otherStatus = save(1, *small);
@@ -969,6 +972,107 @@ TEST_F(Q7SetupFileTest, ProcessesSavingOnePairAtOnceLeaveAPairThatOpens) {
     EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
 }
 
+// Other programs at the names beside the files (the name an earlier form of the turn used,
+// opened for reading sharing reading only, held locked, opened without delete sharing, or made,
+// renamed aside and removed over and over; the folder itself opened sharing nothing) while two
+// processes each save the pair, append to a file and read the pair: every save, append and read
+// succeeds, and no record reported done is lost.
+TEST_F(Q7SetupFileTest, OtherProgramsBesideTheFilesStallNoSaver) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    const Q7String logPath(u"C:\\setup\\log.txt");
+    const std::u16string lockNames[] = {u"C:\\setup\\admin.cfg.lock", u"C:\\setup\\log.txt.lock"};
+    const auto openEach = [&](DWORD access, DWORD share, bool lock) {
+        return [&, access, share, lock] {
+            std::vector<HANDLE> handles;
+            for (const std::u16string& name : lockNames) {
+                const HANDLE handle = CreateFileW(name.c_str(), access, share, nullptr, OPEN_ALWAYS, 0, nullptr);
+                EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+                OVERLAPPED at{};
+                if (lock) EXPECT_TRUE(LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+                handles.push_back(handle);
+            }
+            return handles;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<HANDLE>()> hold;
+        bool churn;
+    };
+    const Case cases[] = {
+        {"opened for reading, sharing reading only", openEach(GENERIC_READ, FILE_SHARE_READ, false), false},
+        {"held locked", openEach(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true), false},
+        {"opened without delete sharing", openEach(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false),
+         false},
+        {"made, renamed aside and removed over and over", [] { return std::vector<HANDLE>{}; }, true},
+        {"the folder opened sharing nothing",
+         [] {
+             return std::vector<HANDLE>{CreateFileW(u"C:\\setup", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+         },
+         false},
+    };
+    constexpr int rounds = 8;
+    // One round of a process: a save of the pair, an append of its mark, a read of the pair.
+    const auto round = [&](ConfigurationSet& saved, const char mark) {
+        int failed = save(1, saved) == Q7SetupFile::ERROR_NONE ? 0 : 1;
+        Q7SafeSave append(logPath);
+        failed += append.begin() && append.copyTarget() && append.write(&mark, 1) && append.commit() ? 0 : 1;
+        Q7SetupFile reader(1);
+        failed += reader.backEnd().openFile(setupPath, true) ? 0 : 1;
+        return failed;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->writeFile(logPath.str(), "");
+        ASSERT_EQ(save(1, *small), Q7SetupFile::ERROR_NONE);
+        const std::vector<HANDLE> held = c.hold();
+        for (const HANDLE handle : held) EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+        const pid_t child = wsi::testkit::forkAlone();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < rounds; ++i) failed += round(*small, 'c');
+            std::_Exit(failed);
+        }
+        std::atomic<bool> stop{false};
+        std::thread churn;
+        if (c.churn) {
+            churn = std::thread([&] {
+                for (int i = 0; !stop.load(); ++i) {
+                    for (const std::u16string& name : lockNames) {
+                        const HANDLE made = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+                        if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+                        const std::u16string aside = name + u".aside";
+                        if (i % 2 == 0) MoveFileExW(name.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+                        DeleteFileW(name.c_str());
+                        DeleteFileW(aside.c_str());
+                    }
+                }
+            });
+        }
+        int failed = 0;
+        for (int i = 0; i < rounds; ++i) failed += round(*set, 'p');
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        stop = true;
+        if (churn.joinable()) churn.join();
+        for (const HANDLE handle : held)
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(failed, 0);
+        const std::string log = machine->readFile(logPath.str());
+        EXPECT_EQ(std::count(log.begin(), log.end(), 'c'), rounds);
+        EXPECT_EQ(std::count(log.begin(), log.end(), 'p'), rounds);
+        Q7SetupFile reader(1);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        reader.close();
+        for (const std::u16string& name : lockNames) DeleteFileW(name.c_str());
+    }
+}
+
 // A second name (a backup tool's hard link) or a link at the side file: the save reads the
 // previous four bytes through it and replaces the name, never writing through it; the other
 // file stays byte for byte, a save held up at its move puts the previous pair back, and every
@@ -1033,6 +1137,54 @@ TEST_F(Q7SetupFileTest, SetupFilesUpToThePathLimitAreSaved) {
     }
 }
 
+// Every setup file a save can write, up to the longest name a direct save takes and beyond,
+// the library's reader opens: the file, its side file, and the previous side file's copy that
+// a save ended between its two replacements left, which the next save puts back.
+TEST_F(Q7SetupFileTest, EverySetupFileASaveWritesItsReaderOpens) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    for (const size_t length : {size_t(200), size_t(224), size_t(240), size_t(251), size_t(255), size_t(MAX_PATH - 1),
+                                size_t(MAX_PATH), size_t(300)}) {
+        SCOPED_TRACE(length);
+        std::u16string path = u"C:\\long";
+        const std::u16string leaf = u"\\admin.cfg";
+        while (path.size() + leaf.size() < length)
+            path += u"\\" + std::u16string(std::min<size_t>(60, length - leaf.size() - path.size() - 1), u'f');
+        std::filesystem::create_directories(machine->hostPath(path));
+        path += leaf;
+        ASSERT_EQ(path.size(), length);
+        for (const uint8_t format : {0, 1, 2}) {
+            SCOPED_TRACE(int(format));
+            ASSERT_EQ(save(format, *set, path.c_str()), Q7SetupFile::ERROR_NONE);
+            Q7SetupFile reader(format);
+            EXPECT_TRUE(reader.backEnd().openFile(Q7String(path), true));
+            EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+            reader.close();
+        }
+        // The state a save ended between its two replacements leaves.
+        ASSERT_EQ(save(1, *small, path.c_str()), Q7SetupFile::ERROR_NONE);
+        const std::u16string side = path + u".checksum";
+        const std::string previousSide = machine->readFile(side);
+        const std::string previous = machine->readFile(path);
+        machine->writeFile(side + u".4000000-00000000000000a1.tmp", previousSide);
+        machine->writeFile(side, "\x01\x02\x03\x04");
+        {
+            Q7SetupFile reader(1);
+            EXPECT_TRUE(reader.backEnd().openFile(Q7String(path), true));
+            EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        }
+        // Put back before the next save begins, which a held file stops.
+        {
+            Q7File held;
+            ASSERT_TRUE(held.open(Q7String(path), false));
+            EXPECT_EQ(save(1, *set, path.c_str()), Q7SetupFile::ERROR_OPEN_WRITE);
+        }
+        EXPECT_EQ(machine->readFile(path), previous);
+        EXPECT_EQ(machine->readFile(side), previousSide);
+        std::filesystem::remove_all(machine->hostPath(u"C:\\long"));
+    }
+}
+
 // A hidden (or hidden and system) pair stays so through a save; a read-only file is not
 // replaced, and the save says so.
 TEST_F(Q7SetupFileTest, ASaveKeepsThePairsAttributes) {
@@ -1056,6 +1208,45 @@ TEST_F(Q7SetupFileTest, ASaveKeepsThePairsAttributes) {
         }
         Q7SetupFile reader(1);
         EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+    }
+}
+
+// A save that memory runs short for halfway, in any format, ends as a failed save: the previous
+// file and its checksum stay byte for byte and open, and the next save goes through.
+TEST_F(Q7SetupFileTest, ASaveEndedByARefusedAllocationKeepsThePreviousPair) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = filledSet();
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        std::filesystem::remove(machine->hostPath(sidePath));
+        ASSERT_EQ(save(format, *small), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        const Bytes previousSide = format == 1 ? fileBytes(sidePath) : Bytes{};
+        {
+            const auto info = recorderInfo();
+            Q7SetupFile file(format);
+            file.setProductInfo(*info);
+            ASSERT_TRUE(file.create(setupPath, 1));
+            bool saved = true;
+            {
+                // Blocks above a size refused: the binary forms write into memory that grows, the
+                // XML form builds a tree of elements first.
+                const LargeAllocationGuard refused(format == 1 ? 256 : 2048);
+                saved = file.save(*set);
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(file.lastError(), Q7SetupFile::ERROR_INVALID_FORMAT);
+            file.close();
+        }
+        EXPECT_EQ(fileBytes(setupPath), previous);
+        if (format == 1) {
+            EXPECT_EQ(fileBytes(sidePath), previousSide);
+        }
+        Q7SetupFile reader(format);
+        EXPECT_TRUE(reader.backEnd().openFile(setupPath, true));
+        reader.close();
+        EXPECT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+        EXPECT_NE(fileBytes(setupPath), previous);
     }
 }
 

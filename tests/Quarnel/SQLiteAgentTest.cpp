@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Quarnel/DatabaseSecrets.h"
 #include "Quarnel/QueryMaker.h"
 #include "Quarnel/SQLiteAgent.h"
@@ -281,6 +282,37 @@ TEST_F(SQLiteAgentTest, CheckMarkerHoldsOneLinePerProgram) {
     EXPECT_EQ(observer.checks, 1);
     EXPECT_TRUE(observer.passed);
     third->shutdown();
+}
+
+// Another program registers in the marker's turn while this one waits for it: this program
+// reads the marker only once it has the turn, so that both lines stay and the other program's
+// crash is still seen by the next start.
+TEST_F(SQLiteAgentTest, CheckMarkerIsReadAndWrittenInOneTurn) {
+    using wsi::testkit::PausedFileCall;
+    const std::u16string markerPath = u"C:\\data\\store.db.check";
+    const auto line = [](const std::string& text) {
+        std::string wide;
+        for (const char c : text + "\r\n") wide += std::string{c, '\0'};
+        return wide;
+    };
+    // The database exists: the start then only registers.
+    start()->shutdown();
+    machine->writeFile(markerPath, line("c:\\other\\a.exe"));
+    Q7SaveLock turn{Q7String(markerPath)};
+    ASSERT_TRUE(turn.acquire());
+    std::unique_ptr<SQLiteAgent> agent;
+    {
+        // The start looks up the marker's folder for the turn's name, then waits for the turn.
+        PausedFileCall asks(PausedFileCall::create, "data", false);
+        std::thread opener([&] { agent = start(); });
+        EXPECT_TRUE(asks.reached());
+        machine->writeFile(markerPath, line("c:\\other\\a.exe") + line("c:\\other\\b.exe"));
+        turn.release();
+        opener.join();
+    }
+    EXPECT_EQ(machine->readFile(markerPath), line("c:\\other\\a.exe") + line("c:\\other\\b.exe") + line("c:\\prog\\app.exe"));
+    agent->shutdown();
+    EXPECT_EQ(machine->readFile(markerPath), line("c:\\other\\a.exe") + line("c:\\other\\b.exe"));
 }
 
 struct Damage {

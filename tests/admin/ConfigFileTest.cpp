@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -384,7 +386,8 @@ TEST_F(ConfigFileTest, OverlappingAppendsKeepBothRecords) {
             one.join();
             FAIL() << "the save ended without reaching the step";
         }
-        PausedFileCall asks(PausedFileCall::lock, "AdministrationServiceConfig.conf.lock", false);
+        // The second saver looks up its folder for its turn's name, then waits for the turn.
+        PausedFileCall asks(PausedFileCall::create, "Services", false);
         std::thread two([&] { second.saveAppending(); });
         EXPECT_TRUE(asks.reached());
         pause.release();
@@ -400,6 +403,60 @@ TEST_F(ConfigFileTest, OverlappingAppendsKeepBothRecords) {
 }
 
 // A file whose path is up to MAX_PATH - 1 characters long is saved and appended to as it was
+// A record whose writing fails halfway (an error of its code, memory refused) leaves the file as
+// it was, whether saved or appended, and the save reports it.
+TEST_F(ConfigFileTest, ARecordFailingHalfwayLeavesTheFile) {
+    struct Failing : AdministrationServiceConfig {
+        explicit Failing(const char* kind) : AdministrationServiceConfig(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath)), kind(kind) {}
+        void archive(Q7Archive& archive) const override {
+            archive.write<uint16_t>(6, listeningPort, u"");
+            if (std::string(kind) == "memory") throw std::bad_alloc();
+            throw std::runtime_error("a record's own failure");
+        }
+        const char* kind;
+    };
+    {
+        AdministrationServiceConfig admin(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+        fill(admin, filledValues);
+        admin.save();
+        ASSERT_EQ(admin.lastSaveError(), 0u);
+    }
+    const Bytes previous = fileBytes(adminPath);
+    for (const char* kind : {"memory", "code"}) {
+        for (const bool appending : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << kind << (appending ? " appending" : " saving"));
+            Failing failing(kind);
+            EXPECT_NO_THROW(appending ? failing.saveAppending() : failing.save());
+            EXPECT_NE(failing.lastSaveError(), 0u);
+            EXPECT_EQ(fileBytes(adminPath), previous);
+        }
+    }
+}
+
+// Every file a save can write, up to the longest name a direct save takes and beyond, the
+// load reads back.
+TEST_F(ConfigFileTest, EveryFileASaveWritesIsLoaded) {
+    const std::u16string name = u"AdministrationServiceConfig.conf";
+    for (const size_t length : {size_t(200), size_t(233), size_t(MAX_PATH - 1), size_t(MAX_PATH), size_t(300)}) {
+        SCOPED_TRACE(length);
+        // Folders of at most 60 characters down to the length, made beside the run time.
+        std::u16string folder = u"C:";
+        while (folder.size() + 1 + name.size() < length)
+            folder += u"\\" + std::u16string(std::min<size_t>(60, length - name.size() - folder.size() - 2), u'f');
+        ASSERT_EQ(folder.size() + 1 + name.size(), length);
+        std::filesystem::create_directories(machine->hostPath(folder));
+        {
+            AdministrationServiceConfig admin{Q7String(name), Q7String(folder)};
+            fill(admin, filledValues);
+            admin.save();
+            ASSERT_EQ(admin.lastSaveError(), 0u);
+        }
+        AdministrationServiceConfig loaded{Q7String(name), Q7String(folder)};
+        expectValues(loaded, filledValues, "read back");
+        std::filesystem::remove_all(machine->hostPath(folder.substr(0, folder.find(u'\\', 3))));
+    }
+}
+
 // written directly, hidden and with its attributes kept; a read-only one is not replaced.
 TEST_F(ConfigFileTest, LongPathsAndAttributesAreKeptThroughASave) {
     const std::u16string name = u"AdministrationServiceConfig.conf";

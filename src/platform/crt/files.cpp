@@ -39,7 +39,9 @@ int errnoFromError(DWORD code) {
 // Opens a host file with Windows rules: read-only files refuse writing, and the open holds
 // its sharing locks. Returns the descriptor, or -1 with errno set.
 int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
-    if (fileName == nullptr || *fileName == 0) {
+    // The run time hands the name to the file functions, which take no plain path of MAX_PATH
+    // characters or more; Windows reports that as a missing file.
+    if (fileName == nullptr || *fileName == 0 || wsi::exceedsPathLimit(fileName, MAX_PATH)) {
         errno = ENOENT;
         return -1;
     }
@@ -336,7 +338,7 @@ int _wstat64(const WCHAR* path, struct _stat64* buffer) {
         wantsFolder = true;
     }
     struct stat st {};
-    const auto resolved = wsi::drivePath(text);
+    const auto resolved = wsi::exceedsPathLimit(path, MAX_PATH) ? std::nullopt : wsi::drivePath(text);
     if (!resolved || !wsi::statBelow(*resolved, st) || (wantsFolder && !S_ISDIR(st.st_mode))) {
         errno = ENOENT;
         return -1;

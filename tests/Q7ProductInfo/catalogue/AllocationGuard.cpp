@@ -8,9 +8,10 @@
 namespace {
 
 std::atomic<bool> g_armed{false};
+std::atomic<std::size_t> g_limit{Morv::testing::kLargestGuardedAllocation};
 
 void* allocate(std::size_t size) {
-    if (g_armed.load(std::memory_order_relaxed) && size > Morv::testing::kLargestGuardedAllocation)
+    if (g_armed.load(std::memory_order_relaxed) && size > g_limit.load(std::memory_order_relaxed))
         throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
@@ -27,8 +28,14 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace Morv::testing {
 
-LargeAllocationGuard::LargeAllocationGuard() : wasArmed_(g_armed.exchange(true)) {}
+LargeAllocationGuard::LargeAllocationGuard(std::size_t limit)
+    : wasArmed_(g_armed.load()), previousLimit_(g_limit.exchange(limit)) {
+    g_armed.store(true);
+}
 
-LargeAllocationGuard::~LargeAllocationGuard() { g_armed.store(wasArmed_); }
+LargeAllocationGuard::~LargeAllocationGuard() {
+    g_armed.store(wasArmed_);
+    g_limit.store(previousLimit_);
+}
 
 }  // namespace Morv::testing

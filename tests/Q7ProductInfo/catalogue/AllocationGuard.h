@@ -10,16 +10,18 @@ namespace Morv::testing {
 constexpr std::size_t kLargestGuardedAllocation = 16u << 20;
 
 // Armed for its lifetime (guards nest): an allocation above the limit throws std::bad_alloc,
-// which the damaged-read tests count as a fault since it is not the library's exception.
+// which the damaged-read tests count as a fault since it is not the library's exception. A
+// smaller limit stands for a process whose memory runs short halfway through a piece of work.
 class LargeAllocationGuard {
 public:
-    LargeAllocationGuard();
+    explicit LargeAllocationGuard(std::size_t limit = kLargestGuardedAllocation);
     ~LargeAllocationGuard();
     LargeAllocationGuard(const LargeAllocationGuard&) = delete;
     LargeAllocationGuard& operator=(const LargeAllocationGuard&) = delete;
 
 private:
     bool wasArmed_;
+    std::size_t previousLimit_;
 };
 
 }  // namespace Morv::testing
