@@ -989,7 +989,9 @@ TEST_F(Q7SetupFileTest, OtherProgramsBesideTheFilesStallNoSaver) {
                 const HANDLE handle = CreateFileW(name.c_str(), access, share, nullptr, OPEN_ALWAYS, 0, nullptr);
                 EXPECT_NE(handle, INVALID_HANDLE_VALUE);
                 OVERLAPPED at{};
-                if (lock) EXPECT_TRUE(LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+                if (lock) {
+                    EXPECT_TRUE(LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+                }
                 handles.push_back(handle);
             }
             return handles;

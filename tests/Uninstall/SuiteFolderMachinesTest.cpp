@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "AdditionalFileListFile.h"
 #include "Q7Foundation/Q7Archive.h"
 #include "Q7Foundation/Q7ArchiveLists.h"
 #include "Q7Foundation/Q7File.h"
@@ -343,16 +344,7 @@ protected:
             wsi::testkit::setAcl(path, administratorsOnly);
     }
     void writeList(const std::vector<Q7String>& paths) const {
-        Q7MemoryStream stream;
-        stream.init(4096, true, 0, false, 4096);
-        Q7Archive archive;
-        archive.open(stream, true);
-        archive.writeObjectRange(1, paths.begin(), paths.end());
-        archive.close();
-        Q7File file;
-        ASSERT_TRUE(file.create(Q7String(listFile().c_str())));
-        ASSERT_EQ(file.writeBytes(stream.data(), stream.length()), static_cast<int32_t>(stream.length()));
-        file.close();
+        additional_file_list::writeList(Q7String(listFile().c_str()), paths);
     }
     std::set<Q7String> listed() const {
         std::set<Q7String> entries;

@@ -346,8 +346,11 @@ TEST_F(Outcome, ARunThatCannotKeepTheRootForTheNextRunRemovesNothing) {
     EXPECT_EQ(UninstallProgram::uninstall(nullptr, true), kRemovalIncompleteExitCode);
     toolsDone();
     EXPECT_EQ(machine_->readFile(updates + u"\\package.zip"), "zip");
-    for (const InstalledPackage& p : installed)
-        if (!p.productCode.empty()) EXPECT_TRUE(productRecord(p.productCode)) << toUtf8(p.package.name);
+    for (const InstalledPackage& p : installed) {
+        if (!p.productCode.empty()) {
+            EXPECT_TRUE(productRecord(p.productCode)) << toUtf8(p.package.name);
+        }
+    }
     const std::vector<std::string> lines = logLines();
     EXPECT_TRUE(hasLine(lines, "Remains after the removal: the whole suite at " + toUtf8(kRoot) +
                                    ": nothing was removed, since the suite's key cannot be made to hold \"Path\" naming it"))

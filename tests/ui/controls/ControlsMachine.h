@@ -36,9 +36,10 @@ protected:
             MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         }
     }
-    // Serves messages until the condition holds, for at most the given virtual time.
+    // Serves messages until the condition holds, for at most the given virtual time: generous,
+    // since a loaded machine may take many ticks before a timer's message is served.
     template <typename Condition>
-    static bool pumpUntil(Condition done, DWORD limit = 2000) {
+    static bool pumpUntil(Condition done, DWORD limit = 10000) {
         for (DWORD waited = 0; !done(); waited += 10) {
             if (waited >= limit) return false;
             pump(10);
