@@ -57,16 +57,14 @@ std::unique_ptr<Q7ProductInfo> serviceProductInfo(const ConvertedService& servic
 
 // The old file goes once its settings are safe in the setup file, so that a later run does not
 // convert it again over the setup the service has kept since. A read-only file is made
-// writable for that; when it still cannot go, it keeps its attributes. 0 or the Windows error.
+// writable for that, as the suite's other deletions do (never one with a second name, which may
+// be a user's); when it still cannot go, it keeps its attributes. 0 or the Windows error.
 DWORD deleteOldFile(const Q7String& path) {
-    if (deleteFile(path)) return ERROR_SUCCESS;
-    DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return error;
-    if (!SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return error;
-    if (deleteFile(path)) return ERROR_SUCCESS;
-    error = GetLastError();
-    SetFileAttributesW(path.c_str(), attributes);
+    if (deleteFileClearingReadOnly(path)) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(path.c_str()) != attributes)
+        SetFileAttributesW(path.c_str(), attributes);
     return error;
 }
 

@@ -231,6 +231,21 @@ TEST_F(ServiceSetupConversion, AReadOnlyOldFileIsConvertedAndGoes) {
     expectServiceSetup(readSetup(server(kAdminSetup)), AdministrationServicePackage, 12345, u"Administration Service");
 }
 
+// A read-only old file that has a second name (a user's own hard link) keeps its attribute and
+// its name: the attribute belongs to the user's file too.
+TEST_F(ServiceSetupConversion, AReadOnlyOldFileWithASecondNameKeepsItsAttribute) {
+    writeOldFile(AdministrationServicePackage, OldFile::Port12345);
+    const std::u16string old = server(kAdminConfig);
+    const std::u16string users = u"C:\\Users\\mine.conf";
+    std::filesystem::create_directories(machine_->hostPath(u"C:\\Users"));
+    std::filesystem::create_hard_link(machine_->hostPath(old), machine_->hostPath(users));
+    ASSERT_TRUE(SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(convert(AdministrationServicePackage));
+    const DWORD attributes = GetFileAttributesW(users.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
 // A second run finds no old file and leaves the setup file as the first run wrote it.
 TEST_F(ServiceSetupConversion, ASecondRunChangesNothing) {
     writeOldFile(FederationServicePackage, OldFile::Port12345);
