@@ -13,8 +13,10 @@
 #include <string>
 
 #include "shellapi.h"
+#include "tlhelp32.h"
 #include "windows.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_programs.h"
 
 namespace {
 
@@ -60,6 +62,26 @@ pid_t newestChild(const std::vector<pid_t>& known) {
     return 0;
 }
 
+std::string hostText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The ids a process snapshot lists.
+std::vector<DWORD> snapshotIds() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        ids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
 // Starts a program and closes its handles at once; its id.
 DWORD startAndLetGo(const char16_t* commandLine) {
     STARTUPINFOW startup{};
@@ -97,9 +119,7 @@ TEST(ProcessStarts, StartsNeverWaitedForLeaveNothingWithTheStarter) {
     EXPECT_EQ(unreapedChildren(), 0u);
     EXPECT_LE(openDescriptors(), descriptors + 1);
     // The machine's index of records not seen ended holds the running one alone.
-    size_t live = 0;
-    for (auto it = fs::directory_iterator(machine->root() / "proc" / "live"); it != fs::directory_iterator(); ++it) ++live;
-    EXPECT_EQ(live, 1u);
+    EXPECT_EQ(hostText(machine->root() / "proc" / "live"), std::to_string(sleeper) + "\n");
     // A handle opened later still reads the end of an ended one from its record.
     HANDLE old = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(started.front()));
     if (old != nullptr) {
@@ -107,6 +127,43 @@ TEST(ProcessStarts, StartsNeverWaitedForLeaveNothingWithTheStarter) {
         CloseHandle(old);
     }
     ::kill(static_cast<pid_t>(sleeper), SIGKILL);
+}
+
+// The index of running processes holds what runs and goes once nothing does, so that a call
+// reading it costs the same whatever ran before; a machine whose index is a folder, one file
+// per id, keeps its running processes, and the folder is replaced at the next change.
+TEST(ProcessStarts, TheIndexOfRunningProcessesHoldsWhatRunsOnly) {
+    for (const bool folderIndex : {false, true}) {
+        SCOPED_TRACE(folderIndex ? "index kept as a folder" : "index kept as a file");
+        auto machine = wsi::testkit::MachineBuilder().folder(u"C:\Data").build();
+        ASSERT_TRUE(fs::copy_file("/bin/true", machine->hostPath(u"C:\Data\quick.exe")));
+        const fs::path index = machine->root() / "proc" / "live";
+        EXPECT_FALSE(fs::exists(index));
+        const DWORD shell = wsi::testkit::declareProcess(u"C:\Windows\explorer.exe", 1, u"User");
+        ASSERT_NE(shell, 0u);
+        if (folderIndex) {
+            fs::remove(index);
+            fs::create_directory(index);
+            std::ofstream(index / std::to_string(shell));
+            std::ofstream(index / (std::to_string(shell) + ".tmp.1.1"));
+        }
+        EXPECT_EQ(snapshotIds(), std::vector<DWORD>{shell});
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(wsi::testkit::runAndWait(u"C:\Data\quick.exe"), 0u);
+        EXPECT_TRUE(fs::is_regular_file(index));
+        EXPECT_EQ(hostText(index), std::to_string(shell) + "\n");
+        EXPECT_EQ(snapshotIds(), std::vector<DWORD>{shell});
+
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, shell);
+        ASSERT_NE(process, nullptr);
+        ASSERT_TRUE(TerminateProcess(process, 7));
+        EXPECT_FALSE(fs::exists(index));
+        EXPECT_TRUE(snapshotIds().empty());
+        // The ended process's handle still reads its end.
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, 7u);
+        CloseHandle(process);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ extern "C" {
 #include <sys/pidfd.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -131,10 +132,68 @@ std::string recordText(const ProcessRecord& r) {
     return ini.text();
 }
 
-// The index of the records whose process has not been seen ended: one empty file per id, so
-// that the calls that look at running processes (a snapshot, a folder's removal) read those
-// records only, however many processes ended on the machine before.
-std::filesystem::path liveFolder() { return procFolder() / "live"; }
+// The index of the records whose process has not been seen ended: their ids, one a line, in
+// proc/live, so that the calls that look at running processes (a snapshot, a folder's removal)
+// read those records only. It is rewritten whole at each change and goes once nothing is live,
+// so that reading it costs the same however many processes started and ended before.
+// (Machines made before kept a folder there, one empty file per id: it is read as such and
+// replaced by the file at the next change.)
+std::filesystem::path liveIndex() { return procFolder() / "live"; }
+
+bool isIdText(std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The ids of the index, in order; none when it cannot be read.
+std::optional<std::vector<DWORD>> readLiveIndex() {
+    std::vector<DWORD> ids;
+    const Fd fd(::open(liveIndex().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return errno == ENOENT ? std::optional(ids) : std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    std::vector<std::string> names;
+    if (S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(liveIndex(), ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec))
+            names.push_back(it->path().filename().string());
+        if (ec) return std::nullopt;
+    } else {
+        std::string text;
+        char block[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            text.append(block, static_cast<size_t>(n));
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) names.push_back(line);
+    }
+    for (const auto& name : names)
+        if (isIdText(name)) {
+            const unsigned long id = std::stoul(name);
+            if (id <= 0xFFFFFFFFul) ids.push_back(static_cast<DWORD>(id));
+        }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+bool writeLiveIndex(const std::vector<DWORD>& ids) {
+    std::string text;
+    for (DWORD id : ids) text += std::to_string(id) + "\n";
+    if (ids.empty() ? ::unlink(liveIndex().c_str()) == 0 || errno == ENOENT : writeFileAtomically(liveIndex(), text))
+        return true;
+    // A folder of an older machine's index, whose ids the caller read: the file takes its place.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(liveIndex(), ec)) return false;
+    std::filesystem::remove_all(liveIndex(), ec);
+    if (ec) return false;
+    return ids.empty() || writeFileAtomically(liveIndex(), text);
+}
 
 bool storeRecord(const ProcessRecord& r) {
     // A record that was moved aside stays where it is: the id's file is another process's.
@@ -142,15 +201,18 @@ bool storeRecord(const ProcessRecord& r) {
     const auto moved = endedFile(r.sequence);
     if (r.sequence != 0 && std::filesystem::exists(moved, ec)) return writeFileAtomically(moved, recordText(r));
     if (!writeFileAtomically(recordFile(r.id), recordText(r))) return false;
-    const auto marker = liveFolder() / std::to_string(r.id);
-    if (r.ended) {
-        std::filesystem::remove(marker, ec);
-    } else if (!std::filesystem::exists(marker, ec)) {
-        std::filesystem::create_directories(liveFolder(), ec);
-        // Without its mark a running process would be missed: the record is not stored.
-        if (!writeFileAtomically(marker, "")) return false;
-    }
-    return true;
+    // Without its entry a running process would be missed: its record is not stored. An ended
+    // one left in the index is passed over by its readers.
+    auto ids = readLiveIndex();
+    if (!ids) return r.ended;
+    const auto at = std::lower_bound(ids->begin(), ids->end(), r.id);
+    const bool listed = at != ids->end() && *at == r.id;
+    if (listed != r.ended) return true;
+    if (r.ended)
+        ids->erase(at);
+    else
+        ids->insert(at, r.id);
+    return writeLiveIndex(*ids) || r.ended;
 }
 
 // Before a new process takes an id: the record of the process that had it moves aside,
@@ -371,13 +433,9 @@ std::vector<ProcessRecord> processRecords() {
 std::vector<ProcessRecord> liveProcessRecords() {
     std::vector<ProcessRecord> out;
     FileLock lock(lockFile(), false);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(liveFolder(), ec)) {
-        try {
-            if (auto r = loadRecord(static_cast<DWORD>(std::stoul(entry.path().filename().string())))) {
-                if (!r->ended) out.push_back(*r);
-            }
-        } catch (...) {
+    for (DWORD id : readLiveIndex().value_or(std::vector<DWORD>())) {
+        if (auto r = loadRecord(id)) {
+            if (!r->ended) out.push_back(*r);
         }
     }
     std::sort(out.begin(), out.end(),

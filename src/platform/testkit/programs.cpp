@@ -107,10 +107,10 @@ std::optional<ServiceRecord> service(const std::u16string& name) { return servic
 void endStartedPrograms() {
     // Every host process of this machine's table was started through the stand-in for the
     // test; endProcess checks each one before it signals it.
-    for (const auto& r : processRecords())
+    for (const auto& r : liveProcessRecords())
         if (r.hostPid != 0 && !r.ended && processRunning(r.id, r.sequence)) endProcess(r.id, 1, r.sequence);
     eventually([] {
-        for (const auto& r : processRecords())
+        for (const auto& r : liveProcessRecords())
             if (r.hostPid != 0 && !r.ended && processRunning(r.id, r.sequence)) return false;
         return true;
     }, std::chrono::milliseconds(2000));

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     for (const auto& [what, name] : d.serviceActions) serviceAction(what, name, image);
     if (args.size() >= 2 && args[1] == d.stopArgument) {
         // A stop request: every other running instance of this program is told to stop.
-        for (const auto& r : wsi::processRecords()) {
+        for (const auto& r : wsi::liveProcessRecords()) {
             if (r.id == GetCurrentProcessId() || !wsi::equalNoCase(r.image, image)) continue;
             if (!wsi::processRunning(r.id, r.sequence)) continue;
             wsi::updateProcessRecord(r.id, [&](wsi::ProcessRecord& current) {
