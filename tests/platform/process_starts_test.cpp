@@ -135,11 +135,11 @@ TEST(ProcessStarts, StartsNeverWaitedForLeaveNothingWithTheStarter) {
 TEST(ProcessStarts, TheIndexOfRunningProcessesHoldsWhatRunsOnly) {
     for (const bool folderIndex : {false, true}) {
         SCOPED_TRACE(folderIndex ? "index kept as a folder" : "index kept as a file");
-        auto machine = wsi::testkit::MachineBuilder().folder(u"C:\Data").build();
-        ASSERT_TRUE(fs::copy_file("/bin/true", machine->hostPath(u"C:\Data\quick.exe")));
+        auto machine = wsi::testkit::MachineBuilder().folder(u"C:\\Data").build();
+        ASSERT_TRUE(fs::copy_file("/bin/true", machine->hostPath(u"C:\\Data\\quick.exe")));
         const fs::path index = machine->root() / "proc" / "live";
         EXPECT_FALSE(fs::exists(index));
-        const DWORD shell = wsi::testkit::declareProcess(u"C:\Windows\explorer.exe", 1, u"User");
+        const DWORD shell = wsi::testkit::declareProcess(u"C:\\Windows\\explorer.exe", 1, u"User");
         ASSERT_NE(shell, 0u);
         if (folderIndex) {
             fs::remove(index);
@@ -148,7 +148,7 @@ TEST(ProcessStarts, TheIndexOfRunningProcessesHoldsWhatRunsOnly) {
             std::ofstream(index / (std::to_string(shell) + ".tmp.1.1"));
         }
         EXPECT_EQ(snapshotIds(), std::vector<DWORD>{shell});
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(wsi::testkit::runAndWait(u"C:\Data\quick.exe"), 0u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(wsi::testkit::runAndWait(u"C:\\Data\\quick.exe"), 0u);
         EXPECT_TRUE(fs::is_regular_file(index));
         EXPECT_EQ(hostText(index), std::to_string(shell) + "\n");
         EXPECT_EQ(snapshotIds(), std::vector<DWORD>{shell});
