@@ -38,6 +38,26 @@ void removeFolder(benchmark::State& state) {
     }
 }
 
+// A folder renamed to and fro, and a program file made and deleted: like a folder's removal,
+// each looks for a running process that holds what it changes.
+void renameFolder(benchmark::State& state) {
+    CreateDirectoryW(u"C:\\Work\\Here", nullptr);
+    bool here = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(here ? MoveFileW(u"C:\\Work\\Here", u"C:\\Work\\There")
+                                      : MoveFileW(u"C:\\Work\\There", u"C:\\Work\\Here"));
+        here = !here;
+    }
+    RemoveDirectoryW(here ? u"C:\\Work\\Here" : u"C:\\Work\\There");
+}
+
+void deleteProgramFile(benchmark::State& state) {
+    for (auto _ : state) {
+        CloseHandle(CreateFileW(u"C:\\Work\\gone.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        benchmark::DoNotOptimize(DeleteFileW(u"C:\\Work\\gone.exe"));
+    }
+}
+
 void snapshot(benchmark::State& state) {
     for (auto _ : state) {
         HANDLE taken = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -66,6 +86,8 @@ void setValue(benchmark::State& state) {
             RegSetValueExW(key, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
     }
     RegCloseKey(key);
+    state.counters["hive bytes"] =
+        static_cast<double>(std::filesystem::file_size(machine()->root() / "registry" / "HKCU.reg"));
 }
 
 void namedMutex(benchmark::State& state) {
@@ -120,6 +142,8 @@ void keysMadeAndRemoved(benchmark::State& state) {
             RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Cycle\\Key");
         }
     }
+    state.counters["hive bytes"] =
+        static_cast<double>(std::filesystem::file_size(machine()->root() / "registry" / "HKCU.reg"));
 }
 
 void mutexNames(benchmark::State& state) {
@@ -133,6 +157,8 @@ void mutexNames(benchmark::State& state) {
 
 // Before, the cycles (once), after: in this order.
 BENCHMARK(removeFolder)->Name("RemoveDirectoryW/before");
+BENCHMARK(renameFolder)->Name("MoveFileW folder/before");
+BENCHMARK(deleteProgramFile)->Name("DeleteFileW program/before");
 BENCHMARK(snapshot)->Name("CreateToolhelp32Snapshot/before");
 BENCHMARK(listLongNames)->Name("FindFirstFileW/before");
 BENCHMARK(setValue)->Name("RegSetValueExW/before");
@@ -142,6 +168,8 @@ BENCHMARK(temporaryLongNames)->Name("cycles/3000 temporary long names")->Iterati
 BENCHMARK(keysMadeAndRemoved)->Name("cycles/2000 key removals")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(mutexNames)->Name("cycles/2000 mutex names")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(removeFolder)->Name("RemoveDirectoryW/after");
+BENCHMARK(renameFolder)->Name("MoveFileW folder/after");
+BENCHMARK(deleteProgramFile)->Name("DeleteFileW program/after");
 BENCHMARK(snapshot)->Name("CreateToolhelp32Snapshot/after");
 BENCHMARK(listLongNames)->Name("FindFirstFileW/after");
 BENCHMARK(setValue)->Name("RegSetValueExW/after");
@@ -159,6 +187,8 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file("/bin/true", machine()->hostPath(u"C:\\Work\\quick.exe"));
     const int result = bench_ratios::run(argc, argv,
                                          {{"RemoveDirectoryW/after", "RemoveDirectoryW/before", 2.0},
+                                          {"MoveFileW folder/after", "MoveFileW folder/before", 2.0},
+                                          {"DeleteFileW program/after", "DeleteFileW program/before", 2.0},
                                           {"CreateToolhelp32Snapshot/after", "CreateToolhelp32Snapshot/before", 2.0},
                                           {"FindFirstFileW/after", "FindFirstFileW/before", 2.0},
                                           {"RegSetValueExW/after", "RegSetValueExW/before", 2.0},
