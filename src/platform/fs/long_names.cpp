@@ -144,15 +144,14 @@ void rememberLongName(int folderFd, std::string_view disk, std::u16string_view n
     ::close(lockFd);
 }
 
-FolderNames::FolderNames(int folderFd) {
-    const std::string text = readRecord(folderFd);
+FolderNames::FolderNames(int folderFd) : record_(readRecord(folderFd)) {
+    const std::string_view text(record_);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) break;  // a line cut short by a failed write is no entry
-        const std::string_view line(text.data() + start, end - start);
-        if (const size_t tab = line.find('\t'); tab != std::string_view::npos)
-            spellings_.emplace_back(std::string(line.substr(0, tab)), toUtf16(line.substr(tab + 1)));
+        if (end == std::string_view::npos) break;  // a line cut short by a failed write is no entry
+        if (const size_t tab = text.substr(start, end - start).find('\t'); tab != std::string_view::npos)
+            spellings_.push_back(Spelling{start, start + tab, end});
         start = end + 1;
     }
 }
@@ -160,8 +159,10 @@ FolderNames::FolderNames(int folderFd) {
 std::u16string FolderNames::windowsName(std::string_view disk) const {
     if (isNameRecord(disk)) return {};
     if (!isLongDiskName(disk)) return toUtf16(disk);
+    const std::string_view text(record_);
     for (auto it = spellings_.rbegin(); it != spellings_.rend(); ++it)
-        if (it->first == disk) return it->second;
+        if (text.substr(it->disk, it->tab - it->disk) == disk)
+            return toUtf16(text.substr(it->tab + 1, it->end - it->tab - 1));
     // A long name whose spelling was lost still shows, under its digest.
     return u"~" + toUtf16(disk.substr(1));
 }

@@ -118,7 +118,9 @@ bool isLongDiskName(std::string_view diskName);
 bool isNameRecord(std::string_view diskName);
 // Notes the spelling of a long name in the record of the folder open at folderFd.
 void rememberLongName(int folderFd, std::string_view diskName, std::u16string_view name);
-// The Windows names of a folder's entries, read once from its record.
+// The Windows names of a folder's entries, read once from its record. A spelling is decoded
+// only when its entry is asked for, so that notes of names gone since cost a listing next to
+// nothing.
 class FolderNames {
 public:
     explicit FolderNames(int folderFd);
@@ -126,7 +128,14 @@ public:
     std::u16string windowsName(std::string_view diskName) const;
 
 private:
-    std::vector<std::pair<std::string, std::u16string>> spellings_;
+    // A line of the record: the disk name from disk to tab, the spelling from tab + 1 to end.
+    struct Spelling {
+        size_t disk = 0;
+        size_t tab = 0;
+        size_t end = 0;
+    };
+    std::string record_;
+    std::vector<Spelling> spellings_;
 };
 // Removes the folder's name record when it is the only entry left, so that the folder can go.
 void dropLoneNameRecord(int folderFd);
