@@ -29,6 +29,20 @@ size_t entriesIn(const std::filesystem::path& folder) {
     return count;
 }
 
+// The host's processes: a folder's removal or rename and a program file's deletion look through
+// each of them (what it runs, its current folder), so their cost follows this count, which
+// other work on the host changes between two measures.
+double hostProcesses() {
+    double count = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) ++count;
+    }
+    return count;
+}
+
 // ---- The calls measured ----
 
 void removeFolder(benchmark::State& state) {
@@ -36,6 +50,7 @@ void removeFolder(benchmark::State& state) {
         CreateDirectoryW(u"C:\\Work\\Gone", nullptr);
         benchmark::DoNotOptimize(RemoveDirectoryW(u"C:\\Work\\Gone"));
     }
+    state.counters["host processes"] = hostProcesses();
 }
 
 // A folder renamed to and fro, and a program file made and deleted: like a folder's removal,
@@ -49,6 +64,7 @@ void renameFolder(benchmark::State& state) {
         here = !here;
     }
     RemoveDirectoryW(here ? u"C:\\Work\\Here" : u"C:\\Work\\There");
+    state.counters["host processes"] = hostProcesses();
 }
 
 void deleteProgramFile(benchmark::State& state) {
@@ -56,6 +72,7 @@ void deleteProgramFile(benchmark::State& state) {
         CloseHandle(CreateFileW(u"C:\\Work\\gone.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         benchmark::DoNotOptimize(DeleteFileW(u"C:\\Work\\gone.exe"));
     }
+    state.counters["host processes"] = hostProcesses();
 }
 
 void snapshot(benchmark::State& state) {
