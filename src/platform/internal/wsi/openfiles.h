@@ -9,6 +9,12 @@
 #include "wsi/machine.h"
 #include "wsi/types.h"
 
+// UnlockFileEx's answer for a range that is not locked as asked. Kept here rather than in
+// winerror.h, whose every change recompiles the whole system, until that header is next changed.
+#ifndef ERROR_NOT_LOCKED
+#define ERROR_NOT_LOCKED 158L
+#endif
+
 namespace wsi {
 
 // Takes the sharing locks of an open on its descriptor (which must be open for reading):
