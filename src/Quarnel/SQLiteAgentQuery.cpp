@@ -254,9 +254,13 @@ template <typename Attempt>
 bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (int attempts = 1;; ++attempts) {
         const int changesBefore = sqlite3_total_changes(db);
+        const bool inTransaction = sqlite3_get_autocommit(db) == 0;
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
+        // A failure that ended the caller's transaction took what the caller stored in it: the
+        // text is not run again outside it, and no verdict makes that a success.
+        const bool transactionEnded = inTransaction && sqlite3_get_autocommit(db) != 0;
         // A text whose earlier statements wrote rows is not run again: they would write twice.
         const bool wrote = sqlite3_total_changes(db) != changesBefore;
         const bool lastAttempt = attempts >= retryAttempts;
@@ -265,6 +269,7 @@ bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, A
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
+        if (transactionEnded) return false;
         if (outcome != 2 || wrote || lastAttempt) return outcome == 1;
     }
 }
@@ -449,6 +454,12 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             return false;
         }
         undoWrite(db, callers);
+        if (callers && sqlite3_get_autocommit(db) != 0) {
+            // The engine ended the caller's transaction, and what the caller stored in it: the
+            // write is not run again in a transaction the caller never opened.
+            diagnostic("sqlite error : ", "the caller's transaction was rolled back; the write is not run again");
+            return false;
+        }
         if (restart) {
             // Another's lock that refused a write in the caller's transaction stays in its way
             // while that transaction lasts.
@@ -634,6 +645,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
     bool spaceChecked = false;
     bool wrapped = false;  // the statement runs in a transaction made for it and its trimming
     const int changesAtStart = sqlite3_total_changes(db);
+    // Rows the text has committed are among those a trim could reach: once it has, nothing is
+    // trimmed for it.
+    bool committedRows = false;
     int attempts = 0;
     // Goes on at the BEGIN of the text's own transaction, rolled back now.
     auto restartTransaction = [&] {
@@ -689,6 +703,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         }
         if (rc == SQLITE_OK) {
             if (sqlite3_get_autocommit(db) != 0) {
+                if (sqlite3_total_changes(db) != changesAtStart) committedRows = true;
                 transactionStart = nullptr;
                 deliveredInTransaction = false;
             } else if (autocommitBefore) {
@@ -712,11 +727,15 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         const bool full = (rc & 0xFF) == SQLITE_FULL;
         const bool ownTransaction = !autocommitBefore && transactionStart != nullptr && !deliveredInTransaction && !delivered;
-        if (rules.trimsWhenFull && full && deleteOldestRowsWhenFull) {
+        const bool mayTrim = rules.trimsWhenFull && full && deleteOldestRowsWhenFull;
+        if (mayTrim && committedRows)
+            diagnostic("sqlite error : ", "database full; nothing trimmed, the text's earlier statements have stored rows");
+        if (mayTrim && !committedRows) {
             // A statement of its own that found the database full runs again in a transaction
             // of its own after the trimming, which stays only when the statement fits.
             if (autocommitBefore) {
                 if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                    committedRows = true;
                     next = tail;
                     continue;
                 }
@@ -758,7 +777,8 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         }
         const int32_t outcome = handleError(rc, message, query);
         // A write refused for want of room stored nothing: passed over, it is still no success.
-        if (outcome != 2) return outcome == 1 && !full;
+        // Where no trim may make room, trying again cannot either.
+        if (outcome != 2 || (mayTrim && committedRows)) return outcome == 1 && !full;
         // Tried again only when no row would be heard twice.
         if (delivered || ++attempts >= retryAttempts) return false;
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {

@@ -621,3 +621,135 @@ TEST_F(SQLiteRetryTest, ABlobWriteInTheCallersTransactionKeepsThatTransaction) {
         agent.shutdown();
     }
 }
+
+// A text of several statements on a full database, where a later statement needs room after an
+// earlier one stored its row, the oldest by the order column: the trimming never deletes what
+// the same call stored. The earlier row stays; the later statement, which could only fit by
+// giving up that row, fails. A text whose earlier statements stored nothing trims and stores.
+TEST_F(SQLiteRetryTest, ATrimNeverDeletesARowTheSameTextStored) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool result;
+        int64_t first;  // rows of ID 0 afterwards
+        int64_t later;  // rows of ID 1000 afterwards
+    };
+    const std::vector<Case> cases = {
+        {"statements on their own",
+         u"INSERT INTO T VALUES (0, zeroblob(3000)); INSERT INTO T VALUES (1000, zeroblob(3000));", false, 1, 0},
+        {"a transaction of the text after a stored statement",
+         u"INSERT INTO T VALUES (0, zeroblob(3000)); BEGIN; INSERT INTO T VALUES (1000, zeroblob(3000)); COMMIT;", false,
+         1, 0},
+        {"two transactions of the text",
+         u"BEGIN; INSERT INTO T VALUES (0, zeroblob(3000)); COMMIT; BEGIN; INSERT INTO T VALUES (1000, zeroblob(3000)); "
+         u"COMMIT;",
+         false, 1, 0},
+        {"a read before the write", u"SELECT count(*) FROM T; INSERT INTO T VALUES (1000, zeroblob(3000));", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.database = withFormat(u"C:\\data\\stored-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = true;
+        settings.rowsToDeleteWhenFull = 2;
+        settings.oldestRowOrderColumn = Q7String(u"ID");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
+        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+        ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+        // Room for one row: the first write fits, the second does not.
+        run(agent, u"DELETE FROM T WHERE ID = 20;");
+        agent.trimCountdown = 1;
+        bool result = false;
+        ::testing::internal::CaptureStdout();
+        try {
+            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+        } catch (...) {
+            result = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 0"), c.first);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), c.later);
+        if (!c.result) {
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID BETWEEN 1 AND 19"), 19);
+        }
+        agent.shutdown();
+    }
+}
+
+// A write in a transaction the caller opened, which the engine ends whole (a trigger's
+// RAISE(ROLLBACK)), with an observer that asks for a retry and takes the trigger away: the
+// caller's transaction and its rows are gone, so every query form fails and none runs the write
+// again in a transaction of its own that would make the caller think its rows were kept.
+TEST_F(SQLiteRetryTest, AWriteThatEndsTheCallersTransactionFailsWithoutRunningAgain) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table };
+    struct Case {
+        const char* what;
+        Form form;
+    };
+    const std::vector<Case> cases = {{"blob", Blob},         {"bulk", Bulk},         {"direct", Direct},
+                                     {"text result", Strings}, {"callback", Callback}, {"result table", Table}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer,
+                   u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);"
+                   u"CREATE TRIGGER R BEFORE INSERT ON T WHEN NEW.ID = 1000 BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+        sqlite3* other = otherConnection();
+        observer.retries = 1;
+        observer.onEach = [&observer, other] {
+            if (observer.errors == 1) {
+                EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"DROP TRIGGER R;")), "");
+            }
+        };
+        run(agent, u"BEGIN;");
+        run(agent, u"INSERT INTO C VALUES (7);");
+        const Query write = insertBlobRows(1000, 1);
+        const Query text(Q7String(u"INSERT INTO T VALUES (1000, 'x');"));
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        try {
+            switch (c.form) {
+            case Blob:
+                ok = agent.executeDirectBlobQuery(write);
+                break;
+            case Bulk:
+                ok = agent.executeDirectBlobBulkQuery({write});
+                break;
+            case Direct:
+                ok = agent.executeDirectQuery(text);
+                break;
+            case Strings:
+                ok = agent.executeDirectStringResultQuery(text, &strings);
+                break;
+            case Callback:
+                ok = agent.executeCallbackQuery(text, &info);
+                break;
+            case Table:
+                ok = agent.executeDirectResultPointerQuery(text, &table);
+                break;
+            }
+        } catch (...) {
+            ok = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(observer.errors, 1);
+        // No transaction is left open for the caller to commit, and nothing was stored in one
+        // the caller did not open.
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 0);
+        sqlite3_close(other);
+        agent.shutdown();
+    }
+}
