@@ -289,7 +289,8 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
             *restart = true;
             break;
         }
-        rollback(db);
+        // A statement that could not be prepared did nothing: a transaction the caller opened
+        // stays, with what the observer did to mend the cause, and the statement runs in it.
         if (attempts >= retryAttempts) break;
     }
     if (code) *code = rc;

@@ -753,3 +753,27 @@ TEST_F(SQLiteRetryTest, AWriteThatEndsTheCallersTransactionFailsWithoutRunningAg
         agent.shutdown();
     }
 }
+
+// A typed query in the caller's transaction whose statement cannot be prepared until the
+// observer mends the cause: it runs again in that transaction, which keeps the caller's rows.
+TEST_F(SQLiteRetryTest, ATypedQueryTriedAgainStaysInTheCallersTransaction) {
+    VerdictObserver observer;
+    SQLiteAgent agent;
+    startFresh(agent, observer, u"CREATE TABLE C(ID INTEGER);");
+    observer.retries = 1;
+    observer.onEach = [&agent] {
+        EXPECT_EQ(Morv::testing::runScript(agent.connection, Q7String(u"CREATE TABLE U(ID); INSERT INTO U VALUES ('five');")), "");
+    };
+    run(agent, u"BEGIN;");
+    run(agent, u"INSERT INTO C VALUES (7);");
+    DBResultSet result;
+    const bool ok = agent.executeDirectTypeResultQuery(Query(Q7String(u"SELECT ID FROM U;")), &result);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(observer.errors, 1);
+    ASSERT_NE(result.first(), nullptr);
+    EXPECT_EQ(result.first()->stringAt(0), Q7String(u"five"));
+    EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 0);
+    run(agent, u"COMMIT;");
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM C WHERE ID = 7"), 1);
+    agent.shutdown();
+}
