@@ -55,6 +55,7 @@ int32_t TableMaker::checkTableVersion(DBConnectionSettings& settings, const Tabl
     if (!hasPlainNames(definition)) return Failed;
     TableDefinition stored;
     const Q7String table = definition.tableName();
+    if (!recoverInterruptedMigration(table)) return Failed;
 
     int64_t count = 0;
     {
@@ -227,7 +228,56 @@ bool TableMaker::putBackPreviousTable(const Q7String& table) {
     bool asked = false;
     if (!readTableSql(leftoverTable, sql, &asked)) return false;
     Query query(Q7String(u"DROP TABLE IF EXISTS ") + table + u";");
-    query.appendText(Q7String(u"ALTER TABLE ") + leftoverTable + u" RENAME TO " + table + u";");
+    queryMaker->makePutBackLeftoverQuery(table, query);
+    if (agent->executeDirectQuery(query)) return true;
+    writeDBErrorLogCode(agent->databasePath, 1,
+                        Q7String(u"migrateTable FAIL: the previous table could not be put back: ") + table, query,
+                        agent->lastErrorFile);
+    return false;
+}
+
+int64_t TableMaker::rowCount(const Q7String& table) {
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + table + u";"), &result))
+        return -1;
+    const DBRecord* row = result.first();
+    const DBData* cell = row ? row->dataAt(0) : nullptr;
+    return cell != nullptr && cell->kind == DBData::Int ? static_cast<const DBInt*>(cell)->number : -1;
+}
+
+bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
+    // A migration outside any transaction that ended after it moved the previous table (a
+    // killed process, a lost server) leaves the rows only there, and the stored version still
+    // the previous one. The previous table goes back whole; the start then migrates it anew,
+    // to the layout it asks for now.
+    Query markQuery;
+    if (!queryMaker->makeSelectLeftoverMarkQuery(markQuery)) return true;
+    DBResultSet marks;
+    const auto fail = [&](const char16_t* why) {
+        writeDBErrorLogCode(agent->databasePath, 1, Q7String(u"migrateTable FAIL: ") + why + u": " + table, Query(),
+                            agent->lastErrorFile);
+        return false;
+    };
+    if (!agent->executeDirectTypeResultQuery(markQuery, &marks))
+        return fail(u"the catalogue does not tell whether temp_table of an earlier migration is there");
+    const DBRecord* row = marks.first();
+    if (row == nullptr || row->stringAt(0) != queryMaker->leftoverMark(table)) return true;
+    const int64_t previousRows = rowCount(leftoverTable);
+    if (previousRows < 0) return fail(u"the rows of temp_table of an earlier migration cannot be counted");
+    Q7String sql;
+    bool asked = false;
+    const bool present = readTableSql(table, sql, &asked);
+    if (!asked) return fail(u"the catalogue does not tell whether the table is there");
+    Query query;
+    if (present) {
+        // What the interrupted copy wrote came from the previous table; a row beyond those
+        // came from elsewhere and is not given up.
+        const int64_t rows = rowCount(table);
+        if (rows < 0 || rows > previousRows)
+            return fail(u"the table holds rows that its previous table in temp_table has not");
+        query.appendText(Q7String(u"DROP TABLE ") + queryMaker->name(table) + u";");
+    }
+    queryMaker->makePutBackLeftoverQuery(table, query);
     if (agent->executeDirectQuery(query)) return true;
     writeDBErrorLogCode(agent->databasePath, 1,
                         Q7String(u"migrateTable FAIL: the previous table could not be put back: ") + table, query,
