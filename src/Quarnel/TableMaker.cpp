@@ -268,21 +268,14 @@ bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
     bool asked = false;
     const bool present = readTableSql(table, sql, &asked);
     if (!asked) return fail(u"the catalogue does not tell whether the table is there");
-    Query query;
     if (present) {
         // What the interrupted copy wrote came from the previous table; a row beyond those
         // came from elsewhere and is not given up.
         const int64_t rows = rowCount(table);
         if (rows < 0 || rows > previousRows)
             return fail(u"the table holds rows that its previous table in temp_table has not");
-        query.appendText(Q7String(u"DROP TABLE ") + queryMaker->name(table) + u";");
     }
-    queryMaker->makePutBackLeftoverQuery(table, query);
-    if (agent->executeDirectQuery(query)) return true;
-    writeDBErrorLogCode(agent->databasePath, 1,
-                        Q7String(u"migrateTable FAIL: the previous table could not be put back: ") + table, query,
-                        agent->lastErrorFile);
-    return false;
+    return putBackPreviousTable(table);
 }
 
 bool TableMaker::leftoverTableIsEmpty(Q7String* why) {
@@ -294,15 +287,10 @@ bool TableMaker::leftoverTableIsEmpty(Q7String* why) {
         *why = Q7String(u"the catalogue does not tell whether temp_table of an earlier migration is there");
         return false;
     }
-    DBResultSet result;
-    const bool counted =
-        agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + leftoverTable + u";"), &result);
-    const DBRecord* row = result.first();
-    const DBData* cell = row ? row->dataAt(0) : nullptr;
-    if (counted && cell != nullptr && cell->kind == DBData::Int && static_cast<const DBInt*>(cell)->number == 0)
-        return true;
-    *why = Q7String(counted ? u"temp_table holds rows of an earlier migration"
-                            : u"the rows of temp_table of an earlier migration cannot be counted");
+    const int64_t rows = rowCount(leftoverTable);
+    if (rows == 0) return true;
+    *why = Q7String(rows > 0 ? u"temp_table holds rows of an earlier migration"
+                             : u"the rows of temp_table of an earlier migration cannot be counted");
     return false;
 }
 

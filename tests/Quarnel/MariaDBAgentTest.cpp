@@ -723,6 +723,18 @@ TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {
     return d;
 }
 
+// One start of an agent with the version table and the log table; whether it started.
+bool startWithTables(DBConnectionSettings& settings, QueryMaker* maker, const TableDefinition& log) {
+    settings.tables = {mariaVersionTable(), log};
+    MariaDBAgent started;
+    started.lastErrorFile = Q7String(errorFile);
+    ::testing::internal::CaptureStdout();
+    const bool ok = started.startup(0, settings, maker, nullptr);
+    ::testing::internal::GetCapturedStdout();
+    started.shutdown();
+    return ok;
+}
+
 }  // namespace
 
 // A table's layout changes on MariaDB: where no earlier migration left its table behind, the
@@ -736,16 +748,7 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
         mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL");
     const TableDefinition third = mariaLogTable(
         {1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
-    const auto startWith = [&](const TableDefinition& log) {
-        settings.tables = {mariaVersionTable(), log};
-        MariaDBAgent started;
-        started.lastErrorFile = Q7String(errorFile);
-        ::testing::internal::CaptureStdout();
-        const bool ok = started.startup(0, settings, maker.get(), nullptr);
-        ::testing::internal::GetCapturedStdout();
-        started.shutdown();
-        return ok;
-    };
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
     const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
     const std::string rows = "(SELECT GROUP_CONCAT(CONCAT(ID, ':', NAME, ':', IFNULL(ADDED, '-')) ORDER BY ID) FROM `" +
                              schema + "`.TB_LOG)";
@@ -802,16 +805,7 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
         mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40) DEFAULT 'n'");
     const TableDefinition corrected =
         mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
-    const auto startWith = [&](const TableDefinition& log) {
-        settings.tables = {mariaVersionTable(), log};
-        MariaDBAgent started;
-        started.lastErrorFile = Q7String(errorFile);
-        ::testing::internal::CaptureStdout();
-        const bool ok = started.startup(0, settings, maker.get(), nullptr);
-        ::testing::internal::GetCapturedStdout();
-        started.shutdown();
-        return ok;
-    };
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
     const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
     const std::string table = "`" + schema + "`.TB_LOG";
     const std::string rows = "(SELECT GROUP_CONCAT(CONCAT(ID, ':', NAME) ORDER BY ID) FROM " + table + ")";

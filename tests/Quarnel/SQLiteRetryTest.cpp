@@ -91,6 +91,18 @@ protected:
             }
         };
     }
+    // A database of its own whose full file gives up its oldest rows by ID, two at a time.
+    void trimmingDatabase(const char16_t* name) {
+        settings.database = Q7String(u"C:\\data\\") + name + withFormat(u"-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = true;
+        settings.rowsToDeleteWhenFull = 2;
+        settings.oldestRowOrderColumn = Q7String(u"ID");
+    }
+    // The page limit where the file ends now: not one more page.
+    static bool limitToTheFile(SQLiteAgent& agent) {
+        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+        return agent.setMaxPageCount(agent.maxPageCount);
+    }
     // A second connection to the database, outside the agent.
     sqlite3* otherConnection() const {
         sqlite3* db = nullptr;
@@ -132,10 +144,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.database = withFormat(u"C:\\data\\full-%d.db", made++);
-        settings.deleteOldestRowsWhenFull = true;
-        settings.rowsToDeleteWhenFull = 2;
-        settings.oldestRowOrderColumn = Q7String(u"ID");
+        trimmingDatabase(u"full");
         {
             SQLiteAgent agent;
             ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
@@ -147,10 +156,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
             [&] {
                 SQLiteAgent agent;
                 if (!agent.startup(0, settings, &maker, nullptr)) return 2;
-                // The limit is where the file ends now: not one more page.
-                const int64_t pages = agent.getPageCount();
-                agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
-                if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
+                if (!limitToTheFile(agent)) return 3;
                 const Query write = insertBlobRows(1000, c.rows);
                 // The same rows as one statement of a text.
                 const Q7String direct = withFormat(
@@ -648,16 +654,12 @@ TEST_F(SQLiteRetryTest, ATrimNeverDeletesARowTheSameTextStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.database = withFormat(u"C:\\data\\stored-%d.db", made++);
-        settings.deleteOldestRowsWhenFull = true;
-        settings.rowsToDeleteWhenFull = 2;
-        settings.oldestRowOrderColumn = Q7String(u"ID");
+        trimmingDatabase(u"stored");
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
         run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
         ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
-        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
-        ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+        ASSERT_TRUE(limitToTheFile(agent));
         // Room for one row: the first write fits, the second does not.
         run(agent, u"DELETE FROM T WHERE ID = 20;");
         agent.trimCountdown = 1;
