@@ -170,6 +170,35 @@ bool insertTargetTable(const Q7String& text, Q7String* table) {
     return SQLiteAgent::writeTargetTable(Query(Q7String(units.substr(offset))), table);
 }
 
+// A COMMIT, END or RELEASE: one that failed stored nothing of its transaction, whatever the
+// observer's verdict.
+bool endsTransaction(const Q7String& text) {
+    const std::vector<SqlToken> tokens = sqlTokens(text.str(), false);
+    if (tokens.empty() || tokens[0].kind != SqlToken::Word) return false;
+    const Q7String word(std::u16string(tokens[0].text));
+    return word.equalsIgnoreCase(Q7String(u"COMMIT")) || word.equalsIgnoreCase(Q7String(u"END")) ||
+           word.equalsIgnoreCase(Q7String(u"RELEASE"));
+}
+
+// A CREATE TABLE ... AS SELECT: it stores rows that the engine's change count never sees.
+bool storesUncountedRows(const std::string& text) {
+    const Q7String statement(text.c_str(), *utf8Locale);
+    const std::vector<SqlToken> tokens = sqlTokens(statement.str(), false);
+    auto isWord = [&](size_t i, const char16_t* word) {
+        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+    };
+    if (!isWord(0, u"CREATE")) return false;
+    int depth = 0;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u"(") ++depth;
+        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u")") --depth;
+        if (depth == 0 && isWord(i, u"AS") && (isWord(i + 1, u"SELECT") || isWord(i + 1, u"WITH") || isWord(i + 1, u"VALUES")))
+            return true;
+    }
+    return false;
+}
+
 struct StatementGuard {
     sqlite3_stmt* statement;
     ~StatementGuard() {
@@ -270,7 +299,10 @@ bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, A
         }
         const int32_t outcome = handleError(rc, message, query);
         if (transactionEnded) return false;
-        if (outcome != 2 || wrote || lastAttempt) return outcome == 1;
+        // A write refused for want of room, or a COMMIT that failed, stored nothing: passed
+        // over, it is still no success.
+        if (outcome != 2 || wrote || lastAttempt)
+            return outcome == 1 && (rc & 0xFF) != SQLITE_FULL && !endsTransaction(query.text);
     }
 }
 
@@ -649,6 +681,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
     // Rows the text has committed are among those a trim could reach: once it has, nothing is
     // trimmed for it.
     bool committedRows = false;
+    bool storedUncounted = false;  // a statement of the text stored rows the change count misses
     int attempts = 0;
     // Goes on at the BEGIN of the text's own transaction, rolled back now.
     auto restartTransaction = [&] {
@@ -703,8 +736,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 rc = *code & 0xFF;
         }
         if (rc == SQLITE_OK) {
+            if (!storedUncounted && storesUncountedRows(std::string(next, tail))) storedUncounted = true;
             if (sqlite3_get_autocommit(db) != 0) {
-                if (sqlite3_total_changes(db) != changesAtStart) committedRows = true;
+                if (sqlite3_total_changes(db) != changesAtStart || storedUncounted) committedRows = true;
                 transactionStart = nullptr;
                 deliveredInTransaction = false;
             } else if (autocommitBefore) {
@@ -777,9 +811,13 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
+        // A transaction the caller opened that the failure ended (the engine, or the rollback
+        // above) took the caller's rows with it; a COMMIT that failed stored nothing.
+        const bool lost = !autocommitBefore && transactionStart == nullptr && sqlite3_get_autocommit(db) != 0;
+        const bool commitFailed = endsTransaction(Q7String(std::string(next, tail).c_str(), *utf8Locale));
         // A write refused for want of room stored nothing: passed over, it is still no success.
         // Where no trim may make room, trying again cannot either.
-        if (outcome != 2 || (mayTrim && committedRows)) return outcome == 1 && !full;
+        if (outcome != 2 || (mayTrim && committedRows)) return outcome == 1 && !full && !lost && !commitFailed;
         // Tried again only when no row would be heard twice.
         if (delivered || ++attempts >= retryAttempts) return false;
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {

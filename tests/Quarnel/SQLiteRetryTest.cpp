@@ -33,7 +33,7 @@ public:
     int32_t onError(int32_t, const Q7String&, const Query&) override {
         ++errors;
         if (onEach) onEach();
-        return errors <= retries ? Retry : Raise;
+        return errors <= retries ? Retry : afterRetries;
     }
     void onCheckBegin(DBConnectionSettings&) override {}
     void onCheckEnd(DBConnectionSettings&, bool) override {}
@@ -41,6 +41,7 @@ public:
     void onRecoverEnd(DBConnectionSettings&, bool) override {}
     int errors = 0;
     int retries = 0;
+    int32_t afterRetries = Raise;
     std::function<void()> onEach;
 };
 
@@ -778,4 +779,181 @@ TEST_F(SQLiteRetryTest, ATypedQueryTriedAgainStaysInTheCallersTransaction) {
     run(agent, u"COMMIT;");
     EXPECT_EQ(number(agent, u"SELECT count(*) FROM C WHERE ID = 7"), 1);
     agent.shutdown();
+}
+
+// A failure that ends the caller's transaction (a trigger's RAISE(ROLLBACK)), or a text that
+// cannot begin inside it, with an observer that passes every failure over: the caller's rows
+// are gone, so no query form answers true, and neither does the caller's COMMIT that follows.
+TEST_F(SQLiteRetryTest, APassedOverFailureThatEndsTheCallersTransactionIsNoSuccess) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
+    struct Case {
+        const char* what;
+        Form form;
+        const char16_t* text;
+    };
+    const char16_t* const refused = u"INSERT INTO T VALUES (1000, 'x');";
+    const std::vector<Case> cases = {
+        {"blob", Blob, refused},
+        {"bulk", Bulk, refused},
+        {"direct", Direct, refused},
+        {"direct, trailing comment", Direct, u"INSERT INTO T VALUES (1000, 'x'); -- last\n;;"},
+        {"direct, WITH", Direct, u"WITH v(a) AS (SELECT 1000) INSERT INTO T SELECT a, 'x' FROM v;"},
+        {"direct, a savepoint of the text", Direct, u"SAVEPOINT s; INSERT INTO T VALUES (1000, 'x'); RELEASE s;"},
+        {"text result", Strings, refused},
+        {"callback", Callback, refused},
+        {"result table", Table, refused},
+        {"typed", Typed, refused},
+        {"a transaction text", Transaction, u"INSERT INTO C VALUES (8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer,
+                   u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);"
+                   u"CREATE TRIGGER R BEFORE INSERT ON T WHEN NEW.ID = 1000 BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+        // Every failure from here on is passed over.
+        observer.afterRetries = DBCheckObserver::Absorb;
+        run(agent, u"BEGIN;");
+        run(agent, u"INSERT INTO C VALUES (7);");
+        const Query write = insertBlobRows(1000, 1);
+        const Query text{Q7String(c.text)};
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        DBResultSet typed;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        switch (c.form) {
+        case Blob:
+            ok = agent.executeDirectBlobQuery(write);
+            break;
+        case Bulk:
+            ok = agent.executeDirectBlobBulkQuery({write});
+            break;
+        case Direct:
+            ok = agent.executeDirectQuery(text);
+            break;
+        case Strings:
+            ok = agent.executeDirectStringResultQuery(text, &strings);
+            break;
+        case Callback:
+            ok = agent.executeCallbackQuery(text, &info);
+            break;
+        case Table:
+            ok = agent.executeDirectResultPointerQuery(text, &table);
+            break;
+        case Typed:
+            ok = agent.executeDirectTypeResultQuery(text, &typed);
+            break;
+        case Transaction: {
+            Query script(Q7String(u"BEGIN;"));
+            script.appendText(text.text);
+            script.appendText(Q7String(u"; COMMIT;"));
+            ok = agent.executeDirectQuery(script);
+            break;
+        }
+        }
+        const bool committed = agent.executeDirectQuery(Query(Q7String(u"COMMIT;")));
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 0);
+        agent.shutdown();
+    }
+}
+
+// Rows a text stored by a statement the engine does not count as changes (a table made from a
+// SELECT) are rows of the same call too: a later write of the text on the full database never
+// trims them, on its own or in a transaction of the text.
+TEST_F(SQLiteRetryTest, ATrimNeverDeletesRowsOfATableTheSameTextMade) {
+    const std::vector<const char16_t*> writes = {
+        u"INSERT INTO X VALUES (1000, zeroblob(7000));",
+        u"BEGIN; INSERT INTO X VALUES (1000, zeroblob(7000)); COMMIT;",
+    };
+    for (const char16_t* write : writes) {
+        SCOPED_TRACE(utf8(Q7String(write)));
+        trimmingDatabase(u"made");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        run(agent, u"DELETE FROM T WHERE ID > 16;");  // room for the new table, not for the write after it
+        agent.trimCountdown = 1;
+        bool result = false;
+        ::testing::internal::CaptureStdout();
+        try {
+            result = agent.executeDirectQuery(
+                Query(Q7String(u"CREATE TABLE X AS SELECT ID, DATA FROM T WHERE ID <= 3; ") + Q7String(write)));
+        } catch (...) {
+            result = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM X WHERE ID <= 3"), 3);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM X WHERE ID = 1000"), 0);
+        agent.shutdown();
+    }
+}
+
+// A write refused for want of room, with no trimming configured and an observer that passes
+// every failure over: it stored nothing, so no query form answers true.
+TEST_F(SQLiteRetryTest, APassedOverWriteOnAFullDatabaseIsNoSuccess) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed };
+    const std::vector<std::pair<const char*, Form>> forms = {{"blob", Blob},         {"bulk", Bulk},
+                                                             {"direct", Direct},     {"text result", Strings},
+                                                             {"callback", Callback}, {"result table", Table},
+                                                             {"typed", Typed}};
+    for (const auto& [what, form] : forms) {
+        SCOPED_TRACE(what);
+        VerdictObserver observer;
+        observer.afterRetries = DBCheckObserver::Absorb;
+        SQLiteAgent agent;
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 5)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        const Query text(Q7String(u"INSERT INTO T VALUES (1000, zeroblob(3000));"));
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        DBResultSet typed;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        switch (form) {
+        case Blob:
+            ok = agent.executeDirectBlobQuery(insertBlobRows(1000, 1));
+            break;
+        case Bulk:
+            ok = agent.executeDirectBlobBulkQuery({insertBlobRows(1000, 1)});
+            break;
+        case Direct:
+            ok = agent.executeDirectQuery(text);
+            break;
+        case Strings:
+            ok = agent.executeDirectStringResultQuery(text, &strings);
+            break;
+        case Callback:
+            ok = agent.executeCallbackQuery(text, &info);
+            break;
+        case Table:
+            ok = agent.executeDirectResultPointerQuery(text, &table);
+            break;
+        case Typed:
+            ok = agent.executeDirectTypeResultQuery(text, &typed);
+            break;
+        }
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 5);
+        agent.shutdown();
+    }
 }
