@@ -155,12 +155,14 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
     parseColumnNames(oldSql, oldNames);
     parseColumnNames(newSql, newNames);
     // A layout read back from a server's catalogue names its columns quoted.
-    for (Q7String& old : oldNames) {
-        const std::u16string& text = old.str();
-        if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
-                                 (text.front() == u'"' && text.back() == u'"') ||
-                                 (text.front() == u'[' && text.back() == u']')))
-            old = Q7String(text.substr(1, text.size() - 2));
+    for (std::vector<Q7String>* names : {&oldNames, &newNames}) {
+        for (Q7String& name : *names) {
+            const std::u16string& text = name.str();
+            if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
+                                     (text.front() == u'"' && text.back() == u'"') ||
+                                     (text.front() == u'[' && text.back() == u']')))
+                name = Q7String(text.substr(1, text.size() - 2));
+        }
     }
     for (const Q7String& name : newNames) {
         if (!isPlainSqlName(name)) continue;
@@ -269,10 +271,27 @@ bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
     const bool present = readTableSql(table, sql, &asked);
     if (!asked) return fail(u"the catalogue does not tell whether the table is there");
     if (present) {
-        // What the interrupted copy wrote came from the previous table; a row beyond those
-        // came from elsewhere and is not given up.
+        // What the interrupted copy wrote came from the previous table; a row beyond those, or
+        // one in another's place (written since by another program), came from elsewhere and
+        // is not given up.
         const int64_t rows = rowCount(table);
-        if (rows < 0 || rows > previousRows)
+        Q7String previousSql;
+        std::vector<Q7String> columns;
+        if (rows < 0 || rows > previousRows || !readTableSql(leftoverTable, previousSql) ||
+            !commonColumns(previousSql, sql, columns) || columns.empty())
+            return fail(u"the table holds rows that its previous table in temp_table has not");
+        Q7String match;
+        for (const Q7String& column : columns) {
+            if (!match.isEmpty()) match += u" AND ";
+            match += Q7String(u"(p.") + column + u" = n." + column + u" OR (p." + column + u" IS NULL AND n." + column +
+                     u" IS NULL))";
+        }
+        const Q7String foreign = Q7String(u"SELECT count(*) FROM ") + table + u" n WHERE NOT EXISTS (SELECT 1 FROM " +
+                                 leftoverTable + u" p WHERE " + match + u");";
+        DBResultSet result;
+        const DBRecord* row = agent->executeDirectTypeResultQuery(Query(foreign), &result) ? result.first() : nullptr;
+        const DBData* cell = row ? row->dataAt(0) : nullptr;
+        if (cell == nullptr || cell->kind != DBData::Int || static_cast<const DBInt*>(cell)->number != 0)
             return fail(u"the table holds rows that its previous table in temp_table has not");
     }
     return putBackPreviousTable(table);

@@ -798,7 +798,7 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
 // A migration ended at any of its statements, as by a killed process: the next start, with a
 // corrected layout, finds the previous table wherever the migration left it and starts with
 // every row, and nothing is left in temp_table. A table that holds a row its previous table has
-// not is never given up for it.
+// not, also one in place of a row it lost, is never given up for it.
 TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNextStart) {
     const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
     const TableDefinition second =
@@ -834,20 +834,26 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
     }
     struct Case {
         size_t ran;        // statements of the migration that ran before it ended
-        bool foreignRow;   // a row written to the new table from elsewhere
+        bool foreignRow;   // another program wrote a row to the new table
+        bool inPlace;      // ... in place of one it deleted, which leaves the count as it was
         bool starts;
     };
     std::vector<Case> cases;
-    for (size_t ran = 1; ran < statements.size(); ++ran) cases.push_back({ran, false, true});
+    for (size_t ran = 1; ran < statements.size(); ++ran) cases.push_back({ran, false, false, true});
     // After the copy, before temp_table was dropped.
-    cases.push_back({4, true, false});
+    cases.push_back({4, true, false, false});
+    cases.push_back({4, true, true, false});
     for (const Case& c : cases) {
-        SCOPED_TRACE("ended after " + std::to_string(c.ran) + " statements" + (c.foreignRow ? ", a foreign row" : ""));
+        SCOPED_TRACE("ended after " + std::to_string(c.ran) + " statements" + (c.foreignRow ? ", a foreign row" : "") +
+                     (c.inPlace ? " in place of another" : ""));
         ASSERT_TRUE(startWith(first)) << errorEntry();
         ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')"), "");
         std::string prefix = "USE `" + schema + "`;";
         for (size_t i = 0; i < c.ran; ++i) prefix += statements[i] + ";";
         ASSERT_EQ(runOnServer(*server, prefix), "") << prefix;
+        if (c.inPlace) {
+            ASSERT_EQ(runOnServer(*server, "DELETE FROM " + table + " WHERE ID = 2"), "");
+        }
         if (c.foreignRow) {
             ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " (ID, NAME) VALUES (3, 'c')"), "");
         }
@@ -862,7 +868,7 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
             EXPECT_EQ(cell(rows), "1:a,2:b");
         } else {
             // Both tables keep their rows.
-            EXPECT_EQ(cell(rows), "1:a,2:b,3:c");
+            EXPECT_EQ(cell(rows), c.inPlace ? "1:a,3:c" : "1:a,2:b,3:c");
             EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
         }
         ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
