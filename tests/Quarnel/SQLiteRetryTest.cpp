@@ -651,6 +651,13 @@ TEST_F(SQLiteRetryTest, ATrimNeverDeletesARowTheSameTextStored) {
          u"BEGIN; INSERT INTO T VALUES (0, zeroblob(3000)); COMMIT; BEGIN; INSERT INTO T VALUES (1000, zeroblob(3000)); "
          u"COMMIT;",
          false, 1, 0},
+        {"a savepoint of the text after a stored statement",
+         u"SAVEPOINT s; INSERT INTO T VALUES (0, zeroblob(3000)); RELEASE s; INSERT INTO T VALUES (1000, zeroblob(3000));",
+         false, 1, 0},
+        {"WITH ... INSERT after a stored statement, a trailing comment",
+         u"INSERT INTO T VALUES (0, zeroblob(3000));; WITH v(a) AS (SELECT 1000) INSERT INTO T SELECT a, zeroblob(3000) "
+         u"FROM v; -- done",
+         false, 1, 0},
         {"a read before the write", u"SELECT count(*) FROM T; INSERT INTO T VALUES (1000, zeroblob(3000));", true, 0, 1},
     };
     for (const Case& c : cases) {
