@@ -176,7 +176,11 @@ void QueryMaker::makeMigrateTableQueryImpl(const TableDefinition& stored, const 
         if (i + 1 < columns.size()) joined.append(u",");
     }
     query.appendText(withFormat(u"DROP TABLE IF EXISTS %@;", &tempTable()));
-    query.appendText(withFormat(u"ALTER TABLE %@ RENAME TO %@;", &storedTable, &tempTable()));
+    const Q7String mark = literal(leftoverMark(fresh.tableName()));
+    if (mark.isEmpty())
+        query.appendText(withFormat(u"ALTER TABLE %@ RENAME TO %@;", &storedTable, &tempTable()));
+    else
+        query.appendText(withFormat(u"ALTER TABLE %@ COMMENT = '%@', RENAME TO %@;", &storedTable, &mark, &tempTable()));
     query.appendText(fresh.createSql);
     query.appendText(fresh.makeCreateIndexQueries());
     query.appendText(fresh.extraSql);
@@ -186,6 +190,22 @@ void QueryMaker::makeMigrateTableQueryImpl(const TableDefinition& stored, const 
     else
         query.appendText(withFormat(u"(%@) SELECT %@ FROM %@;", &joined, &joined, &tempTable()));
     query.appendText(withFormat(u"DROP TABLE %@;", &tempTable()));
+}
+
+Q7String QueryMaker::leftoverMark(const Q7String&) const {
+    return Q7String();
+}
+
+bool QueryMaker::makeSelectLeftoverMarkQuery(Query&) {
+    return false;
+}
+
+void QueryMaker::makePutBackLeftoverQuery(const Q7String& tableName, Query& query) const {
+    const Q7String table = name(tableName);
+    if (leftoverMark(tableName).isEmpty())
+        query.appendText(withFormat(u"ALTER TABLE %@ RENAME TO %@;", &tempTable(), &table));
+    else
+        query.appendText(withFormat(u"ALTER TABLE %@ COMMENT = '', RENAME TO %@;", &tempTable(), &table));
 }
 
 MariaDBQueryMaker::MariaDBQueryMaker(const Q7String& schema) : QueryMaker(3), schema(schema) {}
@@ -237,6 +257,18 @@ bool MariaDBQueryMaker::makeMigrateTableQuery(const TableDefinition& stored, con
                                               const std::vector<Q7String>& columns,
                                               const std::vector<Q7String>& indexNames, Query& query) {
     makeMigrateTableQueryImpl(stored, fresh, columns, indexNames, query);
+    return true;
+}
+
+Q7String MariaDBQueryMaker::leftoverMark(const Q7String& tableName) const {
+    return Q7String(u"previous table of ") + tableName;
+}
+
+bool MariaDBQueryMaker::makeSelectLeftoverMarkQuery(Query& query) {
+    const Q7String quoted = literal(schema);
+    query.setText(withFormat(u"SELECT TABLE_COMMENT FROM information_schema.tables WHERE TABLE_SCHEMA = '%@' AND "
+                             u"TABLE_NAME = '%@';",
+                             &quoted, &tempTable()));
     return true;
 }
 

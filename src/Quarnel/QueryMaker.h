@@ -44,6 +44,16 @@ public:
                                        Query& query);
     virtual bool makeDropTableQuery(const Q7String& tableName, Query& query);
 
+    // Where the engine changes tables outside any transaction, the previous table that a
+    // migration moves to temp_table carries a mark naming the table it was, so that a start
+    // after an interrupted migration finds whose rows it holds. Empty where there is no mark.
+    virtual Q7String leftoverMark(const Q7String& tableName) const;
+    // Sets: the mark of temp_table, one row of one text; no row while there is no temp_table.
+    // False, setting nothing, where the dialect keeps no mark.
+    virtual bool makeSelectLeftoverMarkQuery(Query& query);
+    // Appends: temp_table back under the table's name, without its mark.
+    void makePutBackLeftoverQuery(const Q7String& tableName, Query& query) const;
+
     // The statements that turn the stored table into the new definition.
     void makeMigrateTableQueryImpl(const TableDefinition& stored, const TableDefinition& fresh,
                                    const std::vector<Q7String>& columns, const std::vector<Q7String>& indexNames,
@@ -78,6 +88,8 @@ public:
     bool makeMigrateTableQuery(const TableDefinition& stored, const TableDefinition& fresh,
                                const std::vector<Q7String>& columns, const std::vector<Q7String>& indexNames,
                                Query& query) override;
+    Q7String leftoverMark(const Q7String& tableName) const override;
+    bool makeSelectLeftoverMarkQuery(Query& query) override;
 
     Q7String schema;
 };

@@ -198,14 +198,16 @@ private:
     using RowSink = std::function<bool(sqlite3_stmt*)>;
     // Runs the text's statements in turn, each row to the sink (when given), and tries again,
     // after a busy wait or the observer's retry, only what has not taken effect; the engine
-    // code into code. True on success or when the observer passes over.
+    // code into code. True on success or when the observer passes over, except for a write
+    // refused for want of room, a failed COMMIT and a failure that ended the caller's transaction.
     bool runStatements(sqlite3* db, const std::string& text, const Query& query, StatementRules rules, int32_t* code,
                        const RowSink* rows);
 
     // Runs the attempt of a text (the engine code; its message into the text) until it
     // succeeds or the observer ends it, after a busy wait when asked to; true on success or
-    // when the observer passes over. An attempt that wrote rows before it failed is not tried
-    // again.
+    // when the observer passes over (not a write refused for want of room, nor a failed COMMIT
+    // or one that ended the caller's transaction). An attempt that wrote rows before it failed
+    // is not tried again.
     template <typename Attempt>
     bool runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt);
 

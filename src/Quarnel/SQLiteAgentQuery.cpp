@@ -170,6 +170,35 @@ bool insertTargetTable(const Q7String& text, Q7String* table) {
     return SQLiteAgent::writeTargetTable(Query(Q7String(units.substr(offset))), table);
 }
 
+// A COMMIT, END or RELEASE: one that failed stored nothing of its transaction, whatever the
+// observer's verdict.
+bool endsTransaction(const Q7String& text) {
+    const std::vector<SqlToken> tokens = sqlTokens(text.str(), false);
+    if (tokens.empty() || tokens[0].kind != SqlToken::Word) return false;
+    const Q7String word(std::u16string(tokens[0].text));
+    return word.equalsIgnoreCase(Q7String(u"COMMIT")) || word.equalsIgnoreCase(Q7String(u"END")) ||
+           word.equalsIgnoreCase(Q7String(u"RELEASE"));
+}
+
+// A CREATE TABLE ... AS SELECT: it stores rows that the engine's change count never sees.
+bool storesUncountedRows(const std::string& text) {
+    const Q7String statement(text.c_str(), *utf8Locale);
+    const std::vector<SqlToken> tokens = sqlTokens(statement.str(), false);
+    auto isWord = [&](size_t i, const char16_t* word) {
+        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+    };
+    if (!isWord(0, u"CREATE")) return false;
+    int depth = 0;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u"(") ++depth;
+        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u")") --depth;
+        if (depth == 0 && isWord(i, u"AS") && (isWord(i + 1, u"SELECT") || isWord(i + 1, u"WITH") || isWord(i + 1, u"VALUES")))
+            return true;
+    }
+    return false;
+}
+
 struct StatementGuard {
     sqlite3_stmt* statement;
     ~StatementGuard() {
@@ -254,9 +283,13 @@ template <typename Attempt>
 bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, Attempt attempt) {
     for (int attempts = 1;; ++attempts) {
         const int changesBefore = sqlite3_total_changes(db);
+        const bool inTransaction = sqlite3_get_autocommit(db) == 0;
         Q7String message;
         const int rc = attempt(message);
         if (rc == SQLITE_OK) return true;
+        // A failure that ended the caller's transaction took what the caller stored in it: the
+        // text is not run again outside it, and no verdict makes that a success.
+        const bool transactionEnded = inTransaction && sqlite3_get_autocommit(db) != 0;
         // A text whose earlier statements wrote rows is not run again: they would write twice.
         const bool wrote = sqlite3_total_changes(db) != changesBefore;
         const bool lastAttempt = attempts >= retryAttempts;
@@ -265,7 +298,11 @@ bool SQLiteAgent::runRetrying(sqlite3* db, const Query& query, bool busyWaits, A
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
-        if (outcome != 2 || wrote || lastAttempt) return outcome == 1;
+        if (transactionEnded) return false;
+        // A write refused for want of room, or a COMMIT that failed, stored nothing: passed
+        // over, it is still no success.
+        if (outcome != 2 || wrote || lastAttempt)
+            return outcome == 1 && (rc & 0xFF) != SQLITE_FULL && !endsTransaction(query.text);
     }
 }
 
@@ -284,7 +321,8 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
             *restart = true;
             break;
         }
-        rollback(db);
+        // A statement that could not be prepared did nothing: a transaction the caller opened
+        // stays, with what the observer did to mend the cause, and the statement runs in it.
         if (attempts >= retryAttempts) break;
     }
     if (code) *code = rc;
@@ -449,6 +487,12 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             return false;
         }
         undoWrite(db, callers);
+        if (callers && sqlite3_get_autocommit(db) != 0) {
+            // The engine ended the caller's transaction, and what the caller stored in it: the
+            // write is not run again in a transaction the caller never opened.
+            diagnostic("sqlite error : ", "the caller's transaction was rolled back; the write is not run again");
+            return false;
+        }
         if (restart) {
             // Another's lock that refused a write in the caller's transaction stays in its way
             // while that transaction lasts.
@@ -634,6 +678,10 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
     bool spaceChecked = false;
     bool wrapped = false;  // the statement runs in a transaction made for it and its trimming
     const int changesAtStart = sqlite3_total_changes(db);
+    // Rows the text has committed are among those a trim could reach: once it has, nothing is
+    // trimmed for it.
+    bool committedRows = false;
+    bool storedUncounted = false;  // a statement of the text stored rows the change count misses
     int attempts = 0;
     // Goes on at the BEGIN of the text's own transaction, rolled back now.
     auto restartTransaction = [&] {
@@ -688,7 +736,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 rc = *code & 0xFF;
         }
         if (rc == SQLITE_OK) {
+            if (!storedUncounted && storesUncountedRows(std::string(next, tail))) storedUncounted = true;
             if (sqlite3_get_autocommit(db) != 0) {
+                if (sqlite3_total_changes(db) != changesAtStart || storedUncounted) committedRows = true;
                 transactionStart = nullptr;
                 deliveredInTransaction = false;
             } else if (autocommitBefore) {
@@ -712,11 +762,15 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         const bool full = (rc & 0xFF) == SQLITE_FULL;
         const bool ownTransaction = !autocommitBefore && transactionStart != nullptr && !deliveredInTransaction && !delivered;
-        if (rules.trimsWhenFull && full && deleteOldestRowsWhenFull) {
+        const bool mayTrim = rules.trimsWhenFull && full && deleteOldestRowsWhenFull;
+        if (mayTrim && committedRows)
+            diagnostic("sqlite error : ", "database full; nothing trimmed, the text's earlier statements have stored rows");
+        if (mayTrim && !committedRows) {
             // A statement of its own that found the database full runs again in a transaction
             // of its own after the trimming, which stays only when the statement fits.
             if (autocommitBefore) {
                 if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                    committedRows = true;
                     next = tail;
                     continue;
                 }
@@ -757,8 +811,13 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             continue;
         }
         const int32_t outcome = handleError(rc, message, query);
+        // A transaction the caller opened that the failure ended (the engine, or the rollback
+        // above) took the caller's rows with it; a COMMIT that failed stored nothing.
+        const bool lost = !autocommitBefore && transactionStart == nullptr && sqlite3_get_autocommit(db) != 0;
+        const bool commitFailed = endsTransaction(Q7String(std::string(next, tail).c_str(), *utf8Locale));
         // A write refused for want of room stored nothing: passed over, it is still no success.
-        if (outcome != 2) return outcome == 1 && !full;
+        // Where no trim may make room, trying again cannot either.
+        if (outcome != 2 || (mayTrim && committedRows)) return outcome == 1 && !full && !lost && !commitFailed;
         // Tried again only when no row would be heard twice.
         if (delivered || ++attempts >= retryAttempts) return false;
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {

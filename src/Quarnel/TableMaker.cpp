@@ -55,6 +55,7 @@ int32_t TableMaker::checkTableVersion(DBConnectionSettings& settings, const Tabl
     if (!hasPlainNames(definition)) return Failed;
     TableDefinition stored;
     const Q7String table = definition.tableName();
+    if (!recoverInterruptedMigration(table)) return Failed;
 
     int64_t count = 0;
     {
@@ -154,12 +155,14 @@ bool TableMaker::commonColumns(const Q7String& oldSql, const Q7String& newSql, s
     parseColumnNames(oldSql, oldNames);
     parseColumnNames(newSql, newNames);
     // A layout read back from a server's catalogue names its columns quoted.
-    for (Q7String& old : oldNames) {
-        const std::u16string& text = old.str();
-        if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
-                                 (text.front() == u'"' && text.back() == u'"') ||
-                                 (text.front() == u'[' && text.back() == u']')))
-            old = Q7String(text.substr(1, text.size() - 2));
+    for (std::vector<Q7String>* names : {&oldNames, &newNames}) {
+        for (Q7String& name : *names) {
+            const std::u16string& text = name.str();
+            if (text.size() >= 2 && ((text.front() == u'`' && text.back() == u'`') ||
+                                     (text.front() == u'"' && text.back() == u'"') ||
+                                     (text.front() == u'[' && text.back() == u']')))
+                name = Q7String(text.substr(1, text.size() - 2));
+        }
     }
     for (const Q7String& name : newNames) {
         if (!isPlainSqlName(name)) continue;
@@ -227,12 +230,71 @@ bool TableMaker::putBackPreviousTable(const Q7String& table) {
     bool asked = false;
     if (!readTableSql(leftoverTable, sql, &asked)) return false;
     Query query(Q7String(u"DROP TABLE IF EXISTS ") + table + u";");
-    query.appendText(Q7String(u"ALTER TABLE ") + leftoverTable + u" RENAME TO " + table + u";");
+    queryMaker->makePutBackLeftoverQuery(table, query);
     if (agent->executeDirectQuery(query)) return true;
     writeDBErrorLogCode(agent->databasePath, 1,
                         Q7String(u"migrateTable FAIL: the previous table could not be put back: ") + table, query,
                         agent->lastErrorFile);
     return false;
+}
+
+int64_t TableMaker::rowCount(const Q7String& table) {
+    DBResultSet result;
+    if (!agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + table + u";"), &result))
+        return -1;
+    const DBRecord* row = result.first();
+    const DBData* cell = row ? row->dataAt(0) : nullptr;
+    return cell != nullptr && cell->kind == DBData::Int ? static_cast<const DBInt*>(cell)->number : -1;
+}
+
+bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
+    // A migration outside any transaction that ended after it moved the previous table (a
+    // killed process, a lost server) leaves the rows only there, and the stored version still
+    // the previous one. The previous table goes back whole; the start then migrates it anew,
+    // to the layout it asks for now.
+    Query markQuery;
+    if (!queryMaker->makeSelectLeftoverMarkQuery(markQuery)) return true;
+    DBResultSet marks;
+    const auto fail = [&](const char16_t* why) {
+        writeDBErrorLogCode(agent->databasePath, 1, Q7String(u"migrateTable FAIL: ") + why + u": " + table, Query(),
+                            agent->lastErrorFile);
+        return false;
+    };
+    if (!agent->executeDirectTypeResultQuery(markQuery, &marks))
+        return fail(u"the catalogue does not tell whether temp_table of an earlier migration is there");
+    const DBRecord* row = marks.first();
+    if (row == nullptr || row->stringAt(0) != queryMaker->leftoverMark(table)) return true;
+    const int64_t previousRows = rowCount(leftoverTable);
+    if (previousRows < 0) return fail(u"the rows of temp_table of an earlier migration cannot be counted");
+    Q7String sql;
+    bool asked = false;
+    const bool present = readTableSql(table, sql, &asked);
+    if (!asked) return fail(u"the catalogue does not tell whether the table is there");
+    if (present) {
+        // What the interrupted copy wrote came from the previous table; a row beyond those, or
+        // one in another's place (written since by another program), came from elsewhere and
+        // is not given up.
+        const int64_t rows = rowCount(table);
+        Q7String previousSql;
+        std::vector<Q7String> columns;
+        if (rows < 0 || rows > previousRows || !readTableSql(leftoverTable, previousSql) ||
+            !commonColumns(previousSql, sql, columns) || columns.empty())
+            return fail(u"the table holds rows that its previous table in temp_table has not");
+        Q7String match;
+        for (const Q7String& column : columns) {
+            if (!match.isEmpty()) match += u" AND ";
+            match += Q7String(u"(p.") + column + u" = n." + column + u" OR (p." + column + u" IS NULL AND n." + column +
+                     u" IS NULL))";
+        }
+        const Q7String foreign = Q7String(u"SELECT count(*) FROM ") + table + u" n WHERE NOT EXISTS (SELECT 1 FROM " +
+                                 leftoverTable + u" p WHERE " + match + u");";
+        DBResultSet result;
+        const DBRecord* row = agent->executeDirectTypeResultQuery(Query(foreign), &result) ? result.first() : nullptr;
+        const DBData* cell = row ? row->dataAt(0) : nullptr;
+        if (cell == nullptr || cell->kind != DBData::Int || static_cast<const DBInt*>(cell)->number != 0)
+            return fail(u"the table holds rows that its previous table in temp_table has not");
+    }
+    return putBackPreviousTable(table);
 }
 
 bool TableMaker::leftoverTableIsEmpty(Q7String* why) {
@@ -244,15 +306,10 @@ bool TableMaker::leftoverTableIsEmpty(Q7String* why) {
         *why = Q7String(u"the catalogue does not tell whether temp_table of an earlier migration is there");
         return false;
     }
-    DBResultSet result;
-    const bool counted =
-        agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT count(*) FROM ") + leftoverTable + u";"), &result);
-    const DBRecord* row = result.first();
-    const DBData* cell = row ? row->dataAt(0) : nullptr;
-    if (counted && cell != nullptr && cell->kind == DBData::Int && static_cast<const DBInt*>(cell)->number == 0)
-        return true;
-    *why = Q7String(counted ? u"temp_table holds rows of an earlier migration"
-                            : u"the rows of temp_table of an earlier migration cannot be counted");
+    const int64_t rows = rowCount(leftoverTable);
+    if (rows == 0) return true;
+    *why = Q7String(rows > 0 ? u"temp_table holds rows of an earlier migration"
+                             : u"the rows of temp_table of an earlier migration cannot be counted");
     return false;
 }
 

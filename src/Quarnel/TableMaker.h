@@ -44,6 +44,12 @@ public:
     // After a failed migration outside a transaction: the previous table, left under the
     // leftover's name, back under its own. True when it was put back.
     bool putBackPreviousTable(const Q7String& table);
+    // Before the table is looked at: a previous table that an interrupted migration left under
+    // the leftover's name, marked as this table's, goes back under its own name. False when it
+    // is there and cannot go back.
+    bool recoverInterruptedMigration(const Q7String& table);
+    // The row count of a table; -1 when it cannot be counted.
+    int64_t rowCount(const Q7String& table);
 
     DBAgent* agent;
     QueryMaker* queryMaker;

@@ -12,7 +12,9 @@
 
 #include "QuarnelTestSupport.h"
 #include "Quarnel/DBManager.h"
+#include "Q7Foundation/Q7StringTokenizer.h"
 #include "Quarnel/MariaDBAgent.h"
+#include "Quarnel/TableMaker.h"
 #include "Quarnel/TeskDBManager.h"
 #include "ServerTestSupport.h"
 #include "wsi/testkit.h"
@@ -721,6 +723,18 @@ TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {
     return d;
 }
 
+// One start of an agent with the version table and the log table; whether it started.
+bool startWithTables(DBConnectionSettings& settings, QueryMaker* maker, const TableDefinition& log) {
+    settings.tables = {mariaVersionTable(), log};
+    MariaDBAgent started;
+    started.lastErrorFile = Q7String(errorFile);
+    ::testing::internal::CaptureStdout();
+    const bool ok = started.startup(0, settings, maker, nullptr);
+    ::testing::internal::GetCapturedStdout();
+    started.shutdown();
+    return ok;
+}
+
 }  // namespace
 
 // A table's layout changes on MariaDB: where no earlier migration left its table behind, the
@@ -734,16 +748,7 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
         mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL");
     const TableDefinition third = mariaLogTable(
         {1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
-    const auto startWith = [&](const TableDefinition& log) {
-        settings.tables = {mariaVersionTable(), log};
-        MariaDBAgent started;
-        started.lastErrorFile = Q7String(errorFile);
-        ::testing::internal::CaptureStdout();
-        const bool ok = started.startup(0, settings, maker.get(), nullptr);
-        ::testing::internal::GetCapturedStdout();
-        started.shutdown();
-        return ok;
-    };
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
     const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
     const std::string rows = "(SELECT GROUP_CONCAT(CONCAT(ID, ':', NAME, ':', IFNULL(ADDED, '-')) ORDER BY ID) FROM `" +
                              schema + "`.TB_LOG)";
@@ -787,5 +792,85 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
         EXPECT_EQ(cell("(SELECT GROUP_CONCAT(MUST) FROM `" + schema + "`.TB_LOG)"), "7,7");
         EXPECT_EQ(cell(minor), "2");
         EXPECT_EQ(cell(leftover), "0");
+    }
+}
+
+// A migration ended at any of its statements, as by a killed process: the next start, with a
+// corrected layout, finds the previous table wherever the migration left it and starts with
+// every row, and nothing is left in temp_table. A table that holds a row its previous table has
+// not, also one in place of a row it lost, is never given up for it.
+TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNextStart) {
+    const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
+    const TableDefinition second =
+        mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40) DEFAULT 'n'");
+    const TableDefinition corrected =
+        mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
+    const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
+    const std::string table = "`" + schema + "`.TB_LOG";
+    const std::string rows = "(SELECT GROUP_CONCAT(CONCAT(ID, ':', NAME) ORDER BY ID) FROM " + table + ")";
+    const std::string leftover = "(SELECT count(*) FROM information_schema.tables WHERE TABLE_SCHEMA = '" + schema +
+                                 "' AND TABLE_NAME = 'temp_table')";
+    // The statements of the migration from the first layout to the second, as a start runs them.
+    std::vector<std::string> statements;
+    {
+        ASSERT_TRUE(startWith(first));
+        MariaDBAgent reader;
+        ASSERT_TRUE(reader.startup(0, settings, maker.get(), nullptr));
+        TableMaker tables(&reader);
+        TableDefinition stored = first;
+        ASSERT_TRUE(tables.readTableSql(Q7String(u"TB_LOG"), stored.createSql));
+        std::vector<Q7String> columns;
+        ASSERT_TRUE(TableMaker::commonColumns(stored.createSql, second.createSql, columns));
+        Query migrate;
+        maker->makeMigrateTableQuery(stored, second, columns, {}, migrate);
+        migrate.appendText(second.makeUpdateVersionQuery(true));
+        reader.shutdown();
+        Q7StringTokenizer pieces(migrate.text, u";", true);
+        Q7String piece;
+        while (pieces.nextToken(piece)) statements.push_back(piece.toStdString());
+        ASSERT_GE(statements.size(), 5u);
+        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
+    }
+    struct Case {
+        size_t ran;        // statements of the migration that ran before it ended
+        bool foreignRow;   // another program wrote a row to the new table
+        bool inPlace;      // ... in place of one it deleted, which leaves the count as it was
+        bool starts;
+    };
+    std::vector<Case> cases;
+    for (size_t ran = 1; ran < statements.size(); ++ran) cases.push_back({ran, false, false, true});
+    // After the copy, before temp_table was dropped.
+    cases.push_back({4, true, false, false});
+    cases.push_back({4, true, true, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ended after " + std::to_string(c.ran) + " statements" + (c.foreignRow ? ", a foreign row" : "") +
+                     (c.inPlace ? " in place of another" : ""));
+        ASSERT_TRUE(startWith(first)) << errorEntry();
+        ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')"), "");
+        std::string prefix = "USE `" + schema + "`;";
+        for (size_t i = 0; i < c.ran; ++i) prefix += statements[i] + ";";
+        ASSERT_EQ(runOnServer(*server, prefix), "") << prefix;
+        if (c.inPlace) {
+            ASSERT_EQ(runOnServer(*server, "DELETE FROM " + table + " WHERE ID = 2"), "");
+        }
+        if (c.foreignRow) {
+            ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " (ID, NAME) VALUES (3, 'c')"), "");
+        }
+        EXPECT_EQ(startWith(corrected), c.starts) << errorEntry();
+        if (c.starts) {
+            EXPECT_EQ(cell(rows), "1:a,2:b");
+            EXPECT_EQ(cell("(SELECT GROUP_CONCAT(MUST) FROM " + table + ")"), "7,7");
+            EXPECT_EQ(cell("(SELECT MINOR FROM `" + schema + "`.TB_TABLE_VERSION WHERE TABLE_NAME = 'TB_LOG')"), "2");
+            EXPECT_EQ(cell(leftover), "0");
+            // The next start finds the table as it left it.
+            EXPECT_TRUE(startWith(corrected)) << errorEntry();
+            EXPECT_EQ(cell(rows), "1:a,2:b");
+        } else {
+            // Both tables keep their rows.
+            EXPECT_EQ(cell(rows), c.inPlace ? "1:a,3:c" : "1:a,2:b,3:c");
+            EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
+        }
+        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
     }
 }

@@ -385,6 +385,22 @@ TEST(MariaDBDialectTest, Statements) {
     Query migrate;
     EXPECT_TRUE(maker.makeMigrateTableQuery(stored, fresh, {}, {}, migrate));
     EXPECT_EQ(migrate.text.str(), u"DROP TABLE `TB_LOG`;CREATE TABLE TB_LOG (A INT, B TEXT, C TEXT);");
+    // Rows kept: the previous table moves to temp_table marked as TB_LOG's, and goes back
+    // without the mark.
+    fresh.keepDataOnMigration = true;
+    Query keep;
+    EXPECT_TRUE(maker.makeMigrateTableQuery(stored, fresh, {Q7String(u"A"), Q7String(u"B")}, {}, keep));
+    EXPECT_EQ(keep.text.str(), u"DROP TABLE IF EXISTS temp_table;"
+                               u"ALTER TABLE `TB_LOG` COMMENT = 'previous table of TB_LOG', RENAME TO temp_table;"
+                               u"CREATE TABLE TB_LOG (A INT, B TEXT, C TEXT);"
+                               u"INSERT INTO TB_LOG (A,B) SELECT A,B FROM temp_table;DROP TABLE temp_table;");
+    Query mark;
+    EXPECT_TRUE(maker.makeSelectLeftoverMarkQuery(mark));
+    EXPECT_EQ(mark.text.str(), u"SELECT TABLE_COMMENT FROM information_schema.tables WHERE TABLE_SCHEMA = 'vms' AND "
+                               u"TABLE_NAME = 'temp_table';");
+    Query back;
+    maker.makePutBackLeftoverQuery(Q7String(u"TB_LOG"), back);
+    EXPECT_EQ(back.text.str(), u"ALTER TABLE temp_table COMMENT = '', RENAME TO TB_LOG;");
     Query drop;
     maker.makeDropTableQuery(Q7String(u"odd`name"), drop);
     EXPECT_EQ(drop.text.str(), u"DROP TABLE `odd``name`;");

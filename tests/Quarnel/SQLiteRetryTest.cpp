@@ -33,7 +33,7 @@ public:
     int32_t onError(int32_t, const Q7String&, const Query&) override {
         ++errors;
         if (onEach) onEach();
-        return errors <= retries ? Retry : Raise;
+        return errors <= retries ? Retry : afterRetries;
     }
     void onCheckBegin(DBConnectionSettings&) override {}
     void onCheckEnd(DBConnectionSettings&, bool) override {}
@@ -41,6 +41,7 @@ public:
     void onRecoverEnd(DBConnectionSettings&, bool) override {}
     int errors = 0;
     int retries = 0;
+    int32_t afterRetries = Raise;
     std::function<void()> onEach;
 };
 
@@ -91,6 +92,18 @@ protected:
             }
         };
     }
+    // A database of its own whose full file gives up its oldest rows by ID, two at a time.
+    void trimmingDatabase(const char16_t* name) {
+        settings.database = Q7String(u"C:\\data\\") + name + withFormat(u"-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = true;
+        settings.rowsToDeleteWhenFull = 2;
+        settings.oldestRowOrderColumn = Q7String(u"ID");
+    }
+    // The page limit where the file ends now: not one more page.
+    static bool limitToTheFile(SQLiteAgent& agent) {
+        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+        return agent.setMaxPageCount(agent.maxPageCount);
+    }
     // A second connection to the database, outside the agent.
     sqlite3* otherConnection() const {
         sqlite3* db = nullptr;
@@ -132,10 +145,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.database = withFormat(u"C:\\data\\full-%d.db", made++);
-        settings.deleteOldestRowsWhenFull = true;
-        settings.rowsToDeleteWhenFull = 2;
-        settings.oldestRowOrderColumn = Q7String(u"ID");
+        trimmingDatabase(u"full");
         {
             SQLiteAgent agent;
             ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
@@ -147,10 +157,7 @@ TEST_F(SQLiteRetryTest, AWriteOnAFullDatabaseStoresEachRowOnceAndTrimsOnlyWhatIt
             [&] {
                 SQLiteAgent agent;
                 if (!agent.startup(0, settings, &maker, nullptr)) return 2;
-                // The limit is where the file ends now: not one more page.
-                const int64_t pages = agent.getPageCount();
-                agent.maxPageCount = static_cast<uint64_t>(pages * agent.getPageSize() / 1024);
-                if (!agent.setMaxPageCount(agent.maxPageCount)) return 3;
+                if (!limitToTheFile(agent)) return 3;
                 const Query write = insertBlobRows(1000, c.rows);
                 // The same rows as one statement of a text.
                 const Q7String direct = withFormat(
@@ -618,6 +625,342 @@ TEST_F(SQLiteRetryTest, ABlobWriteInTheCallersTransactionKeepsThatTransaction) {
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 20"), 0);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID >= 1000"), c.full ? 0 : 2);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID < 1000"), 19);
+        agent.shutdown();
+    }
+}
+
+// A text of several statements on a full database, where a later statement needs room after an
+// earlier one stored its row, the oldest by the order column: the trimming never deletes what
+// the same call stored. The earlier row stays; the later statement, which could only fit by
+// giving up that row, fails. A text whose earlier statements stored nothing trims and stores.
+TEST_F(SQLiteRetryTest, ATrimNeverDeletesARowTheSameTextStored) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool result;
+        int64_t first;  // rows of ID 0 afterwards
+        int64_t later;  // rows of ID 1000 afterwards
+    };
+    const std::vector<Case> cases = {
+        {"statements on their own",
+         u"INSERT INTO T VALUES (0, zeroblob(3000)); INSERT INTO T VALUES (1000, zeroblob(3000));", false, 1, 0},
+        {"a transaction of the text after a stored statement",
+         u"INSERT INTO T VALUES (0, zeroblob(3000)); BEGIN; INSERT INTO T VALUES (1000, zeroblob(3000)); COMMIT;", false,
+         1, 0},
+        {"two transactions of the text",
+         u"BEGIN; INSERT INTO T VALUES (0, zeroblob(3000)); COMMIT; BEGIN; INSERT INTO T VALUES (1000, zeroblob(3000)); "
+         u"COMMIT;",
+         false, 1, 0},
+        {"a savepoint of the text after a stored statement",
+         u"SAVEPOINT s; INSERT INTO T VALUES (0, zeroblob(3000)); RELEASE s; INSERT INTO T VALUES (1000, zeroblob(3000));",
+         false, 1, 0},
+        {"WITH ... INSERT after a stored statement, a trailing comment",
+         u"INSERT INTO T VALUES (0, zeroblob(3000));; WITH v(a) AS (SELECT 1000) INSERT INTO T SELECT a, zeroblob(3000) "
+         u"FROM v; -- done",
+         false, 1, 0},
+        {"a read before the write", u"SELECT count(*) FROM T; INSERT INTO T VALUES (1000, zeroblob(3000));", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trimmingDatabase(u"stored");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        // Room for one row: the first write fits, the second does not.
+        run(agent, u"DELETE FROM T WHERE ID = 20;");
+        agent.trimCountdown = 1;
+        bool result = false;
+        ::testing::internal::CaptureStdout();
+        try {
+            result = agent.executeDirectQuery(Query(Q7String(c.text)));
+        } catch (...) {
+            result = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 0"), c.first);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), c.later);
+        if (!c.result) {
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID BETWEEN 1 AND 19"), 19);
+        }
+        agent.shutdown();
+    }
+}
+
+// A write in a transaction the caller opened, which the engine ends whole (a trigger's
+// RAISE(ROLLBACK)), with an observer that asks for a retry and takes the trigger away: the
+// caller's transaction and its rows are gone, so every query form fails and none runs the write
+// again in a transaction of its own that would make the caller think its rows were kept.
+TEST_F(SQLiteRetryTest, AWriteThatEndsTheCallersTransactionFailsWithoutRunningAgain) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table };
+    struct Case {
+        const char* what;
+        Form form;
+    };
+    const std::vector<Case> cases = {{"blob", Blob},         {"bulk", Bulk},         {"direct", Direct},
+                                     {"text result", Strings}, {"callback", Callback}, {"result table", Table}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer,
+                   u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);"
+                   u"CREATE TRIGGER R BEFORE INSERT ON T WHEN NEW.ID = 1000 BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+        sqlite3* other = otherConnection();
+        observer.retries = 1;
+        observer.onEach = [&observer, other] {
+            if (observer.errors == 1) {
+                EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"DROP TRIGGER R;")), "");
+            }
+        };
+        run(agent, u"BEGIN;");
+        run(agent, u"INSERT INTO C VALUES (7);");
+        const Query write = insertBlobRows(1000, 1);
+        const Query text(Q7String(u"INSERT INTO T VALUES (1000, 'x');"));
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        try {
+            switch (c.form) {
+            case Blob:
+                ok = agent.executeDirectBlobQuery(write);
+                break;
+            case Bulk:
+                ok = agent.executeDirectBlobBulkQuery({write});
+                break;
+            case Direct:
+                ok = agent.executeDirectQuery(text);
+                break;
+            case Strings:
+                ok = agent.executeDirectStringResultQuery(text, &strings);
+                break;
+            case Callback:
+                ok = agent.executeCallbackQuery(text, &info);
+                break;
+            case Table:
+                ok = agent.executeDirectResultPointerQuery(text, &table);
+                break;
+            }
+        } catch (...) {
+            ok = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(observer.errors, 1);
+        // No transaction is left open for the caller to commit, and nothing was stored in one
+        // the caller did not open.
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 0);
+        sqlite3_close(other);
+        agent.shutdown();
+    }
+}
+
+// A typed query in the caller's transaction whose statement cannot be prepared until the
+// observer mends the cause: it runs again in that transaction, which keeps the caller's rows.
+TEST_F(SQLiteRetryTest, ATypedQueryTriedAgainStaysInTheCallersTransaction) {
+    VerdictObserver observer;
+    SQLiteAgent agent;
+    startFresh(agent, observer, u"CREATE TABLE C(ID INTEGER);");
+    observer.retries = 1;
+    observer.onEach = [&agent] {
+        EXPECT_EQ(Morv::testing::runScript(agent.connection, Q7String(u"CREATE TABLE U(ID); INSERT INTO U VALUES ('five');")), "");
+    };
+    run(agent, u"BEGIN;");
+    run(agent, u"INSERT INTO C VALUES (7);");
+    DBResultSet result;
+    const bool ok = agent.executeDirectTypeResultQuery(Query(Q7String(u"SELECT ID FROM U;")), &result);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(observer.errors, 1);
+    ASSERT_NE(result.first(), nullptr);
+    EXPECT_EQ(result.first()->stringAt(0), Q7String(u"five"));
+    EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 0);
+    run(agent, u"COMMIT;");
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM C WHERE ID = 7"), 1);
+    agent.shutdown();
+}
+
+// A failure that ends the caller's transaction (a trigger's RAISE(ROLLBACK)), or a text that
+// cannot begin inside it, with an observer that passes every failure over: the caller's rows
+// are gone, so no query form answers true, and neither does the caller's COMMIT that follows.
+TEST_F(SQLiteRetryTest, APassedOverFailureThatEndsTheCallersTransactionIsNoSuccess) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
+    struct Case {
+        const char* what;
+        Form form;
+        const char16_t* text;
+    };
+    const char16_t* const refused = u"INSERT INTO T VALUES (1000, 'x');";
+    const std::vector<Case> cases = {
+        {"blob", Blob, refused},
+        {"bulk", Bulk, refused},
+        {"direct", Direct, refused},
+        {"direct, trailing comment", Direct, u"INSERT INTO T VALUES (1000, 'x'); -- last\n;;"},
+        {"direct, WITH", Direct, u"WITH v(a) AS (SELECT 1000) INSERT INTO T SELECT a, 'x' FROM v;"},
+        {"direct, a savepoint of the text", Direct, u"SAVEPOINT s; INSERT INTO T VALUES (1000, 'x'); RELEASE s;"},
+        {"text result", Strings, refused},
+        {"callback", Callback, refused},
+        {"result table", Table, refused},
+        {"typed", Typed, refused},
+        {"a transaction text", Transaction, u"INSERT INTO C VALUES (8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictObserver observer;
+        SQLiteAgent agent;
+        startFresh(agent, observer,
+                   u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);"
+                   u"CREATE TRIGGER R BEFORE INSERT ON T WHEN NEW.ID = 1000 BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+        // Every failure from here on is passed over.
+        observer.afterRetries = DBCheckObserver::Absorb;
+        run(agent, u"BEGIN;");
+        run(agent, u"INSERT INTO C VALUES (7);");
+        const Query write = insertBlobRows(1000, 1);
+        const Query text{Q7String(c.text)};
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        DBResultSet typed;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        switch (c.form) {
+        case Blob:
+            ok = agent.executeDirectBlobQuery(write);
+            break;
+        case Bulk:
+            ok = agent.executeDirectBlobBulkQuery({write});
+            break;
+        case Direct:
+            ok = agent.executeDirectQuery(text);
+            break;
+        case Strings:
+            ok = agent.executeDirectStringResultQuery(text, &strings);
+            break;
+        case Callback:
+            ok = agent.executeCallbackQuery(text, &info);
+            break;
+        case Table:
+            ok = agent.executeDirectResultPointerQuery(text, &table);
+            break;
+        case Typed:
+            ok = agent.executeDirectTypeResultQuery(text, &typed);
+            break;
+        case Transaction: {
+            Query script(Q7String(u"BEGIN;"));
+            script.appendText(text.text);
+            script.appendText(Q7String(u"; COMMIT;"));
+            ok = agent.executeDirectQuery(script);
+            break;
+        }
+        }
+        const bool committed = agent.executeDirectQuery(Query(Q7String(u"COMMIT;")));
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 0);
+        agent.shutdown();
+    }
+}
+
+// Rows a text stored by a statement the engine does not count as changes (a table made from a
+// SELECT) are rows of the same call too: a later write of the text on the full database never
+// trims them, on its own or in a transaction of the text.
+TEST_F(SQLiteRetryTest, ATrimNeverDeletesRowsOfATableTheSameTextMade) {
+    const std::vector<const char16_t*> writes = {
+        u"INSERT INTO X VALUES (1000, zeroblob(7000));",
+        u"BEGIN; INSERT INTO X VALUES (1000, zeroblob(7000)); COMMIT;",
+    };
+    for (const char16_t* write : writes) {
+        SCOPED_TRACE(utf8(Q7String(write)));
+        trimmingDatabase(u"made");
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        run(agent, u"DELETE FROM T WHERE ID > 16;");  // room for the new table, not for the write after it
+        agent.trimCountdown = 1;
+        bool result = false;
+        ::testing::internal::CaptureStdout();
+        try {
+            result = agent.executeDirectQuery(
+                Query(Q7String(u"CREATE TABLE X AS SELECT ID, DATA FROM T WHERE ID <= 3; ") + Q7String(write)));
+        } catch (...) {
+            result = false;
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM X WHERE ID <= 3"), 3);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM X WHERE ID = 1000"), 0);
+        agent.shutdown();
+    }
+}
+
+// A write refused for want of room, with no trimming configured and an observer that passes
+// every failure over: it stored nothing, so no query form answers true.
+TEST_F(SQLiteRetryTest, APassedOverWriteOnAFullDatabaseIsNoSuccess) {
+    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed };
+    const std::vector<std::pair<const char*, Form>> forms = {{"blob", Blob},         {"bulk", Bulk},
+                                                             {"direct", Direct},     {"text result", Strings},
+                                                             {"callback", Callback}, {"result table", Table},
+                                                             {"typed", Typed}};
+    for (const auto& [what, form] : forms) {
+        SCOPED_TRACE(what);
+        VerdictObserver observer;
+        observer.afterRetries = DBCheckObserver::Absorb;
+        SQLiteAgent agent;
+        startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 5)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        const Query text(Q7String(u"INSERT INTO T VALUES (1000, zeroblob(3000));"));
+        HeardRows rows;
+        QueryCallbackInfo info{0, &rows};
+        StringResultSet strings;
+        ResultTable table;
+        DBResultSet typed;
+        bool ok = true;
+        ::testing::internal::CaptureStdout();
+        switch (form) {
+        case Blob:
+            ok = agent.executeDirectBlobQuery(insertBlobRows(1000, 1));
+            break;
+        case Bulk:
+            ok = agent.executeDirectBlobBulkQuery({insertBlobRows(1000, 1)});
+            break;
+        case Direct:
+            ok = agent.executeDirectQuery(text);
+            break;
+        case Strings:
+            ok = agent.executeDirectStringResultQuery(text, &strings);
+            break;
+        case Callback:
+            ok = agent.executeCallbackQuery(text, &info);
+            break;
+        case Table:
+            ok = agent.executeDirectResultPointerQuery(text, &table);
+            break;
+        case Typed:
+            ok = agent.executeDirectTypeResultQuery(text, &typed);
+            break;
+        }
+        ::testing::internal::GetCapturedStdout();
+        if (table.table != nullptr) sqlite3_free_table(table.table);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 5);
         agent.shutdown();
     }
 }
