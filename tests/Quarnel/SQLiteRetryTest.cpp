@@ -306,6 +306,10 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
             ASSERT_EQ(Morv::testing::runScript(other, Q7String(u"BEGIN IMMEDIATE; INSERT INTO T VALUES (60);")), "") << sqlite3_errmsg(other);
             holder = std::thread([other] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                // The agent's write waits holding its read lock; the commit waits for that lock
+                // to go, as a program with a busy timeout does (the engine answers the agent busy
+                // rather than let both wait).
+                sqlite3_busy_timeout(other, 30000);
                 EXPECT_EQ(Morv::testing::runScript(other, Q7String(u"COMMIT;")), "");
             });
         }
