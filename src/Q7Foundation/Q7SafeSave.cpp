@@ -137,9 +137,10 @@ void appendHex(std::u16string& text, uint64_t value, int digits) {
 
 // The turn's name: the identity (volume and index) of the folder the target lies in, whatever
 // spelling reaches it, and the target's last name as Windows compares names. It names a
-// kernel object, not a file: nothing in the folder can open, hold, plant or move it, and in the
-// machine-wide namespace only administrators and the system can create it (and, with the
-// creator's default access, open it).
+// kernel object, not a file: nothing in the folder can open, hold, plant or move it. The name
+// can be foreseen, and any user's program may create a mutex in the machine-wide namespace: one
+// that made it first with a list that keeps this saver out fails the save at once, one that
+// holds it fails the save after the wait, each with the file as it was.
 bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
     std::u16string folder = folderOf(target).str();
     if (folder.empty()) folder = u".";
@@ -192,6 +193,10 @@ Q7SaveLock::Q7SaveLock(const Q7String& target) : m_target(target) {}
 
 Q7SaveLock::~Q7SaveLock() {
     release();
+}
+
+bool Q7SaveLock::nameOf(const Q7String& target, std::u16string& name, uint32_t& error) {
+    return turnName(target, name, error);
 }
 
 bool Q7SaveLock::acquire(uint32_t waitMs) {
