@@ -105,6 +105,17 @@ bool nameIs(const std::u16string& path, uint64_t volume, uint64_t index) {
     return same;
 }
 
+// Whether the list has entries and every one of them was inherited.
+bool onlyInherited(PACL dacl) {
+    if (dacl->AceCount == 0) return false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry)) return false;
+        if ((static_cast<const ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE) == 0) return false;
+    }
+    return true;
+}
+
 // Turns this process holds, by name. The machine-wide turn is a mutex, which belongs to a
 // thread and lets that thread in again: two savers of one file in one process, of one thread
 // or of two, meet here first, so that only one of them ever asks for the mutex.
@@ -137,9 +148,10 @@ void appendHex(std::u16string& text, uint64_t value, int digits) {
 
 // The turn's name: the identity (volume and index) of the folder the target lies in, whatever
 // spelling reaches it, and the target's last name as Windows compares names. It names a
-// kernel object, not a file: nothing in the folder can open, hold, plant or move it, and in the
-// machine-wide namespace only administrators and the system can create it (and, with the
-// creator's default access, open it).
+// kernel object, not a file: nothing in the folder can open, hold, plant or move it. The name
+// can be foreseen, and any user's program may create a mutex in the machine-wide namespace: one
+// that made it first with a list that keeps this saver out fails the save at once, one that
+// holds it fails the save after the wait, each with the file as it was.
 bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
     std::u16string folder = folderOf(target).str();
     if (folder.empty()) folder = u".";
@@ -192,6 +204,10 @@ Q7SaveLock::Q7SaveLock(const Q7String& target) : m_target(target) {}
 
 Q7SaveLock::~Q7SaveLock() {
     release();
+}
+
+bool Q7SaveLock::nameOf(const Q7String& target, std::u16string& name, uint32_t& error) {
+    return turnName(target, name, error);
 }
 
 bool Q7SaveLock::acquire(uint32_t waitMs) {
@@ -384,6 +400,13 @@ bool Q7SafeSave::carryProperties() {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;  // a link that leads nowhere
     if (error != ERROR_SUCCESS) return fail(error);
     const auto* header = static_cast<const SECURITY_DESCRIPTOR_RELATIVE*>(descriptor);
+    // A list that takes the folder's and has no entry of its own is what the temporary file, made
+    // in the same folder, already has: setting it would drop the inherited entries given and
+    // take the folder's again.
+    if ((header->Control & SE_DACL_PROTECTED) == 0 && dacl != nullptr && onlyInherited(dacl)) {
+        LocalFree(descriptor);
+        return true;
+    }
     const SECURITY_INFORMATION parts =
         DACL_SECURITY_INFORMATION | ((header->Control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION);

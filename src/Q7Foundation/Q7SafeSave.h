@@ -49,6 +49,9 @@ public:
     bool release();
     bool isHeld() const { return m_handle != nullptr; }
     uint32_t lastError() const { return m_error; }
+    // The machine-wide name of the target's turn; false, with the Windows error, when its folder
+    // cannot be reached.
+    static bool nameOf(const Q7String& target, std::u16string& name, uint32_t& error);
 
 private:
     Q7String m_target;

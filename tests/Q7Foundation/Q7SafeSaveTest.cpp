@@ -22,6 +22,7 @@
 #include "Q7Foundation/Q7SafeSave.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_fork.h"
+#include "../platform/security_descriptor.h"
 
 namespace Morv {
 namespace {
@@ -462,6 +463,74 @@ TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
         }
         EXPECT_EQ(machine->readFile(path.str()), "new");
         EXPECT_EQ(names(), std::set<std::string>{"settings.cfg"});
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+}
+
+// Another program at the turn's name, which can be foreseen: made first and only kept open, it
+// stops nothing; made first and held, or made with a list that keeps the saver out, it fails the
+// save within the bound, reported, with the file as it was. (Windows refuses the saver a mutex
+// whose list keeps it out at once; the stand-in does not check a mutex's list, so the saver
+// waits for it instead.) Once the other program is gone the save goes through.
+TEST(Q7SaveLockTest, AnotherProgramAtTheTurnsNameFailsTheSaveWithinTheBound) {
+    const Q7String path(u"C:\\data\\settings.cfg");
+    const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
+    std::u16string name;
+    uint32_t error = 0;
+    ASSERT_TRUE(Q7SaveLock::nameOf(path, name, error)) << error;
+    struct Case {
+        const char* name;
+        bool holds;
+        // Only another user passes the list the program gives the mutex.
+        bool ownList;
+        std::set<uint32_t> errors;  // none: the save goes through
+    };
+    const Case cases[] = {
+        {"made first and kept open", false, false, {}},
+        {"made first and held", true, false, {ERROR_LOCK_VIOLATION}},
+        {"made first with a list that keeps the saver out, and held", true, true,
+         {ERROR_ACCESS_DENIED, ERROR_LOCK_VIOLATION}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->writeFile(path.str(), "before");
+        int toChild[2] = {-1, -1};
+        int fromChild[2] = {-1, -1};
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(fromChild), 0);
+        const pid_t child = wsi::testkit::forkAlone();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<BYTE> list = descriptor({{u"S-1-5-21-1004336348-1177238915-682003330-1013", SET_ACCESS, GENERIC_ALL}});
+            SECURITY_ATTRIBUTES security = {sizeof security, list.data(), FALSE};
+            const HANDLE mutex = CreateMutexW(c.ownList ? &security : nullptr, FALSE, name.c_str());
+            const bool ready = mutex != nullptr && (!c.holds || WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0);
+            const char had = ready ? 'y' : 'n';
+            (void)!::write(fromChild[1], &had, 1);
+            char go = 0;
+            (void)!::read(toChild[0], &go, 1);
+            if (c.holds) ReleaseMutex(mutex);
+            std::_Exit(0);
+        }
+        char signal = 0;
+        ASSERT_EQ(::read(fromChild[0], &signal, 1), 1);
+        ASSERT_EQ(signal, 'y');
+        error = 0;
+        const bool saved = Q7SafeSave::saveFile(path, "new", 3, &error);
+        if (c.errors.empty()) {
+            EXPECT_TRUE(saved) << error;
+            EXPECT_EQ(machine->readFile(path.str()), "new");
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(c.errors.count(error), 1u) << error;
+            EXPECT_EQ(machine->readFile(path.str()), "before");
+        }
+        const char go = 'g';
+        ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(Q7SafeSave::saveFile(path, "after", 5, &error)) << error;
+        EXPECT_EQ(machine->readFile(path.str()), "after");
         for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
     }
 }

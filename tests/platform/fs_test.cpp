@@ -802,6 +802,16 @@ TEST_F(Files, CallsGiveTheResultsWindowsDocuments) {
              return plain == ERROR_SUCCESS ? through : plain;
          },
          ERROR_WRITE_FAULT, nullptr},
+        // A move inside one folder flushes that folder, once.
+        {"MoveFileExW MOVEFILE_WRITE_THROUGH inside a folder whose flush fails",
+         [] {
+             wsi::refuseFileCall(wsi::FileCall::flush, "Target", ERROR_WRITE_FAULT);
+             const DWORD through = outcome(
+                 MoveFileExW(u"C:\\Moves\\Target\\a.txt", u"C:\\Moves\\Target\\renamed.txt", MOVEFILE_WRITE_THROUGH));
+             wsi::clearRefusedFileCalls();
+             return through;
+         },
+         ERROR_WRITE_FAULT, [this] { return machine->readFile(u"C:\\Moves\\Target\\renamed.txt") == "a"; }},
         // Links: a junction is a folder, also when its target is gone, and goes only as one.
         {"GetFileAttributesW of a junction whose target is gone", [] { return attributes(u"C:\\Links\\gone"); },
          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, nullptr},

@@ -675,14 +675,24 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 
 namespace {
 
-// Flushes the entries of the folders (O_PATH descriptors) to the disk: 0, or the error.
+// Whether two descriptors reach one folder.
+bool sameFolder(int a, int b) {
+    if (a == b) return true;
+    struct stat first {}, second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Flushes the entries of the folders (O_PATH descriptors) to the disk, each folder once: 0, or
+// the error.
 DWORD syncFolders(int from, int to) {
+    const bool once = sameFolder(from, to);
     for (const int folder : {to, from}) {
         const wsi::Fd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!synced) return wsi::errorFromErrno(errno);
         if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced.get())) return refused;
         if (::fsync(synced.get()) != 0) return wsi::errorFromErrno(errno);
-        if (from == to) break;
+        if (once) break;
     }
     return 0;
 }
