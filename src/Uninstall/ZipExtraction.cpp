@@ -10,12 +10,12 @@
 #include <cwctype>
 #include <map>
 #include <new>
+#include <random>
 #include <string>
 
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
 #include "Q7Foundation/Q7Path.h"
-#include "Q7Foundation/Q7SafeSave.h"
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/RemovalLog.h"
 
@@ -42,6 +42,8 @@ constexpr uint32_t kZipLzmaHeaderSize = 4;  // version (2 bytes), properties siz
 constexpr uint32_t kLzmaPropertiesSize = 5;
 // Fewer unconsumed bytes than this and the input buffer is filled again first.
 constexpr size_t kLzmaRefillThreshold = 20;
+// Fresh names tried for one new file before it fails.
+constexpr int kNewNamesTried = 16;
 
 voidpf ZCALLBACK openArchiveFile(voidpf opaque, const void* fileName, int mode) {
     auto* archive = static_cast<ZipArchiveFile*>(opaque);
@@ -208,6 +210,33 @@ bool isEmptyArchive(const Q7String& archive) {
     return empty;
 }
 
+// The path as the file functions take it, in the "\\?\" form when it is too long for the plain one.
+std::u16string apiPathOf(const std::u16string& path) { return fileApiPath(Q7String(path)); }
+
+// Flushes the file or folder at the path, opened as itself, never through a link at its name.
+bool flushPath(const std::u16string& path, bool folder) {
+    const HANDLE handle =
+        CreateFileW(apiPathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0),
+                    nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle) != FALSE;
+    return CloseHandle(handle) != FALSE && flushed;
+}
+
+// Flushes every file of the drive that holds the folder at once, which takes an administrator
+// (as the install runs); false when the drive cannot be opened or flushed.
+bool flushVolumeOf(const std::u16string& folder) {
+    if (folder.size() < 2 || folder[1] != u':') return false;
+    const char16_t volume[] = {u'\\', u'\\', u'.', u'\\', folder[0], u':', 0};
+    const HANDLE handle = CreateFileW(volume, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle) != FALSE;
+    CloseHandle(handle);
+    return flushed;
+}
+
 void logEntry(const char16_t* what, const Q7String& entry, const Q7String& archive) {
     logRemovalNote(Q7String(u"Zip entry ") + what + u": " + entry + u" (" + archive + u")");
 }
@@ -216,7 +245,13 @@ class ArchiveExtraction {
 public:
     ArchiveExtraction(const Q7String& archive, const Q7String& target, std::set<Q7String>* extracted,
                       const Q7String& base)
-        : archive_(archive), target_(target), extracted_(extracted), base_(base) {}
+        : archive_(archive), target_(target), extracted_(extracted), base_(base), random_(std::random_device()()) {}
+    ArchiveExtraction(const ArchiveExtraction&) = delete;
+    ArchiveExtraction& operator=(const ArchiveExtraction&) = delete;
+    // New files never moved in do not stay behind.
+    ~ArchiveExtraction() {
+        for (const PendingFile& file : pending_) DeleteFileW(apiPathOf(file.temporary).c_str());
+    }
 
     bool run();
     const ZipExtractionOutcome& outcome() const { return outcome_; }
@@ -228,10 +263,20 @@ private:
     // own (created when missing); the reason one is not, or null. The folder the last one
     // reaches goes to reached.
     const char16_t* realFolder(const std::u16string& folder, std::u16string& reached);
-    // Streams the open entry into a fresh temporary file and moves it over the file at the
-    // entry's name once it checked out; the reason it failed, or null.
-    const char16_t* copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full,
+    // Streams the open entry into a new file beside the one at the entry's name, to be moved
+    // over it with the others once every file is written; the reason it failed, or null.
+    const char16_t* copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full, const Q7String& name,
                               const std::u16string& reachedFolder);
+    // Notes the full path of every entry, which no new file may take.
+    void noteEntryPaths();
+    // Creates a new file of a fresh name beside the target, exclusively, so that nothing at the
+    // name (a link, another entry, anybody's file) is opened; its path goes to temporary.
+    HANDLE createNewFile(const Q7String& full, std::u16string& temporary);
+    // Puts the new files on the disk and moves each over its target; the entries that do not
+    // come out keep their previous files.
+    void moveIn();
+    // Gives up every new file not yet moved in: its entry keeps its previous file.
+    void dropPending(const char16_t* why);
     void closeEntry(bool lzma) {
         if (lzma) {
             reader_.open = false;
@@ -264,6 +309,19 @@ private:
     LzmaEntryReader reader_;
     uint64_t promised_ = 0;
     uint64_t budget_ = 0;
+    // A new file written whole, waiting to be moved over its target.
+    struct PendingFile {
+        std::u16string temporary;
+        Q7String target;
+        Q7String name;  // the entry's, for the log
+    };
+    std::vector<PendingFile> pending_;
+    // The folded full paths of the archive's entries.
+    std::set<std::u16string> entryPaths_;
+    // Set once a new file could not be created or written: the disk is full or failing, and
+    // no file of this archive is moved in.
+    bool writeFailed_ = false;
+    std::mt19937_64 random_;
 };
 
 bool ArchiveExtraction::run() {
@@ -285,6 +343,7 @@ bool ArchiveExtraction::run() {
     uint64_t archiveSize = 0;
     if (fseeko(file_.file, 0, SEEK_END) == 0) archiveSize = static_cast<uint64_t>(std::max<off_t>(ftello(file_.file), 0));
     budget_ = archiveSize * kMaxZipCompressionRatio + kZipRatioFreeBytes;
+    noteEntryPaths();
 
     // minizip stops at a damaged record of the directory: the entries it never reaches did
     // not come out either.
@@ -314,6 +373,8 @@ bool ArchiveExtraction::run() {
         logRemovalNote(Q7String(u"Zip archive's directory is damaged, entries not read: ") +
                        Q7String(std::to_string(missed)) + u" (" + archive_ + u")");
     }
+    if (writeFailed_) dropPending(u"another file of the archive cannot be written");
+    else moveIn();
     unzCloseCurrentFile(zip_);
     reader_.open = false;
     reader_.freeDecoder();
@@ -413,23 +474,67 @@ void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name)
         closeEntry(lzma);
         return fail(Q7String(u"refused, ") + reason, name);
     }
-    if (const char16_t* failure = copyEntry(info, lzma, full, reached))
+    if (writeFailed_) {
+        closeEntry(lzma);
+        return fail(u"not unpacked, another file of the archive cannot be written", name);
+    }
+    if (const char16_t* failure = copyEntry(info, lzma, full, name, reached))
         return fail(Q7String(u"not unpacked, ") + failure, name);
-    list(full);
+}
+
+void ArchiveExtraction::noteEntryPaths() {
+    if (unzGoToFirstFile(zip_) != UNZ_OK) return;
+    do {
+        unz_file_info64 info;
+        char name[kNameBufferSize];
+        if (unzGetCurrentFileInfo64(zip_, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (info.size_filename >= kNameBufferSize) continue;
+        Q7String entryName(name);
+        entryName.replace(u"/", u"\\", true);
+        const std::u16string full = fullPathOf((target_ + entryName).str());
+        if (!full.empty()) entryPaths_.insert(folded(full));
+    } while (unzGoToNextFile(zip_) == UNZ_OK);
+}
+
+HANDLE ArchiveExtraction::createNewFile(const Q7String& full, std::u16string& temporary) {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    for (int attempt = 0; attempt < kNewNamesTried; ++attempt) {
+        std::u16string name = full.str() + u".~";
+        uint64_t bits = random_();
+        for (int digit = 0; digit < 16; ++digit, bits >>= 4) name += kHex[bits & 0xF];
+        name += u".new";
+        // Another entry of the archive may go by this name.
+        const std::u16string landing = fullPathOf(name);
+        if (landing.empty() || entryPaths_.count(folded(landing)) != 0) continue;
+        const HANDLE handle = CreateFileW(apiPathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            temporary = name;
+            return handle;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool lzma, const Q7String& full,
-                                             const std::u16string& reachedFolder) {
-    // Written beside the file under a fresh name: the previous file stays until the new one is whole.
-    Q7SafeSave save(full);
-    if (!save.begin()) {
+                                             const Q7String& name, const std::u16string& reachedFolder) {
+    // Written beside the file under a fresh name: the previous file stays until the new one is
+    // whole and on the disk.
+    std::u16string temporary;
+    const HANDLE handle = createNewFile(full, temporary);
+    if (handle == INVALID_HANDLE_VALUE) {
         closeEntry(lzma);
+        writeFailed_ = true;
         return u"the file cannot be created";
     }
-    // The temporary file lies where its folder was found to be, not where a link put it since.
-    const std::u16string temporary = save.temporaryPath().str();
+    const auto drop = [&temporary] { DeleteFileW(apiPathOf(temporary).c_str()); };
+    // The new file lies where its folder was found to be, not where a link put it since.
     const std::u16string placed = resolvedPath(temporary);
     if (placed.empty() || !isSameFolder(parentOf(placed), reachedFolder)) {
+        CloseHandle(handle);
+        drop();
         closeEntry(lzma);
         return u"its folder leads elsewhere";
     }
@@ -439,12 +544,14 @@ const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool l
     int read;
     while ((read = lzma ? readCurrentFileLzma(zip_, buffer, kCopyBufferSize, &reader_)
                         : unzReadCurrentFile(zip_, buffer, kCopyBufferSize)) > 0) {
-        if (!save.write(buffer, static_cast<uint32_t>(read))) {
+        DWORD done = 0;
+        if (!WriteFile(handle, buffer, static_cast<DWORD>(read), &done, nullptr) || done != static_cast<DWORD>(read)) {
             writeFailed = true;
             break;
         }
         written += static_cast<uint64_t>(read);
     }
+    if (!CloseHandle(handle)) writeFailed = true;
     bool crcMatches;
     if (lzma) {
         crcMatches = reader_.crc == info.crc;
@@ -457,12 +564,70 @@ const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool l
     else if (read < 0) failure = u"its data cannot be read or decoded";
     else if (written != info.uncompressed_size) failure = u"its data ends early";
     else if (!crcMatches) failure = u"its CRC does not match";
-    else if (!save.prepare()) failure = u"the file cannot be written";
-    // Looked at again just before the move: a name taken meanwhile is not replaced either.
-    else if (const char16_t* taken = takenNameReason(full)) failure = taken;
-    else if (!save.commit()) failure = u"the previous file cannot be replaced";
-    if (failure != nullptr) save.discard();
-    return failure;
+    if (failure != nullptr) {
+        drop();
+        if (writeFailed) writeFailed_ = true;
+        return failure;
+    }
+    try {
+        pending_.push_back({temporary, full, name});
+    } catch (const std::bad_alloc&) {
+        drop();
+        writeFailed_ = true;
+        return u"no memory is left";
+    }
+    return nullptr;
+}
+
+void ArchiveExtraction::dropPending(const char16_t* why) {
+    for (const PendingFile& file : pending_) {
+        DeleteFileW(apiPathOf(file.temporary).c_str());
+        fail(Q7String(u"not unpacked, ") + why, file.name);
+    }
+    pending_.clear();
+}
+
+void ArchiveExtraction::moveIn() {
+    if (pending_.empty()) return;
+    // Every new file on the disk before the first previous one goes: one flush of the drive,
+    // or, where the drive cannot be flushed, each file's own.
+    const bool volumeFlushed = flushVolumeOf(root_);
+    if (!volumeFlushed) {
+        for (const PendingFile& file : pending_) {
+            if (flushPath(file.temporary, false)) continue;
+            return dropPending(u"the file cannot be put on the disk");
+        }
+    }
+    std::map<std::u16string, std::u16string> folders;  // folded, as given
+    for (PendingFile& file : pending_) {
+        const char16_t* failure = takenNameReason(file.target);
+        // The move alone, not written through: the folders are flushed once after all of them.
+        if (failure == nullptr &&
+            !MoveFileExW(apiPathOf(file.temporary).c_str(), apiPathOf(file.target.str()).c_str(),
+                         MOVEFILE_REPLACE_EXISTING))
+            failure = u"the previous file cannot be replaced";
+        if (failure != nullptr) {
+            DeleteFileW(apiPathOf(file.temporary).c_str());
+            fail(Q7String(u"not unpacked, ") + failure, file.name);
+        } else {
+            list(file.target);
+            const std::u16string folder = parentOf(file.temporary);
+            folders.emplace(folded(folder), folder);
+        }
+        file.temporary.clear();
+    }
+    pending_.clear();
+    // The moves on the disk: the drive once more, or each folder that took one.
+    bool movesFlushed = volumeFlushed && flushVolumeOf(root_);
+    if (!movesFlushed) {
+        movesFlushed = true;
+        for (const auto& folder : folders) movesFlushed = flushPath(folder.second, true) && movesFlushed;
+    }
+    if (!movesFlushed) {
+        // The files are in place, but the disk may not keep them.
+        ++outcome_.failed;
+        logRemovalNote(Q7String(u"Zip archive's unpacked files cannot be put on the disk (") + archive_ + u")");
+    }
 }
 
 }  // namespace

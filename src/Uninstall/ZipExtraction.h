@@ -82,10 +82,14 @@ struct ZipExtractionOutcome {
 // default the folder that holds the target) down to an entry is a real folder of its own,
 // created when missing and reaching its place below the base folder's; an entry whose way
 // passes a link, or whose name is taken by a link, a folder or a second name of another file,
-// is refused and logged, and nothing is written through it. Each file is written whole to a
-// fresh temporary name beside it and moved over the previous one only once it checked out
-// (complete, sizes and CRC right): an entry that does not come out whole keeps the previous
-// file and is logged. Entries a damaged directory keeps from being reached count as failed.
+// is refused and logged, and nothing is written through it. Each file is written to a new file
+// of a fresh name beside it (created exclusively, never taking another entry's name) and checked
+// (complete, sizes and CRC right); once every file is written, all are put on the disk at once
+// and each is moved over its previous file. An entry that does not come out whole keeps the
+// previous file and is logged; a file that cannot be created or written (a full disk) keeps
+// every previous file of the archive. Entries are unpacked under their own names whatever they
+// are, and no lock is taken: the install alone writes below its root. Entries a damaged
+// directory keeps from being reached count as failed.
 bool extractZipArchive(const Q7String& archive, Q7String target, std::set<Q7String>* extracted,
                        ZipExtractionOutcome* outcome = nullptr, const Q7String& base = Q7String());
 

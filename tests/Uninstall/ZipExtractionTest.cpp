@@ -8,16 +8,22 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "Uninstall/UninstallInfo.h"
 #include "Uninstall/ZipExtraction.h"
 #include "ZipArchiveMaker.h"
@@ -60,6 +66,19 @@ protected:
     std::u16string in(const std::u16string& relative) const { return kTarget + u"\\" + relative; }
 
     std::string logText() { return installLogText(*log, *info, *machine); }
+
+    // Every file below the target, by its path relative to it (zip separators), with its content.
+    std::map<std::string, std::string> filesInTarget() const {
+        std::map<std::string, std::string> files;
+        const std::filesystem::path root = machine->hostPath(kTarget);
+        for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+            if (!item.is_regular_file()) continue;
+            std::ifstream file(item.path(), std::ios::binary);
+            files[std::filesystem::relative(item.path(), root).generic_string()] =
+                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
 
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<::UninstallInfo> info;
@@ -463,6 +482,131 @@ TEST_F(ZipExtraction, EntriesADamagedDirectoryNeverReachesCountAsFailed) {
         EXPECT_EQ(machine->readFile(in(u"Q7Codec.dll")), previous);
     }
     EXPECT_NE(logText().find("Zip archive's directory is damaged"), std::string::npos);
+}
+
+// Entries are unpacked as themselves whatever their names, those of the forms a whole-file
+// save gives its lock and temporary files too (before and after the file they would belong
+// to), and the new files' names take none of them; fresh and over a previous version.
+TEST_F(ZipExtraction, EntriesOfEveryNameComeOutAsThemselvesAndStay) {
+    const std::map<std::string, std::string> entries = {
+        {"x.123-abcd.tmp", "a short temporary form"},
+        {"x.4242-0123456789abcdef.tmp", "a save's temporary form"},
+        {"x", "the file itself"},
+        {"x.lock", "a lock's form with data"},
+        {"empty/x.lock", ""},
+        {"empty/x", "beside an empty lock"},
+        {"x.~0123456789abcdef.new", "the form of a new file's name"},
+        {"a/b/c/deep.txt", "nested"},
+        {"plain.txt", "ordinary"},
+    };
+    for (const char* round : {"fresh", "over a previous version"}) {
+        SCOPED_TRACE(round);
+        std::vector<Entry> archive;
+        std::set<Q7String> expected;
+        std::map<std::string, std::string> contents;
+        for (const auto& [name, data] : entries) {
+            const std::string content = data + (std::string(round) == "fresh" ? "" : " again");
+            archive.push_back({name, content});
+            contents[name] = content;
+            std::u16string path = in(wsi::toUtf16(name));
+            std::replace(path.begin(), path.end(), u'/', u'\\');
+            expected.insert(Q7String(path));
+        }
+        write(archive);
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+        EXPECT_TRUE(outcome.whole());
+        EXPECT_EQ(outcome.unpacked, entries.size());
+        EXPECT_EQ(extracted, expected);
+        // Listed is there, with its content, and nothing else is.
+        EXPECT_EQ(filesInTarget(), contents);
+    }
+}
+
+// Others' locks at names made from an entry's never hold the unpacking up: a whole-file save's
+// turn for the entry's file, held by another thread, and a file "<entry>.lock" another program
+// holds open and locked. Both stay as they were.
+TEST_F(ZipExtraction, OthersLocksAtAnEntrysNamesHoldNothingUp) {
+    const std::u16string entry = in(u"Q7Codec.dll");
+    machine->writeFile(entry, "previous");
+    machine->writeFile(entry + u".lock", "theirs");
+    write({{"Q7Codec.dll", "new"}});
+    const HANDLE lockFile = CreateFileW((entry + u".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lockFile, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    ASSERT_TRUE(LockFileEx(lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+    std::promise<bool> held;
+    std::promise<void> done;
+    std::thread holder([&] {
+        Q7SaveLock turn{Q7String(entry)};
+        held.set_value(turn.acquire(0));
+        done.get_future().wait();
+        turn.release();
+    });
+    const bool turnHeld = held.get_future().get();
+    ZipExtractionOutcome outcome;
+    std::set<Q7String> extracted;
+    const bool opened = extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome);
+    done.set_value();
+    holder.join();
+    UnlockFileEx(lockFile, 0, 1, 0, &at);
+    CloseHandle(lockFile);
+    ASSERT_TRUE(turnHeld);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(outcome.whole());
+    EXPECT_EQ(extracted, (std::set<Q7String>{Q7String(entry)}));
+    EXPECT_EQ(filesInTarget(), (std::map<std::string, std::string>{{"Q7Codec.dll", "new"}, {"Q7Codec.dll.lock", "theirs"}}));
+}
+
+// A failure half-way through an update: a write the disk refuses to one new file of several or
+// a flush it refuses keeps every previous file; a name that cannot be moved in (a program
+// holds the file open) keeps its previous file. No new file stays behind, and the unpacking
+// is never taken for whole.
+TEST_F(ZipExtraction, AFailureHalfWayKeepsThePreviousFiles) {
+    const std::map<std::string, std::string> previous = {
+        {"one.dll", "one previous"}, {"two.dll", "two previous"}, {"three.dll", "three previous"}};
+    const struct {
+        const char* what;
+        std::optional<RefusedFileCall::Call> refused;
+        std::string pattern;
+        bool twoInUse;
+        std::set<std::string> replaced;
+    } cases[] = {
+        {"a write refused to the second file", RefusedFileCall::write, "two.dll.*", false, {}},
+        {"every flush refused", RefusedFileCall::flush, "*", false, {}},
+        {"the second file in use", std::nullopt, "", true, {"one.dll", "three.dll"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, data] : previous) machine->writeFile(in(wsi::toUtf16(name)), data);
+        write({{"one.dll", "one new"}, {"two.dll", "two new"}, {"three.dll", "three new"}});
+        std::unique_ptr<RefusedFileCall> refusal;
+        if (c.refused) refusal = std::make_unique<RefusedFileCall>(*c.refused, c.pattern, ERROR_DISK_FULL);
+        // Shared for reading and writing, not for deleting: a running program's.
+        const HANDLE inUse = c.twoInUse ? CreateFileW(in(u"two.dll").c_str(), GENERIC_READ,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                      FILE_ATTRIBUTE_NORMAL, nullptr)
+                                        : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(inUse != INVALID_HANDLE_VALUE, c.twoInUse);
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+        if (inUse != INVALID_HANDLE_VALUE) CloseHandle(inUse);
+        refusal.reset();
+        EXPECT_FALSE(outcome.whole());
+        EXPECT_EQ(outcome.unpacked, c.replaced.size());
+        std::map<std::string, std::string> expected = previous;
+        std::set<Q7String> listed;
+        for (const std::string& name : c.replaced) {
+            expected[name] = name.substr(0, name.find('.')) + " new";
+            listed.insert(Q7String(in(wsi::toUtf16(name))));
+        }
+        EXPECT_EQ(extracted, listed);
+        EXPECT_EQ(filesInTarget(), expected);
+    }
+    EXPECT_NE(logText().find("Zip entry not unpacked, "), std::string::npos);
 }
 
 }  // namespace

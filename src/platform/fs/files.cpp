@@ -40,17 +40,20 @@ class FileObject : public wsi::KernelObject {
 public:
     // deleteIn: the folder whose entry deleteName goes when the handle closes (or none);
     // linkAttributes: a link's attributes when the handle is the link itself, else 0.
-    FileObject(int fd, wsi::Fd deleteIn, std::string deleteName, DWORD linkAttributes = 0)
+    // volume: the handle is a whole drive's ("\\.\C:"), held as its root folder.
+    FileObject(int fd, wsi::Fd deleteIn, std::string deleteName, DWORD linkAttributes = 0, bool volume = false)
         : fd_(fd),
           deleteIn_(std::move(deleteIn)),
           deleteName_(std::move(deleteName)),
-          linkAttributes_(linkAttributes) {}
+          linkAttributes_(linkAttributes),
+          volume_(volume) {}
     ~FileObject() override {
         ::close(fd_);  // also gives up the open's sharing locks
         if (deleteIn_) ::unlinkat(deleteIn_.get(), deleteName_.c_str(), 0);
     }
     int fd() const { return fd_; }
     DWORD linkAttributes() const { return linkAttributes_; }
+    bool isVolume() const { return volume_; }
 
     // The byte ranges LockFileEx gave this handle, each as it was asked: Windows unlocks only a
     // range that matches one exactly, and the host merges the ranges of one open.
@@ -67,6 +70,7 @@ private:
     wsi::Fd deleteIn_;
     std::string deleteName_;
     DWORD linkAttributes_;
+    bool volume_;
 };
 
 BOOL fail(DWORD code) {
@@ -268,6 +272,39 @@ int changeMode(int fd, mode_t mode) {
 
 }  // namespace
 
+namespace {
+
+// The drive letter of a volume's device name ("\\.\C:"), 0 for any other name.
+char16_t volumeLetter(LPCWSTR fileName) {
+    if (fileName == nullptr) return 0;
+    const std::u16string_view name(fileName);
+    if (name.size() != 6 || name.substr(0, 4) != u"\\\\.\\" || name[5] != u':') return 0;
+    const char16_t letter = name[4];
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z') ? letter : 0;
+}
+
+// A whole drive, opened as Windows opens a volume: only an elevated administrator may open it
+// for writing, which is what flushing it needs. FlushFileBuffers then flushes every file of it.
+HANDLE openVolume(char16_t letter, DWORD desiredAccess) {
+    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    if (wantsWrite && !wsi::machine().isElevated()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const char16_t root[] = {letter, u':', u'\\', 0};
+    const auto path = resolve(root);
+    if (!path) return INVALID_HANDLE_VALUE;
+    const int fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return wsi::insertHandle(std::make_shared<FileObject>(fd, wsi::Fd(), std::string(), 0, true));
+}
+
+}  // namespace
+
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
@@ -276,6 +313,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes))
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
+    if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
     const auto path = resolve(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
@@ -479,7 +517,7 @@ BOOL FlushFileBuffers(HANDLE file) {
     if (!f) return FALSE;
     if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, f->fd())) return fail(refused);
     // What the disk refuses is reported, as Windows reports it.
-    if (::fsync(f->fd()) != 0) return fail(wsi::errorFromErrno(errno));
+    if ((f->isVolume() ? ::syncfs(f->fd()) : ::fsync(f->fd())) != 0) return fail(wsi::errorFromErrno(errno));
     return TRUE;
 }
 
