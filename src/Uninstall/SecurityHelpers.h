@@ -38,8 +38,9 @@ bool othersThanAdministratorsCanChange(LPCWSTR path);
 // could point it elsewhere), others may change a folder below the drive's root in which the way
 // looks up a name, or someone other than the system and the administrators may change it or
 // the folder that holds it (and so put another program in its place). A way that cannot be
-// told (a link that cannot be read or leads off the drives, too many links) counts as others'. A program that is not there is judged by its
-// folder alone; without its folder too there is nothing to start, and the answer is false.
+// told (a link that cannot be read or leads off the drives, too many links) counts as others'.
+// A program that is not there is judged by its folder alone; without its folder too there is
+// nothing to start, and the answer is false.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 
 // Makes sure only the system and the administrators may change the folder: one others may

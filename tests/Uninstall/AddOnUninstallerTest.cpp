@@ -61,8 +61,9 @@ TEST_F(AddOnUninstaller, OneThatCannotGoAfterItsRunLeavesTheRunIncomplete) {
         EXPECT_EQ(static_cast<bool>(logHolds(text, "Deleting the add-on uninstaller failed: " + narrow(addOn()) +
                                                        " (Windows error 32)")),
                   held);
-        EXPECT_EQ(static_cast<bool>(logHolds(text, "Remains after the removal: the add-on uninstaller " + narrow(addOn()))),
-                  held);
+        EXPECT_EQ(
+            static_cast<bool>(logHolds(text, "Remains after the removal: the add-on uninstaller " + narrow(addOn()))),
+            held);
     }
 }
 

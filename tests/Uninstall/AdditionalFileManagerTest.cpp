@@ -320,7 +320,8 @@ TEST_F(AdditionalFiles, AFolderSwappedForAJunctionBeforeTheDeletionLeadsNothingO
     }
     EXPECT_FALSE(swapped);
     EXPECT_EQ(machine->readFile(outside + u"\\codec.dll"), "theirs");
-    const bool suiteFileStays = machine->exists(codecs + u" old\\codec.dll") || machine->exists(codecs + u"\\codec.dll");
+    const bool suiteFileStays =
+        machine->exists(codecs + u" old\\codec.dll") || machine->exists(codecs + u"\\codec.dll");
     EXPECT_EQ(machine->exists(listFile), suiteFileStays);
 }
 

@@ -128,7 +128,8 @@ TEST_F(Workers, TheStopRequestRunsFromTheProgramsOwnFolderWithItsArgument) {
 TEST_F(Workers, TheStopRequestRunsNoProgramReachedThroughALinkUsersMayRepoint) {
     fakeProgram(*machine_, kRoot + u"\\Server\\Client\\Q7ConfTool.exe", "exit=0\n");
     ASSERT_TRUE(CreateDirectoryW((kRoot + u"\\Shared").c_str(), nullptr));
-    wsi::testkit::setAcl(kRoot + u"\\Shared", {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
+    wsi::testkit::setAcl(kRoot + u"\\Shared",
+                         {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
     machine_->link(kRoot + u"\\Shared\\A", TestMachine::driveTarget(kRoot + u"\\Server"));
     std::filesystem::remove_all(machine_->hostPath(kRoot + u"\\Client"));
     machine_->link(kRoot + u"\\Client", TestMachine::driveTarget(kRoot + u"\\Shared\\A\\Client"));
