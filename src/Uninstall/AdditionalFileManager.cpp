@@ -122,8 +122,9 @@ void AdditionalFileManager::removeFiles() {
         const Q7String& path = *it;
         if (!isSuiteFileToDelete(path, true)) continue;
         // A link listed itself goes as the link (the file deletion never follows the last name);
-        // a read-only file goes as the tree deletions take theirs.
-        if (deleteFileClearingReadOnly(path)) continue;
+        // a read-only file goes as the tree deletions take theirs. Its folders are held while it
+        // goes: none can be swapped for a link out of the root after the check.
+        if (deleteFileInHeldFolders(path.str(), rootPath.str())) continue;
         const DWORD error = GetLastError();
         logRemovalFailure(u"Deleting the additional file", path, error);
         if (!gone(error)) staying.insert(path);

@@ -3,7 +3,9 @@
 #include <afx.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <cwctype>
 #include <optional>
 #include <random>
@@ -429,6 +431,196 @@ std::vector<std::u16string> linksOnTheWay(const std::u16string& path) {
 }
 
 bool reachedThroughLink(const std::u16string& path) { return !linksOnTheWay(path).empty(); }
+
+namespace {
+
+// What a link holds, as FSCTL_GET_REPARSE_POINT lays it out (the layout has no header of its
+// own in the SDK's user headers): the tag, then a junction's or a symbolic link's names.
+struct ReparseData {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+};
+constexpr DWORD kSymbolicLinkRelative = 1;
+
+// Where a link leads: from the drive's root of a full target, or (without start) from the
+// folder that holds the link for a relative one, by these names.
+struct LinkTarget {
+    std::optional<FolderPath> start;
+    std::vector<std::u16string> names;
+};
+
+std::optional<LinkTarget> linkTarget(const std::u16string& link) {
+    const HANDLE file = CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    const BOOL read = DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                      static_cast<DWORD>(data.size()), &size, nullptr);
+    CloseHandle(file);
+    if (!read || size < sizeof(ReparseData)) return std::nullopt;
+    ReparseData head{};
+    std::memcpy(&head, data.data(), sizeof head);
+    // A symbolic link's names come after its flags; any other kind of reparse point leads
+    // somewhere this cannot tell.
+    size_t names = sizeof head;
+    DWORD flags = 0;
+    if (head.tag == IO_REPARSE_TAG_SYMLINK) {
+        if (size < names + sizeof flags) return std::nullopt;
+        std::memcpy(&flags, data.data() + names, sizeof flags);
+        names += sizeof flags;
+    } else if (head.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+        return std::nullopt;
+    }
+    if (names + head.substituteOffset + head.substituteLength > size || head.substituteLength % 2 != 0)
+        return std::nullopt;
+    std::u16string substitute(head.substituteLength / 2, u'\0');
+    std::memcpy(substitute.data(), data.data() + names + head.substituteOffset, head.substituteLength);
+    LinkTarget target;
+    if (head.tag == IO_REPARSE_TAG_SYMLINK && (flags & kSymbolicLinkRelative) != 0) {
+        size_t start = 0;
+        // "\x" starts from the root of the link's own drive.
+        if (!substitute.empty() && substitute[0] == u'\\') {
+            const std::optional<FolderPath> own = folderPath(link);
+            if (!own) return std::nullopt;
+            target.start = FolderPath{own->drive, {}};
+            start = 1;
+        }
+        while (start <= substitute.size()) {
+            size_t end = substitute.find(u'\\', start);
+            if (end == std::u16string::npos) end = substitute.size();
+            if (end > start) target.names.push_back(substitute.substr(start, end - start));
+            start = end + 1;
+        }
+        return target;
+    }
+    // A full target names a drive ("\??\C:\..."); a volume without a letter or a network
+    // share leads where no folder of a drive can be judged.
+    const std::optional<FolderPath> full = verbatimPath(substitute);
+    if (!full) return std::nullopt;
+    target.start = FolderPath{full->drive, {}};
+    target.names = full->components;
+    return target;
+}
+
+}  // namespace
+
+namespace {
+
+// The verbatim form of a path: its names as they are, whatever they end in.
+std::u16string verbatimText(const FolderPath& path) {
+    std::u16string out = u"\\\\?\\";
+    out += path.drive;
+    out += u":";
+    for (const std::u16string& component : path.components) out += u"\\" + component;
+    if (path.components.empty()) out += u"\\";
+    return out;
+}
+
+}  // namespace
+
+bool deleteFileInHeldFolders(const std::u16string& path, const std::u16string& root) {
+    const std::u16string holder = parentOf(fullLocalPath(path));
+    const size_t cut = path.find_last_of(u"\\/");
+    const std::optional<FolderPath> reachedRoot = folderPath(reachedPath(root));
+    if (holder.empty() || cut == std::u16string::npos || !reachedRoot || reachedRoot->components.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // A folder that is gone says so, as the deletion would.
+    const std::optional<FolderPath> folder = finalFolderPath(holder);
+    if (!folder || !reachedRoot->holds(*folder)) {
+        const DWORD error = GetLastError();
+        SetLastError(!folder && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? error
+                                                                                                 : ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // Each folder from the root down is opened as itself and kept from being renamed or removed
+    // while the file goes: none can give way to a link out of the suite meanwhile. One that is
+    // a link already is refused.
+    std::vector<HANDLE> held;
+    const auto release = [&held] {
+        for (HANDLE handle : held) CloseHandle(handle);
+    };
+    FolderPath at{folder->drive, {}};
+    for (const std::u16string& component : folder->components) {
+        at.components.push_back(component);
+        if (at.components.size() < reachedRoot->components.size()) continue;
+        const std::u16string text = verbatimText(at);
+        const HANDLE handle = CreateFileW(text.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            release();
+            SetLastError(error);
+            return false;
+        }
+        held.push_back(handle);
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!GetFileInformationByHandle(handle, &information) ||
+            (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            release();
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+    }
+    FolderPath file = *folder;
+    file.components.push_back(path.substr(cut + 1));
+    const bool deleted = deleteFileClearingReadOnly(Q7String(verbatimText(file).c_str()));
+    const DWORD error = GetLastError();
+    release();
+    SetLastError(error);
+    return deleted;
+}
+
+std::optional<WayOfPath> wayOfPath(const std::u16string& path) {
+    // As many as Windows follows while it opens one path.
+    constexpr size_t kMaxLinksFollowed = 63;
+    const std::optional<FolderPath> full = folderPath(path);
+    if (!full) return std::nullopt;
+    WayOfPath way;
+    FolderPath at{full->drive, {}};
+    std::vector<std::u16string> pending(full->components.rbegin(), full->components.rend());
+    while (!pending.empty()) {
+        const std::u16string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == u".") continue;
+        if (name == u"..") {
+            if (!at.components.empty()) at.components.pop_back();
+            continue;
+        }
+        const std::u16string folder = at.text();
+        if (way.folders.empty() || way.folders.back() != folder) way.folders.push_back(folder);
+        FolderPath next = at;
+        next.components.push_back(name);
+        const std::u16string text = next.text();
+        const DWORD attributes = GetFileAttributesW(text.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            // The rest is not there: nothing further on the way to judge.
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return way;
+            return std::nullopt;
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            at = std::move(next);
+            continue;
+        }
+        way.links.push_back(text);
+        if (way.links.size() > kMaxLinksFollowed) return std::nullopt;
+        const std::optional<LinkTarget> target = linkTarget(text);
+        if (!target) return std::nullopt;
+        if (target->start) at = *target->start;
+        pending.insert(pending.end(), target->names.rbegin(), target->names.rend());
+    }
+    way.reached = at.text();
+    return way;
+}
 
 bool isSameFolder(const std::u16string& one, const std::u16string& other) {
     return isPathAtOrBelow(one, other) && isPathAtOrBelow(other, one);

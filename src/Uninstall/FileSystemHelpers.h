@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,24 @@ bool reachedThroughLink(const std::u16string& path);
 // Those links, from the drive down (each as the path that names it), up to the first part of
 // the path that is not there.
 std::vector<std::u16string> linksOnTheWay(const std::u16string& path);
+// The way Windows goes to open a full local path: every folder in which it looks up a name
+// (from the drive's root down, in the order met), every link met (each as the path that names
+// it), the target of each followed in turn, a symbolic link's relative one from the folder that
+// holds it; and the path it reaches (empty when a part is not there, where the way ends).
+// Nothing when the text is no full local path, a link's target cannot be read or leads to no
+// drive's folder, a part cannot be looked at, or more links are met than Windows follows.
+struct WayOfPath {
+    std::vector<std::u16string> folders;
+    std::vector<std::u16string> links;
+    std::u16string reached;
+};
+std::optional<WayOfPath> wayOfPath(const std::u16string& path);
+// Deletes the file (a link as the link, read-only cleared as deleteFileClearingReadOnly does) in
+// the folder its path reaches, that folder and each between it and the root reached held open
+// meanwhile so that none can be renamed, removed or swapped for a link. False with the Windows
+// error when it does not go, ERROR_ACCESS_DENIED when its folder lies outside the root or is
+// reached through a link below the root's own way as the folders are held.
+bool deleteFileInHeldFolders(const std::u16string& path, const std::u16string& root);
 // The path without its last component (cut at the last separator, not at one that ends the
 // path after a name ending in a blank or dot); empty without one.
 std::u16string parentOf(const std::u16string& path);

@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,10 +108,17 @@ bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
     };
     const std::u16string folder = folderOf(program);
     if (folder.empty()) return true;
-    // A link on the way is changed by whoever may change the folder that holds it: they could
-    // point it elsewhere once the program was judged where it leads now.
-    for (const std::u16string& link : linksOnTheWay(program))
+    // Whoever may change a folder in which the way to the program looks up a name could put
+    // another folder, link or program under that name once the program was judged; whoever may
+    // change the folder that holds a link could point it elsewhere. The way is followed through
+    // every link, and the folders of each target are judged too. A way that cannot be told is
+    // refused. The drive's root, where users may only add, is judged only as a link's folder.
+    const std::optional<WayOfPath> way = wayOfPath(program);
+    if (!way) return true;
+    for (const std::u16string& link : way->links)
         if (othersThanAdministratorsCanChange(folderOf(link).c_str())) return true;
+    for (const std::u16string& onTheWay : way->folders)
+        if (onTheWay.size() > 3 && othersThanAdministratorsCanChange(onTheWay.c_str())) return true;
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path)))

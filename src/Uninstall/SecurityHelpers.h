@@ -34,10 +34,13 @@ bool applyStandardFileAcl(LPCWSTR path);
 // cannot be read counts as one that lets others.
 bool othersThanAdministratorsCanChange(LPCWSTR path);
 // True when a program run with administrator rights could be another's: it is a link, a link
-// on its way lies in a folder others may change (they could point it elsewhere), or someone
-// other than the system and the administrators may change it or the folder that holds it (and
-// so put another program in its place). A program that is not there is judged by its
-// folder alone; without its folder too there is nothing to start, and the answer is false.
+// met on its way (each link's target followed in turn) lies in a folder others may change (they
+// could point it elsewhere), others may change a folder below the drive's root in which the way
+// looks up a name, or someone other than the system and the administrators may change it or
+// the folder that holds it (and so put another program in its place). A way that cannot be
+// told (a link that cannot be read or leads off the drives, too many links) counts as others'.
+// A program that is not there is judged by its folder alone; without its folder too there is
+// nothing to start, and the answer is false.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 
 // Makes sure only the system and the administrators may change the folder: one others may

@@ -306,7 +306,13 @@ void runAddOnUninstaller() {
         logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn + u", which could not be started");
         return;
     }
-    deleteFile(addOn);
+    // Left behind, it is what a later run looks for: the run is not complete without its going
+    // (one that took itself away is gone).
+    if (deleteFileClearingReadOnly(addOn)) return;
+    const DWORD deletion = GetLastError();
+    if (deletion == ERROR_FILE_NOT_FOUND || deletion == ERROR_PATH_NOT_FOUND) return;
+    logRemovalFailure(u"Deleting the add-on uninstaller", addOn, deletion);
+    logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn);
 }
 
 }  // namespace Morv

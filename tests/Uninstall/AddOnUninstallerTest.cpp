@@ -1,11 +1,13 @@
 // The add-on uninstaller of the install folder: run by its full path and waited for, then its
 // file goes; absent, nothing happens; a start that fails is logged and leaves the file. One that
 // users may change, or that leads out of the install root, is not run with administrator
-// rights: the log names it as remaining, so the run cannot end with 0.
+// rights, nor one reached through a link that users may point elsewhere: the log names it as
+// remaining, so the run cannot end with 0.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "RemovalMachineTest.h"
 #include "Uninstall/RemovalLog.h"
@@ -33,6 +35,36 @@ TEST_F(AddOnUninstaller, RunsWaitedForAndGoes) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_FALSE(wsi::testkit::running(runs[0].id));
     EXPECT_EQ(logText().find("AddOn"), std::string::npos);
+}
+
+// After its run the add-on goes also when read-only; one that cannot go (held open by another
+// program) is logged and keeps the run from being complete.
+TEST_F(AddOnUninstaller, OneThatCannotGoAfterItsRunLeavesTheRunIncomplete) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held open" : "read-only");
+        start(MachineBuilder().folder(root));
+        Morv::resetRemovalOutcome();
+        wsi::testkit::fakeProgram(*machine, addOn(), "write=C:\\Logs\\ran.txt|ran\n");
+        std::unique_ptr<HeldOpen> open;
+        if (held) {
+            open = std::make_unique<HeldOpen>(addOn());
+            ASSERT_TRUE(open->isOpen());
+        } else {
+            ASSERT_TRUE(SetFileAttributesW(addOn().c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        Morv::runAddOnUninstaller();
+        EXPECT_EQ(machine->readFile(u"C:\\Logs\\ran.txt"), "ran");
+        EXPECT_EQ(machine->exists(addOn()), held);
+        EXPECT_EQ(Morv::removalIncomplete(), held);
+        open.reset();
+        const std::string text = logText();
+        EXPECT_EQ(static_cast<bool>(logHolds(text, "Deleting the add-on uninstaller failed: " + narrow(addOn()) +
+                                                       " (Windows error 32)")),
+                  held);
+        EXPECT_EQ(
+            static_cast<bool>(logHolds(text, "Remains after the removal: the add-on uninstaller " + narrow(addOn()))),
+            held);
+    }
 }
 
 TEST_F(AddOnUninstaller, WithoutOneNothingHappens) {
@@ -72,6 +104,20 @@ TEST_F(AddOnUninstaller, OneUsersMayChangeOrThatLeadsOutOfTheRootIsNotRun) {
              machine->link(info->installFolder().str(), wsi::testkit::TestMachine::driveTarget(elsewhere));
          },
          ", not run: it or a folder on its way leads out of the install root"},
+        {"the install folder a link through a folder users may change, back into the root",
+         [&] {
+             // "Shared\A" leads into the administrators' "Server", but users may point "A" elsewhere.
+             const std::u16string suite = info->installRoot.str();
+             wsi::testkit::fakeProgram(*machine, suite + u"\\Server\\B\\UninstallAddOn.exe",
+                                       "write=C:\\Logs\\ran.txt|ran\n");
+             std::filesystem::create_directories(machine->hostPath(suite + u"\\Shared"));
+             wsi::testkit::setAcl(suite + u"\\Shared", usersMayWrite);
+             machine->link(suite + u"\\Shared\\A", wsi::testkit::TestMachine::driveTarget(suite + u"\\Server"));
+             std::filesystem::remove_all(machine->hostPath(info->installFolder().str()));
+             machine->link(info->installFolder().str(),
+                           wsi::testkit::TestMachine::driveTarget(suite + u"\\Shared\\A\\B"));
+         },
+         ", not run: users who are not administrators may change it or its folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

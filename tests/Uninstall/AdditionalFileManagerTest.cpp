@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Q7Foundation/Q7Archive.h"
@@ -296,6 +297,32 @@ TEST_F(AdditionalFiles, AHostileListRemovesOnlyWhatLiesBelowTheRoot) {
         EXPECT_TRUE(logHolds(text, "Additional file entry refused, it leads out of the install root: " + narrow(entry)));
     EXPECT_TRUE(logHolds(text, "Additional file entry refused, not below the install root: C:\\Windows\\System32\\x.dll"));
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+}
+
+// A folder on the way to a listed file, checked as the suite's, is swapped for a junction out
+// of the suite just before the file is deleted by its path: nothing outside the suite goes, and
+// the suite's file goes or stays listed.
+TEST_F(AdditionalFiles, AFolderSwappedForAJunctionBeforeTheDeletionLeadsNothingOut) {
+    const std::u16string codecs = std::u16string(root) + u"\\Client\\codecs";
+    const std::u16string outside = u"C:\\Users\\User\\Documents";
+    start(MachineBuilder().file(codecs + u"\\codec.dll", "suite").file(outside + u"\\codec.dll", "theirs"));
+    writeList({codecs + u"\\codec.dll"});
+    bool swapped = false;
+    {
+        wsi::testkit::PausedFileCall deletion(wsi::testkit::PausedFileCall::remove, "codec.dll");
+        std::thread run([&] { manager->removeFiles(); });
+        if (deletion.reached()) {
+            swapped = MoveFileExW(codecs.c_str(), (codecs + u" old").c_str(), 0) != FALSE;
+            if (swapped) machine->link(codecs, wsi::testkit::TestMachine::driveTarget(outside));
+        }
+        deletion.release();
+        run.join();
+    }
+    EXPECT_FALSE(swapped);
+    EXPECT_EQ(machine->readFile(outside + u"\\codec.dll"), "theirs");
+    const bool suiteFileStays =
+        machine->exists(codecs + u" old\\codec.dll") || machine->exists(codecs + u"\\codec.dll");
+    EXPECT_EQ(machine->exists(listFile), suiteFileStays);
 }
 
 TEST_F(AdditionalFiles, ReadPathSet) {

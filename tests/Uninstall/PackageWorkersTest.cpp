@@ -6,12 +6,14 @@
 #include <winsvc.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "PackageMachineTest.h"
 #include "ScenarioGuards.h"
 #include "Uninstall/InstallerHelpers.h"
 #include "Uninstall/ProcessHelpers.h"
 #include "Uninstall/RemovalLog.h"
+#include "wsi/testkit_security.h"
 
 using namespace package_test;
 
@@ -119,6 +121,22 @@ TEST_F(Workers, TheStopRequestRunsFromTheProgramsOwnFolderWithItsArgument) {
     EXPECT_FALSE(w.findProgramFolder(Q7String(u"Missing.exe"), folder));
     EXPECT_FALSE(w.findProgramFolder(Q7String(u"Q7UpgradeManager.exe"), folder));
     EXPECT_EQ(folder.str(), u"unchanged");
+}
+
+// A stop request runs as the system in every session: not a program whose folder is reached
+// through a link that users may point elsewhere, even where the link leads back into the suite.
+TEST_F(Workers, TheStopRequestRunsNoProgramReachedThroughALinkUsersMayRepoint) {
+    fakeProgram(*machine_, kRoot + u"\\Server\\Client\\Q7ConfTool.exe", "exit=0\n");
+    ASSERT_TRUE(CreateDirectoryW((kRoot + u"\\Shared").c_str(), nullptr));
+    wsi::testkit::setAcl(kRoot + u"\\Shared",
+                         {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
+    machine_->link(kRoot + u"\\Shared\\A", TestMachine::driveTarget(kRoot + u"\\Server"));
+    std::filesystem::remove_all(machine_->hostPath(kRoot + u"\\Client"));
+    machine_->link(kRoot + u"\\Client", TestMachine::driveTarget(kRoot + u"\\Shared\\A\\Client"));
+    worker(MalvoClientPackage).requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
+    EXPECT_TRUE(commandLinesOf(u"Q7ConfTool.exe").empty());
+    EXPECT_TRUE(contains(logLines(), "BaseQpv::requestProgramStop - not run, users may change it [" +
+                                         Q7String(kRoot + u"\\Client\\Q7ConfTool.exe").toStdString() + "]"));
 }
 
 // The stop request reaches every active session, with the token of its winlogon.exe.

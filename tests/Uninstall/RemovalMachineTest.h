@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/ProductIdentity.h"
 #include "wsi/testkit.h"
@@ -26,6 +27,8 @@ protected:
         info.reset();
         machine.reset();
         machine = builder.folder(logFolder).build();
+        // What an earlier test found remaining is no part of this one's run.
+        Morv::resetRemovalOutcome();
         Morv::productIdentity = Morv::ProductIdentity{};
         info = std::make_unique<UninstallInfo>();
         info->installRoot = Morv::Q7String(root);

@@ -4,6 +4,8 @@
 #include <aclapi.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "Uninstall/SecurityHelpers.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_security.h"
@@ -86,6 +88,88 @@ TEST_F(SecurityHelpers, EveryoneIsFoundInAListAndNotInAnEmptyOrAbsentOne) {
     EXPECT_FALSE(listOf(kFolder));
     setAcl(kFolder, {true, {kGuestReads, {false, 0, GENERIC_ALL, u"s-1-1-0"}}});
     EXPECT_TRUE(listOf(kFolder));
+}
+
+// A program run with administrator rights is judged along the way Windows goes to open it:
+// through every link, each target followed in turn. A folder that users may change on that way
+// (also one met only inside a link's target, or one above an administrators' folder) lets them
+// put something else under its names; a way that cannot be told is refused.
+TEST_F(SecurityHelpers, AProgramIsJudgedAlongEveryLinkItsWayFollows) {
+    const std::u16string suite = u"C:\\Program Files\\MALVO";
+    const std::u16string program = suite + u"\\InstallUpdate\\UninstallAddOn.exe";
+    const AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
+    const AclState administratorsOnly{true,
+                                      {{true, kInherit, FILE_ALL_ACCESS, u"S-1-5-18"},
+                                       {true, kInherit, FILE_ALL_ACCESS, u"S-1-5-32-544"},
+                                       {true, kInherit, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, u"S-1-5-32-545"}}};
+    const auto junction = [&](const std::u16string& at, const std::u16string& to) {
+        machine_->link(at, TestMachine::driveTarget(to));
+    };
+    // The install folder leads through "Shared\A", and "A" back into the administrators' folder.
+    const auto sharedLayout = [&](bool relative) {
+        machine_->writeFile(kFolder + u"\\B\\UninstallAddOn.exe", "MZ");
+        ASSERT_TRUE(CreateDirectoryW((suite + u"\\Shared").c_str(), nullptr));
+        if (relative) {
+            machine_->link(suite + u"\\Shared\\A", "../Server");
+            machine_->link(suite + u"\\InstallUpdate", "Shared/A/B");
+        } else {
+            junction(suite + u"\\Shared\\A", kFolder);
+            junction(suite + u"\\InstallUpdate", suite + u"\\Shared\\A\\B");
+        }
+    };
+    const struct {
+        const char* layout;
+        std::function<void()> plant;
+        bool others;
+    } rows[] = {
+        {"plain, the administrators' all the way",
+         [&] { machine_->writeFile(program, "MZ"); }, false},
+        {"through junctions, the administrators' all the way", [&] { sharedLayout(false); }, false},
+        {"through symbolic links, the administrators' all the way", [&] { sharedLayout(true); }, false},
+        {"through a junction whose target passes a folder users may change",
+         [&] {
+             sharedLayout(false);
+             setAcl(suite + u"\\Shared", usersMayWrite);
+         },
+         true},
+        {"through a symbolic link whose target passes a folder users may change",
+         [&] {
+             sharedLayout(true);
+             setAcl(suite + u"\\Shared", usersMayWrite);
+         },
+         true},
+        {"through links that lead to each other",
+         [&] {
+             junction(suite + u"\\InstallUpdate", suite + u"\\One");
+             junction(suite + u"\\One", suite + u"\\Two");
+             junction(suite + u"\\Two", suite + u"\\One");
+         },
+         true},
+        {"in an administrators' folder made in the drive's root",
+         [&] {
+             ASSERT_TRUE(CreateDirectoryW(u"C:\\Apps", nullptr));
+             ASSERT_TRUE(CreateDirectoryW(u"C:\\Apps\\MALVO", nullptr));
+             setAcl(u"C:\\Apps\\MALVO", administratorsOnly);
+             machine_->writeFile(u"C:\\Apps\\MALVO\\InstallUpdate\\UninstallAddOn.exe", "MZ");
+             junction(suite + u"\\InstallUpdate", u"C:\\Apps\\MALVO\\InstallUpdate");
+         },
+         true},
+        {"through a junction in a folder made in the drive's root",
+         [&] {
+             machine_->writeFile(kFolder + u"\\B\\UninstallAddOn.exe", "MZ");
+             ASSERT_TRUE(CreateDirectoryW(u"C:\\Apps", nullptr));
+             junction(u"C:\\Apps\\B", kFolder + u"\\B");
+             junction(suite + u"\\InstallUpdate", u"C:\\Apps\\B");
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layout);
+        machine_.reset();
+        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        row.plant();
+        EXPECT_EQ(othersThanAdministratorsCanChangeProgram(program.c_str()), row.others);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "io.h"
 #include "share.h"
 #include "windows.h"
+#include "winioctl.h"
 #include "wsi/file_refusals.h"
 #include "wsi/modules.h"
 #include "wsi/openfiles.h"
@@ -567,6 +569,61 @@ TEST_F(Files, TheFinalPathFollowsLinks) {
                   expected.size());
         EXPECT_EQ(std::u16string(buffer), expected);
         CloseHandle(file);
+    }
+}
+
+// A link opened as itself gives what it holds as Windows lays it out: a junction its full
+// target in both names, a symbolic link its relative one; anything else is no reparse point,
+// and a buffer too small for the names says so after the header.
+TEST_F(Files, ALinkTellsWhatItHolds) {
+    machine->link(u"C:\\Links\\logs", "/Logs");
+    machine->link(u"C:\\Links\\up", "../Logs/a.txt");
+    const struct {
+        const char16_t* path;
+        DWORD tag;
+        const char16_t* substitute;
+        const char16_t* print;
+    } cases[] = {
+        {u"C:\\Links\\logs", IO_REPARSE_TAG_MOUNT_POINT, u"\\??\\C:\\Logs", u"C:\\Logs"},
+        {u"C:\\Links\\up", IO_REPARSE_TAG_SYMLINK, u"..\\Logs\\a.txt", u"..\\Logs\\a.txt"},
+        {u"C:\\Logs\\a.txt", 0, nullptr, nullptr},
+        {u"C:\\Logs", 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path));
+        HANDLE link = CreateFileW(c.path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(link, INVALID_HANDLE_VALUE);
+        alignas(4) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+        DWORD got = 0;
+        const BOOL read = DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data, &got, nullptr);
+        if (c.tag == 0) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_A_REPARSE_POINT));
+            CloseHandle(link);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        const auto word = [&](size_t at) { return static_cast<size_t>(data[at] | (data[at + 1] << 8)); };
+        DWORD tag = 0;
+        std::memcpy(&tag, data, sizeof tag);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(word(4) + 8, got);
+        const size_t names = c.tag == IO_REPARSE_TAG_SYMLINK ? 20 : 16;
+        const auto name = [&](size_t offsetAt) {
+            std::u16string text(word(offsetAt + 2) / 2, u'\0');
+            std::memcpy(text.data(), data + names + word(offsetAt), text.size() * 2);
+            return text;
+        };
+        EXPECT_EQ(name(8), c.substitute);
+        EXPECT_EQ(name(12), c.print);
+        if (c.tag == IO_REPARSE_TAG_SYMLINK) {
+            EXPECT_EQ(data[16] & 1, 1);  // relative
+        }
+        EXPECT_FALSE(DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, 12, &got, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+        EXPECT_EQ(got, 8u);
+        CloseHandle(link);
     }
 }
 

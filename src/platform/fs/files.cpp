@@ -21,6 +21,7 @@
 #include "wsi/base_api.h"
 #include "wsi/crt_files.h"
 #include "wsi/fault.h"
+#include "winioctl.h"
 #include "wsi/file_api.h"
 #include "wsi/file_pauses.h"
 #include "wsi/file_refusals.h"
@@ -637,6 +638,82 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size, DWORD 
     if (filePath == nullptr || size < full.size() + 1) return static_cast<DWORD>(full.size() + 1);
     std::memcpy(filePath, full.c_str(), (full.size() + 1) * sizeof(WCHAR));
     return static_cast<DWORD>(full.size());
+}
+
+BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer, DWORD outSize,
+                     LPDWORD bytesReturned, LPOVERLAPPED overlapped) {
+    (void)inBuffer;
+    (void)inSize;
+    if (controlCode != FSCTL_GET_REPARSE_POINT || overlapped != nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    auto f = fileOf(device);
+    if (!f) return FALSE;
+    if (f->linkAttributes() == 0) {
+        SetLastError(ERROR_NOT_A_REPARSE_POINT);
+        return FALSE;
+    }
+    char target[4096];
+    const ssize_t n = ::readlinkat(f->fd(), "", target, sizeof target - 1);
+    if (n <= 0) {
+        SetLastError(n == 0 ? ERROR_NOT_A_REPARSE_POINT : wsi::errorFromErrno(errno));
+        return FALSE;
+    }
+    std::u16string text = wsi::toUtf16(std::string(target, static_cast<size_t>(n)));
+    std::replace(text.begin(), text.end(), u'/', u'\\');
+    // An absolute host target is a junction: a full path in the link's own drive.
+    const bool junction = text[0] == u'\\';
+    std::u16string substitute = text;
+    std::u16string print = text;
+    if (junction) {
+        const std::u16string own = wsi::windowsPath(wsi::pathOfFd(f->fd()));
+        if (own.size() < 2 || own[1] != u':') {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        print = own.substr(0, 2) + text;
+        substitute = u"\\??\\" + print;
+    }
+    // Header (tag, data length, reserved), the four name offsets and lengths, a symbolic
+    // link's flags, then the names, each ended by a terminator.
+    const size_t header = 8;
+    const size_t fields = junction ? 8 : 12;
+    const size_t names = (substitute.size() + 1 + print.size() + 1) * sizeof(char16_t);
+    const size_t total = header + fields + names;
+    if (outBuffer == nullptr || outSize < header) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::vector<unsigned char> data(total, 0);
+    const auto put16 = [&](size_t at, size_t value) {
+        const uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(&data[at], &v, sizeof v);
+    };
+    const uint32_t tag = junction ? IO_REPARSE_TAG_MOUNT_POINT : IO_REPARSE_TAG_SYMLINK;
+    std::memcpy(&data[0], &tag, sizeof tag);
+    put16(4, fields + names);
+    const size_t substituteBytes = substitute.size() * sizeof(char16_t);
+    put16(8, 0);
+    put16(10, substituteBytes);
+    put16(12, substituteBytes + sizeof(char16_t));
+    put16(14, print.size() * sizeof(char16_t));
+    if (!junction) {
+        const uint32_t relative = 1;  // SYMLINK_FLAG_RELATIVE: the stand-in's symbolic links are all relative
+        std::memcpy(&data[16], &relative, sizeof relative);
+    }
+    std::memcpy(&data[header + fields], substitute.data(), substituteBytes);
+    std::memcpy(&data[header + fields + substituteBytes + sizeof(char16_t)], print.data(),
+                print.size() * sizeof(char16_t));
+    if (outSize < total) {
+        std::memcpy(outBuffer, data.data(), header);
+        if (bytesReturned != nullptr) *bytesReturned = static_cast<DWORD>(header);
+        SetLastError(ERROR_MORE_DATA);
+        return FALSE;
+    }
+    std::memcpy(outBuffer, data.data(), total);
+    if (bytesReturned != nullptr) *bytesReturned = static_cast<DWORD>(total);
+    return TRUE;
 }
 
 // Deleting a folder tree that holds the running program: listings come in NTFS order and
