@@ -507,7 +507,8 @@ HANDLE ArchiveExtraction::createNewFile(const Q7String& full, std::u16string& te
         const std::u16string landing = fullPathOf(name);
         if (landing.empty() || entryPaths_.count(folded(landing)) != 0) continue;
         const HANDLE handle = CreateFileW(apiPathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             temporary = name;
             return handle;
