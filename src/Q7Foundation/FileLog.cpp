@@ -294,7 +294,15 @@ bool FileLog::waitForStartElsewhere() {
     return m_startingOn == 0;
 }
 
+bool FileLog::startKeepingFromToday(const Q7String& folder, const Q7String& name, int32_t keep) {
+    return start(folder, name, keep, dateOf(Q7Time()));
+}
+
 bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) {
+    return start(folder, name, keep, std::numeric_limits<int32_t>::max());
+}
+
+bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep, int32_t keepFromDate) {
     // A stop asked on the writer's thread is finished first, outside the lock.
     if (!m_writer->onOwnThread()) finishWriterEnd();
     {
@@ -309,6 +317,7 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
         m_folder = folder;
         m_logName = name;
         m_keepCount = keep;
+        m_keepFromDate = keepFromDate;
         m_linesRush.store(false);
         ResetEvent(m_writerEnded);
         m_startingOn = GetCurrentThreadId();
@@ -322,6 +331,7 @@ bool FileLog::start(const Q7String& folder, const Q7String& name, int32_t keep) 
         m_folder.clear();
         m_logName.clear();
         m_keepCount = -1;
+        m_keepFromDate = std::numeric_limits<int32_t>::max();
         return false;
     }
     prepareForFaults();
@@ -410,6 +420,7 @@ void FileLog::finishWriterEnd() {
     }
     closeDayFile();
     m_keepCount = -1;
+    m_keepFromDate = std::numeric_limits<int32_t>::max();
     m_logName.clear();
     m_folder.clear();
     m_endPending = false;
@@ -1002,6 +1013,13 @@ bool isOwnLogFileName(const char16_t* found, const Q7String& prefix, int32_t las
     return Q7String(std::u16string(rest)).equalsIgnoreCase(Q7String(u".txt"));
 }
 
+// The date (yyyymmdd) of a name isOwnLogFileName accepted.
+int32_t dateInLogFileName(const char16_t* found, const Q7String& prefix) {
+    int32_t date = 0;
+    for (size_t i = 0; i < 8; ++i) date = date * 10 + (found[prefix.length() + i] - u'0');
+    return date;
+}
+
 }  // namespace
 
 std::vector<Q7String> FileLog::collectOldLogFiles() const {
@@ -1014,7 +1032,8 @@ std::vector<Q7String> FileLog::collectOldLogFiles() const {
     const Q7String prefix = m_logName + m_suffix;
     std::set<Q7String> paths;
     do {
-        if (isOwnLogFileName(found.cFileName, prefix, freshFilesTried))
+        if (isOwnLogFileName(found.cFileName, prefix, freshFilesTried) &&
+            dateInLogFileName(found.cFileName, prefix) < m_keepFromDate)
             paths.insert(withFormat(u"%@%@%S", &m_folder, &pathSeparator(), found.cFileName));
     } while (FindNextFileW(search, &found));
     FindClose(search);

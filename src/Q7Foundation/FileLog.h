@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ public:
     // here when it exists already (a fresh one beside it made when it is left alone), else
     // created by the first batch.
     bool start(const Q7String& folder, const Q7String& name, int32_t keep);
+    // The same, but no file dated on or after the day of this start is ever deleted: a run that
+    // clears the files of earlier runs keeps what it wrote itself before a midnight it passes.
+    bool startKeepingFromToday(const Q7String& folder, const Q7String& name, int32_t keep);
     // Lets the writer drain the queue for about one second at most, then ends it, closes the
     // day's file and forgets folder and name. Lines the disk still refuses then are lost.
     // Nothing happens when the log is not started. On the writer's own thread (a request run
@@ -162,6 +166,7 @@ private:
     size_t lostLinesNotice(char* out) const;
     void prepareForFaults();
     void writeQueueAfterFault();
+    bool start(const Q7String& folder, const Q7String& name, int32_t keep, int32_t keepFromDate);
     // The date as yyyymmdd, and the log's file of that day, or its fresh file of that number.
     static int32_t dateOf(const Q7Time& day);
     Q7String dayFileName(const Q7Time& day, int32_t fresh = 0) const;
@@ -282,6 +287,8 @@ private:
     Q7String m_logName;
     Q7String m_suffix;
     int32_t m_keepCount = -1;
+    // Files of this date (yyyymmdd) or later are never deleted.
+    int32_t m_keepFromDate = std::numeric_limits<int32_t>::max();
     int32_t m_wakeThreshold = 10;
     // Set by a writer's turn that a wake-up brought to more lines than the threshold: lines
     // come faster than single wake-ups serve them, so the writer is woken once a block is

@@ -63,11 +63,12 @@ bool InstallFileLog::startKeepingOlder(const Q7String& folder, bool clearable) {
 void InstallFileLog::clearOlderFiles() {
     if (m_clearableFolder.isEmpty() || !isStarted()) return;
     // Started again in the same folder, the log goes on in the day's file and deletes the
-    // older ones with its next line.
+    // older ones with its next line; a file of this day or later is this run's own, which a
+    // midnight during the removal must not take.
     const Q7String folder = m_clearableFolder;
     m_clearableFolder.clear();
     stop();
-    start(folder, uninstallLogName, 0);
+    startKeepingFromToday(folder, uninstallLogName, 0);
 }
 
 }  // namespace Morv

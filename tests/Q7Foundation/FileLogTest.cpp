@@ -487,35 +487,44 @@ TEST_F(FileLogTest, TheFirstBatchRemovesTheOldestFilesBeyondTheKeepCount) {
 
 // The clock is set a minute before midnight and runs twenty times as fast: three seconds of
 // real time for the first batch, enough on a loaded machine, and no longer to wait for the
-// second.
+// second. With keep count 0 the old day's file is deleted once the new one is open, which only
+// succeeds when the log has closed it; a log that keeps from the day it started keeps its own
+// file of the evening, and still deletes one of an earlier day.
 TEST_F(FileLogTest, ABatchAfterMidnightGoesToTheNewDaysFileAndTheOldOneIsClosed) {
-    const int64_t nowMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const int64_t day = 86400000;
-    const int64_t target = (nowMs / day + 1) * day - 60000;
-    machine.reset();
-    machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(0.05).wallClockOffsetMs(target - nowMs).build();
+    for (const bool keepFromToday : {false, true}) {
+        SCOPED_TRACE(keepFromToday ? "keeping from the day it started" : "keeping none");
+        const int64_t nowMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const int64_t day = 86400000;
+        const int64_t target = (nowMs / day + 1) * day - 60000;
+        machine.reset();
+        machine = wsi::testkit::MachineBuilder().folder(u"C:\\Logs").clockScale(0.05).wallClockOffsetMs(target - nowMs).build();
+        machine->writeFile(u"C:\\Logs\\app_log_20200101.txt", "an earlier run\r\n");
 
-    const Q7Time evening;
-    ASSERT_EQ(evening.hour(), 23);
-    TestLog log;
-    // Keep count 0: once the new day's file is open, the old one is deleted, which only
-    // succeeds when the log has closed it.
-    ASSERT_TRUE(log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 0));
-    log.print(Q7String(u"before"));
-    ASSERT_TRUE(log.settle());
-    const std::u16string first = logFile("C:\\Logs", "app", dateOf(evening));
-    ASSERT_TRUE(machine->exists(first));
-    EXPECT_EQ(linesOf(machine->readFile(first)), std::vector<std::string>{"before"});
+        const Q7Time evening;
+        ASSERT_EQ(evening.hour(), 23);
+        TestLog log;
+        ASSERT_TRUE(keepFromToday ? log.startKeepingFromToday(Q7String(u"C:\\Logs"), Q7String(u"app"), 0)
+                                  : log.start(Q7String(u"C:\\Logs"), Q7String(u"app"), 0));
+        log.print(Q7String(u"before"));
+        ASSERT_TRUE(log.settle());
+        const std::u16string first = logFile("C:\\Logs", "app", dateOf(evening));
+        ASSERT_TRUE(machine->exists(first));
+        EXPECT_EQ(linesOf(machine->readFile(first)), std::vector<std::string>{"before"});
+        EXPECT_FALSE(machine->exists(u"C:\\Logs\\app_log_20200101.txt"));
 
-    ASSERT_TRUE(waitUntil([&] { return Q7Time().day() != evening.day(); }));
-    const Q7Time morning;
-    log.print(Q7String(u"after"));
-    ASSERT_TRUE(log.settle());
-    const std::u16string second = logFile("C:\\Logs", "app", dateOf(morning));
-    EXPECT_EQ(linesOf(machine->readFile(second)), std::vector<std::string>{"after"});
-    EXPECT_FALSE(machine->exists(first));
-    log.stop();
+        ASSERT_TRUE(waitUntil([&] { return Q7Time().day() != evening.day(); }));
+        const Q7Time morning;
+        log.print(Q7String(u"after"));
+        ASSERT_TRUE(log.settle());
+        const std::u16string second = logFile("C:\\Logs", "app", dateOf(morning));
+        EXPECT_EQ(linesOf(machine->readFile(second)), std::vector<std::string>{"after"});
+        if (keepFromToday)
+            EXPECT_EQ(linesOf(machine->readFile(first)), std::vector<std::string>{"before"});
+        else
+            EXPECT_FALSE(machine->exists(first));
+        log.stop();
+    }
 }
 
 // The clock starts on 5 February 2027 and runs half a million times as fast: a month passes
