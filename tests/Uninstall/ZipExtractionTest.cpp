@@ -610,3 +610,70 @@ TEST_F(ZipExtraction, AFailureHalfWayKeepsThePreviousFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries whose names meet on Windows (the same name twice, names differing only in case or
+// spelled through "..", a folder and a file), and names past MAX_PATH: each entry comes out as
+// itself, or the unpacking is not whole. Whatever is listed is there with its own entry's
+// content, nothing else is left in the target, and a second run over the same target agrees.
+TEST_F(ZipExtraction, EntriesThatMeetOrRunLongComeOutAsThemselvesOrTheUnpackingIsNotWhole) {
+    const std::string longFile = std::string(235, 'L') + ".dll";  // its full path past MAX_PATH
+    const std::string nearFile = std::string(216, 'N') + ".dll";  // within it; its new file's name is not
+    const std::string longFolder = std::string(225, 'F') + "/x.txt";
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        bool whole = false;  // every entry must come out
+    } cases[] = {
+        {"two entries of one name", {{"x.dll", "first"}, {"x.dll", "second"}}},
+        {"names differing only in case", {{"Readme.txt", "upper"}, {"readme.txt", "lower"}}},
+        {"one name spelled through ..", {{"a/../x.dll", "through dots"}, {"x.dll", "direct"}}},
+        {"a name with a trailing dot", {{"x.dll.", "with a dot"}, {"x.dll", "without"}}},
+        {"a folder, then a file of its name", {{"d/", ""}, {"d", "file"}}},
+        {"a file, then a folder of its name", {{"d", "file"}, {"d/", ""}}},
+        {"a file, then a file in a folder of its name", {{"d", "file"}, {"d/x.txt", "inside"}}},
+        {"a file past MAX_PATH", {{longFile, "long"}, {"short.txt", "short"}}},
+        {"a file whose new file's name is past MAX_PATH", {{nearFile, "near"}, {"short.txt", "short"}}, true},
+        {"a folder past MAX_PATH", {{longFolder, "deep"}, {"short.txt", "short"}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* round : {"fresh", "again"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + round);
+            if (std::string(round) == "fresh") {
+                std::filesystem::remove_all(machine->hostPath(kTarget));
+                std::filesystem::create_directories(machine->hostPath(kTarget));
+            }
+            write(c.entries);
+            std::set<Q7String> extracted;
+            ZipExtractionOutcome outcome;
+            ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+            // The contents each listed file may have: its entries'.
+            std::map<Q7String, std::set<std::string>> contents;
+            std::set<Q7String> all;
+            for (const Entry& entry : c.entries) {
+                std::u16string path = in(wsi::toUtf16(entry.name));
+                std::replace(path.begin(), path.end(), u'/', u'\\');
+                all.insert(Q7String(path));
+                if (path.back() != u'\\') contents[Q7String(path)].insert(entry.data);
+            }
+            EXPECT_TRUE(outcome.whole() || !c.whole);
+            if (outcome.whole()) {
+                EXPECT_EQ(extracted, all);
+                EXPECT_EQ(outcome.unpacked, c.entries.size());
+                for (const auto& [path, data] : contents) EXPECT_EQ(data.size(), 1u) << path.toStdString();
+            }
+            size_t listedFiles = 0;
+            for (const Q7String& path : extracted) {
+                ASSERT_TRUE(all.count(path)) << path.toStdString();
+                if (path.str().back() == u'\\') continue;
+                ++listedFiles;
+                const std::string there = machine->readFile(fileApiPath(path));
+                EXPECT_TRUE(contents[path].count(there)) << path.toStdString() << " holds \"" << there << "\"";
+            }
+            EXPECT_EQ(filesInTarget().size(), listedFiles);
+        }
+    }
+}
+
+}  // namespace
