@@ -677,3 +677,50 @@ TEST_F(ZipExtraction, EntriesThatMeetOrRunLongComeOutAsThemselvesOrTheUnpackingI
 }
 
 }  // namespace
+
+namespace {
+
+// An update over previous files laid out as Windows may have them: another case, read-only,
+// hidden and system. Each file either comes out with its new content and is listed, or keeps
+// its previous content, is not listed and the unpacking is not whole; no second file of the
+// name and no new file stay behind.
+TEST_F(ZipExtraction, PreviousFilesOfAnyLayoutAreReplacedOrKeptWithTheUnpackingNotWhole) {
+    const struct {
+        const char* what;
+        std::u16string previous;  // relative to the target
+        DWORD attributes;
+        std::string entry;
+        bool mayFail;
+    } cases[] = {
+        {"another case", u"Q7Codec.dll", FILE_ATTRIBUTE_NORMAL, "q7codec.dll", false},
+        {"a folder in another case", u"Bin\\Q7Codec.dll", FILE_ATTRIBUTE_NORMAL, "bin/Q7Codec.dll", false},
+        {"read-only", u"Q7Codec.dll", FILE_ATTRIBUTE_READONLY, "Q7Codec.dll", true},
+        {"hidden and system", u"Q7Codec.dll", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, "Q7Codec.dll", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine->hostPath(kTarget));
+        std::filesystem::create_directories(machine->hostPath(kTarget));
+        machine->writeFile(in(c.previous), "previous");
+        ASSERT_TRUE(SetFileAttributesW(in(c.previous).c_str(), c.attributes));
+        write({{c.entry, "new"}, {"other.txt", "other"}});
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+        std::u16string listedAs = in(wsi::toUtf16(c.entry));
+        std::replace(listedAs.begin(), listedAs.end(), u'/', u'\\');
+        const std::string now = machine->readFile(in(c.previous));
+        if (extracted.count(Q7String(listedAs))) {
+            EXPECT_EQ(now, "new");
+        } else {
+            EXPECT_TRUE(c.mayFail);
+            EXPECT_EQ(now, "previous");
+            EXPECT_FALSE(outcome.whole());
+        }
+        EXPECT_EQ(machine->readFile(in(u"other.txt")), "other");
+        EXPECT_EQ(filesInTarget().size(), 2u);
+        SetFileAttributesW(in(c.previous).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+}  // namespace
