@@ -81,6 +81,29 @@ const char16_t* sourceFolderRefusal(const std::u16string& folder, const std::u16
     return nullptr;
 }
 
+// Whether the install root is the administrators' alone (made so when it can be): the package
+// installs programs that run with the system's rights below it. Logs why not.
+bool keepRootToAdministrators(const Q7String& name, const Q7String& root) {
+    if (keepFolderToAdministrators(root.c_str())) return true;
+    logInstallLine(withFormat(u"BaseQpv::install [%@] - users who are not administrators may change the install "
+                              u"root: %@",
+                              &name, &root));
+    return false;
+}
+
+// The failure of a package's install, and whether a version of it is still installed: the
+// previous one may have been removed before.
+void logInstallFailure(const Qpv::ZelboQpvInfo& info, UINT code) {
+    WCHAR product[1024] = {};
+    if (MsiEnumRelatedProductsW(info.upgradeCode.c_str(), 0, 0, product) != ERROR_SUCCESS) {
+        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u: no version of the package is installed",
+                                  &info.name, code));
+        if (installOptions != nullptr) installOptions->noVersionInstalled = 1;
+    } else {
+        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u", &info.name, code));
+    }
+}
+
 }  // namespace
 
 void BaseQpv::deleteSourceFolder() const {
@@ -113,13 +136,13 @@ bool BaseQpv::preparePackage() {
 bool BaseQpv::install(int& result) {
     const Qpv::ZelboQpvInfo* info = entry();
     if (info == nullptr || rootPath.isEmpty() || installFolder.isEmpty()) return false;
-    if (!pathExists(installFolder) && !createDirectoryTree(installFolder)) return false;
+    if (!pathExists(installFolder) && !createDirectoryTree(installFolder)) {
+        logInstallFailure(*info, GetLastError());
+        return false;
+    }
     logInstallLine(withFormat(u"BaseQpv::install [%@]", &info->name));
-    // The package installs programs that run with the system's rights below the root.
-    if (!keepFolderToAdministrators(rootPath.c_str())) {
-        logInstallLine(withFormat(u"BaseQpv::install [%@] - users who are not administrators may change the install "
-                                  u"root: %@",
-                                  &info->name, &rootPath));
+    if (!keepRootToAdministrators(info->name, rootPath)) {
+        logInstallFailure(*info, ERROR_ACCESS_DENIED);
         return false;
     }
     // Prepared with the prerequisites, before the installed version was removed; else now.
@@ -134,14 +157,7 @@ bool BaseQpv::install(int& result) {
     }
     result = static_cast<int>(code);
     if (code == ERROR_SUCCESS) return true;
-    WCHAR product[1024] = {};
-    if (MsiEnumRelatedProductsW(info->upgradeCode.c_str(), 0, 0, product) != ERROR_SUCCESS) {
-        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u: no version of the package is installed",
-                                  &info->name, code));
-        if (installOptions != nullptr) installOptions->noVersionInstalled = 1;
-    } else {
-        logInstallLine(withFormat(u"BaseQpv::install [%@] - failed with %u", &info->name, code));
-    }
+    logInstallFailure(*info, code);
     return false;
 }
 
@@ -175,7 +191,11 @@ bool ZelboBaseQpv::installPrerequisites() {
     const int32_t prerequisites = info->command.prerequisites;
     // Everything that can refuse an installer of the package runs before anything runs, and
     // long before the installed version is removed.
-    if ((info->command.installMethod & installMethodMsi) != 0 && !preparePackage()) return false;
+    if ((info->command.installMethod & installMethodMsi) != 0) {
+        // A root the package could not be installed in is refused while the installed version stays.
+        if (!rootPath.isEmpty() && !keepRootToAdministrators(info->name, rootPath)) return false;
+        if (!preparePackage()) return false;
+    }
     if (needsDotNet()) {
         preparedDotNet = std::make_shared<InstallerCopy>(withFormat(u"%@\\dotnetfx", &sourceFolder).str());
         if (!preparedDotNet->holds(u"dotnetfx.exe")) return false;

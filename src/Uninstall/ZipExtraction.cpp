@@ -318,6 +318,8 @@ private:
     std::vector<PendingFile> pending_;
     // The folded full paths of the archive's entries.
     std::set<std::u16string> entryPaths_;
+    // The folded full paths the archive's file entries took so far.
+    std::set<std::u16string> claimedFiles_;
     // Set once a new file could not be created or written: the disk is full or failing, and
     // no file of this archive is moved in.
     bool writeFailed_ = false;
@@ -466,6 +468,14 @@ void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name)
         list(full);
         return;
     }
+    // Two entries landing on one file (one name twice, in another case, with a trailing dot):
+    // the later one would silently take the earlier one's place.
+    std::u16string landing = fullPathOf(full.str());
+    while (!landing.empty() && (landing.back() == u'.' || landing.back() == u' ')) landing.pop_back();
+    if (!claimedFiles_.insert(folded(landing)).second) {
+        closeEntry(lzma);
+        return fail(u"refused, another entry of the archive has its name", name);
+    }
     Q7String parent = full;
     pathRemoveLastComponent(parent);
     const char16_t* reason = realFolder(parent.str(), reached);
@@ -532,7 +542,7 @@ const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool l
     }
     const auto drop = [&temporary] { DeleteFileW(apiPathOf(temporary).c_str()); };
     // The new file lies where its folder was found to be, not where a link put it since.
-    const std::u16string placed = resolvedPath(temporary);
+    const std::u16string placed = resolvedPath(apiPathOf(temporary));
     if (placed.empty() || !isSameFolder(parentOf(placed), reachedFolder)) {
         CloseHandle(handle);
         drop();

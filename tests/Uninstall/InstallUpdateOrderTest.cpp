@@ -28,14 +28,23 @@ const std::u16string kNewCode = u"{11111111-2222-3333-4444-0000000000A2}";
 const std::u16string kPlanted = u"C:\\planted.txt";
 
 enum class Media { AdministratorsOnly, FolderInDriveRoot, Downloads, WithoutLists };
-enum class Update { Whole, DamagedPackage, DamagedPayload, OthersMayChangeIt, RuntimeFails };
+enum class Update {
+    Whole,
+    DamagedPackage,
+    DamagedPayload,
+    OthersMayChangeIt,
+    RuntimeFails,
+    RootWithoutLists,
+    RootOfAUser
+};
 
 const char* nameOf(Media m) {
     static const char* const names[] = {"AdministratorsOnly", "FolderInDriveRoot", "Downloads", "WithoutLists"};
     return names[static_cast<int>(m)];
 }
 const char* nameOf(Update u) {
-    static const char* const names[] = {"Whole", "DamagedPackage", "DamagedPayload", "OthersMayChangeIt", "RuntimeFails"};
+    static const char* const names[] = {"Whole",        "DamagedPackage", "DamagedPayload", "OthersMayChangeIt",
+                                        "RuntimeFails", "RootWithoutLists", "RootOfAUser"};
     return names[static_cast<int>(u)];
 }
 
@@ -135,24 +144,41 @@ TEST_P(UpdateInInstallOrder, ThePreviousVersionStaysOrTheResultSaysNoneIs) {
             setAcl(msi, {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
             break;
         case Update::RuntimeFails: break;
+        // The previous version's root on a volume without lists.
+        case Update::RootWithoutLists: setAcl(kRoot, {true, {}, true}); break;
+        // A root a user made in the drive's root: the list Windows gives its maker.
+        case Update::RootOfAUser:
+            setAcl(kRoot, {false,
+                           {{true, 0x03, FILE_ALL_ACCESS, u"S-1-5-18"},
+                            {true, 0x03, FILE_ALL_ACCESS, u"S-1-5-32-544"},
+                            {true, 0x03, FILE_ALL_ACCESS, u"S-1-5-21-1004336348-1177238915-682003330-1001"}}});
+            break;
     }
 
     const std::string outcome = runChain(source);
     const std::string log = installLog(log_, *machine_, kInstall);
-    const bool installs = update() == Update::Whole || update() == Update::OthersMayChangeIt;
+    // A root others may change is made the administrators' and the update goes on, or it is refused.
+    const bool rootOfOthers = update() == Update::RootWithoutLists || update() == Update::RootOfAUser;
+    const bool installs = update() == Update::Whole || update() == Update::OthersMayChangeIt ||
+                          (rootOfOthers && outcome == "installed");
     if (installs) {
         EXPECT_EQ(outcome, "installed");
         EXPECT_TRUE(productRecord(kNewCode));
         EXPECT_FALSE(productRecord(kOldCode));
         EXPECT_EQ(machine_->readFile(kRoot + u"\\Update\\Q7UpgradeManager.exe"), "manager 2");
         EXPECT_EQ(options_.noVersionInstalled, 0);
-    } else if (update() == Update::DamagedPayload) {
+        EXPECT_FALSE(othersThanAdministratorsCanChange(kRoot.c_str()));
+    } else if (update() == Update::DamagedPayload || (rootOfOthers && !productRecord(kOldCode))) {
         // Found only while installing, after the previous version went: the result says so.
-        EXPECT_EQ(outcome, "install 1603");
+        if (update() == Update::DamagedPayload) {
+            EXPECT_EQ(outcome, "install 1603");
+            EXPECT_NE(log.find("failed with 1603: no version"), std::string::npos);
+        }
+        EXPECT_NE(outcome, "installed");
         EXPECT_FALSE(productRecord(kNewCode));
         EXPECT_EQ(options_.noVersionInstalled, 1);
-        EXPECT_NE(log.find("BaseQpv::install [Malvo] - failed with 1603: no version of the package is installed"),
-                  std::string::npos);
+        EXPECT_NE(log.find("BaseQpv::install [Malvo] - failed with "), std::string::npos);
+        EXPECT_NE(log.find(": no version of the package is installed"), std::string::npos);
     } else {
         EXPECT_NE(outcome, "installed");
         EXPECT_TRUE(productRecord(kOldCode));
@@ -179,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Media::AdministratorsOnly, Media::FolderInDriveRoot, Media::Downloads,
                                          Media::WithoutLists),
                        ::testing::Values(Update::Whole, Update::DamagedPackage, Update::DamagedPayload,
-                                         Update::OthersMayChangeIt, Update::RuntimeFails)),
+                                         Update::OthersMayChangeIt, Update::RuntimeFails, Update::RootWithoutLists,
+                                         Update::RootOfAUser)),
     [](const ::testing::TestParamInfo<std::tuple<Media, Update>>& info) {
         return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
     });

@@ -610,3 +610,117 @@ TEST_F(ZipExtraction, AFailureHalfWayKeepsThePreviousFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries whose names meet on Windows (the same name twice, names differing only in case or
+// spelled through "..", a folder and a file), and names past MAX_PATH: each entry comes out as
+// itself, or the unpacking is not whole. Whatever is listed is there with its own entry's
+// content, nothing else is left in the target, and a second run over the same target agrees.
+TEST_F(ZipExtraction, EntriesThatMeetOrRunLongComeOutAsThemselvesOrTheUnpackingIsNotWhole) {
+    const std::string longFile = std::string(235, 'L') + ".dll";  // its full path past MAX_PATH
+    const std::string nearFile = std::string(216, 'N') + ".dll";  // within it; its new file's name is not
+    const std::string longFolder = std::string(225, 'F') + "/x.txt";
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        bool whole = false;  // every entry must come out
+    } cases[] = {
+        {"two entries of one name", {{"x.dll", "first"}, {"x.dll", "second"}}},
+        {"names differing only in case", {{"Readme.txt", "upper"}, {"readme.txt", "lower"}}},
+        {"one name spelled through ..", {{"a/../x.dll", "through dots"}, {"x.dll", "direct"}}},
+        {"a name with a trailing dot", {{"x.dll.", "with a dot"}, {"x.dll", "without"}}},
+        {"a folder, then a file of its name", {{"d/", ""}, {"d", "file"}}},
+        {"a file, then a folder of its name", {{"d", "file"}, {"d/", ""}}},
+        {"a file, then a file in a folder of its name", {{"d", "file"}, {"d/x.txt", "inside"}}},
+        {"a file past MAX_PATH", {{longFile, "long"}, {"short.txt", "short"}}},
+        {"a file whose new file's name is past MAX_PATH", {{nearFile, "near"}, {"short.txt", "short"}}, true},
+        {"a folder past MAX_PATH", {{longFolder, "deep"}, {"short.txt", "short"}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* round : {"fresh", "again"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + round);
+            if (std::string(round) == "fresh") {
+                std::filesystem::remove_all(machine->hostPath(kTarget));
+                std::filesystem::create_directories(machine->hostPath(kTarget));
+            }
+            write(c.entries);
+            std::set<Q7String> extracted;
+            ZipExtractionOutcome outcome;
+            ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+            // The contents each listed file may have: its entries'.
+            std::map<Q7String, std::set<std::string>> contents;
+            std::set<Q7String> all;
+            for (const Entry& entry : c.entries) {
+                std::u16string path = in(wsi::toUtf16(entry.name));
+                std::replace(path.begin(), path.end(), u'/', u'\\');
+                all.insert(Q7String(path));
+                if (path.back() != u'\\') contents[Q7String(path)].insert(entry.data);
+            }
+            EXPECT_TRUE(outcome.whole() || !c.whole);
+            if (outcome.whole()) {
+                EXPECT_EQ(extracted, all);
+                EXPECT_EQ(outcome.unpacked, c.entries.size());
+                for (const auto& [path, data] : contents) EXPECT_EQ(data.size(), 1u) << path.toStdString();
+            }
+            size_t listedFiles = 0;
+            for (const Q7String& path : extracted) {
+                ASSERT_TRUE(all.count(path)) << path.toStdString();
+                if (path.str().back() == u'\\') continue;
+                ++listedFiles;
+                const std::string there = machine->readFile(fileApiPath(path));
+                EXPECT_TRUE(contents[path].count(there)) << path.toStdString() << " holds \"" << there << "\"";
+            }
+            EXPECT_EQ(filesInTarget().size(), listedFiles);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An update over previous files laid out as Windows may have them: another case, read-only,
+// hidden and system. Each file either comes out with its new content and is listed, or keeps
+// its previous content, is not listed and the unpacking is not whole; no second file of the
+// name and no new file stay behind.
+TEST_F(ZipExtraction, PreviousFilesOfAnyLayoutAreReplacedOrKeptWithTheUnpackingNotWhole) {
+    const struct {
+        const char* what;
+        std::u16string previous;  // relative to the target
+        DWORD attributes;
+        std::string entry;
+        bool mayFail;
+    } cases[] = {
+        {"another case", u"Q7Codec.dll", FILE_ATTRIBUTE_NORMAL, "q7codec.dll", false},
+        {"a folder in another case", u"Bin\\Q7Codec.dll", FILE_ATTRIBUTE_NORMAL, "bin/Q7Codec.dll", false},
+        {"read-only", u"Q7Codec.dll", FILE_ATTRIBUTE_READONLY, "Q7Codec.dll", true},
+        {"hidden and system", u"Q7Codec.dll", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, "Q7Codec.dll", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine->hostPath(kTarget));
+        std::filesystem::create_directories(machine->hostPath(kTarget));
+        machine->writeFile(in(c.previous), "previous");
+        ASSERT_TRUE(SetFileAttributesW(in(c.previous).c_str(), c.attributes));
+        write({{c.entry, "new"}, {"other.txt", "other"}});
+        std::set<Q7String> extracted;
+        ZipExtractionOutcome outcome;
+        ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+        std::u16string listedAs = in(wsi::toUtf16(c.entry));
+        std::replace(listedAs.begin(), listedAs.end(), u'/', u'\\');
+        const std::string now = machine->readFile(in(c.previous));
+        if (extracted.count(Q7String(listedAs))) {
+            EXPECT_EQ(now, "new");
+        } else {
+            EXPECT_TRUE(c.mayFail);
+            EXPECT_EQ(now, "previous");
+            EXPECT_FALSE(outcome.whole());
+        }
+        EXPECT_EQ(machine->readFile(in(u"other.txt")), "other");
+        EXPECT_EQ(filesInTarget().size(), 2u);
+        SetFileAttributesW(in(c.previous).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+}  // namespace
