@@ -105,8 +105,18 @@ Q7String productDescription(const char16_t* format) {
     return text;
 }
 
-// Runs the command line and waits for it; true when it was started.
-bool runAndWait(const Q7String& commandLine, const Q7String& folder, WORD show) {
+// Runs the program below the root with the arguments in the folder and waits for it; true when
+// it was started. It runs with administrator rights: one users could change is not run, and the
+// log says why.
+bool runAndWait(const Q7String& program, const char16_t* arguments, const Q7String& root, const Q7String& folder,
+                WORD show) {
+    const Q7String refusal = whyNotRunElevated(program, root);
+    if (!refusal.isEmpty()) {
+        logRemovalNote(Q7String(u"BaseQpv::installSteps - not run: ") + program + u", " + refusal);
+        return false;
+    }
+    // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
+    const Q7String commandLine = quotedPath(program) + arguments;
     return runProcessAndWait(commandLine.c_str(), folder.c_str(), show, kWaitForExit, INFINITE, nullptr) ==
            ERROR_SUCCESS;
 }
@@ -223,7 +233,7 @@ bool ZelboBaseQpv::installMdnsResponder() {
     const Q7String program = withFormat(u"%@\\service\\mDNSResponder.exe", &client);
     if (!pathExists(program)) return true;
     applyStandardAcl(withFormat(u"%@\\service\\", &client).c_str(), false);
-    if (!runAndWait(quotedPath(program) + u" -install", rootPath, SW_HIDE)) return false;
+    if (!runAndWait(program, u" -install", rootPath, rootPath, SW_HIDE)) return false;
     renewFirewallRule(program, Q7String(u"bonjour"));
     applyStandardAcl(program.c_str(), false);
     return true;
@@ -295,7 +305,7 @@ bool ZelboBaseQpv::installUsbDriver() {
     const Q7String folder = joinedPath(package, u"CP210x_Windows_Drivers_with_Serial_Enumeration");
     const Q7String program =
         joinedPath(folder, isNativeX64() ? u"CP210xVCPInstaller_x64.exe" : u"CP210xVCPInstaller_x86.exe");
-    return mayRunElevated(program.str()) && runAndWait(quotedPath(program) + u" /S /SE", folder, SW_SHOW);
+    return mayRunElevated(program.str()) && runAndWait(program, u" /S /SE", sourceFolder, folder, SW_SHOW);
 }
 
 bool ZelboBaseQpv::installPlayerService() {
@@ -305,10 +315,9 @@ bool ZelboBaseQpv::installPlayerService() {
     applyStandardAcl(folder.c_str(), false);
     for (const char16_t* file : {u"Q7RVNservice.exe", u"Q7RVNserver.dll", u"Q7RVNfandor.dll", u"Q7StringTable.dll"})
         applyStandardAcl(joinedPath(folder, file).c_str(), false);
-    runAndWait(quotedPath(program) + u" install", folder, SW_HIDE);
-    // Quoted too: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".
-    const Q7String start = quotedPath(program) + u" start";
-    runAndWait(start, folder, SW_HIDE);
+    // Not run (users could change it) or not started, the service is not there: the step fails.
+    if (!runAndWait(program, u" install", rootPath, folder, SW_HIDE)) return false;
+    runAndWait(program, u" start", rootPath, folder, SW_HIDE);
     const auto started = [] {
         const uint32_t state = gr1::is_service_running(kPlayerService);
         return state == 0 || state == SERVICE_START_PENDING || state == SERVICE_RUNNING;
@@ -316,7 +325,7 @@ bool ZelboBaseQpv::installPlayerService() {
     if (started()) return true;
     const DWORD since = GetTickCount();
     for (;;) {
-        runAndWait(start, folder, SW_HIDE);
+        runAndWait(program, u" start", rootPath, folder, SW_HIDE);
         const uint32_t state = gr1::is_service_running(kPlayerService);
         if (state == SERVICE_START_PENDING || state == SERVICE_RUNNING) break;
         if (tickDifference(since, GetTickCount()) >= kPlayerServiceWaitMs) break;

@@ -16,6 +16,7 @@
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "Uninstall/UninstallInfo.h"
 #include "ui/gr1/service_state.h"
 
@@ -278,6 +279,13 @@ bool ZelboBaseQpv::removeBonjour() {
         }
     }
     setFirewallRule(responder.c_str(), u"bonjour", false, kFirewallTimeoutMs);
+    // The responder's own removal runs with administrator rights: only a program users cannot
+    // change is run; refused, its service may stay, and the run says so.
+    const Q7String refusal = whyNotRunElevated(responder, rootPath);
+    if (!refusal.isEmpty()) {
+        logRemainingItem(Q7String(u"the responder's service, its removal by ") + responder + u" not run: " + refusal);
+        return false;
+    }
     const Q7String commandLine = quotedPath(responder) + u" -remove";
     if (runProcessAndWait(commandLine.c_str(), rootPath.c_str(), 0, kWaitForExit, INFINITE, nullptr) != ERROR_SUCCESS)
         return false;
@@ -292,6 +300,13 @@ void ZelboBaseQpv::removePlayerService() {
     const Q7String folder = withFormat(u"%@\\service", &client);
     const Q7String program = withFormat(u"%@\\Q7RVNservice.exe", &folder);
     if (!isExistingFile(program)) return;
+    // Run with administrator rights: only a program users cannot change; refused, the player
+    // service may stay, and the run says so.
+    const Q7String refusal = whyNotRunElevated(program, rootPath);
+    if (!refusal.isEmpty()) {
+        logRemainingItem(Q7String(u"the player service, its removal by ") + program + u" not run: " + refusal);
+        return;
+    }
     const Q7String commandLine = quotedPath(program) + u" uninstall";
     runProcessAndWait(commandLine.c_str(), folder.c_str(), 0, kWaitForExit, INFINITE, nullptr);
 }

@@ -153,7 +153,8 @@ public:
 
     bool deleteServices();
     bool removeFirewallRules();
-    // False only when the responder's removal could not be started.
+    // False only when the responder's removal could not be started or was not run (users who are
+    // not administrators may change the responder: the run is incomplete).
     bool removeBonjour();
 
     // The install steps.

@@ -8,6 +8,7 @@
 #include "Uninstall/FileSystemHelpers.h"
 #include "Uninstall/PackageCatalogue.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/SecurityHelpers.h"
 #include "Uninstall/ServiceHelpers.h"
 
 namespace Morv {
@@ -40,6 +41,14 @@ bool entryLiesInSuite(const std::u16string& path, const std::u16string& root) {
     if (holder.empty()) return false;
     const std::u16string reachedRoot = reachedPath(root);
     return !reachedRoot.empty() && isPathAtOrBelow(reachedPath(holder), reachedRoot);
+}
+
+Q7String whyNotRunElevated(const Q7String& program, const Q7String& root) {
+    if (!reachesIntoSuite(program.str(), root.str()))
+        return Q7String(u"it or a folder on its way leads out of the install root");
+    if (othersThanAdministratorsCanChangeProgram(program.c_str()))
+        return Q7String(u"users who are not administrators may change it or its folder");
+    return Q7String();
 }
 
 namespace {

@@ -51,6 +51,11 @@ bool reachesIntoSuite(const std::u16string& path, const std::u16string& root);
 // reaches. A folder of the suite's on the way made a link to elsewhere (a user's folder) has
 // nothing of the suite's behind it.
 bool entryLiesInSuite(const std::u16string& path, const std::u16string& root);
+// Why the suite's program at the path may not be run with administrator rights: it or a folder
+// on its way leads out of the folder the root reaches, or users who are not administrators may
+// change it, its folder, or a folder or link on its way (othersThanAdministratorsCanChangeProgram).
+// Empty when it may run. Every run of a program of the install tree with those rights asks it.
+Q7String whyNotRunElevated(const Q7String& program, const Q7String& root);
 
 // The install root made full as Windows makes it ("C:\Program Files\MALVO" for
 // "c:/Program Files/MALVO/" or "C:\Program Files\MALVO\Update\.."), or empty, with the reason,

@@ -287,15 +287,9 @@ void runAddOnUninstaller() {
     // It runs with this run's administrator rights: only the suite's own program, one that
     // only the system and the administrators may change (nor its folder, nor a link on its
     // way), is run. Refused, the add-on's part of the suite may remain, and the run says so.
-    const Q7String& root = info().installRoot;
-    if (!reachesIntoSuite(addOn.str(), root.str())) {
-        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn +
-                         u", not run: it or a folder on its way leads out of the install root");
-        return;
-    }
-    if (othersThanAdministratorsCanChangeProgram(addOn.c_str())) {
-        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn +
-                         u", not run: users who are not administrators may change it or its folder");
+    const Q7String refusal = whyNotRunElevated(addOn, info().installRoot);
+    if (!refusal.isEmpty()) {
+        logRemainingItem(Q7String(u"the add-on uninstaller ") + addOn + u", not run: " + refusal);
         return;
     }
     // Quoted: below "Program Files" an unquoted path would start "C:\Program.exe" first.

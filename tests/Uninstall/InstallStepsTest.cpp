@@ -12,15 +12,19 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "InstallMachine.h"
+#include "Uninstall/PackageCatalogue.h"
 #include "Uninstall/RegistryValues.h"
+#include "Uninstall/RemovalLog.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "wsi/install_store.h"
 #include "wsi/service_store.h"
+#include "wsi/testkit_security.h"
 #include "wsi/testkit_msi.h"
 
 using namespace install_test;
@@ -195,6 +199,69 @@ TEST_F(InstallSteps, ThePlayerServiceIsAskedAgainUntilItStartsOrTimeIsUp) {
         EXPECT_EQ(r.currentDirectory, kServiceFolder);
         EXPECT_EQ(r.showCommand, static_cast<DWORD>(SW_HIDE));
     }
+}
+
+// The suite's programs that the install steps and the removal run with administrator rights
+// (the responder's install and removal, the player service's install and removal) run only where
+// users cannot change them; where they can, none runs, the log says why, and the step fails or
+// the removal is incomplete.
+TEST_F(InstallSteps, ASuiteProgramUsersMayChangeIsNeverRunByAStepOrTheRemoval) {
+    const std::u16string responder = kServiceFolder + u"\\mDNSResponder.exe";
+    const std::u16string player = kServiceFolder + u"\\Q7RVNservice.exe";
+    const struct {
+        const char* caller;
+        std::u16string program;
+        const char16_t* arguments;
+        // True when the step or removal reports success.
+        std::function<bool(ZelboBaseQpv&)> run;
+        std::string refusal;
+    } callers[] = {
+        {"responder install", responder, u" -install", [](ZelboBaseQpv& w) { return w.installMdnsResponder(); },
+         "BaseQpv::installSteps - not run: " + toUtf8(responder) + ", "},
+        {"player service install", player, u" install", [](ZelboBaseQpv& w) { return w.installPlayerService(); },
+         "BaseQpv::installSteps - not run: " + toUtf8(player) + ", "},
+        {"responder removal", responder, u" -remove",
+         [](ZelboBaseQpv& w) {
+             w.uninstall();
+             return !removalIncomplete();
+         },
+         "Remains after the removal: the responder's service, its removal by " + toUtf8(responder) + " not run: "},
+        {"player service removal", player, u" uninstall",
+         [](ZelboBaseQpv& w) {
+             w.uninstall();
+             return !removalIncomplete();
+         },
+         "Remains after the removal: the player service, its removal by " + toUtf8(player) + " not run: "},
+    };
+    const wsi::testkit::AclState usersMayWrite{false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}};
+    options_.installMdnsResponder = 1;
+    entry(MalvoClientPackage).command.installMethod = 0;
+    layOutInstallTree();
+    std::vector<std::string> refusals;
+    for (const bool usersMayChange : {false, true}) {
+        // The folder above the programs' own: the steps keep the programs' folder to the
+        // administrators, never the one above it.
+        if (usersMayChange) wsi::testkit::setAcl(kRoot + u"\\Client", usersMayWrite);
+        for (const auto& c : callers) {
+            SCOPED_TRACE(std::string(c.caller) + (usersMayChange ? ", users may change a folder on its way" : ""));
+            entry(MalvoClientPackage).command.steps =
+                std::string(c.caller).find("responder") != std::string::npos ? stepBonjour : stepPlayerService;
+            resetRemovalOutcome();
+            const std::u16string commandLine = u"\"" + c.program + u"\"" + c.arguments;
+            const auto runs = [&] {
+                size_t n = 0;
+                for (const ProcessRecord& r : processes()) n += r.commandLine == commandLine ? 1 : 0;
+                return n;
+            };
+            const size_t before = runs();
+            EXPECT_EQ(c.run(worker(MalvoClientPackage)), !usersMayChange);
+            EXPECT_EQ(runs() > before, !usersMayChange);
+            if (usersMayChange)
+                refusals.push_back(c.refusal + "users who are not administrators may change it or its folder");
+        }
+    }
+    const std::string text = installLog(log_, *machine_, kInstall);
+    for (const std::string& refusal : refusals) EXPECT_NE(text.find(refusal), std::string::npos) << refusal;
 }
 
 // The source folder is deleted at the end of the chain, except where that would take a drive,
