@@ -138,12 +138,11 @@ bool BaseQpv::requestProgramStop(Q7String programFile, bool wait) {
                            programFile == withExeExtension(Q7String(u"Q7ClipLauncher"));
     const Q7String path = withFormat(u"%@\\%@", &folder, &programFile);
     // The request runs with the rights of every session's system logon: a program that users
-    // who are not administrators could have put there or changed (a link, a file of theirs, one
-    // in a folder they may write to, or one reached through a link they may point elsewhere) is
-    // not run, nor one that is not there.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChangeProgram(path.c_str())) {
-        logRemovalNote(withFormat(u"BaseQpv::requestProgramStop - not run, users may change it [%@]", &path));
+    // who are not administrators could have put there or changed, or one whose way leads out of
+    // the install root, is not run.
+    const Q7String refusal = whyNotRunElevated(path, rootPath);
+    if (!refusal.isEmpty()) {
+        logRemovalNote(withFormat(u"BaseQpv::requestProgramStop - not run, %@ [%@]", &refusal, &path));
         return true;
     }
     // Quoted: below "C:\Program Files" an unquoted path would first start "C:\Program.exe".

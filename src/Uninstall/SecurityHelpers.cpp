@@ -71,9 +71,20 @@ bool isTrustedSid(PSID sid) {
 
 }  // namespace
 
-bool othersThanAdministratorsCanChange(LPCWSTR path) {
-    constexpr DWORD changing = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+namespace {
+
+// Rights that hand the object over whole: its list or its owner.
+constexpr DWORD kTakingOver = WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+// Rights to put another item under a name a folder holds: delete or rename what is there.
+constexpr DWORD kReplacing = kTakingOver | FILE_DELETE_CHILD;
+// Rights to make a new name in a folder, a file or a folder.
+constexpr DWORD kAdding = kTakingOver | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | GENERIC_WRITE;
+// Every right that changes an item: the above, and writing to a file.
+constexpr DWORD kChanging = kReplacing | kAdding | DELETE | FILE_WRITE_DATA | FILE_APPEND_DATA;
+
+// Whether someone other than the system and the administrators holds any of the rights on the
+// item (its owner holds them all). A list that cannot be read, or no list at all, lets others.
+bool othersHold(LPCWSTR path, DWORD rights) {
     PSID owner = nullptr;
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -90,12 +101,23 @@ bool othersThanAdministratorsCanChange(LPCWSTR path) {
         }
         const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
         // Denials only take away; an entry only for what is made inside does not apply here.
-        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE) != 0) continue;
-        others = (ace->Mask & changing) != 0 && !isTrustedSid(const_cast<DWORD*>(&ace->SidStart));
+        if (ace->Header.AceType == ACCESS_DENIED_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+        if ((ace->Mask & rights) == 0) continue;
+        // An allowing entry of another form (a condition, an object type) holds its trustee
+        // elsewhere: whom it lets cannot be told here, so it lets others.
+        others = ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || !isTrustedSid(const_cast<DWORD*>(&ace->SidStart));
     }
     LocalFree(descriptor);
     return others;
 }
+
+bool isDriveRoot(const std::u16string& folder) {
+    return folder.size() == 3 && folder[1] == u':' && (folder[2] == u'\\' || folder[2] == u'/');
+}
+
+}  // namespace
+
+bool othersThanAdministratorsCanChange(LPCWSTR path) { return othersHold(path, kChanging); }
 
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
     if (path == nullptr) return true;
@@ -112,20 +134,20 @@ bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
     // another folder, link or program under that name once the program was judged; whoever may
     // change the folder that holds a link could point it elsewhere. The way is followed through
     // every link, and the folders of each target are judged too. A way that cannot be told is
-    // refused. The drive's root, where users may only add, is judged only as a link's folder.
+    // refused. In the drive's root, where users may make folders of their own, what counts is
+    // whether they may take away a name it holds; where the way meets a name that is not there,
+    // whether they may make it.
     const std::optional<WayOfPath> way = wayOfPath(program);
     if (!way) return true;
     for (const std::u16string& link : way->links)
         if (othersThanAdministratorsCanChange(folderOf(link).c_str())) return true;
     for (const std::u16string& onTheWay : way->folders)
-        if (onTheWay.size() > 3 && othersThanAdministratorsCanChange(onTheWay.c_str())) return true;
+        if (othersHold(onTheWay.c_str(), isDriveRoot(onTheWay) ? kReplacing : kChanging)) return true;
+    if (way->reached.empty()) return way->folders.empty() || othersHold(way->folders.back().c_str(), kAdding);
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path)))
         return true;
-    // Without its folder there is nothing to start.
-    if (attributes == INVALID_FILE_ATTRIBUTES && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return false;
     return othersThanAdministratorsCanChange(folder.c_str());
 }
 

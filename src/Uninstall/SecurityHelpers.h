@@ -35,12 +35,12 @@ bool applyStandardFileAcl(LPCWSTR path);
 bool othersThanAdministratorsCanChange(LPCWSTR path);
 // True when a program run with administrator rights could be another's: it is a link, a link
 // met on its way (each link's target followed in turn) lies in a folder others may change (they
-// could point it elsewhere), others may change a folder below the drive's root in which the way
-// looks up a name, or someone other than the system and the administrators may change it or
-// the folder that holds it (and so put another program in its place). A way that cannot be
-// told (a link that cannot be read or leads off the drives, too many links) counts as others'.
-// A program that is not there is judged by its folder alone; without its folder too there is
-// nothing to start, and the answer is false.
+// could point it elsewhere), others may change a folder in which the way looks up a name (in the
+// drive's root, where users may make folders, take away a name it holds), or someone other than
+// the system and the administrators may change it or the folder that holds it (and so put
+// another program in its place). A way that cannot be told (a link that cannot be read or leads
+// off the drives, too many links) counts as others'. Where the way meets a name that is not
+// there, the answer is whether others may make that name in its folder.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 
 // Makes sure only the system and the administrators may change the folder: one others may

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "PackageMachineTest.h"
 #include "ScenarioGuards.h"
@@ -124,19 +125,46 @@ TEST_F(Workers, TheStopRequestRunsFromTheProgramsOwnFolderWithItsArgument) {
 }
 
 // A stop request runs as the system in every session: not a program whose folder is reached
-// through a link that users may point elsewhere, even where the link leads back into the suite.
-TEST_F(Workers, TheStopRequestRunsNoProgramReachedThroughALinkUsersMayRepoint) {
-    fakeProgram(*machine_, kRoot + u"\\Server\\Client\\Q7ConfTool.exe", "exit=0\n");
-    ASSERT_TRUE(CreateDirectoryW((kRoot + u"\\Shared").c_str(), nullptr));
-    wsi::testkit::setAcl(kRoot + u"\\Shared",
-                         {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
-    machine_->link(kRoot + u"\\Shared\\A", TestMachine::driveTarget(kRoot + u"\\Server"));
-    std::filesystem::remove_all(machine_->hostPath(kRoot + u"\\Client"));
-    machine_->link(kRoot + u"\\Client", TestMachine::driveTarget(kRoot + u"\\Shared\\A\\Client"));
-    worker(MalvoClientPackage).requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
-    EXPECT_TRUE(commandLinesOf(u"Q7ConfTool.exe").empty());
-    EXPECT_TRUE(contains(logLines(), "BaseQpv::requestProgramStop - not run, users may change it [" +
-                                         Q7String(kRoot + u"\\Client\\Q7ConfTool.exe").toStdString() + "]"));
+// through a link that users may point elsewhere, even where the link leads back into the suite,
+// nor one that an administrators' link takes out of the install root.
+TEST_F(Workers, TheStopRequestRunsNoProgramUsersMayChangeOrOutsideTheRoot) {
+    const std::string usersMayChange = "users who are not administrators may change it or its folder";
+    const struct {
+        const char* layout;
+        std::function<void()> plant;
+        std::string refusal;
+    } rows[] = {
+        {"through a link in a folder users may change",
+         [&] {
+             fakeProgram(*machine_, kRoot + u"\\Server\\Client\\Q7ConfTool.exe", "exit=0\n");
+             ASSERT_TRUE(CreateDirectoryW((kRoot + u"\\Shared").c_str(), nullptr));
+             wsi::testkit::setAcl(kRoot + u"\\Shared",
+                                  {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
+             machine_->link(kRoot + u"\\Shared\\A", TestMachine::driveTarget(kRoot + u"\\Server"));
+             std::filesystem::remove_all(machine_->hostPath(kRoot + u"\\Client"));
+             machine_->link(kRoot + u"\\Client", TestMachine::driveTarget(kRoot + u"\\Shared\\A\\Client"));
+         },
+         usersMayChange},
+        {"through an administrators' junction to a folder outside the root",
+         [&] {
+             const std::u16string other = u"C:\\Program Files\\Other\\Client";
+             fakeProgram(*machine_, other + u"\\Q7ConfTool.exe", "exit=0\n");
+             std::filesystem::remove_all(machine_->hostPath(kRoot + u"\\Client"));
+             machine_->link(kRoot + u"\\Client", TestMachine::driveTarget(other));
+         },
+         "it or a folder on its way leads out of the install root"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layout);
+        // A fresh machine for each layout.
+        TearDown();
+        SetUp();
+        row.plant();
+        worker(MalvoClientPackage).requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
+        EXPECT_TRUE(commandLinesOf(u"Q7ConfTool.exe").empty());
+        EXPECT_TRUE(contains(logLines(), "BaseQpv::requestProgramStop - not run, " + row.refusal + " [" +
+                                             Q7String(kRoot + u"\\Client\\Q7ConfTool.exe").toStdString() + "]"));
+    }
 }
 
 // The stop request reaches every active session, with the token of its winlogon.exe.

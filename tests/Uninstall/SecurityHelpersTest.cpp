@@ -172,4 +172,43 @@ TEST_F(SecurityHelpers, AProgramIsJudgedAlongEveryLinkItsWayFollows) {
     }
 }
 
+// The drive's root lets users make folders of their own: a program whose way passes it is
+// others' only where they may take a name away there; where the way meets a name that is not
+// there, it is others' where they may make that name.
+TEST_F(SecurityHelpers, AProgramIsJudgedByWhatUsersMayDoWhereItsWayLooksUpANameOrMeetsNone) {
+    const AclState rootUsersMayModify{true,
+                                      {{true, kInherit, FILE_ALL_ACCESS, u"S-1-5-32-544"},
+                                       {true, kInherit, FILE_ALL_ACCESS, u"S-1-5-18"},
+                                       {true, kInherit, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE |
+                                                            DELETE, u"S-1-5-11"}}};
+    AclState rootUsersOwnAll = rootUsersMayModify;
+    rootUsersOwnAll.entries.back().mask = FILE_ALL_ACCESS;
+    const struct {
+        const char* layout;
+        std::u16string program;
+        std::function<void()> plant;
+        bool others;
+    } rows[] = {
+        {"the root as Windows lays it out", kFile, [] {}, false},
+        {"a root where users may change the root but take no name away", kFile,
+         [&] { setAcl(u"C:\\", rootUsersMayModify); }, false},
+        {"a root where users may delete or rename what it holds", kFile,
+         [&] { setAcl(u"C:\\", rootUsersOwnAll); }, true},
+        {"a program that is not there, in an administrators' folder", kFolder + u"\\Missing.exe", [] {}, false},
+        {"a folder the root does not hold yet", u"C:\\Tools\\Setup.exe", [] {}, true},
+        {"a program that is not there, in a folder made in the root",
+         u"C:\\Apps\\Setup.exe", [] { ASSERT_TRUE(CreateDirectoryW(u"C:\\Apps", nullptr)); }, true},
+        {"a program in the root itself", u"C:\\Setup.exe", [&] { machine_->writeFile(u"C:\\Setup.exe", "MZ"); },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layout);
+        machine_.reset();
+        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        row.plant();
+        EXPECT_EQ(othersThanAdministratorsCanChangeProgram(row.program.c_str()), row.others);
+    }
+}
+
 }  // namespace
+
