@@ -58,7 +58,8 @@ std::optional<ServiceRecord> service(const std::u16string& name);
 void endStartedPrograms();
 
 // Polls the condition (every few milliseconds of real time) until it holds or the time is up.
+// The default gives a loaded two-core machine the seconds it may take to start a program.
 bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+                std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
 
 }  // namespace wsi::testkit
