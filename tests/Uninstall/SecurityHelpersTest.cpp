@@ -176,11 +176,13 @@ TEST_F(SecurityHelpers, AProgramIsJudgedAlongEveryLinkItsWayFollows) {
 // others' only where they may take a name away there; where the way meets a name that is not
 // there, it is others' where they may make that name.
 TEST_F(SecurityHelpers, AProgramIsJudgedByWhatUsersMayDoWhereItsWayLooksUpANameOrMeetsNone) {
+    // Users' entries for the root itself, as a machine may have them beside the protected
+    // folders of programs.
     const AclState rootUsersMayModify{true,
                                       {{true, kInherit, FILE_ALL_ACCESS, u"S-1-5-32-544"},
                                        {true, kInherit, FILE_ALL_ACCESS, u"S-1-5-18"},
-                                       {true, kInherit, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE |
-                                                            DELETE, u"S-1-5-11"}}};
+                                       {true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE,
+                                        u"S-1-5-11"}}};
     AclState rootUsersOwnAll = rootUsersMayModify;
     rootUsersOwnAll.entries.back().mask = FILE_ALL_ACCESS;
     const struct {
