@@ -264,6 +264,30 @@ TEST_F(InstallSteps, ASuiteProgramUsersMayChangeIsNeverRunByAStepOrTheRemoval) {
     for (const std::string& refusal : refusals) EXPECT_NE(text.find(refusal), std::string::npos) << refusal;
 }
 
+// The player service's program takes its libraries from beside it (the install step keeps each
+// of them to the administrators by name). The removal finds one there that users may write:
+// run with administrator rights, the program would run their code, so it is not run, and the
+// removal says what stayed.
+TEST_F(InstallSteps, ThePlayerServiceRemovalRunsNoProgramBesideALibraryUsersMayChange) {
+    const std::u16string player = kServiceFolder + u"\\Q7RVNservice.exe";
+    const std::u16string library = kServiceFolder + u"\\Q7RVNserver.dll";
+    entry(MalvoClientPackage).command.installMethod = 0;
+    entry(MalvoClientPackage).command.steps = stepPlayerService;
+    layOutInstallTree();
+    machine_->writeFile(library, "MZ");
+    wsi::testkit::setAcl(library, {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
+    // The program and its folder are the administrators' alone.
+    ASSERT_FALSE(othersThanAdministratorsCanChange(player.c_str()));
+    ASSERT_FALSE(othersThanAdministratorsCanChange(kServiceFolder.c_str()));
+    resetRemovalOutcome();
+    worker(MalvoClientPackage).uninstall();
+    const std::u16string commandLine = u"\"" + player + u"\" uninstall";
+    size_t runs = 0;
+    for (const ProcessRecord& r : processes()) runs += r.commandLine == commandLine ? 1 : 0;
+    EXPECT_EQ(runs, 0u);
+    EXPECT_TRUE(removalIncomplete());
+}
+
 // The source folder is deleted at the end of the chain, except where that would take a drive,
 // the system, the users' profiles or the installed suite with it.
 TEST_F(InstallSteps, TheSourceFolderIsNeverADriveTheSystemAProfileOrTheInstallRoot) {

@@ -167,6 +167,24 @@ TEST_F(Workers, TheStopRequestRunsNoProgramUsersMayChangeOrOutsideTheRoot) {
     }
 }
 
+// The stop request starts the program as the system in every session, and the program takes
+// the libraries beside it first: one there that users may write is their code run as the
+// system, though the program and its folder are the administrators' alone.
+TEST_F(Workers, TheStopRequestRunsNoProgramBesideALibraryUsersMayChange) {
+    const std::u16string program = kRoot + u"\\Client\\Q7ConfTool.exe";
+    fakeProgram(*machine_, program, "exit=0\n");
+    machine_->writeFile(kRoot + u"\\Client\\Q7Core.dll", "MZ");
+    wsi::testkit::setAcl(kRoot + u"\\Client\\Q7Core.dll",
+                         {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}});
+    worker(MalvoClientPackage).requestProgramStop(Q7String(u"Q7ConfTool.exe"), true);
+    EXPECT_TRUE(commandLinesOf(u"Q7ConfTool.exe").empty());
+    const std::string refused = "BaseQpv::requestProgramStop - not run, ";
+    const std::vector<std::string> lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(refused, 0) == 0;
+    }));
+}
+
 // The stop request reaches every active session, with the token of its winlogon.exe.
 TEST_F(Workers, TheStopRequestRunsInEveryActiveSession) {
     declareSessions({{0, u"Services", 4}, {1, u"Console", 0}, {2, u"RDP-Tcp#0", 0}, {3, u"RDP-Tcp#1", 1}});

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Uninstall/SecurityHelpers.h"
+#include "Uninstall/SuiteFolder.h"
 #include "wsi/testkit.h"
 #include "wsi/testkit_security.h"
 
@@ -212,5 +213,41 @@ TEST_F(SecurityHelpers, AProgramIsJudgedByWhatUsersMayDoWhereItsWayLooksUpANameO
     }
 }
 
-}  // namespace
+// A program started with administrator rights takes the libraries that lie beside it before the
+// system's own: a library there that users may write, or whose list they may change, is their
+// code run with those rights as surely as the program itself would be.
+TEST_F(SecurityHelpers, AProgramIsNotRunElevatedBesideALibraryUsersMayChange) {
+    const std::u16string library = kFolder + u"\\Q7Core.dll";
+    const struct {
+        const char* layout;
+        AclState list;
+        bool others;
+    } rows[] = {
+        {"a library beside it, the administrators'",
+         {true,
+          {{true, 0, FILE_ALL_ACCESS, u"S-1-5-18"},
+           {true, 0, FILE_ALL_ACCESS, u"S-1-5-32-544"},
+           {true, 0, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, u"S-1-5-32-545"}}},
+         false},
+        {"a library beside it that users may write",
+         {false, {{true, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, u"S-1-5-11"}}},
+         true},
+        {"a library beside it whose list users may change",
+         {false, {{true, 0, FILE_GENERIC_READ | WRITE_DAC, u"S-1-5-32-545"}}},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layout);
+        machine_.reset();
+        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        machine_->writeFile(library, "MZ");
+        setAcl(library, row.list);
+        // The program and its folder are the administrators' alone.
+        ASSERT_FALSE(othersThanAdministratorsCanChange(kFile.c_str()));
+        ASSERT_FALSE(othersThanAdministratorsCanChange(kFolder.c_str()));
+        const Q7String refusal = whyNotRunElevated(Q7String(kFile.c_str()), Q7String(u"C:\\Program Files\\MALVO"));
+        EXPECT_EQ(!refusal.isEmpty(), row.others) << refusal.toStdString();
+    }
+}
 
+}  // namespace
