@@ -64,8 +64,9 @@ bool mayRunElevated(const std::u16string& installer) {
         const std::u16string reached = reachedPath(folder);
         findFilesByExtension(reached.empty() ? folder : reached, u"", &items);
     }
+    // Every file of the tree is judged here: each alone, not again with its neighbours.
     for (const std::u16string& item : items) {
-        if (!othersThanAdministratorsCanChangeProgram(item.c_str())) continue;
+        if (!othersThanAdministratorsCanReplace(item.c_str())) continue;
         logRemovalNote(Q7String(u"Not run: users who are not administrators may change the installer or its folder: ") +
                        Q7String(item));
         return false;

@@ -119,15 +119,20 @@ bool isDriveRoot(const std::u16string& folder) {
 
 bool othersThanAdministratorsCanChange(LPCWSTR path) { return othersHold(path, kChanging); }
 
-bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
+namespace {
+
+// "C:\x.exe" lies in "C:\", not in the current folder of drive C: that "C:" names.
+std::u16string folderOf(const std::u16string& item) {
+    const size_t cut = item.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? std::u16string()
+                                       : item.substr(0, cut == 2 && item[1] == u':' ? cut + 1 : cut);
+}
+
+}  // namespace
+
+bool othersThanAdministratorsCanReplace(LPCWSTR path) {
     if (path == nullptr) return true;
     const std::u16string program(path);
-    // "C:\x.exe" lies in "C:\", not in the current folder of drive C: that "C:" names.
-    const auto folderOf = [](const std::u16string& item) {
-        const size_t cut = item.find_last_of(u"\\/");
-        return cut == std::u16string::npos ? std::u16string()
-                                           : item.substr(0, cut == 2 && item[1] == u':' ? cut + 1 : cut);
-    };
     const std::u16string folder = folderOf(program);
     if (folder.empty()) return true;
     // Whoever may change a folder in which the way to the program looks up a name could put
@@ -149,6 +154,47 @@ bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
         ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || othersThanAdministratorsCanChange(path)))
         return true;
     return othersThanAdministratorsCanChange(folder.c_str());
+}
+
+namespace {
+
+// Whether others may change a file the program takes from its own folder before the system's:
+// any file there (a library, a manifest, a configuration) and whatever is named
+// "<program>.local" (which sends its libraries elsewhere). A file that is a link is judged along
+// its way. A folder that cannot be listed counts as others'.
+bool othersCanChangeBeside(const std::u16string& program) {
+    const std::u16string folder = folderOf(program);
+    const std::u16string local = program.substr(folder.size() + (folder.size() == 3 ? 0 : 1)) + u".local";
+    WIN32_FIND_DATAW found{};
+    std::u16string pattern = folder;
+    if (pattern.back() != u'\\') pattern += u'\\';
+    const std::u16string prefix = pattern;
+    pattern += u'*';
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_FILE_NOT_FOUND;
+    bool others = false;
+    do {
+        const std::u16string name(found.cFileName);
+        if (name == u"." || name == u"..") continue;
+        const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folderEntry && _wcsicmp(name.c_str(), local.c_str()) != 0) continue;
+        const std::u16string item = prefix + name;
+        others = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                     ? othersThanAdministratorsCanReplace(item.c_str())
+                     : othersThanAdministratorsCanChange(item.c_str());
+    } while (!others && FindNextFileW(search, &found));
+    if (!others && GetLastError() != ERROR_NO_MORE_FILES) others = true;
+    FindClose(search);
+    return others;
+}
+
+}  // namespace
+
+bool othersThanAdministratorsCanChangeProgram(LPCWSTR path) {
+    if (path == nullptr || othersThanAdministratorsCanReplace(path)) return true;
+    // A program that is not there starts nothing beside it.
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return false;
+    return othersCanChangeBeside(path);
 }
 
 bool keepFolderToAdministrators(LPCWSTR folder) {

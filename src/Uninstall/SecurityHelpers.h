@@ -33,14 +33,19 @@ bool applyStandardFileAcl(LPCWSTR path);
 // entries, delete it, or change its list or owner (no list at all lets everyone). A list that
 // cannot be read counts as one that lets others.
 bool othersThanAdministratorsCanChange(LPCWSTR path);
-// True when a program run with administrator rights could be another's: it is a link, a link
-// met on its way (each link's target followed in turn) lies in a folder others may change (they
-// could point it elsewhere), others may change a folder in which the way looks up a name (in the
-// drive's root, where users may make folders, take away a name it holds), or someone other than
-// the system and the administrators may change it or the folder that holds it (and so put
-// another program in its place). A way that cannot be told (a link that cannot be read or leads
-// off the drives, too many links) counts as others'. Where the way meets a name that is not
-// there, the answer is whether others may make that name in its folder.
+// True when the item could be another's: it is a link, a link met on its way (each link's target
+// followed in turn) lies in a folder others may change (they could point it elsewhere), others
+// may change a folder in which the way looks up a name (in the drive's root, where users may make
+// folders, take away a name it holds), or someone other than the system and the administrators
+// may change it or the folder that holds it (and so put another in its place). A way that cannot
+// be told (a link that cannot be read or leads off the drives, too many links) counts as others'.
+// Where the way meets a name that is not there, the answer is whether others may make that name
+// in its folder.
+bool othersThanAdministratorsCanReplace(LPCWSTR path);
+// True when a program run with administrator rights could be another's: it could be replaced
+// (othersThanAdministratorsCanReplace), or others may change a file it takes from its own folder
+// before the system's (a library beside it, "<program>.local"). A program that is not there
+// starts nothing, and is judged by its way alone.
 bool othersThanAdministratorsCanChangeProgram(LPCWSTR path);
 
 // Makes sure only the system and the administrators may change the folder: one others may
