@@ -437,7 +437,19 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
 void findNames(DrivePath& out, const Parsed& p) {
     std::string relative;
     bool exists = true;
-    for (const auto& part : p.parts) {
+    size_t first = 0;
+    // A new name in a folder given as it is spelled (every file about to be made) is looked
+    // for in that folder alone: the folder's one lookup stands for each of its names'.
+    if (p.parts.size() >= 2) {
+        const std::string folder =
+            spelledAsGiven(std::vector<std::u16string>(p.parts.begin(), p.parts.end() - 1));
+        if (Fd(openBelow(out.root.get(), folder, O_PATH | O_NOFOLLOW))) {
+            relative = folder;
+            first = p.parts.size() - 1;
+        }
+    }
+    for (size_t i = first; i < p.parts.size(); ++i) {
+        const std::u16string& part = p.parts[i];
         const std::string name = diskName(part);
         const std::string exact = relative.empty() ? name : relative + "/" + name;
         if (exists) {
