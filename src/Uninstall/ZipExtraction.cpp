@@ -12,6 +12,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Q7Foundation/Q7File.h"
 #include "Q7Foundation/Q7FileSystem.h"
@@ -24,11 +25,75 @@ namespace Morv {
 // The archive's file, opened by minizip through these functions so that the narrow path is a
 // Windows path of the machine. The first absolute seek after `trackSeeks` is set is noted:
 // minizip's entry open seeks to the entry's local header before it looks at the method.
+//
+// Its reads go through the last two blocks read: minizip goes back and forth between the
+// directory and each entry's data, and stdio's buffer, dropped at each seek, made every entry
+// of a small file cost several reads of the file.
 struct ZipArchiveFile {
+    static constexpr size_t kBlockSize = 65536;
+    struct Block {
+        uint64_t start = 0;
+        size_t size = 0;  // fewer than kBlockSize at the end of the file
+        uint64_t used = 0;
+        std::vector<uint8_t> bytes;
+    };
+
     FILE* file = nullptr;
     bool trackSeeks = false;
     bool seekNoted = false;
     uint64_t notedSeek = 0;
+    uint64_t position = 0;  // of the next read
+    bool failed = false;    // a read of the file failed
+    Block blocks[2];
+    uint64_t clock = 0;
+
+    // The block that holds the position, read when neither does; null when the file cannot be read.
+    const Block* blockAt(uint64_t at) {
+        for (Block& block : blocks)
+            if (!block.bytes.empty() && at >= block.start && at - block.start < kBlockSize) {
+                block.used = ++clock;
+                return &block;
+            }
+        Block& oldest = blocks[0].used <= blocks[1].used ? blocks[0] : blocks[1];
+        try {
+            oldest.bytes.resize(kBlockSize);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            return nullptr;
+        }
+        oldest.start = at - at % kBlockSize;
+        oldest.size = 0;
+        if (fseeko(file, static_cast<off_t>(oldest.start), SEEK_SET) != 0) {
+            oldest.bytes.clear();
+            failed = true;
+            return nullptr;
+        }
+        oldest.size = std::fread(oldest.bytes.data(), 1, kBlockSize, file);
+        if (oldest.size < kBlockSize && std::ferror(file)) {
+            oldest.bytes.clear();
+            failed = true;
+            return nullptr;
+        }
+        oldest.used = ++clock;
+        return &oldest;
+    }
+
+    // As fread: the bytes read, fewer at the end of the file or when it cannot be read.
+    size_t read(void* buffer, size_t count) {
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t done = 0;
+        while (done < count) {
+            const Block* block = blockAt(position);
+            if (block == nullptr) break;
+            const size_t offset = static_cast<size_t>(position - block->start);
+            if (offset >= block->size) break;
+            const size_t n = std::min(count - done, block->size - offset);
+            std::memcpy(out + done, block->bytes.data() + offset, n);
+            done += n;
+            position += n;
+        }
+        return done;
+    }
 };
 
 namespace {
@@ -55,15 +120,12 @@ voidpf ZCALLBACK openArchiveFile(voidpf opaque, const void* fileName, int mode) 
 }
 
 uLong ZCALLBACK readArchiveFile(voidpf, voidpf stream, void* buffer, uLong size) {
-    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<ZipArchiveFile*>(stream)->file));
+    return static_cast<uLong>(static_cast<ZipArchiveFile*>(stream)->read(buffer, size));
 }
 
 uLong ZCALLBACK writeArchiveFile(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK tellArchiveFile(voidpf, voidpf stream) {
-    const off_t at = ftello(static_cast<ZipArchiveFile*>(stream)->file);
-    return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
-}
+ZPOS64_T ZCALLBACK tellArchiveFile(voidpf, voidpf stream) { return static_cast<ZipArchiveFile*>(stream)->position; }
 
 long ZCALLBACK seekArchiveFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* archive = static_cast<ZipArchiveFile*>(stream);
@@ -74,7 +136,20 @@ long ZCALLBACK seekArchiveFile(voidpf, voidpf stream, ZPOS64_T offset, int origi
         archive->seekNoted = true;
         archive->notedSeek = offset;
     }
-    return fseeko(archive->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    // As fseeko: a position before the start is refused, one past the end is taken.
+    int64_t from = 0;
+    if (whence == SEEK_CUR) {
+        from = static_cast<int64_t>(archive->position);
+    } else if (whence == SEEK_END) {
+        if (fseeko(archive->file, 0, SEEK_END) != 0) return -1;
+        const off_t end = ftello(archive->file);
+        if (end < 0) return -1;
+        from = end;
+    }
+    const int64_t at = from + static_cast<int64_t>(offset);
+    if (at < 0) return -1;
+    archive->position = static_cast<uint64_t>(at);
+    return 0;
 }
 
 int ZCALLBACK closeArchiveFile(voidpf, voidpf stream) {
@@ -85,7 +160,8 @@ int ZCALLBACK closeArchiveFile(voidpf, voidpf stream) {
 }
 
 int ZCALLBACK archiveFileError(voidpf, voidpf stream) {
-    return std::ferror(static_cast<ZipArchiveFile*>(stream)->file);
+    const auto* archive = static_cast<ZipArchiveFile*>(stream);
+    return archive->failed || std::ferror(archive->file) ? 1 : 0;
 }
 
 uint32_t littleEndian32(const uint8_t* p) {
@@ -95,8 +171,9 @@ uint32_t littleEndian32(const uint8_t* p) {
 uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 bool readAt(ZipArchiveFile& archive, uint64_t position, uint8_t* buffer, size_t count) {
-    if (archive.file == nullptr || fseeko(archive.file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, count, archive.file) == count;
+    if (archive.file == nullptr) return false;
+    archive.position = position;
+    return archive.read(buffer, count) == count;
 }
 
 // Creates the decoder from the zip form's header at the start of the buffered input.

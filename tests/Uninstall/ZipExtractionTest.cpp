@@ -117,6 +117,27 @@ TEST_F(ZipExtraction, StoredDeflatedAndLzmaEntriesAndFoldersAreUnpackedAndListed
     EXPECT_EQ(machine->readFile(in(u"readme.txt")), text);
 }
 
+// Many entries whose data lies far from the archive's directory, over several blocks of the
+// file and across their boundaries, in each method: every one comes out as it went in.
+TEST_F(ZipExtraction, ManyEntriesSpreadOverTheArchiveComeOutWhole) {
+    const Method methods[] = {Method::Stored, Method::Deflated, Method::Lzma, Method::LzmaWithoutEndMarker};
+    std::vector<Entry> entries;
+    std::map<std::string, std::string> expected;
+    for (uint32_t i = 0; i < 400; ++i) {
+        const std::string name = "part" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat";
+        std::string data = noise(700 + (i * 37) % 900, i);
+        entries.push_back({name, data, methods[i % 4]});
+        expected[name] = std::move(data);
+    }
+    write(entries);
+    ASSERT_GT(std::filesystem::file_size(machine->hostPath(kArchive)), 4u * 65536u);
+    ZipExtractionOutcome outcome;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), nullptr, &outcome));
+    EXPECT_TRUE(outcome.whole());
+    EXPECT_EQ(outcome.unpacked, entries.size());
+    EXPECT_EQ(filesInTarget(), expected);
+}
+
 TEST_F(ZipExtraction, AnArchiveOfAnotherZipWriterWithItsLzmaEntriesIsUnpacked) {
     const std::string script = machine->hostPath(u"C:\\Source\\make.py");
     {

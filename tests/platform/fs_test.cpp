@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -438,6 +439,73 @@ TEST_F(Files, StatSeesFilesAndFolders) {
     EXPECT_EQ(st.st_size, 1);
     EXPECT_EQ(_wstat(u"C:\\Logs\\a.txt\\", &st), -1);
     EXPECT_EQ(_wstat(u"C:\\Logs\\none", &st), -1);
+}
+
+// A name in another case is found as the folder stands at the time of the call, whoever changed
+// it: here the host's own calls change it behind the file functions' back, as another process
+// would, after the folder was looked at for the same names.
+TEST_F(Files, NamesInAnotherCaseFollowChangesMadeBehindTheCalls) {
+    namespace fs = std::filesystem;
+    const auto make = [](const fs::path& file) { std::ofstream(file) << "x"; };
+    const struct Case {
+        const char* what;
+        std::vector<const char*> before;  // the folder's files when it is first looked at
+        std::function<void(const fs::path& folder)> change;
+        // A name looked up in another case, and the name it finds on the disk (null: none).
+        std::vector<std::pair<const char16_t*, const char*>> expected;
+    } cases[] = {
+        {"made", {}, [&](const fs::path& f) { make(f / "Report.TXT"); }, {{u"REPORT.txt", "Report.TXT"}}},
+        {"removed", {"Report.TXT"}, [](const fs::path& f) { fs::remove(f / "Report.TXT"); }, {{u"report.txt", nullptr}}},
+        {"renamed",
+         {"Old.txt"},
+         [](const fs::path& f) { fs::rename(f / "Old.txt", f / "New.txt"); },
+         {{u"OLD.TXT", nullptr}, {u"new.TXT", "New.txt"}}},
+        {"made again in another case",
+         {"Case.txt"},
+         [&](const fs::path& f) {
+             fs::remove(f / "Case.txt");
+             make(f / "CASE.TXT");
+         },
+         {{u"case.txt", "CASE.TXT"}}},
+        {"two names swapped, both still there",
+         {"One.txt"},
+         [&](const fs::path& f) {
+             fs::create_directory(f / "Two");
+             ASSERT_EQ(::renameat2(AT_FDCWD, (f / "One.txt").c_str(), AT_FDCWD, (f / "Two").c_str(), RENAME_EXCHANGE), 0);
+         },
+         {{u"ONE.TXT", "One.txt"}, {u"two", "Two"}}},
+        {"the folder removed and made again",
+         {"x.txt"},
+         [&](const fs::path& f) {
+             fs::remove_all(f);
+             fs::create_directory(f);
+             make(f / "Y.txt");
+         },
+         {{u"X.TXT", nullptr}, {u"y.TXT", "Y.txt"}}},
+        {"many made at once",
+         {},
+         [&](const fs::path& f) {
+             for (int i = 0; i < 300; ++i) make(f / ("File" + std::to_string(i) + ".dat"));
+         },
+         {{u"FILE0.DAT", "File0.dat"}, {u"file299.DAT", "File299.dat"}, {u"file300.dat", nullptr}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string folder = u"C:\\Cases\\" + wsi::toUtf16(std::to_string(n++));
+        ASSERT_TRUE(wsi::makeFolders(folder));
+        const fs::path host = wsi::hostPath(folder);
+        for (const char* name : c.before) make(host / name);
+        const auto look = [&](const char16_t* name) { return wsi::hostPath(folder + u"\\" + name); };
+        // Each name looked at first, so that whatever is kept of the folder is from before the change.
+        for (const auto& [name, found] : c.expected) look(name);
+        c.change(host);
+        for (const auto& [name, found] : c.expected) {
+            EXPECT_EQ(look(name), (host / (found != nullptr ? found : wsi::toUtf8(name))).string()) << wsi::toUtf8(name);
+            const DWORD attributes = GetFileAttributesW((folder + u"\\" + name).c_str());
+            EXPECT_EQ(attributes != INVALID_FILE_ATTRIBUTES, found != nullptr) << wsi::toUtf8(name);
+        }
+    }
 }
 
 TEST(ModuleFileName, IsTheWindowsPathOfTheProgram) {

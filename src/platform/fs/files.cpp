@@ -381,7 +381,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
         }
-        if (const DWORD error = wsi::newObjectList(fileName, explicitList, false, given); error != ERROR_SUCCESS) {
+        if (const DWORD error = wsi::newObjectList(*path, explicitList, false, given); error != ERROR_SUCCESS) {
             SetLastError(error);
             return INVALID_HANDLE_VALUE;
         }

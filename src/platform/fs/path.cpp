@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "wsi/machine.h"
+#include "wsi/name_index.h"
 #include "wsi/openfiles.h"
 #include "wsi/short_names.h"
 #include "winerror.h"
@@ -436,7 +437,19 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
 void findNames(DrivePath& out, const Parsed& p) {
     std::string relative;
     bool exists = true;
-    for (const auto& part : p.parts) {
+    size_t first = 0;
+    // A new name in a folder given as it is spelled (every file about to be made) is looked
+    // for in that folder alone: the folder's one lookup stands for each of its names'.
+    if (p.parts.size() >= 2) {
+        const std::string folder =
+            spelledAsGiven(std::vector<std::u16string>(p.parts.begin(), p.parts.end() - 1));
+        if (Fd(openBelow(out.root.get(), folder, O_PATH | O_NOFOLLOW))) {
+            relative = folder;
+            first = p.parts.size() - 1;
+        }
+    }
+    for (size_t i = first; i < p.parts.size(); ++i) {
+        const std::u16string& part = p.parts[i];
         const std::string name = diskName(part);
         const std::string exact = relative.empty() ? name : relative + "/" + name;
         if (exists) {
@@ -453,21 +466,24 @@ void findNames(DrivePath& out, const Parsed& p) {
                 continue;
             }
             std::string found;
-            if (DIR* dir = ::fdopendir(openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY))) {
+            if (const Fd folder{openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY)}) {
                 const std::u16string wanted = foldCase(part);
-                while (dirent* entry = ::readdir(dir)) {
-                    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-                    if (foldCase(toUtf16(entry->d_name)) == wanted) {
-                        found = entry->d_name;
-                        break;
+                if (findFoldedEntry(folder.get(), wanted, found) == IndexAnswer::unknown) {
+                    found.clear();
+                    if (DIR* dir = ::fdopendir(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+                        while (dirent* entry = ::readdir(dir)) {
+                            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+                            if (foldCase(toUtf16(entry->d_name)) == wanted) {
+                                found = entry->d_name;
+                                break;
+                            }
+                        }
+                        ::closedir(dir);
                     }
                 }
-                ::closedir(dir);
+                // On the system drive a name may be an entry's short name.
+                if (found.empty() && p.kind == Parsed::Drive && p.drive == u'C') found = entryOfShortName(folder.get(), part);
             }
-            // On the system drive a name may be an entry's short name.
-            if (found.empty() && p.kind == Parsed::Drive && p.drive == u'C')
-                if (const Fd folder{openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY)})
-                    found = entryOfShortName(folder.get(), part);
             if (!found.empty()) {
                 relative = relative.empty() ? found : relative + "/" + found;
                 continue;

@@ -352,8 +352,14 @@ DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRec
     out.reset();
     const auto path = drivePath(fullWindowsPath(windowsPath));
     if (!path) return ERROR_INVALID_NAME;
-    DrivePath parent = *path;
-    parent.relative = path->parent();
+    return newObjectList(*path, given, folder, out);
+}
+
+DWORD newObjectList(const DrivePath& path, const std::optional<DaclRecord>& given, bool folder,
+                    std::optional<DaclRecord>& out) {
+    out.reset();
+    DrivePath parent = path;
+    parent.relative = path.parent();
     DaclRecord above;
     bool fromRecord = false;
     // A folder that is not there fails the creation itself; a list that cannot be read fails it

@@ -15,6 +15,8 @@
 
 namespace wsi {
 
+struct DrivePath;
+
 struct AceRecord {
     bool allow = true;
     BYTE flags = 0;
@@ -56,6 +58,10 @@ DaclRecord newObjectDacl(const std::optional<DaclRecord>& given, const DaclRecor
 // The list to write on an object about to be made at the path: none (out empty) where it reads
 // as what it inherits without a record of its own. 0 or a Windows error.
 DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRecord>& given, bool folder,
+                    std::optional<DaclRecord>& out);
+// The same for a path already found below its drive (a file about to be made spares a second
+// lookup of its name).
+DWORD newObjectList(const DrivePath& path, const std::optional<DaclRecord>& given, bool folder,
                     std::optional<DaclRecord>& out);
 // Whether a list lets anyone but the file's owner side in: it inherits, or it grants Everyone,
 // Authenticated Users or Users. A new host file whose list does not is created 0600.
