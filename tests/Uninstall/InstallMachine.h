@@ -32,6 +32,8 @@ inline const std::u16string kSource = u"C:\\Setup Files\\Packages";
 inline const std::u16string kSetupProgram = u"C:\\Setup Files\\Setup.exe";
 inline const std::u16string kServiceFolder = kRoot + u"\\Client\\service";
 inline const std::u16string kDriverFolder = u"CP210x_Windows_Drivers_with_Serial_Enumeration";
+// The code the watchdog's fake program ends with when it is asked to stop.
+constexpr DWORD kWatchdogStopCode = 42;
 constexpr int32_t kEveryStep = 0x1 | 0x8 | 0x10 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x2000 | 0x10000 | 0x20000 |
                                0x40000 | 0x80000 | 0x100000;
 
@@ -127,7 +129,10 @@ protected:
              serviceProgramDirectives(u"Bonjour Service", "-install", "-start", "-remove"));
         fake(kServiceFolder + u"\\Q7RVNservice.exe",
              serviceProgramDirectives(u"Q7Client.Service.RVNlayer", "install", "start", "uninstall", playerStarts));
-        fake(kRoot + u"\\Server\\PreinstalledService.exe", "[] run=forever\n");
+        // The watchdog runs its service whatever its command line holds: started by an unquoted
+        // line below "C:\Program Files" it is given the rest of its path as an argument.
+        fake(kRoot + u"\\Server\\PreinstalledService.exe",
+             "run=forever\nstop-exit=" + std::to_string(kWatchdogStopCode) + "\n");
         fake(kRoot + u"\\Server\\ServiceManager.exe", "[] run=forever\n");
         fake(kRoot + u"\\Client\\Q7Client.exe", "run=forever\n");
     }

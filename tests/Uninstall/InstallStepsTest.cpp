@@ -476,6 +476,18 @@ TEST_F(InstallSteps, AFullDiskKeepsTheInstalledVersionAndTheSourceFolder) {
     EXPECT_EXIT(install(), ::testing::ExitedWithCode(0), "");
 }
 
+// Asks a fake program's running instance to stop, as its own stop command does, and waits for
+// its end: the code it ended with (a run that was over before the request ends with the code
+// of its run).
+std::optional<DWORD> endOnStopRequest(DWORD id, uint64_t sequence) {
+    updateProcessRecord(id, [&](ProcessRecord& r) {
+        if (r.sequence == sequence) r.stopRequested = true;
+    });
+    std::optional<DWORD> code;
+    eventually([&] { return (code = processExitCode(id, sequence)).has_value(); });
+    return code;
+}
+
 // A service of the watchdog's name whose program lies outside the install root is another
 // vendor's: it is neither described as the suite's nor started. The suite's own is both. So is
 // one written for the suite's program whose unquoted line Windows would start another file for.
@@ -505,8 +517,19 @@ TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStar
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after->imagePath, c.program);
         EXPECT_EQ(after->description.rfind(u"RTC, Watchdog Manager Service for(", 0) == 0, c.suites);
-        if (c.suites) EXPECT_TRUE(eventually([] { return service(u"PreinstalledService")->state == SERVICE_RUNNING; }));
-        else EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
+        if (c.suites) {
+            std::optional<ServiceRecord> started;
+            EXPECT_TRUE(eventually([&] {
+                started = service(u"PreinstalledService");
+                return started->state == SERVICE_RUNNING;
+            }));
+            // Running, not merely seen running before it ended: its program runs its service
+            // until it is asked to stop.
+            if (started->state == SERVICE_RUNNING)
+                EXPECT_EQ(endOnStopRequest(started->processId, started->processSequence), kWatchdogStopCode);
+        } else {
+            EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
+        }
         EXPECT_TRUE(processesNamed(u"Program.exe").empty());
         EXPECT_FALSE(machine_->exists(u"C:\\planted.txt"));
         endStartedPrograms();
