@@ -22,7 +22,12 @@ const std::u16string kFile = u"C:\\Program Files\\MALVO\\Server\\Q7Service.exe";
 
 class SecurityHelpers : public ::testing::Test {
 protected:
-    void SetUp() override { machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build(); }
+    void SetUp() override { freshMachine(); }
+    // The suite's folder and program alone, the administrators', as each row of a table starts.
+    void freshMachine() {
+        machine_.reset();
+        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+    }
     std::unique_ptr<TestMachine> machine_;
 };
 
@@ -166,8 +171,7 @@ TEST_F(SecurityHelpers, AProgramIsJudgedAlongEveryLinkItsWayFollows) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.layout);
-        machine_.reset();
-        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        freshMachine();
         row.plant();
         EXPECT_EQ(othersThanAdministratorsCanChangeProgram(program.c_str()), row.others);
     }
@@ -206,8 +210,7 @@ TEST_F(SecurityHelpers, AProgramIsJudgedByWhatUsersMayDoWhereItsWayLooksUpANameO
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.layout);
-        machine_.reset();
-        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        freshMachine();
         row.plant();
         EXPECT_EQ(othersThanAdministratorsCanChangeProgram(row.program.c_str()), row.others);
     }
@@ -238,8 +241,7 @@ TEST_F(SecurityHelpers, AProgramIsNotRunElevatedBesideALibraryUsersMayChange) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.layout);
-        machine_.reset();
-        machine_ = MachineBuilder().folder(kFolder).file(kFile, "MZ").build();
+        freshMachine();
         machine_->writeFile(library, "MZ");
         setAcl(library, row.list);
         // The program and its folder are the administrators' alone.
