@@ -26,7 +26,11 @@ public:
     Other(bool elevated, const std::function<void(Other&)>& work) {
         if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
         pid_ = wsi::testkit::forkAlone();
+        // Each side keeps only its own ends, so that either sees the other's end as the pipe's.
+        const int unused[2] = {pid_ == 0 ? toChild_[1] : toChild_[0], pid_ == 0 ? fromChild_[0] : fromChild_[1]};
+        for (const int fd : unused) ::close(fd);
         if (pid_ == 0) {
+            toChild_[1] = fromChild_[0] = -1;
             child_ = true;
             wsi::testkit::runElevated(elevated);
             work(*this);
@@ -36,9 +40,11 @@ public:
     ~Other() {
         if (pid_ > 0) {
             send("end");
+            ::close(toChild_[1]);
+            toChild_[1] = -1;
             ::waitpid(pid_, nullptr, 0);
         }
-        for (const int fd : {toChild_[0], toChild_[1], fromChild_[0], fromChild_[1]})
+        for (const int fd : {toChild_[1], fromChild_[0]})
             if (fd >= 0) ::close(fd);
     }
     bool started() const { return pid_ > 0; }
