@@ -485,10 +485,10 @@ public:
             std::_Exit(0);
         }
     }
-    // Tells it to end and waits for it.
+    // Tells it to end (the pipe's end) and waits for it.
     ~OtherProgram() {
         if (pid_ > 0) {
-            send("end");
+            // The end of the pipe is its last line: a write could find the process already gone.
             ::close(toChild_[1]);
             toChild_[1] = -1;
             ::waitpid(pid_, nullptr, 0);

@@ -39,7 +39,7 @@ public:
     }
     ~Other() {
         if (pid_ > 0) {
-            send("end");
+            // The end of the pipe is its last line: a write could find the process already gone.
             ::close(toChild_[1]);
             toChild_[1] = -1;
             ::waitpid(pid_, nullptr, 0);
