@@ -1,10 +1,12 @@
 #include "Q7Foundation/Q7SafeSave.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwctype>
 #include <mutex>
 #include <set>
@@ -146,21 +148,187 @@ void appendHex(std::u16string& text, uint64_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += hex[(value >> shift) & 0xF];
 }
 
+// The SIDs that may change a folder without anyone else gaining by it: the system, the
+// administrators and the installer service that owns Windows' own folders.
+bool isTrustedSid(PSID sid) {
+    static const char16_t* const trusted[] = {
+        u"S-1-5-18", u"S-1-5-32-544", u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
+    static const std::vector<std::vector<uint8_t>> binary = [] {
+        std::vector<std::vector<uint8_t>> made;
+        for (const char16_t* text : trusted) {
+            PSID converted = nullptr;
+            if (!ConvertStringSidToSidW(text, &converted)) continue;
+            const auto* bytes = static_cast<const uint8_t*>(converted);
+            made.emplace_back(bytes, bytes + GetLengthSid(converted));
+            LocalFree(converted);
+        }
+        return made;
+    }();
+    if (sid == nullptr || !IsValidSid(sid)) return false;
+    const DWORD length = GetLengthSid(sid);
+    for (const std::vector<uint8_t>& known : binary)
+        if (known.size() == length && std::memcmp(known.data(), sid, length) == 0) return true;
+    return false;
+}
+
+// Whether only the system and the administrators may change the open folder: add or delete its
+// entries, delete it, change its list or its owner. An owner or a granted entry of anyone else
+// with such a right, a list that cannot be read, or none at all, says others may.
+bool onlyAdministratorsChange(HANDLE folder) {
+    constexpr DWORD changes = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                              WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool only = dacl != nullptr && isTrustedSid(owner);
+    for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry)) {
+            only = false;
+            break;
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        // A denial takes nothing from the answer; an entry of a kind not known here might grant.
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
+            ((allowed->Mask & changes) != 0 && !isTrustedSid(const_cast<DWORD*>(&allowed->SidStart))))
+            only = false;
+    }
+    LocalFree(descriptor);
+    return only;
+}
+
+// A self-relative descriptor whose list, protected from inheritance, grants each SID its rights.
+std::vector<uint8_t> listDescriptor(std::initializer_list<std::pair<const char16_t*, DWORD>> grants) {
+    std::vector<uint8_t> descriptor;
+    std::vector<EXPLICIT_ACCESS_W> entries;
+    std::vector<PSID> sids;
+    for (const auto& [text, rights] : grants) {
+        PSID sid = nullptr;
+        if (!ConvertStringSidToSidW(text, &sid)) break;
+        sids.push_back(sid);
+        EXPLICIT_ACCESS_W entry = {};
+        entry.grfAccessPermissions = rights;
+        entry.grfAccessMode = SET_ACCESS;
+        entry.grfInheritance = NO_INHERITANCE;
+        entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        entry.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+        entry.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+        entries.push_back(entry);
+    }
+    PACL acl = nullptr;
+    if (sids.size() == grants.size() &&
+        SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl) == ERROR_SUCCESS &&
+        acl != nullptr) {
+        SECURITY_DESCRIPTOR_RELATIVE header = {};
+        header.Revision = 1;
+        header.Control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
+        header.Dacl = sizeof header;
+        descriptor.resize(sizeof header + acl->AclSize);
+        std::memcpy(descriptor.data(), &header, sizeof header);
+        std::memcpy(descriptor.data() + sizeof header, acl, acl->AclSize);
+    }
+    LocalFree(acl);
+    for (PSID sid : sids) LocalFree(sid);
+    return descriptor;
+}
+
+// What a saver asks of a turn: to wait for it and give it back.
+constexpr DWORD turnRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+
+// The administrators' turns: only the system and the administrators reach them.
+const std::vector<uint8_t>& administratorsOnly() {
+    static const std::vector<uint8_t> descriptor =
+        listDescriptor({{u"S-1-5-18", GENERIC_ALL}, {u"S-1-5-32-544", GENERIC_ALL}});
+    return descriptor;
+}
+
+// The machine's turns: every saver, elevated or not, waits for the same one.
+const std::vector<uint8_t>& everySaver() {
+    static const std::vector<uint8_t> descriptor = listDescriptor(
+        {{u"S-1-5-18", GENERIC_ALL}, {u"S-1-5-32-544", GENERIC_ALL}, {u"S-1-5-11", turnRights}});
+    return descriptor;
+}
+
+// The namespace of the administrators' turns, made or opened once and kept for the process.
+// Only a process whose token holds the administrators' group may make or open it, so no other
+// program can plant, hold or list-lock a name inside.
+constexpr const char16_t* turnSpaceAlias = u"MorvSaveTurns";
+
+struct TurnSpace {
+    std::mutex lock;
+    HANDLE handle = nullptr;
+};
+
+TurnSpace& turnSpace() {
+    static TurnSpace* space = new TurnSpace;
+    return *space;
+}
+
+// 0 once this process has the namespace; ERROR_ACCESS_DENIED for a process outside the
+// administrators' boundary; another Windows error when it could not be had.
+DWORD joinTurnSpace() {
+    TurnSpace& space = turnSpace();
+    std::lock_guard<std::mutex> guard(space.lock);
+    if (space.handle != nullptr) return ERROR_SUCCESS;
+    HANDLE boundary = CreateBoundaryDescriptorW(u"MorvSaveTurns", 0);
+    if (boundary == nullptr) return errorOr(ERROR_ACCESS_DENIED);
+    PSID administrators = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    if (!ConvertStringSidToSidW(u"S-1-5-32-544", &administrators) || !AddSIDToBoundaryDescriptor(&boundary, administrators)) {
+        error = errorOr(ERROR_ACCESS_DENIED);
+    } else {
+        std::vector<uint8_t> list = administratorsOnly();
+        SECURITY_ATTRIBUTES security = {sizeof security, list.data(), FALSE};
+        // Made by the first administrator's saver, opened by the others; one that went between
+        // the two looks is made again.
+        for (int attempt = 0; attempt < 4 && space.handle == nullptr; ++attempt) {
+            space.handle = CreatePrivateNamespaceW(&security, boundary, turnSpaceAlias);
+            if (space.handle != nullptr) break;
+            error = errorOr(ERROR_ACCESS_DENIED);
+            if (error != ERROR_ALREADY_EXISTS) break;
+            space.handle = OpenPrivateNamespaceW(boundary, turnSpaceAlias);
+            error = space.handle != nullptr ? ERROR_SUCCESS : errorOr(ERROR_ACCESS_DENIED);
+            if (error != ERROR_PATH_NOT_FOUND) break;
+        }
+        if (space.handle != nullptr) error = ERROR_SUCCESS;
+    }
+    LocalFree(administrators);
+    DeleteBoundaryDescriptor(boundary);
+    return error;
+}
+
+// Forgets a namespace whose alias no longer answers, so the next turn opens it again.
+void leaveTurnSpace() {
+    TurnSpace& space = turnSpace();
+    std::lock_guard<std::mutex> guard(space.lock);
+    if (space.handle != nullptr) ClosePrivateNamespace(space.handle, 0);
+    space.handle = nullptr;
+}
+
 // The turn's name: the identity (volume and index) of the folder the target lies in, whatever
 // spelling reaches it, and the target's last name as Windows compares names. It names a
-// kernel object, not a file: nothing in the folder can open, hold, plant or move it. The name
-// can be foreseen, and any user's program may create a mutex in the machine-wide namespace: one
-// that made it first with a list that keeps this saver out fails the save at once, one that
-// holds it fails the save after the wait, each with the file as it was.
-bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
+// kernel object, not a file: nothing in the folder can open, hold, plant or move it. Whether
+// only the administrators may change the folder is read from the list of the folder as opened
+// here; the name comes without its namespace's prefix.
+bool turnName(const Q7String& target, std::u16string& name, bool& administratorsFolder, uint32_t& error) {
     std::u16string folder = folderOf(target).str();
     if (folder.empty()) folder = u".";
     // "C:\" stays a root; "C:\data\" is opened as "C:\data".
     if (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') && !(folder.size() == 3 && folder[1] == u':'))
         folder.pop_back();
-    const HANDLE opened = CreateFileW(Q7SafeSave::apiPath(Q7String(folder)).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::u16string path = Q7SafeSave::apiPath(Q7String(folder));
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE opened = CreateFileW(path.c_str(), READ_CONTROL, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr);
+    // A folder whose list this saver may not read is one others may change.
+    bool listed = opened != INVALID_HANDLE_VALUE;
+    if (!listed && GetLastError() == ERROR_ACCESS_DENIED)
+        opened = CreateFileW(path.c_str(), 0, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         // A folder that is not there is, for the target, a path that is not found.
         error = errorOr(ERROR_PATH_NOT_FOUND);
@@ -169,6 +337,7 @@ bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
     }
     uint64_t volume = 0, index = 0;
     const bool known = identify(opened, volume, index);
+    administratorsFolder = known && listed && onlyAdministratorsChange(opened);
     CloseHandle(opened);
     if (!known) {
         error = ERROR_PATH_NOT_FOUND;
@@ -184,12 +353,39 @@ bool turnName(const Q7String& target, std::u16string& name, uint32_t& error) {
             hash *= 0x100000001b3ull;
         }
     }
-    name = u"Global\\MorvSaveTurn.";
+    name = u"MorvSaveTurn.";
     appendHex(name, volume, 8);
     name += u'.';
     appendHex(name, index, 16);
     name += u'.';
     appendHex(name, hash, 16);
+    return true;
+}
+
+// The turn's full name and the list it is made with. A folder only the administrators may change
+// has its turn in their namespace, where no other program can make, hold or lock out a name. A
+// folder others may change has it in the machine's namespace, where every saver of the folder,
+// elevated or not, meets (whoever may change the folder gains nothing by stalling its turn). A
+// process outside the administrators' boundary cannot write in their folders at all: its turn of
+// one is the machine's, which no administrator's saver ever waits for.
+bool resolveTurn(const Q7String& target, std::u16string& name, const std::vector<uint8_t>*& list, uint32_t& error) {
+    std::u16string leaf;
+    bool administratorsFolder = false;
+    if (!turnName(target, leaf, administratorsFolder, error)) return false;
+    if (administratorsFolder) {
+        const DWORD joined = joinTurnSpace();
+        if (joined == ERROR_SUCCESS) {
+            name = std::u16string(turnSpaceAlias) + u"\\" + leaf;
+            list = &administratorsOnly();
+            return true;
+        }
+        if (joined != ERROR_ACCESS_DENIED) {
+            error = joined;
+            return false;
+        }
+    }
+    name = u"Global\\" + leaf;
+    list = &everySaver();
     return true;
 }
 
@@ -207,7 +403,8 @@ Q7SaveLock::~Q7SaveLock() {
 }
 
 bool Q7SaveLock::nameOf(const Q7String& target, std::u16string& name, uint32_t& error) {
-    return turnName(target, name, error);
+    const std::vector<uint8_t>* list = nullptr;
+    return resolveTurn(target, name, list, error);
 }
 
 bool Q7SaveLock::acquire(uint32_t waitMs) {
@@ -215,7 +412,8 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
     m_error = 0;
     const DWORD start = GetTickCount();
     std::u16string name;
-    if (!turnName(m_target, name, m_error)) return false;
+    const std::vector<uint8_t>* list = nullptr;
+    if (!resolveTurn(m_target, name, list, m_error)) return false;
     // This process's savers first, each waiting a bounded time on the machine's clock.
     while (!tryTakeInProcess(name)) {
         if (GetTickCount() - start >= waitMs) {
@@ -224,7 +422,17 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
         }
         Sleep(lockPollMs);
     }
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    std::vector<uint8_t> descriptor = *list;
+    SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
+    HANDLE mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+    // The namespace's alias is the process's own: where it no longer answers, it is opened again.
+    if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && list == &administratorsOnly()) {
+        leaveTurnSpace();
+        if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
+            mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+        else
+            SetLastError(joined);
+    }
     if (mutex == nullptr) {
         m_error = errorOr(ERROR_ACCESS_DENIED);
         giveBackInProcess(name);

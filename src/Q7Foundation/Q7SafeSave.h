@@ -23,12 +23,17 @@
 namespace Morv {
 
 // The turn of one saver of a file among every thread and process of the machine, held for the
-// whole save. It is a machine-wide mutex named by the identity of the file's folder and the
-// file's last name, so that no name in the folder (which ordinary users may write, and which
-// backup and indexing programs open) can hold, fail, stall or split it, and every spelling of
-// the folder (a short name, a link to it) reaches the same turn. Savers of one process meet
-// first in the process, since the mutex lets its owning thread in again. A turn whose holder
-// ended is had. Every wait is bounded.
+// whole save. It is a mutex named by the identity of the file's folder and the file's last name,
+// so that no name in the folder (which backup and indexing programs open) can hold, fail, stall
+// or split it, and every spelling of the folder (a short name, a link to it) reaches the same
+// turn. Where only the administrators and the system may change the folder (its owner and access
+// list say so), the mutex lives in a private namespace that only processes holding the
+// administrators' group can make or open, with a list for the system and the administrators
+// alone: no other program can plant, hold or lock out the name. Elsewhere it lives in the
+// machine's namespace, the same for every saver of the folder, elevated or not, so turns are
+// never split; whoever may change that folder gains nothing by stalling its turn. Savers of one
+// process meet first in the process, since the mutex lets its owning thread in again. A turn
+// whose holder ended is had. Every wait is bounded.
 class Q7SaveLock {
 public:
     // How long acquire waits for the saver before it, by default.
@@ -49,8 +54,9 @@ public:
     bool release();
     bool isHeld() const { return m_handle != nullptr; }
     uint32_t lastError() const { return m_error; }
-    // The machine-wide name of the target's turn; false, with the Windows error, when its folder
-    // cannot be reached.
+    // The name of the target's turn as this process takes it (the administrators' namespace's
+    // alias or "Global\" first); false, with the Windows error, when its folder cannot be
+    // reached or the namespace cannot be had.
     static bool nameOf(const Q7String& target, std::u16string& name, uint32_t& error);
 
 private:

@@ -467,55 +467,142 @@ TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
     }
 }
 
-// Another program at the turn's name, which can be foreseen: made first and only kept open, it
-// stops nothing; made first and held, or made with a list that keeps the saver out, it fails the
-// save within the bound, reported, with the file as it was. (Windows refuses the saver a mutex
-// whose list keeps it out at once; the stand-in does not check a mutex's list, so the saver
-// waits for it instead.) Once the other program is gone the save goes through.
-TEST(Q7SaveLockTest, AnotherProgramAtTheTurnsNameFailsTheSaveWithinTheBound) {
-    const Q7String path(u"C:\\data\\settings.cfg");
-    const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
+// Another process of the machine, forked from this one, running elevated or not, that talks with
+// the test a line at a time.
+class OtherProgram {
+public:
+    OtherProgram(bool elevated, const std::function<void(OtherProgram&)>& work) {
+        if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
+        pid_ = wsi::testkit::forkAlone();
+        // Each side keeps only its own ends, so that either sees the other's end as the pipe's.
+        const int unused[2] = {pid_ == 0 ? toChild_[1] : toChild_[0], pid_ == 0 ? fromChild_[0] : fromChild_[1]};
+        for (const int fd : unused) ::close(fd);
+        if (pid_ == 0) {
+            toChild_[1] = fromChild_[0] = -1;
+            child_ = true;
+            wsi::testkit::runElevated(elevated);
+            work(*this);
+            std::_Exit(0);
+        }
+    }
+    // Tells it to end (the pipe's end) and waits for it.
+    ~OtherProgram() {
+        if (pid_ > 0) {
+            // The end of the pipe is its last line: a write could find the process already gone.
+            ::close(toChild_[1]);
+            toChild_[1] = -1;
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {toChild_[1], fromChild_[0]})
+            if (fd >= 0) ::close(fd);
+    }
+    bool started() const { return pid_ > 0; }
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        (void)!::write(child_ ? fromChild_[1] : toChild_[1], text.data(), text.size());
+    }
+    std::string receive() {
+        std::string line;
+        char c = 0;
+        while (::read(child_ ? toChild_[0] : fromChild_[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        return line;
+    }
+
+private:
+    int toChild_[2] = {-1, -1};
+    int fromChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool child_ = false;
+};
+
+// A folder laid out with the machine, which only the system and the administrators may change,
+// and one made in the drive's root, where users may add and delete.
+const Q7String administratorsFile(u"C:\\Program Files\\Suite\\settings.cfg");
+const Q7String usersFile(u"C:\\Shared\\settings.cfg");
+
+std::unique_ptr<wsi::testkit::TestMachine> turnMachine() {
+    auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(administratorsFile.str(), "before").build();
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\Shared", nullptr));
+    machine->writeFile(usersFile.str(), "before");
+    return machine;
+}
+
+// The machine-wide name an ordinary program can foresee for the target's turn.
+std::u16string machineWideName(const Q7String& path) {
     std::u16string name;
     uint32_t error = 0;
-    ASSERT_TRUE(Q7SaveLock::nameOf(path, name, error)) << error;
+    EXPECT_TRUE(Q7SaveLock::nameOf(path, name, error)) << error;
+    return u"Global\\" + name.substr(name.find(u'\\') + 1);
+}
+
+// What an ordinary program is answered when it asks for the administrators' namespace of turns.
+std::string namespaceAnswers() {
+    HANDLE boundary = CreateBoundaryDescriptorW(u"MorvSaveTurns", 0);
+    PSID administrators = nullptr;
+    ConvertStringSidToSidW(u"S-1-5-32-544", &administrators);
+    AddSIDToBoundaryDescriptor(&boundary, administrators);
+    std::string answers;
+    for (const bool create : {true, false}) {
+        const HANDLE space = create ? CreatePrivateNamespaceW(nullptr, boundary, u"Planted")
+                                    : OpenPrivateNamespaceW(boundary, u"Planted");
+        answers += (space != nullptr ? "had " : "refused ") + std::to_string(GetLastError()) + (create ? " " : "");
+        if (space != nullptr) ClosePrivateNamespace(space, 0);
+    }
+    LocalFree(administrators);
+    DeleteBoundaryDescriptor(boundary);
+    return answers;
+}
+
+// An ordinary program (not elevated) makes the foreseeable machine-wide name of a turn first:
+// kept open, held, or given a list that keeps everyone else out. An elevated saver of a file in
+// a folder only the administrators may change takes its turn at once and saves; in a folder
+// users may change the turn is the machine's, shared with them: held, it fails the save within
+// the bound, reported, with the file as it was. Once the other program is gone the save goes
+// through. The ordinary program can neither make nor open the administrators' namespace.
+TEST(Q7SaveLockTest, AnOrdinaryProgramAtTheTurnsNameStallsNoAdministratorsSave) {
+    const auto machine = turnMachine();
     struct Case {
         const char* name;
+        const Q7String* path;
         bool holds;
-        // Only another user passes the list the program gives the mutex.
-        bool ownList;
-        std::set<uint32_t> errors;  // none: the save goes through
+        bool ownList;             // only someone else passes the list the program gives the mutex
+        std::set<uint32_t> errors;  // none: the turn is had at once and the save goes through
     };
     const Case cases[] = {
-        {"made first and kept open", false, false, {}},
-        {"made first and held", true, false, {ERROR_LOCK_VIOLATION}},
-        {"made first with a list that keeps the saver out, and held", true, true,
-         {ERROR_ACCESS_DENIED, ERROR_LOCK_VIOLATION}},
+        {"administrators' folder, made first and kept open", &administratorsFile, false, false, {}},
+        {"administrators' folder, made first and held", &administratorsFile, true, false, {}},
+        {"administrators' folder, made first with a list that keeps others out, and held", &administratorsFile, true,
+         true, {}},
+        {"users' folder, made first and kept open", &usersFile, false, false, {}},
+        {"users' folder, made first and held", &usersFile, true, false, {ERROR_LOCK_VIOLATION}},
+        {"users' folder, made first with a list that keeps others out", &usersFile, false, true, {ERROR_ACCESS_DENIED}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Q7String& path = *c.path;
         machine->writeFile(path.str(), "before");
-        int toChild[2] = {-1, -1};
-        int fromChild[2] = {-1, -1};
-        ASSERT_EQ(::pipe(toChild), 0);
-        ASSERT_EQ(::pipe(fromChild), 0);
-        const pid_t child = wsi::testkit::forkAlone();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<BYTE> list = descriptor({{u"S-1-5-21-1004336348-1177238915-682003330-1013", SET_ACCESS, GENERIC_ALL}});
+        const std::u16string name = machineWideName(path);
+        OtherProgram other(false, [&c, &name](OtherProgram& self) {
+            std::vector<BYTE> list =
+                descriptor({{u"S-1-5-21-1004336348-1177238915-682003330-1013", SET_ACCESS, GENERIC_ALL}});
             SECURITY_ATTRIBUTES security = {sizeof security, list.data(), FALSE};
             const HANDLE mutex = CreateMutexW(c.ownList ? &security : nullptr, FALSE, name.c_str());
-            const bool ready = mutex != nullptr && (!c.holds || WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0);
-            const char had = ready ? 'y' : 'n';
-            (void)!::write(fromChild[1], &had, 1);
-            char go = 0;
-            (void)!::read(toChild[0], &go, 1);
+            const bool ready = mutex != nullptr && GetLastError() == ERROR_SUCCESS &&
+                               (!c.holds || WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0);
+            self.send(ready ? "ready" : "not ready " + std::to_string(GetLastError()));
+            self.send(namespaceAnswers());
+            self.receive();
             if (c.holds) ReleaseMutex(mutex);
-            std::_Exit(0);
+        });
+        ASSERT_TRUE(other.started());
+        ASSERT_EQ(other.receive(), "ready");
+        EXPECT_EQ(other.receive(), "refused 5 refused 5");
+        uint32_t error = 0;
+        if (c.errors.empty()) {
+            Q7SaveLock turn(path);
+            EXPECT_TRUE(turn.acquire(0)) << turn.lastError();
+            turn.release();
         }
-        char signal = 0;
-        ASSERT_EQ(::read(fromChild[0], &signal, 1), 1);
-        ASSERT_EQ(signal, 'y');
-        error = 0;
         const bool saved = Q7SafeSave::saveFile(path, "new", 3, &error);
         if (c.errors.empty()) {
             EXPECT_TRUE(saved) << error;
@@ -525,13 +612,70 @@ TEST(Q7SaveLockTest, AnotherProgramAtTheTurnsNameFailsTheSaveWithinTheBound) {
             EXPECT_EQ(c.errors.count(error), 1u) << error;
             EXPECT_EQ(machine->readFile(path.str()), "before");
         }
-        const char go = 'g';
-        ASSERT_EQ(::write(toChild[1], &go, 1), 1);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(Q7SafeSave::saveFile(path, "after", 5, &error)) << error;
-        EXPECT_EQ(machine->readFile(path.str()), "after");
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+        other.send("go");
+    }
+    // With the other program gone every save goes through.
+    for (const Q7String* path : {&administratorsFile, &usersFile}) {
+        uint32_t error = 0;
+        EXPECT_TRUE(Q7SafeSave::saveFile(*path, "after", 5, &error)) << error;
+        EXPECT_EQ(machine->readFile(path->str()), "after");
+    }
+}
+
+// In a folder users may change, an elevated saver and one that is not take the same turn: while
+// either holds it the other is kept out, and has it once it is given back.
+TEST(Q7SaveLockTest, ElevatedAndOrdinarySaversOfAUsersFolderShareOneTurn) {
+    const auto machine = turnMachine();
+    std::u16string name;
+    uint32_t error = 0;
+    ASSERT_TRUE(Q7SaveLock::nameOf(usersFile, name, error)) << error;
+    struct Case {
+        const char* name;
+        bool holderElevated;  // the test runs elevated; the forked saver has the other elevation
+    };
+    const Case cases[] = {{"the elevated saver holds it", true}, {"the ordinary saver holds it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Forked first: a process started later knows nothing of this one's turns.
+        OtherProgram other(false, [&c, &name](OtherProgram& self) {
+            std::u16string seen;
+            uint32_t failure = 0;
+            const bool named = Q7SaveLock::nameOf(usersFile, seen, failure);
+            self.send(named && seen == name ? "same name" : "another name");
+            Q7SaveLock theirs(usersFile);
+            if (c.holderElevated) {
+                self.receive();
+                self.send(theirs.acquire(0) ? "had" : "kept out " + std::to_string(theirs.lastError()));
+                self.receive();
+                // Given back: had without waiting, since the holder released before this.
+                self.send(theirs.acquire(0) ? "had" : "kept out " + std::to_string(theirs.lastError()));
+            } else {
+                self.send(theirs.acquire(0) ? "had" : "kept out " + std::to_string(theirs.lastError()));
+                self.receive();
+                theirs.release();
+                self.send("released");
+            }
+            self.receive();
+        });
+        ASSERT_TRUE(other.started());
+        EXPECT_EQ(other.receive(), "same name");
+        if (c.holderElevated) {
+            Q7SaveLock mine(usersFile);
+            ASSERT_TRUE(mine.acquire(0)) << mine.lastError();
+            other.send("try");
+            EXPECT_EQ(other.receive(), "kept out " + std::to_string(ERROR_LOCK_VIOLATION));
+            mine.release();
+            other.send("released");
+            EXPECT_EQ(other.receive(), "had");
+        } else {
+            ASSERT_EQ(other.receive(), "had");
+            Q7SaveLock turn(usersFile);
+            EXPECT_FALSE(turn.acquire(0));
+            EXPECT_EQ(turn.lastError(), static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+            other.send("release");
+            EXPECT_EQ(other.receive(), "released");
+            EXPECT_TRUE(turn.acquire(0)) << turn.lastError();
+        }
     }
 }
 

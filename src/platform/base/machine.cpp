@@ -407,7 +407,13 @@ std::u16string Machine::programFolder(ProgramFolder which) const {
     return {};
 }
 bool Machine::isAdministrator() const { return getBool("user", "administrator"); }
-bool Machine::isElevated() const { return isAdministrator() && getBool("user", "elevated"); }
+bool Machine::isElevated() const {
+    if (!isAdministrator()) return false;
+    // A process started without elevation (or told so by the test kit) runs with the filtered
+    // token whatever the machine's default is; its children get the same.
+    if (const auto own = controlVariable("WSI_ELEVATED"); own && !own->empty()) return *own == "1";
+    return getBool("user", "elevated");
+}
 
 const Machine& machine() {
     std::lock_guard<std::mutex> guard(machineMutex());

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "aclapi.h"
 #include "wsi/base_api.h"
 #include "wsi/crt_files.h"
 #include "wsi/fault.h"
@@ -29,6 +30,7 @@
 #include "wsi/machine.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
+#include "wsi/process_api.h"
 #include "wsi/process_table.h"
 #include "wsi/security_store.h"
 #include "wsi/short_names.h"
@@ -53,6 +55,9 @@ public:
         if (deleteIn_) ::unlinkat(deleteIn_.get(), deleteName_.c_str(), 0);
     }
     int fd() const { return fd_; }
+    // The rights the handle was opened with, as asked (the calls that need one look here).
+    DWORD access() const { return access_; }
+    void setAccess(DWORD access) { access_ = access; }
     DWORD linkAttributes() const { return linkAttributes_; }
     bool isVolume() const { return volume_; }
 
@@ -71,6 +76,7 @@ private:
     wsi::Fd deleteIn_;
     std::string deleteName_;
     DWORD linkAttributes_;
+    DWORD access_ = 0;
     bool volume_;
 };
 
@@ -428,8 +434,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!exists && given) wsi::writeDacl(fileName, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
-    HANDLE handle = wsi::insertHandle(
-        std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes));
+    auto opened = std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes);
+    opened->setAccess(desiredAccess);
+    HANDLE handle = wsi::insertHandle(std::move(opened));
     SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
@@ -596,6 +603,18 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
     information->nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFF);
     return TRUE;
+}
+
+DWORD GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE objectType, SECURITY_INFORMATION securityInfo, PSID* owner,
+                      PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* securityDescriptor) {
+    if (objectType != SE_FILE_OBJECT || securityDescriptor == nullptr || (securityInfo & SACL_SECURITY_INFORMATION) != 0)
+        return ERROR_INVALID_PARAMETER;
+    const auto f = wsi::lookupHandleAs<FileObject>(handle);
+    if (!f) return ERROR_INVALID_HANDLE;
+    if ((f->access() & (READ_CONTROL | GENERIC_READ | GENERIC_ALL | MAXIMUM_ALLOWED)) == 0) return ERROR_ACCESS_DENIED;
+    wsi::DaclRecord record;
+    if (const DWORD error = wsi::readDaclOfOpen(f->fd(), record); error != ERROR_SUCCESS) return error;
+    return wsi::handOutDescriptor(record, securityInfo, owner, group, dacl, sacl, securityDescriptor);
 }
 
 // The descriptor shares the handle's open, and with it the open's sharing locks, which stay

@@ -592,6 +592,9 @@ DWORD spawnProcess(const SpawnRequest& request, ProcessRecord& started) {
     env.push_back("WSI_IMAGE=" + toUtf8(r.image));
     env.push_back("WSI_SESSION=" + std::to_string(r.session));
     env.push_back("WSI_USER=" + toUtf8(r.user));
+    // A program started by one that runs without elevation runs without it too.
+    if (const auto elevated = controlVariable("WSI_ELEVATED"); elevated && !elevated->empty())
+        env.push_back("WSI_ELEVATED=" + *elevated);
     env.push_back("WSI_PROCESS_NONCE=" + r.nonce);
     env.push_back("WSI_TOOLS=" + toolsFolder());
     // The presenter's script and picture folder go on to the programs this one starts, so that

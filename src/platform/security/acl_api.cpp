@@ -165,6 +165,11 @@ DWORD GetNamedSecurityInfoW(LPCWSTR objectName, SE_OBJECT_TYPE objectType, SECUR
         return ERROR_INVALID_PARAMETER;
     wsi::DaclRecord record;
     if (const DWORD error = wsi::readDacl(objectName, record); error != ERROR_SUCCESS) return error;
+    return wsi::handOutDescriptor(record, securityInfo, owner, group, dacl, sacl, securityDescriptor);
+}
+
+DWORD wsi::handOutDescriptor(const DaclRecord& record, SECURITY_INFORMATION securityInfo, PSID* owner, PSID* group,
+                             PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* securityDescriptor) {
     const std::string bytes = wsi::selfRelativeDescriptor(record, securityInfo);
     auto* block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes.size()));
     if (block == nullptr) return ERROR_NOT_ENOUGH_MEMORY;

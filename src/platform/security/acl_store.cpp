@@ -57,9 +57,8 @@ DaclRecord defaultDacl(bool folder) {
     return dacl;
 }
 
-// The list of a new object that neither is given one nor inherits an entry: the creator's
-// token's default, the system and the administrators (an elevated or SYSTEM creator) or the
-// user, each with every right.
+}  // namespace
+
 DaclRecord tokenDefaultDacl() {
     DaclRecord dacl;
     dacl.entries.push_back({true, 0, FILE_ALL_ACCESS, binarySid(5, {18})});
@@ -70,8 +69,6 @@ DaclRecord tokenDefaultDacl() {
         dacl.entries.push_back({true, 0, FILE_ALL_ACCESS, own});
     return dacl;
 }
-
-}  // namespace
 
 DaclRecord driveRootDacl() {
     // The root of a Windows system drive: the system and the administrators everything, Users
@@ -347,6 +344,15 @@ DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
     return readDaclOf(*path, dacl, fromRecord);
 }
 
+DWORD readDaclOfOpen(int fd, DaclRecord& dacl) {
+    bool has = false;
+    if (const DWORD error = readRecord(fd, dacl, has); error != ERROR_SUCCESS || has) return error;
+    // Without a record of its own it reads as what it inherits where the kernel finds it now.
+    const std::u16string where = windowsPath(pathOfFd(fd));
+    if (where.size() < 3 || where[1] != u':') return ERROR_PATH_NOT_FOUND;
+    return readDacl(where, dacl);
+}
+
 DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRecord>& given, bool folder,
                     std::optional<DaclRecord>& out) {
     out.reset();
@@ -413,6 +419,11 @@ std::vector<std::string> tokenSids() {
 }
 
 }  // namespace
+
+bool tokenHolds(const std::string& sid) {
+    const std::vector<std::string> sids = tokenSids();
+    return std::find(sids.begin(), sids.end(), sid) != sids.end();
+}
 
 DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, const DWORD (&genericMap)[4]) {
     desired = mapGeneric(desired, genericMap);

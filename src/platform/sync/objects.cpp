@@ -3,12 +3,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "wsi/base_api.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
+#include "wsi/path.h"
+#include "wsi/security_store.h"
 #include "wsi/sync_api.h"
 
 namespace {
@@ -49,8 +56,9 @@ public:
 // ever used leave nothing behind.
 class MutexObject : public wsi::KernelObject {
 public:
-    MutexObject(int existsFd, int ownerFd, std::filesystem::path folder = {}, std::string base = {})
-        : existsFd_(existsFd), ownerFd_(ownerFd), folder_(std::move(folder)), base_(std::move(base)) {}
+    MutexObject(int existsFd, int ownerFd, std::filesystem::path folder = {}, std::string base = {},
+                wsi::DaclRecord list = {})
+        : list(std::move(list)), existsFd_(existsFd), ownerFd_(ownerFd), folder_(std::move(folder)), base_(std::move(base)) {}
     ~MutexObject() override {
         if (existsFd_ >= 0 && !base_.empty()) {
             std::error_code ec;
@@ -59,6 +67,7 @@ public:
                 // Nobody else holds it when the shared lock turns exclusive.
                 if (creation.held() && ::flock(existsFd_, LOCK_EX | LOCK_NB) == 0) {
                     ::unlink((base_ + ".owner").c_str());
+                    ::unlink((base_ + ".list").c_str());
                     ::unlink((base_ + ".exists").c_str());
                 }
                 if (ownerFd_ >= 0) ::close(ownerFd_);
@@ -105,6 +114,9 @@ public:
         abandoned_ = true;
         freeIt();
     }
+
+    // The access list it was created with, which every later creator and opener passes.
+    const wsi::DaclRecord list;
 
 private:
     void freeIt() {
@@ -155,6 +167,65 @@ std::string fileSafeName(std::u16string_view name) {
     return out;
 }
 
+// The aliases this process gave the private namespaces it created or opened, latest first.
+struct Alias {
+    std::u16string prefix;
+    std::string key;        // the namespace's identity on the machine
+    const void* owner;      // the handle's object that made the alias
+};
+struct Aliases {
+    std::mutex lock;
+    std::vector<Alias> list;
+};
+
+Aliases& aliases() {
+    static Aliases* a = [] {
+        auto* created = new Aliases;
+        wsi::onMachineReload([created] {
+            std::lock_guard<std::mutex> guard(created->lock);
+            created->list.clear();
+        });
+        // A forked child is another process: it reaches a namespace only by opening it itself.
+        ::pthread_atfork(nullptr, nullptr, [] {
+            Aliases& own = aliases();
+            new (&own.lock) std::mutex;  // another thread of the parent may have held it
+            own.list.clear();
+        });
+        return created;
+    }();
+    return *a;
+}
+
+// Where a named object lives: its key in this process's table (a namespace's objects start with
+// a zero unit, which no name given by a caller holds) and the machine's folder of its files.
+struct ObjectPlace {
+    std::u16string key;
+    std::string store;
+    std::u16string leaf;
+};
+
+bool placeOf(std::u16string_view name, const char* kind, ObjectPlace& place, DWORD& error) {
+    place = {std::u16string(name), std::string("objects/") + kind, std::u16string(name)};
+    const size_t cut = name.find(u'\\');
+    if (cut == std::u16string_view::npos) return true;
+    const std::u16string_view prefix = name.substr(0, cut);
+    for (const char16_t* machineWide : {u"Global", u"Local", u"Session"})
+        if (wsi::equalNoCase(prefix, machineWide)) return true;
+    Aliases& a = aliases();
+    std::lock_guard<std::mutex> guard(a.lock);
+    for (const Alias& alias : a.list) {
+        if (!wsi::equalNoCase(alias.prefix, prefix)) continue;
+        const std::u16string rest(name.substr(cut + 1));
+        place.key = std::u16string(1, u'\0') + wsi::toUtf16(alias.key) + u'\0' + rest;
+        place.store = "objects/namespace/" + alias.key + "/" + kind;
+        place.leaf = rest;
+        return true;
+    }
+    // No folder of objects has that name.
+    error = ERROR_PATH_NOT_FOUND;
+    return false;
+}
+
 template <typename T>
 std::shared_ptr<T> findNamed(std::u16string_view name, bool& wrongType, bool& found) {
     found = false;
@@ -169,14 +240,55 @@ std::shared_ptr<T> findNamed(std::u16string_view name, bool& wrongType, bool& fo
     return typed;
 }
 
+// What a mutex's rights mean as generic ones: read, write, execute, all.
+constexpr DWORD kMutexGenericMap[4] = {0x00020001, 0x00020000, 0x00120000, MUTEX_ALL_ACCESS};
+// And a namespace's (a folder of objects: query, traverse, create object, create folder).
+constexpr DWORD kDirectoryAllAccess = 0x000F000F;
+constexpr DWORD kDirectoryGenericMap[4] = {0x00020003, 0x0002000C, 0x00020003, kDirectoryAllAccess};
+
+bool grants(const wsi::DaclRecord& list, DWORD desired, const DWORD (&genericMap)[4]) {
+    if (desired == 0) return true;
+    return wsi::grantedAccess(list, desired, false, genericMap) != 0;
+}
+
+// The list an object is created with: the one its descriptor carries, else the creator's token's
+// default. False for a malformed descriptor.
+bool listOfNew(const SECURITY_ATTRIBUTES* attributes, wsi::DaclRecord& list) {
+    std::optional<wsi::DaclRecord> given;
+    if (!wsi::daclOfAttributes(attributes, given)) return false;
+    list = given ? *given : wsi::tokenDefaultDacl();
+    return true;
+}
+
+bool writeList(const std::string& file, const wsi::DaclRecord& list) {
+    const std::string text = wsi::daclText(list);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A list that cannot be read keeps everyone out.
+bool readList(const std::string& file, wsi::DaclRecord& list) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    list = {};
+    return wsi::parseDaclText(text.str(), list);
+}
+
 // Joins the machine-wide mutex of the name; the caller holds named().lock. Every look at the
 // presence lock happens under the creation lock, so nobody can see the brief exclusive lock
 // a creator takes to learn whether others hold the mutex, nor the moment it turns shared.
-// Without create, only a mutex that another process holds is joined.
-std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool create, bool& existed, DWORD& error) {
+// Without create, only a mutex that another process holds is joined. The creator writes the
+// mutex's list beside it; everyone after it is checked against that list.
+std::shared_ptr<MutexObject> attachNamedMutex(const ObjectPlace& place, bool create, DWORD desired,
+                                              const wsi::DaclRecord& newList, bool& existed, DWORD& error) {
     existed = false;
-    const auto folder = wsi::machine().store("objects/mutex");
-    const std::string base = (folder / fileSafeName(name)).string();
+    const auto folder = wsi::machine().store(place.store);
+    const std::string base = (folder / fileSafeName(place.leaf)).string();
     wsi::FileLock creation(folder / ".lock", true);
     const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
     if (existsFd < 0) {
@@ -186,8 +298,19 @@ std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool cre
     // Nobody else holds it when the exclusive lock is free.
     existed = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
     if (!create && !existed) {
+        ::flock(existsFd, LOCK_UN);
         ::close(existsFd);
         error = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    wsi::DaclRecord list = newList;
+    const bool listed = existed ? readList(base + ".list", list) && grants(list, desired, kMutexGenericMap)
+                                : writeList(base + ".list", list);
+    if (!listed) {
+        if (!existed) ::unlink((base + ".list").c_str());
+        ::flock(existsFd, LOCK_UN);
+        ::close(existsFd);
+        error = ERROR_ACCESS_DENIED;
         return nullptr;
     }
     const int ownerFd = ::open((base + ".owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -197,11 +320,143 @@ std::shared_ptr<MutexObject> attachNamedMutex(std::u16string_view name, bool cre
         return nullptr;
     }
     ::flock(existsFd, LOCK_SH);
-    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd, folder, base);
+    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd, folder, base, std::move(list));
     // Names whose objects are all gone are dropped, so the table holds what is in use.
     std::erase_if(named().byName, [](const auto& entry) { return entry.second.expired(); });
-    named().byName[std::u16string(name)] = mutex;
+    named().byName[place.key] = mutex;
     return mutex;
+}
+
+// ---- Private namespaces ----
+
+constexpr uint32_t kBoundaryMagic = 0x42444E59;
+
+struct Boundary {
+    uint32_t magic = kBoundaryMagic;
+    std::u16string name;
+    std::vector<std::string> sids;  // binary
+};
+
+Boundary* boundaryOf(const void* descriptor) {
+    auto* boundary = static_cast<Boundary*>(const_cast<void*>(descriptor));
+    return boundary != nullptr && boundary->magic == kBoundaryMagic ? boundary : nullptr;
+}
+
+// A namespace is known on the machine by its boundary: the name and the set of SIDs.
+std::string namespaceKey(const Boundary& boundary) {
+    std::vector<std::u16string> sids;
+    for (const std::string& sid : boundary.sids) sids.push_back(wsi::sidToText(sid.data()));
+    std::sort(sids.begin(), sids.end());
+    sids.erase(std::unique(sids.begin(), sids.end()), sids.end());
+    std::u16string whole = boundary.name;
+    for (const std::u16string& sid : sids) whole += u"|" + sid;
+    std::string key = fileSafeName(whole);
+    if (key.size() <= 160) return key;
+    // Too long for a host name: its FNV-1a digest stands for it.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : key) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    char digest[20];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash));
+    return key.substr(0, 140) + "~" + digest;
+}
+
+// A namespace's presence on the machine, kept as a mutex's: every process that holds a handle
+// keeps a shared lock on objects/namespace/<key>.exists, beside which its list lies. The last
+// holder that lets go removes both.
+class NamespaceObject : public wsi::KernelObject {
+public:
+    NamespaceObject(int existsFd, std::filesystem::path folder, std::string base)
+        : existsFd_(existsFd), folder_(std::move(folder)), base_(std::move(base)), process_(::getpid()) {}
+    ~NamespaceObject() override {
+        {
+            Aliases& a = aliases();
+            std::lock_guard<std::mutex> guard(a.lock);
+            std::erase_if(a.list, [this](const Alias& alias) { return alias.owner == this; });
+        }
+        // A forked child shares its parent's lock through the same open: it only lets go of its copy.
+        std::error_code ec;
+        if (process_ == ::getpid() && std::filesystem::is_directory(folder_, ec)) {
+            wsi::FileLock creation(folder_ / ".lock", true);
+            if (creation.held() && ::flock(existsFd_, LOCK_EX | LOCK_NB) == 0) removeFiles();
+        }
+        ::close(existsFd_);
+    }
+    // No one opens it after this; those who hold it keep it.
+    void destroy() {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder_, ec)) return;
+        wsi::FileLock creation(folder_ / ".lock", true);
+        if (creation.held()) removeFiles();
+    }
+
+private:
+    void removeFiles() {
+        ::unlink((base_ + ".list").c_str());
+        ::unlink((base_ + ".exists").c_str());
+    }
+    int existsFd_;
+    std::filesystem::path folder_;
+    std::string base_;
+    pid_t process_;
+};
+
+HANDLE joinNamespace(const SECURITY_ATTRIBUTES* attributes, const void* descriptor, LPCWSTR alias, bool create) {
+    const Boundary* boundary = boundaryOf(descriptor);
+    if (boundary == nullptr || boundary->sids.empty() || alias == nullptr || *alias == 0 ||
+        std::u16string_view(alias).find(u'\\') != std::u16string_view::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // Only a process inside the boundary may make or find the namespace.
+    for (const std::string& sid : boundary->sids) {
+        if (!wsi::tokenHolds(sid)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+    }
+    wsi::DaclRecord list;
+    if (create && !listOfNew(attributes, list)) {
+        SetLastError(ERROR_INVALID_SECURITY_DESCR);
+        return nullptr;
+    }
+    const std::string key = namespaceKey(*boundary);
+    const auto folder = wsi::machine().store("objects/namespace");
+    const std::string base = (folder / key).string();
+    std::shared_ptr<NamespaceObject> joined;
+    {
+        wsi::FileLock creation(folder / ".lock", true);
+        const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (existsFd < 0) {
+            SetLastError(create ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        const bool exists = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
+        DWORD error = ERROR_SUCCESS;
+        if (create && exists) error = ERROR_ALREADY_EXISTS;
+        else if (!create && !exists) error = ERROR_PATH_NOT_FOUND;
+        else if (create && !writeList(base + ".list", list)) error = ERROR_ACCESS_DENIED;
+        else if (!create && !(readList(base + ".list", list) && grants(list, kDirectoryAllAccess, kDirectoryGenericMap)))
+            error = ERROR_ACCESS_DENIED;
+        if (error != ERROR_SUCCESS) {
+            if (!exists) ::flock(existsFd, LOCK_UN);
+            ::close(existsFd);
+            SetLastError(error);
+            return nullptr;
+        }
+        ::flock(existsFd, LOCK_SH);
+        joined = std::make_shared<NamespaceObject>(existsFd, folder, base);
+    }
+    {
+        Aliases& a = aliases();
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.list.insert(a.list.begin(), Alias{alias, key, joined.get()});
+    }
+    HANDLE handle = wsi::insertHandle(joined);
+    SetLastError(ERROR_SUCCESS);
+    return handle;
 }
 
 }  // namespace
@@ -247,10 +502,16 @@ void wsi::abandonOwnedMutexes() {
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
     (void)attributes;
     if (name != nullptr && *name != 0) {
+        ObjectPlace place;
+        DWORD error = ERROR_SUCCESS;
+        if (!placeOf(name, "event", place, error)) {
+            SetLastError(error);
+            return nullptr;
+        }
         std::lock_guard<std::mutex> guard(named().lock);
         bool wrongType = false;
         bool found = false;
-        auto existing = findNamed<EventObject>(name, wrongType, found);
+        auto existing = findNamed<EventObject>(place.key, wrongType, found);
         if (wrongType) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
@@ -260,7 +521,7 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
             return wsi::insertHandle(existing);
         }
         auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
-        named().byName[name] = event;
+        named().byName[place.key] = event;
         SetLastError(ERROR_SUCCESS);
         return wsi::insertHandle(event);
     }
@@ -287,29 +548,51 @@ BOOL setEventState(HANDLE event, bool state) {
 BOOL SetEvent(HANDLE event) { return setEventState(event, true); }
 BOOL ResetEvent(HANDLE event) { return setEventState(event, false); }
 
-HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name) {
-    (void)attributes;
+namespace {
+
+// Creates the mutex, or opens the one of the name (create: as CreateMutexExW does, else as
+// OpenMutexW), asking the rights given of an existing one.
+HANDLE createOrOpenMutex(const SECURITY_ATTRIBUTES* attributes, LPCWSTR name, bool create, bool initialOwner,
+                         DWORD desired) {
     std::shared_ptr<MutexObject> mutex;
     bool existed = false;
     if (name != nullptr && *name != 0) {
+        ObjectPlace place;
+        DWORD error = ERROR_SUCCESS;
+        if (!placeOf(name, "mutex", place, error)) {
+            SetLastError(error);
+            return nullptr;
+        }
+        wsi::DaclRecord list;
+        if (create && !listOfNew(attributes, list)) {
+            SetLastError(ERROR_INVALID_SECURITY_DESCR);
+            return nullptr;
+        }
         std::lock_guard<std::mutex> guard(named().lock);
         bool wrongType = false;
         bool found = false;
-        mutex = findNamed<MutexObject>(name, wrongType, found);
+        mutex = findNamed<MutexObject>(place.key, wrongType, found);
         if (wrongType) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
         if (mutex) {
             existed = true;
+            if (!grants(mutex->list, desired, kMutexGenericMap)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
         } else {
-            DWORD error = ERROR_SUCCESS;
-            mutex = attachNamedMutex(name, true, existed, error);
+            // Without create, present on the machine only while another process holds it.
+            mutex = attachNamedMutex(place, create, desired, list, existed, error);
             if (!mutex) {
                 SetLastError(error);
                 return nullptr;
             }
         }
+    } else if (!create) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     } else {
         mutex = std::make_shared<MutexObject>(-1, -1);
     }
@@ -322,41 +605,73 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR
         }
     }
     HANDLE handle = wsi::insertHandle(mutex);
-    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    SetLastError(create && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
-HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name) {
-    (void)access;
-    (void)inherit;
-    if (name == nullptr) {
+}  // namespace
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name) {
+    return createOrOpenMutex(attributes, name, true, initialOwner != FALSE, MUTEX_ALL_ACCESS);
+}
+
+HANDLE CreateMutexExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags, DWORD desiredAccess) {
+    if ((flags & ~static_cast<DWORD>(CREATE_MUTEX_INITIAL_OWNER)) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::shared_ptr<MutexObject> mutex;
-    {
-        std::lock_guard<std::mutex> guard(named().lock);
-        bool wrongType = false;
-        bool found = false;
-        mutex = findNamed<MutexObject>(name, wrongType, found);
-        if (wrongType) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        if (!mutex) {
-            // Present on the machine only while another process holds it.
-            bool held = false;
-            DWORD error = ERROR_SUCCESS;
-            mutex = attachNamedMutex(name, false, held, error);
-            if (!mutex) {
-                SetLastError(error);
-                return nullptr;
-            }
-        }
+    return createOrOpenMutex(attributes, name, true, (flags & CREATE_MUTEX_INITIAL_OWNER) != 0, desiredAccess);
+}
+
+HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name) {
+    (void)inherit;
+    return createOrOpenMutex(nullptr, name, false, false, access);
+}
+
+HANDLE CreateBoundaryDescriptorW(LPCWSTR name, ULONG flags) {
+    if (name == nullptr || flags != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
-    HANDLE handle = wsi::insertHandle(mutex);
+    auto* boundary = new Boundary;
+    boundary->name = name;
     SetLastError(ERROR_SUCCESS);
-    return handle;
+    return boundary;
+}
+
+BOOL AddSIDToBoundaryDescriptor(HANDLE* boundaryDescriptor, PSID requiredSid) {
+    Boundary* boundary = boundaryDescriptor != nullptr ? boundaryOf(*boundaryDescriptor) : nullptr;
+    if (boundary == nullptr || !wsi::validSid(requiredSid)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    boundary->sids.emplace_back(static_cast<const char*>(requiredSid), GetLengthSid(requiredSid));
+    return TRUE;
+}
+
+void DeleteBoundaryDescriptor(HANDLE boundaryDescriptor) {
+    if (Boundary* boundary = boundaryOf(boundaryDescriptor)) {
+        boundary->magic = 0;
+        delete boundary;
+    }
+}
+
+HANDLE CreatePrivateNamespaceW(LPSECURITY_ATTRIBUTES attributes, LPVOID boundaryDescriptor, LPCWSTR aliasPrefix) {
+    return joinNamespace(attributes, boundaryDescriptor, aliasPrefix, true);
+}
+
+HANDLE OpenPrivateNamespaceW(LPVOID boundaryDescriptor, LPCWSTR aliasPrefix) {
+    return joinNamespace(nullptr, boundaryDescriptor, aliasPrefix, false);
+}
+
+BOOLEAN ClosePrivateNamespace(HANDLE handle, ULONG flags) {
+    const auto space = wsi::lookupHandleAs<NamespaceObject>(handle);
+    if (!space || (flags & ~static_cast<ULONG>(PRIVATE_NAMESPACE_FLAG_DESTROY)) != 0) {
+        SetLastError(space ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((flags & PRIVATE_NAMESPACE_FLAG_DESTROY) != 0) space->destroy();
+    return CloseHandle(handle) ? TRUE : FALSE;
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {

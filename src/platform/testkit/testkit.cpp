@@ -225,6 +225,8 @@ TestMachine::~TestMachine() {
 
 std::string hostPathOf(const std::u16string& windowsPath) { return wsi::hostPath(windowsPath); }
 
+void runElevated(bool elevated) { setControlVariable("WSI_ELEVATED", elevated ? "1" : "0"); }
+
 std::string TestMachine::hostPath(const std::u16string& windowsPath) const { return wsi::hostPath(windowsPath); }
 
 bool TestMachine::exists(const std::u16string& windowsPath) const {

@@ -61,8 +61,15 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 // A named mutex exists machine-wide while any process holds a handle to it: the second
-// creator gets its handle with ERROR_ALREADY_EXISTS.
+// creator gets its handle with ERROR_ALREADY_EXISTS. It keeps the access list it was created
+// with (the creator's token's default without one): a later creator or opener that the list
+// does not grant what it asks (CreateMutexW asks MUTEX_ALL_ACCESS) is answered
+// ERROR_ACCESS_DENIED. A name "<prefix>\<name>" whose prefix is the alias of a private
+// namespace this process created or opened lives in that namespace; "Global\", "Local\" and
+// "Session\" names stay in the machine's; another prefix answers ERROR_PATH_NOT_FOUND.
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+#define CREATE_MUTEX_INITIAL_OWNER 0x00000001
+HANDLE CreateMutexExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags, DWORD desiredAccess);
 HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount,
@@ -72,7 +79,24 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 #define SYNCHRONIZE 0x00100000L
+#define MUTEX_MODIFY_STATE 0x0001
 #define MUTEX_ALL_ACCESS 0x1F0001
+
+// Private namespaces: a folder of named objects that only processes inside its boundary (whose
+// tokens hold every SID of the boundary descriptor as an enabled group or as their user) may
+// create or open (ERROR_ACCESS_DENIED otherwise), the opener also needing what the namespace's
+// access list grants. One exists machine-wide while any process holds a handle to it; a second
+// creator is answered ERROR_ALREADY_EXISTS, an opener of a missing one ERROR_PATH_NOT_FOUND.
+// The alias prefix names it in this process's object names ("<alias>\<name>"). A boundary
+// descriptor is this process's own description, freed with DeleteBoundaryDescriptor.
+HANDLE CreateBoundaryDescriptorW(LPCWSTR name, ULONG flags);
+BOOL AddSIDToBoundaryDescriptor(HANDLE* boundaryDescriptor, PSID requiredSid);
+void DeleteBoundaryDescriptor(HANDLE boundaryDescriptor);
+HANDLE CreatePrivateNamespaceW(LPSECURITY_ATTRIBUTES attributes, LPVOID boundaryDescriptor, LPCWSTR aliasPrefix);
+HANDLE OpenPrivateNamespaceW(LPVOID boundaryDescriptor, LPCWSTR aliasPrefix);
+#define PRIVATE_NAMESPACE_FLAG_DESTROY 0x00000001
+// Closes the handle; with PRIVATE_NAMESPACE_FLAG_DESTROY no one can open the namespace after.
+BOOLEAN ClosePrivateNamespace(HANDLE handle, ULONG flags);
 #define EVENT_ALL_ACCESS 0x1F0003
 
 // Threads.

@@ -70,6 +70,9 @@ public:
     enum class ProgramFolder { ProgramFiles, ProgramFilesX86, ProgramW6432, CommonFiles, CommonFilesX86, CommonW6432 };
     std::u16string programFolder(ProgramFolder which) const;
     bool isAdministrator() const;
+    // Whether this process's token holds the administrators' group: the machine's user is an
+    // administrator, and this process runs elevated (WSI_ELEVATED when set, else the machine's
+    // "elevated").
     bool isElevated() const;
 
     // The text of machine.ini that a fresh machine starts with.

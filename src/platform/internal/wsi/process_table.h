@@ -13,7 +13,8 @@
 //
 // A started program finds in its environment: WSI_MACHINE (the machine), WSI_COMMAND_LINE
 // (its Windows command line, for GetCommandLineW), WSI_IMAGE (its executable's Windows path),
-// WSI_SESSION and WSI_USER (as whom it runs), WSI_PROCESS_NONCE and WSI_TOOLS (the folder of
+// WSI_SESSION and WSI_USER (as whom it runs), WSI_ELEVATED when its parent set it (whether its
+// token holds the administrators' group), WSI_PROCESS_NONCE and WSI_TOOLS (the folder of
 // the stand-in tools). An executable of the machine is an ELF file, run with the arguments
 // CommandLineToArgvW gives, or a script whose first line "#!<tool>" names its interpreter
 // (a bare name is looked up in WSI_TOOLS), run with the script's host path as argument.

@@ -38,6 +38,9 @@ struct DaclRecord {
 // them); a drive's root without a record reads as Windows' list of a system drive's root.
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl);
 DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
+// The list of the file or folder open at the host descriptor: its own record, else what it
+// inherits where it lies now.
+DWORD readDaclOfOpen(int fd, DaclRecord& dacl);
 // After a folder's list changed: what the files and folders below it inherit is renewed, as
 // Windows does when a list is set by name.
 DWORD propagateInheritance(std::u16string_view windowsPath);
@@ -81,12 +84,25 @@ bool parseDaclText(const std::string& text, DaclRecord& dacl);
 // desired when all of it is granted, else 0.
 DWORD grantedAccess(const DaclRecord& dacl, DWORD desired, bool maximumAllowed, const DWORD (&genericMap)[4]);
 
+// Whether the calling process's token holds the SID (binary) as an enabled group or as its user,
+// as grantedAccess counts them.
+bool tokenHolds(const std::string& sid);
+// The list an object made without one and inheriting nothing gets: the creator's token's
+// default, the system and the administrators (an elevated or SYSTEM creator) or the user, each
+// with every right.
+DaclRecord tokenDefaultDacl();
+
 // The entries of a list in the Windows layout (null: none); false when it is malformed.
 bool readAcl(ACL* acl, std::vector<AceRecord>& entries);
 
 // A self-relative descriptor with the parts asked for: the list, the owner (Administrators)
 // and the group (SYSTEM).
 std::string selfRelativeDescriptor(const DaclRecord& dacl, SECURITY_INFORMATION parts);
+
+// The descriptor GetNamedSecurityInfoW and GetSecurityInfo hand out (freed with LocalFree), with
+// the parts asked for pointed into it. 0 or a Windows error.
+DWORD handOutDescriptor(const DaclRecord& record, SECURITY_INFORMATION parts, PSID* owner, PSID* group, PACL* dacl,
+                        PACL* sacl, PSECURITY_DESCRIPTOR* securityDescriptor);
 
 // A binary SID from its text form and back; false / empty for a malformed one.
 bool sidFromText(std::u16string_view text, std::string& sid);

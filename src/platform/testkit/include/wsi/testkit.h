@@ -66,6 +66,11 @@ void removeKeptMachine(const std::filesystem::path& folder);
 // The host file of a Windows path of the machine this process uses.
 std::string hostPathOf(const std::u16string& windowsPath);
 
+// From now on this process (and the programs it starts) runs elevated or with the filtered
+// token of the machine's administrator, whatever the machine's default: a forked child of a
+// test that plays an ordinary program beside an elevated one.
+void runElevated(bool elevated);
+
 class MachineBuilder {
 public:
     MachineBuilder();
