@@ -107,8 +107,12 @@ BOOL CUninstallApp::InitInstance() {
     XTPGlobalServicesStart(0);
 
     m_mutex = CreateMutexW(nullptr, TRUE, singleInstanceMutexName);
-    if (m_mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(m_mutex);
+    // A run of other rights (an elevated one, whose mutex keeps the others out) is refused the
+    // mutex rather than told it exists: it is running all the same.
+    const DWORD instanceError = GetLastError();
+    if ((m_mutex != nullptr && instanceError == ERROR_ALREADY_EXISTS) ||
+        (m_mutex == nullptr && instanceError == ERROR_ACCESS_DENIED)) {
+        if (m_mutex != nullptr) CloseHandle(m_mutex);
         m_mutex = nullptr;
         // Another run is at work: this one changes nothing, and says so with the installer's own
         // answer for it, never with the 0 of a removal that is done.

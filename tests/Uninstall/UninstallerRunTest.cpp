@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UninstallerRunMachine.h"
+#include "../platform/security_descriptor.h"
 
 namespace {
 
@@ -52,19 +53,27 @@ TEST_F(UninstallerRun, ARunWithDialogsAsksFirstInTheUsersLanguage) {
     }
 }
 
+// A first run holds the instance mutex; one whose list keeps the second out (a run of other
+// rights) stops it all the same.
 TEST_F(UninstallerRun, ASecondInstanceExitsAtOnceAndChangesNothing) {
-    build(installed());
-    HANDLE first = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
-    ASSERT_NE(first, nullptr);
-    // Not 0: the suite is still there, and a script reading the code must not take it as removed.
-    EXPECT_EQ(run(u"/quiet"), 1618u);
-    EXPECT_EQ(log(), "");
-    EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
-    EXPECT_TRUE(machine->exists(program));
-    CloseHandle(first);
-    // Once the first has ended, a run gets through.
-    EXPECT_EQ(run(u"/quiet"), 0u);
-    EXPECT_NE(log().find(removedLine), std::string::npos);
+    for (const bool keepsOut : {false, true}) {
+        SCOPED_TRACE(keepsOut);
+        build(installed());
+        std::vector<BYTE> list = descriptor({{u"S-1-5-21-1004336348-1177238915-682003330-1013", SET_ACCESS, GENERIC_ALL}});
+        SECURITY_ATTRIBUTES security = {sizeof security, list.data(), FALSE};
+        HANDLE first = CreateMutexW(keepsOut ? &security : nullptr, TRUE, u"__ZELBO_UNINSTALLER__");
+        ASSERT_NE(first, nullptr);
+        // Not 0: the suite is still there, and a script reading the code must not take it as removed.
+        EXPECT_EQ(run(u"/quiet"), 1618u);
+        EXPECT_EQ(log(), "");
+        EXPECT_FALSE(fs::exists(machine->root() / "ui" / "skin.ini"));
+        EXPECT_TRUE(machine->exists(program));
+        CloseHandle(first);
+        // Once the first has ended, a run gets through.
+        EXPECT_EQ(run(u"/quiet"), 0u);
+        EXPECT_NE(log().find(removedLine), std::string::npos);
+        machine.reset();
+    }
 }
 
 TEST_F(UninstallerRun, ANonAdministratorIsToldUnlessQuietAndFails) {
