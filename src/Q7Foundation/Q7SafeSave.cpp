@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "Q7Foundation/ProtectedDescriptor.h"
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7FileSystem.h"
 
@@ -204,36 +205,15 @@ bool onlyAdministratorsChange(HANDLE folder) {
 
 // A self-relative descriptor whose list, protected from inheritance, grants each SID its rights.
 std::vector<uint8_t> listDescriptor(std::initializer_list<std::pair<const char16_t*, DWORD>> grants) {
-    std::vector<uint8_t> descriptor;
-    std::vector<EXPLICIT_ACCESS_W> entries;
-    std::vector<PSID> sids;
+    std::vector<std::pair<PSID, DWORD>> sids;
     for (const auto& [text, rights] : grants) {
         PSID sid = nullptr;
         if (!ConvertStringSidToSidW(text, &sid)) break;
-        sids.push_back(sid);
-        EXPLICIT_ACCESS_W entry = {};
-        entry.grfAccessPermissions = rights;
-        entry.grfAccessMode = SET_ACCESS;
-        entry.grfInheritance = NO_INHERITANCE;
-        entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        entry.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-        entry.Trustee.ptstrName = static_cast<LPWSTR>(sid);
-        entries.push_back(entry);
+        sids.emplace_back(sid, rights);
     }
-    PACL acl = nullptr;
-    if (sids.size() == grants.size() &&
-        SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), nullptr, &acl) == ERROR_SUCCESS &&
-        acl != nullptr) {
-        SECURITY_DESCRIPTOR_RELATIVE header = {};
-        header.Revision = 1;
-        header.Control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_SELF_RELATIVE;
-        header.Dacl = sizeof header;
-        descriptor.resize(sizeof header + acl->AclSize);
-        std::memcpy(descriptor.data(), &header, sizeof header);
-        std::memcpy(descriptor.data() + sizeof header, acl, acl->AclSize);
-    }
-    LocalFree(acl);
-    for (PSID sid : sids) LocalFree(sid);
+    std::vector<uint8_t> descriptor;
+    if (sids.size() == grants.size()) descriptor = protectedDescriptor(sids, NO_INHERITANCE);
+    for (const auto& granted : sids) LocalFree(granted.first);
     return descriptor;
 }
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "Quarnel/ProtectedDescriptor.h"
+#include "Q7Foundation/ProtectedDescriptor.h"
 #include "Quarnel/SecretMemory.h"
 
 namespace Morv {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
-#include "Quarnel/ProtectedDescriptor.h"
+#include "Q7Foundation/ProtectedDescriptor.h"
 #include "Quarnel/SQLiteAgent.h"
 #include "Quarnel/SecretMemory.h"
 #include "Quarnel/SqlText.h"

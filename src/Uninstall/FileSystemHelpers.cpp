@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Q7Foundation/Q7FileSystem.h"
-#include "Quarnel/ProtectedDescriptor.h"
+#include "Q7Foundation/ProtectedDescriptor.h"
 #include "Uninstall/RemovalLog.h"
 #include "Uninstall/SecurityHelpers.h"
 #include "ui/gr1/wildcard.h"

@@ -467,53 +467,7 @@ TEST(Q7SaveLockTest, ATurnKeptAllTheWaitFailsTheSave) {
     }
 }
 
-// Another process of the machine, forked from this one, running elevated or not, that talks with
-// the test a line at a time.
-class OtherProgram {
-public:
-    OtherProgram(bool elevated, const std::function<void(OtherProgram&)>& work) {
-        if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
-        pid_ = wsi::testkit::forkAlone();
-        // Each side keeps only its own ends, so that either sees the other's end as the pipe's.
-        const int unused[2] = {pid_ == 0 ? toChild_[1] : toChild_[0], pid_ == 0 ? fromChild_[0] : fromChild_[1]};
-        for (const int fd : unused) ::close(fd);
-        if (pid_ == 0) {
-            toChild_[1] = fromChild_[0] = -1;
-            child_ = true;
-            wsi::testkit::runElevated(elevated);
-            work(*this);
-            std::_Exit(0);
-        }
-    }
-    // Tells it to end (the pipe's end) and waits for it.
-    ~OtherProgram() {
-        if (pid_ > 0) {
-            // The end of the pipe is its last line: a write could find the process already gone.
-            ::close(toChild_[1]);
-            toChild_[1] = -1;
-            ::waitpid(pid_, nullptr, 0);
-        }
-        for (const int fd : {toChild_[1], fromChild_[0]})
-            if (fd >= 0) ::close(fd);
-    }
-    bool started() const { return pid_ > 0; }
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        (void)!::write(child_ ? fromChild_[1] : toChild_[1], text.data(), text.size());
-    }
-    std::string receive() {
-        std::string line;
-        char c = 0;
-        while (::read(child_ ? toChild_[0] : fromChild_[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        return line;
-    }
-
-private:
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool child_ = false;
-};
+using OtherProgram = wsi::testkit::ForkedProgram;
 
 // A folder laid out with the machine, which only the system and the administrators may change,
 // and one made in the drive's root, where users may add and delete.

@@ -19,52 +19,7 @@ using wsi::testkit::MachineBuilder;
 
 namespace {
 
-// Another process of the machine, forked from this one, that runs elevated or not and talks
-// with the test a line at a time.
-class Other {
-public:
-    Other(bool elevated, const std::function<void(Other&)>& work) {
-        if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
-        pid_ = wsi::testkit::forkAlone();
-        // Each side keeps only its own ends, so that either sees the other's end as the pipe's.
-        const int unused[2] = {pid_ == 0 ? toChild_[1] : toChild_[0], pid_ == 0 ? fromChild_[0] : fromChild_[1]};
-        for (const int fd : unused) ::close(fd);
-        if (pid_ == 0) {
-            toChild_[1] = fromChild_[0] = -1;
-            child_ = true;
-            wsi::testkit::runElevated(elevated);
-            work(*this);
-            std::_Exit(0);
-        }
-    }
-    ~Other() {
-        if (pid_ > 0) {
-            // The end of the pipe is its last line: a write could find the process already gone.
-            ::close(toChild_[1]);
-            toChild_[1] = -1;
-            ::waitpid(pid_, nullptr, 0);
-        }
-        for (const int fd : {toChild_[1], fromChild_[0]})
-            if (fd >= 0) ::close(fd);
-    }
-    bool started() const { return pid_ > 0; }
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        (void)!::write(child_ ? fromChild_[1] : toChild_[1], text.data(), text.size());
-    }
-    std::string receive() {
-        std::string line;
-        char c = 0;
-        while (::read(child_ ? toChild_[0] : fromChild_[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        return line;
-    }
-
-private:
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool child_ = false;
-};
+using Other = wsi::testkit::ForkedProgram;
 
 // What a call that hands out a handle answered; the handle is closed unless kept.
 std::string answer(HANDLE handle, bool keep = false) {

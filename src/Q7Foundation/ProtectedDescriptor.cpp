@@ -1,4 +1,4 @@
-#include "Quarnel/ProtectedDescriptor.h"
+#include "Q7Foundation/ProtectedDescriptor.h"
 
 #include <aclapi.h>
 
@@ -7,10 +7,16 @@
 namespace Morv {
 
 std::vector<uint8_t> protectedDescriptor(std::initializer_list<PSID> sids, DWORD rights, DWORD inheritance) {
+    std::vector<std::pair<PSID, DWORD>> grants;
+    for (PSID sid : sids) grants.emplace_back(sid, rights);
+    return protectedDescriptor(grants, inheritance);
+}
+
+std::vector<uint8_t> protectedDescriptor(const std::vector<std::pair<PSID, DWORD>>& grants, DWORD inheritance) {
     std::vector<uint8_t> descriptor;
-    std::vector<EXPLICIT_ACCESS_W> entries(sids.size());
+    std::vector<EXPLICIT_ACCESS_W> entries(grants.size());
     size_t i = 0;
-    for (PSID sid : sids) {
+    for (const auto& [sid, rights] : grants) {
         if (sid == nullptr) return descriptor;
         EXPLICIT_ACCESS_W& entry = entries[i++];
         entry = {};
