@@ -525,8 +525,9 @@ TEST_F(InstallSteps, OnlyTheSuitesOwnServiceOfTheWatchdogsNameIsDescribedAndStar
             }));
             // Running, not merely seen running before it ended: its program runs its service
             // until it is asked to stop.
-            if (started->state == SERVICE_RUNNING)
+            if (started->state == SERVICE_RUNNING) {
                 EXPECT_EQ(endOnStopRequest(started->processId, started->processSequence), kWatchdogStopCode);
+            }
         } else {
             EXPECT_EQ(after->state, static_cast<DWORD>(SERVICE_STOPPED));
         }
