@@ -119,6 +119,52 @@ protected:
 
 using Morv::testing::insertBlobRows;
 
+// The forms in which a write reaches the agent.
+enum WriteForm { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
+
+// Runs a write in the form given: the blob and bulk forms write the blob query, the others the
+// text (a transaction text wrapped in "BEGIN; ...; COMMIT;"). What the text answers is let go.
+bool writeInForm(SQLiteAgent& agent, WriteForm form, const Query& blob, const Query& text) {
+    HeardRows rows;
+    QueryCallbackInfo info{0, &rows};
+    StringResultSet strings;
+    ResultTable table;
+    DBResultSet typed;
+    bool ok = false;
+    switch (form) {
+    case Blob:
+        ok = agent.executeDirectBlobQuery(blob);
+        break;
+    case Bulk:
+        ok = agent.executeDirectBlobBulkQuery({blob});
+        break;
+    case Direct:
+        ok = agent.executeDirectQuery(text);
+        break;
+    case Strings:
+        ok = agent.executeDirectStringResultQuery(text, &strings);
+        break;
+    case Callback:
+        ok = agent.executeCallbackQuery(text, &info);
+        break;
+    case Table:
+        ok = agent.executeDirectResultPointerQuery(text, &table);
+        break;
+    case Typed:
+        ok = agent.executeDirectTypeResultQuery(text, &typed);
+        break;
+    case Transaction: {
+        Query script(Q7String(u"BEGIN;"));
+        script.appendText(text.text);
+        script.appendText(Q7String(u"; COMMIT;"));
+        ok = agent.executeDirectQuery(script);
+        break;
+    }
+    }
+    if (table.table != nullptr) sqlite3_free_table(table.table);
+    return ok;
+}
+
 }  // namespace
 
 // Sixty older rows fill the database to its limit; a statement of several rows then needs the
@@ -699,10 +745,9 @@ TEST_F(SQLiteRetryTest, ATrimNeverDeletesARowTheSameTextStored) {
 // caller's transaction and its rows are gone, so every query form fails and none runs the write
 // again in a transaction of its own that would make the caller think its rows were kept.
 TEST_F(SQLiteRetryTest, AWriteThatEndsTheCallersTransactionFailsWithoutRunningAgain) {
-    enum Form { Blob, Bulk, Direct, Strings, Callback, Table };
     struct Case {
         const char* what;
-        Form form;
+        WriteForm form;
     };
     const std::vector<Case> cases = {{"blob", Blob},         {"bulk", Bulk},         {"direct", Direct},
                                      {"text result", Strings}, {"callback", Callback}, {"result table", Table}};
@@ -724,38 +769,14 @@ TEST_F(SQLiteRetryTest, AWriteThatEndsTheCallersTransactionFailsWithoutRunningAg
         run(agent, u"INSERT INTO C VALUES (7);");
         const Query write = insertBlobRows(1000, 1);
         const Query text(Q7String(u"INSERT INTO T VALUES (1000, 'x');"));
-        HeardRows rows;
-        QueryCallbackInfo info{0, &rows};
-        StringResultSet strings;
-        ResultTable table;
         bool ok = true;
         ::testing::internal::CaptureStdout();
         try {
-            switch (c.form) {
-            case Blob:
-                ok = agent.executeDirectBlobQuery(write);
-                break;
-            case Bulk:
-                ok = agent.executeDirectBlobBulkQuery({write});
-                break;
-            case Direct:
-                ok = agent.executeDirectQuery(text);
-                break;
-            case Strings:
-                ok = agent.executeDirectStringResultQuery(text, &strings);
-                break;
-            case Callback:
-                ok = agent.executeCallbackQuery(text, &info);
-                break;
-            case Table:
-                ok = agent.executeDirectResultPointerQuery(text, &table);
-                break;
-            }
+            ok = writeInForm(agent, c.form, write, text);
         } catch (...) {
             ok = false;
         }
         ::testing::internal::GetCapturedStdout();
-        if (table.table != nullptr) sqlite3_free_table(table.table);
         EXPECT_FALSE(ok);
         EXPECT_EQ(observer.errors, 1);
         // No transaction is left open for the caller to commit, and nothing was stored in one
@@ -796,10 +817,9 @@ TEST_F(SQLiteRetryTest, ATypedQueryTriedAgainStaysInTheCallersTransaction) {
 // cannot begin inside it, with an observer that passes every failure over: the caller's rows
 // are gone, so no query form answers true, and neither does the caller's COMMIT that follows.
 TEST_F(SQLiteRetryTest, APassedOverFailureThatEndsTheCallersTransactionIsNoSuccess) {
-    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
     struct Case {
         const char* what;
-        Form form;
+        WriteForm form;
         const char16_t* text;
     };
     const char16_t* const refused = u"INSERT INTO T VALUES (1000, 'x');";
@@ -829,46 +849,10 @@ TEST_F(SQLiteRetryTest, APassedOverFailureThatEndsTheCallersTransactionIsNoSucce
         run(agent, u"INSERT INTO C VALUES (7);");
         const Query write = insertBlobRows(1000, 1);
         const Query text{Q7String(c.text)};
-        HeardRows rows;
-        QueryCallbackInfo info{0, &rows};
-        StringResultSet strings;
-        ResultTable table;
-        DBResultSet typed;
-        bool ok = true;
         ::testing::internal::CaptureStdout();
-        switch (c.form) {
-        case Blob:
-            ok = agent.executeDirectBlobQuery(write);
-            break;
-        case Bulk:
-            ok = agent.executeDirectBlobBulkQuery({write});
-            break;
-        case Direct:
-            ok = agent.executeDirectQuery(text);
-            break;
-        case Strings:
-            ok = agent.executeDirectStringResultQuery(text, &strings);
-            break;
-        case Callback:
-            ok = agent.executeCallbackQuery(text, &info);
-            break;
-        case Table:
-            ok = agent.executeDirectResultPointerQuery(text, &table);
-            break;
-        case Typed:
-            ok = agent.executeDirectTypeResultQuery(text, &typed);
-            break;
-        case Transaction: {
-            Query script(Q7String(u"BEGIN;"));
-            script.appendText(text.text);
-            script.appendText(Q7String(u"; COMMIT;"));
-            ok = agent.executeDirectQuery(script);
-            break;
-        }
-        }
+        const bool ok = writeInForm(agent, c.form, write, text);
         const bool committed = agent.executeDirectQuery(Query(Q7String(u"COMMIT;")));
         ::testing::internal::GetCapturedStdout();
-        if (table.table != nullptr) sqlite3_free_table(table.table);
         EXPECT_FALSE(ok);
         EXPECT_FALSE(committed);
         EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
@@ -916,8 +900,7 @@ TEST_F(SQLiteRetryTest, ATrimNeverDeletesRowsOfATableTheSameTextMade) {
 // A write refused for want of room, with no trimming configured and an observer that passes
 // every failure over: it stored nothing, so no query form answers true.
 TEST_F(SQLiteRetryTest, APassedOverWriteOnAFullDatabaseIsNoSuccess) {
-    enum Form { Blob, Bulk, Direct, Strings, Callback, Table, Typed };
-    const std::vector<std::pair<const char*, Form>> forms = {{"blob", Blob},         {"bulk", Bulk},
+    const std::vector<std::pair<const char*, WriteForm>> forms = {{"blob", Blob},         {"bulk", Bulk},
                                                              {"direct", Direct},     {"text result", Strings},
                                                              {"callback", Callback}, {"result table", Table},
                                                              {"typed", Typed}};
@@ -930,38 +913,9 @@ TEST_F(SQLiteRetryTest, APassedOverWriteOnAFullDatabaseIsNoSuccess) {
         ASSERT_TRUE(agent.executeDirectBlobQuery(insertBlobRows(1, 5)));
         ASSERT_TRUE(limitToTheFile(agent));
         const Query text(Q7String(u"INSERT INTO T VALUES (1000, zeroblob(3000));"));
-        HeardRows rows;
-        QueryCallbackInfo info{0, &rows};
-        StringResultSet strings;
-        ResultTable table;
-        DBResultSet typed;
-        bool ok = true;
         ::testing::internal::CaptureStdout();
-        switch (form) {
-        case Blob:
-            ok = agent.executeDirectBlobQuery(insertBlobRows(1000, 1));
-            break;
-        case Bulk:
-            ok = agent.executeDirectBlobBulkQuery({insertBlobRows(1000, 1)});
-            break;
-        case Direct:
-            ok = agent.executeDirectQuery(text);
-            break;
-        case Strings:
-            ok = agent.executeDirectStringResultQuery(text, &strings);
-            break;
-        case Callback:
-            ok = agent.executeCallbackQuery(text, &info);
-            break;
-        case Table:
-            ok = agent.executeDirectResultPointerQuery(text, &table);
-            break;
-        case Typed:
-            ok = agent.executeDirectTypeResultQuery(text, &typed);
-            break;
-        }
+        const bool ok = writeInForm(agent, form, insertBlobRows(1000, 1), text);
         ::testing::internal::GetCapturedStdout();
-        if (table.table != nullptr) sqlite3_free_table(table.table);
         EXPECT_FALSE(ok);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 0);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T"), 5);
