@@ -1,6 +1,7 @@
 // Security descriptors for what holds secrets or rows in clear: only the named accounts get in.
 #pragma once
 
+#include <aclapi.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 namespace Morv {
 
+// An entry that sets the rights of the SID (a well-known one), passed on as the inheritance says.
+EXPLICIT_ACCESS_W grantEntry(PSID sid, DWORD rights, DWORD inheritance);
 // A self-relative descriptor whose access list, protected from inheritance, grants the rights to
 // each of the well-known SIDs and to nobody else; empty when it cannot be built.
 std::vector<uint8_t> protectedDescriptor(std::initializer_list<PSID> sids, DWORD rights, DWORD inheritance);

@@ -6,22 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Q7Foundation/ProtectedDescriptor.h"
 #include "Uninstall/FileSystemHelpers.h"
 
 namespace Morv {
 
 namespace {
-
-EXPLICIT_ACCESS_W entryFor(PSID sid, DWORD rights, DWORD inheritance) {
-    EXPLICIT_ACCESS_W entry{};
-    entry.grfAccessPermissions = rights;
-    entry.grfAccessMode = SET_ACCESS;
-    entry.grfInheritance = inheritance;
-    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entry.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
-    entry.Trustee.ptstrName = static_cast<LPWSTR>(sid);
-    return entry;
-}
 
 // Reads the current list, merges the entries into it (or, without merge, builds the list
 // from the entries alone) and sets the result as a protected list.
@@ -35,13 +25,13 @@ bool applyAcl(LPCWSTR path, bool merge, DWORD inheritance, DWORD authenticatedRi
     }
     WellKnownSids sids;
     std::vector<EXPLICIT_ACCESS_W> entries = {
-        entryFor(sids.localSystem, GENERIC_ALL, inheritance),
-        entryFor(sids.administrators, GENERIC_ALL, inheritance),
-        entryFor(sids.authenticatedUsers, authenticatedRights, inheritance),
-        entryFor(sids.users, usersRights, inheritance),
+        grantEntry(sids.localSystem, GENERIC_ALL, inheritance),
+        grantEntry(sids.administrators, GENERIC_ALL, inheritance),
+        grantEntry(sids.authenticatedUsers, authenticatedRights, inheritance),
+        grantEntry(sids.users, usersRights, inheritance),
     };
     // Everyone loses what the list gave it; a list without Everyone gets no entry for it.
-    if (aclHasEveryoneEntry(current)) entries.push_back(entryFor(sids.everyone, 0, inheritance));
+    if (aclHasEveryoneEntry(current)) entries.push_back(grantEntry(sids.everyone, 0, inheritance));
 
     PACL updated = nullptr;
     bool done = SetEntriesInAclW(static_cast<ULONG>(entries.size()), entries.data(), merge ? current : nullptr,
