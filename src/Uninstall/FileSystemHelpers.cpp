@@ -150,12 +150,9 @@ bool below(const FolderPath& folder, const FolderPath& path) {
     return folder.holds(path) && path.components.size() > folder.components.size();
 }
 
-// The final path of an existing file or folder, every link and short name on the way followed,
-// its names as they are; nothing when it cannot be opened or lies on no drive.
-std::optional<FolderPath> finalFolderPath(const std::u16string& path) {
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+// The final path of an open file or folder, every link and short name on the way followed, its
+// names as they are; nothing when it lies on no drive.
+std::optional<FolderPath> finalPathOf(HANDLE file) {
     std::u16string buffer(MAX_PATH, u'\0');
     DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -164,11 +161,20 @@ std::optional<FolderPath> finalFolderPath(const std::u16string& path) {
         length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     }
-    CloseHandle(file);
     if (length == 0 || length >= buffer.size()) return std::nullopt;
     buffer.resize(length);
     // "\\?\C:\..." for a drive; a network path ("\\?\UNC\...") is on no drive.
     return verbatimPath(buffer);
+}
+
+// The same for an existing file or folder by its path; nothing when it cannot be opened.
+std::optional<FolderPath> finalFolderPath(const std::u16string& path) {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FolderPath> final = finalPathOf(file);
+    CloseHandle(file);
+    return final;
 }
 
 bool isLink(DWORD attributes) {
@@ -680,6 +686,11 @@ bool deleteFolderTreeLogged(const Q7String& folder) {
 
 std::u16string resolvedPath(const std::u16string& path) {
     const std::optional<FolderPath> final = finalFolderPath(path);
+    return final ? final->text() : std::u16string();
+}
+
+std::u16string resolvedPathOf(HANDLE file) {
+    const std::optional<FolderPath> final = finalPathOf(file);
     return final ? final->text() : std::u16string();
 }
 

@@ -72,6 +72,8 @@ std::u16string nativeExpandedText(const std::u16string& text);
 // name on the way followed, its names as they are (in the form fullLocalPath gives); empty when
 // it cannot be opened or lies on no drive.
 std::u16string resolvedPath(const std::u16string& path);
+// The same for a file or folder already open.
+std::u16string resolvedPathOf(HANDLE file);
 // The folder or file a full local path reaches: made full, the deepest part of it that exists
 // opened and followed (resolvedPath) and the rest appended; each part on the way is opened by
 // the text that names that very folder, so a name ending in a blank or dot before a separator

@@ -619,7 +619,7 @@ const char16_t* ArchiveExtraction::copyEntry(const unz_file_info64& info, bool l
     }
     const auto drop = [&temporary] { DeleteFileW(apiPathOf(temporary).c_str()); };
     // The new file lies where its folder was found to be, not where a link put it since.
-    const std::u16string placed = resolvedPath(apiPathOf(temporary));
+    const std::u16string placed = resolvedPathOf(handle);
     if (placed.empty() || !isSameFolder(parentOf(placed), reachedFolder)) {
         CloseHandle(handle);
         drop();
