@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <cwctype>
 #include <mutex>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "Q7Foundation/ProtectedDescriptor.h"
@@ -65,12 +64,24 @@ Q7String leafOf(const Q7String& path) {
     return cut == std::u16string::npos ? path : Q7String(text.substr(cut + 1));
 }
 
+// The name upper-cased as the file system compares names, the same in every process whatever
+// its locale.
+std::u16string foldedName(const std::u16string& name) {
+    if (name.empty()) return name;
+    std::u16string folded(name.size(), u'\0');
+    const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()),
+                                     folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    if (mapped == static_cast<int>(name.size())) return folded;
+    // Letters outside the basic Latin ones stay as they are rather than fail the save.
+    folded = name;
+    for (char16_t& c : folded)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return folded;
+}
+
 // Names compared as Windows compares them, without regard to case.
 bool sameLetters(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
-    return true;
+    return a.size() == b.size() && foldedName(a) == foldedName(b);
 }
 
 bool isHex(char16_t c) {
@@ -119,29 +130,58 @@ bool onlyInherited(PACL dacl) {
     return true;
 }
 
-// Turns this process holds, by name. The machine-wide turn is a mutex, which belongs to a
-// thread and lets that thread in again: two savers of one file in one process, of one thread
-// or of two, meet here first, so that only one of them ever asks for the mutex.
+// Turns this process holds, by the name of the file's turn, each with the thread that holds it.
+// The machine-wide turn is a mutex, which belongs to a thread and lets that thread in again: a
+// second saver of one file on the holding thread is kept out here. Other threads wait at the
+// mutex itself, so that a turn whose thread ended without giving it back (abandoned) is had by
+// them as by other processes.
 struct HeldTurns {
     std::mutex lock;
-    std::set<std::u16string> names;
+    std::map<std::u16string, uint64_t> holders;
+    DWORD process = 0;  // a copy of a process (forked) holds none of its turns
 };
+
+// Taken with its lock held.
+std::map<std::u16string, uint64_t>& holdersOf(HeldTurns& turns) {
+    if (turns.process != GetCurrentProcessId()) {
+        turns.holders.clear();
+        turns.process = GetCurrentProcessId();
+    }
+    return turns.holders;
+}
 
 HeldTurns& heldTurns() {
     static HeldTurns* turns = new HeldTurns;
     return *turns;
 }
 
-bool tryTakeInProcess(const std::u16string& name) {
-    HeldTurns& turns = heldTurns();
-    std::lock_guard<std::mutex> guard(turns.lock);
-    return turns.names.insert(name).second;
+// This thread's mark, never given to another thread of the process (a thread's id may be).
+uint64_t threadMark() {
+    static std::atomic<uint64_t> next{1};
+    thread_local const uint64_t mark = next.fetch_add(1);
+    return mark;
 }
 
-void giveBackInProcess(const std::u16string& name) {
+bool heldByThisThread(const std::u16string& key) {
     HeldTurns& turns = heldTurns();
     std::lock_guard<std::mutex> guard(turns.lock);
-    turns.names.erase(name);
+    const auto& holders = holdersOf(turns);
+    const auto found = holders.find(key);
+    return found != holders.end() && found->second == threadMark();
+}
+
+void noteHeld(const std::u16string& key) {
+    HeldTurns& turns = heldTurns();
+    std::lock_guard<std::mutex> guard(turns.lock);
+    holdersOf(turns)[key] = threadMark();
+}
+
+void noteGivenBack(const std::u16string& key) {
+    HeldTurns& turns = heldTurns();
+    std::lock_guard<std::mutex> guard(turns.lock);
+    auto& holders = holdersOf(turns);
+    const auto found = holders.find(key);
+    if (found != holders.end() && found->second == threadMark()) holders.erase(found);
 }
 
 void appendHex(std::u16string& text, uint64_t value, int digits) {
@@ -149,33 +189,26 @@ void appendHex(std::u16string& text, uint64_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += hex[(value >> shift) & 0xF];
 }
 
-// The SIDs that may change a folder without anyone else gaining by it: the system, the
-// administrators and the installer service that owns Windows' own folders.
-bool isTrustedSid(PSID sid) {
-    static const char16_t* const trusted[] = {
-        u"S-1-5-18", u"S-1-5-32-544", u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
-    static const std::vector<std::vector<uint8_t>> binary = [] {
-        std::vector<std::vector<uint8_t>> made;
-        for (const char16_t* text : trusted) {
-            PSID converted = nullptr;
-            if (!ConvertStringSidToSidW(text, &converted)) continue;
-            const auto* bytes = static_cast<const uint8_t*>(converted);
-            made.emplace_back(bytes, bytes + GetLengthSid(converted));
-            LocalFree(converted);
-        }
-        return made;
-    }();
+// Whether the SID is the system's, the administrators' or that of the installer service that
+// owns Windows' own folders; with services, also one of the accounts and per-service SIDs
+// ("NT SERVICE\...") services run as, which no signed-in user's program holds.
+bool isAmongSids(PSID sid, bool services) {
     if (sid == nullptr || !IsValidSid(sid)) return false;
-    const DWORD length = GetLengthSid(sid);
-    for (const std::vector<uint8_t>& known : binary)
-        if (known.size() == length && std::memcmp(known.data(), sid, length) == 0) return true;
-    return false;
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) return false;
+    const std::u16string id(text);
+    LocalFree(text);
+    if (id == u"S-1-5-18" || id == u"S-1-5-32-544" ||
+        id == u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")
+        return true;
+    return services && (id == u"S-1-5-19" || id == u"S-1-5-20" || id.compare(0, 9, u"S-1-5-80-") == 0);
 }
 
-// Whether only the system and the administrators may change the open folder: add or delete its
-// entries, delete it, change its list or its owner. An owner or a granted entry of anyone else
-// with such a right, a list that cannot be read, or none at all, says others may.
-bool onlyAdministratorsChange(HANDLE folder) {
+// Whether a signed-in user's program, not elevated, may change the open folder: add or delete its
+// entries, delete it, change its list or its owner. An owner or a granted entry of anyone but the
+// system, the administrators and the services with such a right, a list that cannot be read, or
+// none at all, says it may.
+bool ordinaryProgramsMayChange(HANDLE folder) {
     constexpr DWORD changes = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
     PSID owner = nullptr;
@@ -183,12 +216,12 @@ bool onlyAdministratorsChange(HANDLE folder) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                         &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    bool only = dacl != nullptr && isTrustedSid(owner);
-    for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+        return true;
+    bool may = dacl == nullptr || !isAmongSids(owner, true);
+    for (DWORD i = 0; !may && i < dacl->AceCount; ++i) {
         void* entry = nullptr;
         if (!GetAce(dacl, i, &entry)) {
-            only = false;
+            may = true;
             break;
         }
         const auto* header = static_cast<const ACE_HEADER*>(entry);
@@ -196,11 +229,11 @@ bool onlyAdministratorsChange(HANDLE folder) {
         if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
-            ((allowed->Mask & changes) != 0 && !isTrustedSid(const_cast<DWORD*>(&allowed->SidStart))))
-            only = false;
+            ((allowed->Mask & changes) != 0 && !isAmongSids(const_cast<DWORD*>(&allowed->SidStart), true)))
+            may = true;
     }
     LocalFree(descriptor);
-    return only;
+    return may;
 }
 
 // A self-relative descriptor whose list, protected from inheritance, grants each SID its rights.
@@ -242,6 +275,7 @@ constexpr const char16_t* turnSpaceAlias = u"MorvSaveTurns";
 struct TurnSpace {
     std::mutex lock;
     HANDLE handle = nullptr;
+    DWORD process = 0;  // whose handle it is: a copy of a process (forked) has none of its own
 };
 
 TurnSpace& turnSpace() {
@@ -254,7 +288,8 @@ TurnSpace& turnSpace() {
 DWORD joinTurnSpace() {
     TurnSpace& space = turnSpace();
     std::lock_guard<std::mutex> guard(space.lock);
-    if (space.handle != nullptr) return ERROR_SUCCESS;
+    if (space.handle != nullptr && space.process == GetCurrentProcessId()) return ERROR_SUCCESS;
+    space.handle = nullptr;
     HANDLE boundary = CreateBoundaryDescriptorW(u"MorvSaveTurns", 0);
     if (boundary == nullptr) return errorOr(ERROR_ACCESS_DENIED);
     PSID administrators = nullptr;
@@ -275,7 +310,10 @@ DWORD joinTurnSpace() {
             error = space.handle != nullptr ? ERROR_SUCCESS : errorOr(ERROR_ACCESS_DENIED);
             if (error != ERROR_PATH_NOT_FOUND) break;
         }
-        if (space.handle != nullptr) error = ERROR_SUCCESS;
+        if (space.handle != nullptr) {
+            space.process = GetCurrentProcessId();
+            error = ERROR_SUCCESS;
+        }
     }
     LocalFree(administrators);
     DeleteBoundaryDescriptor(boundary);
@@ -286,27 +324,56 @@ DWORD joinTurnSpace() {
 void leaveTurnSpace() {
     TurnSpace& space = turnSpace();
     std::lock_guard<std::mutex> guard(space.lock);
-    if (space.handle != nullptr) ClosePrivateNamespace(space.handle, 0);
+    if (space.handle != nullptr && space.process == GetCurrentProcessId()) ClosePrivateNamespace(space.handle, 0);
     space.handle = nullptr;
 }
 
+// The file's last name as Windows reaches the file by it: without the blanks and dots that end a
+// plain name (a "\\?\" name keeps them), the long name for a short one, folded as names compare.
+std::u16string comparedLeaf(const Q7String& target) {
+    std::u16string leaf = leafOf(target).str();
+    const std::u16string& text = target.str();
+    const bool verbatim = text.size() >= 4 && text.compare(0, 4, u"\\\\?\\") == 0;
+    if (!verbatim)
+        while (!leaf.empty() && (leaf.back() == u'.' || leaf.back() == u' ')) leaf.pop_back();
+    // Only a name with a tilde can be a short one: the others cost no look at the folder.
+    if (leaf.find(u'~') != std::u16string::npos && leaf.find_first_of(u"*?") == std::u16string::npos) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(Q7SafeSave::apiPath(target).c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            leaf = found.cFileName;
+            FindClose(search);
+        }
+    }
+    return foldedName(leaf);
+}
+
+// Where a target's turn is: its name (without a namespace's prefix), the target's folder held
+// open for the turn, and whether a signed-in user's program may change that folder.
+struct TurnPlace {
+    std::u16string leaf;
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    bool ordinaryMayChange = true;
+};
+
 // The turn's name: the identity (volume and index) of the folder the target lies in, whatever
 // spelling reaches it, and the target's last name as Windows compares names. It names a
-// kernel object, not a file: nothing in the folder can open, hold, plant or move it. Whether
-// only the administrators may change the folder is read from the list of the folder as opened
-// here; the name comes without its namespace's prefix.
-bool turnName(const Q7String& target, std::u16string& name, bool& administratorsFolder, uint32_t& error) {
+// kernel object, not a file: nothing in the folder can open, hold, plant or move it. The folder
+// stays open, not shared for deletion, for as long as the turn is held, so that it cannot be
+// moved aside or replaced at its path while a saver writes in it (a second saver of the path
+// would otherwise reach another folder, and another turn).
+bool findTurn(const Q7String& target, TurnPlace& place, uint32_t& error) {
     std::u16string folder = folderOf(target).str();
     if (folder.empty()) folder = u".";
     // "C:\" stays a root; "C:\data\" is opened as "C:\data".
     if (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') && !(folder.size() == 3 && folder[1] == u':'))
         folder.pop_back();
     const std::u16string path = Q7SafeSave::apiPath(Q7String(folder));
-    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE opened = CreateFileW(path.c_str(), READ_CONTROL, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr);
     // A folder whose list this saver may not read is one others may change.
-    bool listed = opened != INVALID_HANDLE_VALUE;
+    const bool listed = opened != INVALID_HANDLE_VALUE;
     if (!listed && GetLastError() == ERROR_ACCESS_DENIED)
         opened = CreateFileW(path.c_str(), 0, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
@@ -316,61 +383,102 @@ bool turnName(const Q7String& target, std::u16string& name, bool& administrators
         return false;
     }
     uint64_t volume = 0, index = 0;
-    const bool known = identify(opened, volume, index);
-    administratorsFolder = known && listed && onlyAdministratorsChange(opened);
-    CloseHandle(opened);
-    if (!known) {
+    if (!identify(opened, volume, index)) {
+        CloseHandle(opened);
         error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    // FNV-1a over the upper-cased last name: two names that share a value only share a turn.
+    place.ordinaryMayChange = !listed || ordinaryProgramsMayChange(opened);
+    place.folder = opened;
+    // FNV-1a over the folded last name: two names that share a value only share a turn.
     uint64_t hash = 0xcbf29ce484222325ull;
-    const Q7String leaf = leafOf(target);
-    for (const char16_t c : leaf.str()) {
-        const auto folded = static_cast<uint16_t>(std::towupper(static_cast<wint_t>(c)));
-        for (const uint8_t byte : {static_cast<uint8_t>(folded), static_cast<uint8_t>(folded >> 8)}) {
+    for (const char16_t c : comparedLeaf(target)) {
+        for (const uint8_t byte : {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)}) {
             hash ^= byte;
             hash *= 0x100000001b3ull;
         }
     }
-    name = u"MorvSaveTurn.";
-    appendHex(name, volume, 8);
-    name += u'.';
-    appendHex(name, index, 16);
-    name += u'.';
-    appendHex(name, hash, 16);
+    place.leaf = u"MorvSaveTurn.";
+    appendHex(place.leaf, volume, 8);
+    place.leaf += u'.';
+    appendHex(place.leaf, index, 16);
+    place.leaf += u'.';
+    appendHex(place.leaf, hash, 16);
     return true;
 }
 
-// The turn's full name and the list it is made with. A folder only the administrators may change
-// has its turn in their namespace, where no other program can make, hold or lock out a name. A
-// folder others may change has it in the machine's namespace, where every saver of the folder,
-// elevated or not, meets (whoever may change the folder gains nothing by stalling its turn). A
-// process outside the administrators' boundary cannot write in their folders at all: its turn of
-// one is the machine's, which no administrator's saver ever waits for.
-bool resolveTurn(const Q7String& target, std::u16string& name, const std::vector<uint8_t>*& list, uint32_t& error) {
-    std::u16string leaf;
-    bool administratorsFolder = false;
-    if (!turnName(target, leaf, administratorsFolder, error)) return false;
-    if (administratorsFolder) {
-        const DWORD joined = joinTurnSpace();
-        if (joined == ERROR_SUCCESS) {
-            name = std::u16string(turnSpaceAlias) + u"\\" + leaf;
-            list = &administratorsOnly();
-            return true;
-        }
-        if (joined != ERROR_ACCESS_DENIED) {
-            error = joined;
-            return false;
-        }
+// Whether this process's token holds the administrators' group, enabled.
+bool isElevated() {
+    PSID administrators = nullptr;
+    if (!ConvertStringSidToSidW(u"S-1-5-32-544", &administrators)) return false;
+    BOOL member = FALSE;
+    const bool elevated = CheckTokenMembership(nullptr, administrators, &member) && member;
+    LocalFree(administrators);
+    return elevated;
+}
+
+// The mutexes of a turn, in the order they are taken, each with the list it is made with.
+struct TurnNames {
+    std::u16string first;
+    const std::vector<uint8_t>* firstList = nullptr;
+    std::u16string second;  // empty when the first alone is the turn
+};
+
+// The turn's names. Every saver of the administrators takes its turn in their namespace, where
+// no other program can make, hold or lock out a name, whatever the folder's list says now or
+// says by the time the next saver looks. A saver outside it (a signed-in user's program, a
+// service account's) takes the machine's name. Where a signed-in user's program may change the
+// folder, it may be a saver of the file as well: the administrators' savers take the machine's
+// name too, after their own (whoever may change that folder gains nothing by stalling its turn).
+// Where only the system, the administrators and services may change it, nobody who can merely
+// read the folder and foresee the machine's name can stall or fail an administrator's save.
+bool turnNames(const TurnPlace& place, TurnNames& names, uint32_t& error) {
+    const DWORD joined = joinTurnSpace();
+    if (joined == ERROR_SUCCESS) {
+        names.first = std::u16string(turnSpaceAlias) + u"\\" + place.leaf;
+        names.firstList = &administratorsOnly();
+        if (place.ordinaryMayChange) names.second = u"Global\\" + place.leaf;
+        return true;
     }
-    name = u"Global\\" + leaf;
-    list = &everySaver();
+    // An administrator refused the namespace finds it made by someone else with another list:
+    // the save fails rather than meet ordinary programs at the machine's name.
+    if (joined != ERROR_ACCESS_DENIED || isElevated()) {
+        error = joined;
+        return false;
+    }
+    names.first = u"Global\\" + place.leaf;
+    names.firstList = &everySaver();
     return true;
 }
 
-// Between two looks at a lock another saver holds.
-constexpr DWORD lockPollMs = 5;
+// Makes or opens one of a turn's mutexes and waits for it until the deadline; the handle, or
+// null with the error.
+HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, DWORD start, uint32_t waitMs,
+                 uint32_t& error) {
+    std::vector<uint8_t> descriptor = list;
+    SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
+    HANDLE mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+    // The namespace's alias is the process's own: where it no longer answers, it is opened again.
+    if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && &list == &administratorsOnly()) {
+        leaveTurnSpace();
+        if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
+            mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+        else
+            SetLastError(joined);
+    }
+    if (mutex == nullptr) {
+        error = errorOr(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const DWORD spent = GetTickCount() - start;
+    const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
+    // An abandoned turn is had: its holder ended, and what its save left is the next save's to
+    // mend (a leftover copy, a temporary file).
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+    error = waited == WAIT_TIMEOUT ? static_cast<uint32_t>(ERROR_LOCK_VIOLATION) : errorOr(ERROR_LOCK_VIOLATION);
+    CloseHandle(mutex);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -379,75 +487,81 @@ constexpr DWORD lockPollMs = 5;
 Q7SaveLock::Q7SaveLock(const Q7String& target) : m_target(target) {}
 
 Q7SaveLock::~Q7SaveLock() {
-    release();
+    if (release()) return;
+    // Taken by a thread that did not give it back (reported): the handles go, so that neither
+    // they nor the folder stay held for the process's life; the turn itself stays taken until
+    // that thread gives it back or ends.
+    if (m_second != nullptr) CloseHandle(asHandle(m_second));
+    if (m_handle != nullptr) CloseHandle(asHandle(m_handle));
+    if (m_folder != nullptr) CloseHandle(asHandle(m_folder));
 }
 
 bool Q7SaveLock::nameOf(const Q7String& target, std::u16string& name, uint32_t& error) {
-    const std::vector<uint8_t>* list = nullptr;
-    return resolveTurn(target, name, list, error);
+    TurnPlace place;
+    if (!findTurn(target, place, error)) return false;
+    CloseHandle(place.folder);
+    TurnNames names;
+    if (!turnNames(place, names, error)) return false;
+    // The name every saver of the folder meets at, elevated or not.
+    name = names.second.empty() ? names.first : names.second;
+    return true;
 }
 
 bool Q7SaveLock::acquire(uint32_t waitMs) {
     if (m_handle != nullptr) return true;
     m_error = 0;
     const DWORD start = GetTickCount();
-    std::u16string name;
-    const std::vector<uint8_t>* list = nullptr;
-    if (!resolveTurn(m_target, name, list, m_error)) return false;
-    // This process's savers first, each waiting a bounded time on the machine's clock.
-    while (!tryTakeInProcess(name)) {
-        if (GetTickCount() - start >= waitMs) {
-            m_error = ERROR_LOCK_VIOLATION;
-            return false;
-        }
-        Sleep(lockPollMs);
-    }
-    std::vector<uint8_t> descriptor = *list;
-    SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
-    HANDLE mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
-    // The namespace's alias is the process's own: where it no longer answers, it is opened again.
-    if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && list == &administratorsOnly()) {
-        leaveTurnSpace();
-        if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
-            mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
-        else
-            SetLastError(joined);
-    }
-    if (mutex == nullptr) {
-        m_error = errorOr(ERROR_ACCESS_DENIED);
-        giveBackInProcess(name);
+    TurnPlace place;
+    if (!findTurn(m_target, place, m_error)) return false;
+    TurnNames names;
+    // A second saver of the file on the thread that holds its turn would be let in by the mutex.
+    if (!turnNames(place, names, m_error) || (heldByThisThread(place.leaf) && (m_error = ERROR_LOCK_VIOLATION))) {
+        CloseHandle(place.folder);
         return false;
     }
-    const DWORD spent = GetTickCount() - start;
-    const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
-    // An abandoned turn is had: its holder ended, and what its save left is the next save's to
-    // mend (a leftover copy, a temporary file).
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        m_handle = mutex;
-        m_name = name;
-        return true;
+    HANDLE first = takeMutex(names.first, *names.firstList, start, waitMs, m_error);
+    HANDLE second = nullptr;
+    if (first != nullptr && !names.second.empty()) {
+        second = takeMutex(names.second, everySaver(), start, waitMs, m_error);
+        if (second == nullptr) {
+            ReleaseMutex(first);
+            CloseHandle(first);
+            first = nullptr;
+        }
     }
-    m_error = waited == WAIT_TIMEOUT ? static_cast<uint32_t>(ERROR_LOCK_VIOLATION) : errorOr(ERROR_LOCK_VIOLATION);
-    CloseHandle(mutex);
-    giveBackInProcess(name);
-    return false;
+    if (first == nullptr) {
+        CloseHandle(place.folder);
+        return false;
+    }
+    m_handle = first;
+    m_second = second;
+    m_folder = place.folder;
+    m_key = place.leaf;
+    noteHeld(m_key);
+    return true;
 }
 
 bool Q7SaveLock::release() {
     if (m_handle == nullptr) return true;
-    const HANDLE mutex = asHandle(m_handle);
-    if (!ReleaseMutex(mutex)) {
+    if (!ReleaseMutex(asHandle(m_handle))) {
         // Only the thread that took the turn can give it back. Until it does, the turn stays
-        // taken, in this process too, so that no second saver comes in beside the first: later
-        // savers fail after their wait.
+        // taken, so that no second saver comes in beside the first: later savers fail after
+        // their wait.
         m_error = errorOr(ERROR_NOT_OWNER);
         Q7ASSERT(m_error == 0, u"A save's turn is given back by the thread that took it.", u"Q7SaveLock::release");
         return false;
     }
+    if (m_second != nullptr) {
+        ReleaseMutex(asHandle(m_second));
+        CloseHandle(asHandle(m_second));
+        m_second = nullptr;
+    }
+    CloseHandle(asHandle(m_handle));
     m_handle = nullptr;
-    CloseHandle(mutex);
-    giveBackInProcess(m_name);
-    m_name.clear();
+    CloseHandle(asHandle(m_folder));
+    m_folder = nullptr;
+    noteGivenBack(m_key);
+    m_key.clear();
     return true;
 }
 

@@ -23,17 +23,18 @@
 namespace Morv {
 
 // The turn of one saver of a file among every thread and process of the machine, held for the
-// whole save. It is a mutex named by the identity of the file's folder and the file's last name,
-// so that no name in the folder (which backup and indexing programs open) can hold, fail, stall
-// or split it, and every spelling of the folder (a short name, a link to it) reaches the same
-// turn. Where only the administrators and the system may change the folder (its owner and access
-// list say so), the mutex lives in a private namespace that only processes holding the
-// administrators' group can make or open, with a list for the system and the administrators
-// alone: no other program can plant, hold or lock out the name. Elsewhere it lives in the
-// machine's namespace, the same for every saver of the folder, elevated or not, so turns are
-// never split; whoever may change that folder gains nothing by stalling its turn. Savers of one
-// process meet first in the process, since the mutex lets its owning thread in again. A turn
-// whose holder ended is had. Every wait is bounded.
+// whole save. It is a mutex named by the identity of the file's folder and the file's last name as
+// Windows compares names (its case folded, a plain name's ending blanks and dots dropped, a short
+// name taken long), so that no name in the folder (which backup and indexing programs open) can
+// hold, fail, stall or split it, and every spelling of the file reaches the same turn. The folder
+// is held open while the turn is, so that it is not moved aside or replaced under the saver.
+// Savers holding the administrators' group take it in a private namespace that only such
+// processes can make or open, with a list for the system and the administrators alone: no other
+// program can plant, hold or lock out the name, whatever the folder's list. Other savers take it
+// in the machine's namespace; where a signed-in user's program may change the folder, the
+// administrators' savers take that name as well, so that the two never save at once (whoever may
+// change the folder gains nothing by stalling its turn). A second saver on the thread that holds
+// a file's turn is kept out; a turn whose holder ended is had. Every wait is bounded.
 class Q7SaveLock {
 public:
     // How long acquire waits for the saver before it, by default.
@@ -54,15 +55,18 @@ public:
     bool release();
     bool isHeld() const { return m_handle != nullptr; }
     uint32_t lastError() const { return m_error; }
-    // The name of the target's turn as this process takes it (the administrators' namespace's
-    // alias or "Global\" first); false, with the Windows error, when its folder cannot be
-    // reached or the namespace cannot be had.
+    // The name of the target's turn where every saver of its folder meets (the machine's, with
+    // "Global\" first, where ordinary programs may save there; else the administrators'
+    // namespace's alias first for a saver holding their group); false, with the Windows error,
+    // when its folder cannot be reached or the namespace cannot be had.
     static bool nameOf(const Q7String& target, std::u16string& name, uint32_t& error);
 
 private:
     Q7String m_target;
-    std::u16string m_name;
-    void* m_handle = nullptr;
+    std::u16string m_key;       // the turn's name without its namespace
+    void* m_handle = nullptr;   // the first mutex, in the administrators' namespace or the machine's
+    void* m_second = nullptr;   // the machine's too, where signed-in users may change the folder
+    void* m_folder = nullptr;   // the folder, held open while the turn is
     uint32_t m_error = 0;
 };
 

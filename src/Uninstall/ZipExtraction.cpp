@@ -346,6 +346,10 @@ private:
                               const std::u16string& reachedFolder);
     // Notes the full path of every entry, which no new file may take.
     void noteEntryPaths();
+    // Removes, once per folder, the new files an unpacking stopped before its end (a crash, a
+    // power cut) left beside this archive's entries there: the folder is one of the suite's,
+    // found real on the way.
+    void sweepLeftNewFiles(const Q7String& folder, const std::u16string& reached);
     // Creates a new file of a fresh name beside the target, exclusively, so that nothing at the
     // name (a link, another entry, anybody's file) is opened; its path goes to temporary.
     HANDLE createNewFile(const Q7String& full, std::u16string& temporary);
@@ -397,6 +401,9 @@ private:
     std::set<std::u16string> entryPaths_;
     // The folded full paths the archive's file entries took so far.
     std::set<std::u16string> claimedFiles_;
+    // The folded paths of the folders swept of earlier unpackings' new files, as they reach them
+    // (every spelling of one folder sweeps it once, before any new file of this run is there).
+    std::set<std::u16string> sweptFolders_;
     // Set once a new file could not be created or written: the disk is full or failing, and
     // no file of this archive is moved in.
     bool writeFailed_ = false;
@@ -556,7 +563,10 @@ void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name)
     Q7String parent = full;
     pathRemoveLastComponent(parent);
     const char16_t* reason = realFolder(parent.str(), reached);
-    if (reason == nullptr) reason = takenNameReason(full);
+    if (reason == nullptr) {
+        sweepLeftNewFiles(parent, reached);
+        reason = takenNameReason(full);
+    }
     if (reason != nullptr) {
         closeEntry(lzma);
         return fail(Q7String(u"refused, ") + reason, name);
@@ -581,6 +591,40 @@ void ArchiveExtraction::noteEntryPaths() {
         const std::u16string full = fullPathOf((target_ + entryName).str());
         if (!full.empty()) entryPaths_.insert(folded(full));
     } while (unzGoToNextFile(zip_) == UNZ_OK);
+}
+
+// Whether the name is "<entry>.~<16 hex digits>.new", the form of this unpacking's new files;
+// the entry's name goes to entry.
+bool isNewFileName(const std::u16string& name, std::u16string& entry) {
+    constexpr size_t kSuffix = 2 + 16 + 4;  // ".~", the digits, ".new"
+    if (name.size() <= kSuffix) return false;
+    const size_t at = name.size() - kSuffix;
+    if (name.compare(at, 2, u".~") != 0 || name.compare(name.size() - 4, 4, u".new") != 0) return false;
+    for (size_t i = at + 2; i < name.size() - 4; ++i)
+        if (!((name[i] >= u'0' && name[i] <= u'9') || (name[i] >= u'a' && name[i] <= u'f'))) return false;
+    entry = name.substr(0, at);
+    return true;
+}
+
+void ArchiveExtraction::sweepLeftNewFiles(const Q7String& folder, const std::u16string& reached) {
+    const std::u16string full = fullPathOf(folder.str());
+    if (full.empty() || reached.empty() || !sweptFolders_.insert(folded(reached)).second) return;
+    const auto inFolder = [](const std::u16string& path) { return path.back() == u'\\' ? path : path + u'\\'; };
+    const std::u16string spelled = inFolder(full);
+    const std::u16string real = inFolder(reached);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(apiPathOf(real + u"*.new").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        // A folder of the name is nobody's new file; a link there goes, not what it leads to.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        const std::u16string name(found.cFileName);
+        std::u16string entryName;
+        if (!isNewFileName(name, entryName) || entryPaths_.count(folded(spelled + entryName)) == 0) continue;
+        if (entryPaths_.count(folded(spelled + name)) != 0) continue;  // an entry of the archive itself
+        DeleteFileW(apiPathOf(real + name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 HANDLE ArchiveExtraction::createNewFile(const Q7String& full, std::u16string& temporary) {

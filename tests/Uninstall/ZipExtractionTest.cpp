@@ -745,3 +745,30 @@ TEST_F(ZipExtraction, PreviousFilesOfAnyLayoutAreReplacedOrKeptWithTheUnpackingN
 }
 
 }  // namespace
+
+namespace {
+
+// New files an unpacking stopped before its end left beside the archive's entries go with the
+// next unpacking; names of other forms, of files no entry has, and entries of the form stay.
+TEST_F(ZipExtraction, NewFilesAStoppedUnpackingLeftBesideItsEntriesGo) {
+    machine->writeFile(in(u"one.dll.~0123456789abcdef.new"), "left by a crash");
+    machine->writeFile(in(u"sub\\two.dll.~fedcba9876543210.new"), "left by a crash");
+    const std::vector<std::u16string> staying = {
+        u"other.dll.~0123456789abcdef.new",  // no entry of that name
+        u"one.dll.~0123456789ABCDEF.new",    // not the form the unpacking makes
+        u"one.dll.~0123456789abcde.new",
+        u"one.dll.new",
+    };
+    for (const std::u16string& name : staying) machine->writeFile(in(name), "someone's");
+    write({{"one.dll", "one new"}, {"sub/two.dll", "two new"}, {"one.dll.~aaaaaaaaaaaaaaaa.new", "an entry"}});
+    std::set<Q7String> extracted;
+    ZipExtractionOutcome outcome;
+    ASSERT_TRUE(extractZipArchive(Q7String(kArchive), Q7String(kTarget), &extracted, &outcome));
+    EXPECT_TRUE(outcome.whole());
+    std::map<std::string, std::string> expected = {
+        {"one.dll", "one new"}, {"sub/two.dll", "two new"}, {"one.dll.~aaaaaaaaaaaaaaaa.new", "an entry"}};
+    for (const std::u16string& name : staying) expected[wsi::toUtf8(name)] = "someone's";
+    EXPECT_EQ(filesInTarget(), expected);
+}
+
+}  // namespace

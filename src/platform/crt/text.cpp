@@ -16,6 +16,7 @@
 #include "wsi/crt_text.h"
 #include "corecrt_wstdio.h"
 #include "wsi/machine.h"
+#include "wsi/path.h"
 #include "wsi/sysinfo_api.h"
 
 namespace {
@@ -300,6 +301,28 @@ bool convert(const std::string& from, const std::string& to, const char* data, s
 }
 
 }  // namespace
+
+int LCMapStringEx(LPCWSTR, DWORD flags, LPCWSTR source, int sourceSize, LPWSTR destination, int destinationSize,
+                  void*, void*, LPARAM) {
+    if (source == nullptr || sourceSize == 0 || sourceSize < -1 || destinationSize < 0 ||
+        (destinationSize > 0 && destination == nullptr) || (flags & ~DWORD{LCMAP_LINGUISTIC_CASING}) != LCMAP_UPPERCASE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // A size of -1 is a text ended by a null, which is mapped with it.
+    const size_t size = sourceSize == -1 ? std::char_traits<char16_t>::length(source) + 1 : static_cast<size_t>(sourceSize);
+    if (size > static_cast<size_t>(INT_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (destinationSize == 0) return static_cast<int>(size);
+    if (static_cast<size_t>(destinationSize) < size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (size_t i = 0; i < size; ++i) destination[i] = wsi::foldCase(source[i]);
+    return static_cast<int>(size);
+}
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int size, LPWSTR wide, int wideSize) {
     if (text == nullptr || wideSize < 0 || (wide == nullptr && wideSize != 0)) {

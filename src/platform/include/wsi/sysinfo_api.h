@@ -127,6 +127,13 @@ UINT GetOEMCP();
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int size, LPWSTR wide, int wideSize);
+// Upper-casing only (LCMAP_UPPERCASE), by the file system's rules, which are those of every
+// locale unless LCMAP_LINGUISTIC_CASING is asked for.
+#define LOCALE_NAME_INVARIANT u""
+#define LCMAP_UPPERCASE 0x00000200
+#define LCMAP_LINGUISTIC_CASING 0x01000000
+int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceSize, LPWSTR destination,
+                  int destinationSize, void* versionInformation, void* reserved, LPARAM sortHandle);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideSize, LPSTR text,
                         int size, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
