@@ -755,8 +755,7 @@ TEST_F(ZipExtraction, NewFilesAStoppedUnpackingLeftBesideItsEntriesGo) {
     machine->writeFile(in(u"sub\\two.dll.~fedcba9876543210.new"), "left by a crash");
     const std::vector<std::u16string> staying = {
         u"other.dll.~0123456789abcdef.new",  // no entry of that name
-        u"one.dll.~0123456789ABCDEF.new",    // not the form the unpacking makes
-        u"one.dll.~0123456789abcde.new",
+        u"one.dll.~0123456789abcde.new",     // not the form the unpacking makes
         u"one.dll.new",
     };
     for (const std::u16string& name : staying) machine->writeFile(in(name), "someone's");

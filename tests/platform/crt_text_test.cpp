@@ -223,3 +223,31 @@ TEST(WidePrintf, WindowsLettersOverUtf16) {
     EXPECT_EQ(_snwprintf(small, 4, u"%s", u"toolong"), -1);
     EXPECT_EQ(std::u16string(small, 4), u"tool");
 }
+
+// Names upper-cased as the file system compares them: every letter that has an upper case, not
+// only the basic Latin ones, the same whatever the process's locale; the size asked first.
+TEST(CaseMapping, UpperCaseByTheFileSystemsRules) {
+    const struct {
+        const char16_t* text;
+        const char16_t* upper;
+    } cases[] = {
+        {u"settings.cfg", u"SETTINGS.CFG"},
+        {u"caf\u00e9", u"CAF\u00c9"},
+        {u"\u0434\u0430\u043d\u043d\u044b\u0435", u"\u0414\u0410\u041d\u041d\u042b\u0415"},
+        {u"\u00df~1", u"\u00df~1"},  // no single upper case letter: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.text));
+        const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, c.text, -1, nullptr, 0, nullptr, nullptr, 0);
+        ASSERT_EQ(size, static_cast<int>(std::char_traits<char16_t>::length(c.text)) + 1);
+        std::u16string mapped(static_cast<size_t>(size), u'?');
+        ASSERT_EQ(LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, c.text, -1, mapped.data(), size, nullptr, nullptr, 0),
+                  size);
+        EXPECT_EQ(mapped, std::u16string(c.upper) + u'\0');
+    }
+    char16_t small[2];
+    EXPECT_EQ(LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, u"abc", 3, small, 2, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(LCMapStringEx(LOCALE_NAME_INVARIANT, 0, u"abc", 3, small, 2, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
