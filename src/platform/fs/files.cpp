@@ -91,8 +91,8 @@ BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path))
 
 // What the lookup finds of the path below its drive, or the Windows error of a path that has
 // none.
-template <typename Found>
-std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup)(std::u16string_view)) {
+template <typename Lookup>
+auto resolveWith(LPCWSTR fileName, Lookup lookup) -> decltype(lookup(fileName)) {
     if (fileName == nullptr || *fileName == 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
@@ -108,7 +108,14 @@ std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup
 }
 
 // The path below its drive.
-std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) { return resolveWith(fileName, wsi::drivePath); }
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) {
+    return resolveWith(fileName, [](std::u16string_view name) { return wsi::drivePath(name); });
+}
+
+// The same, with what the lookup learnt of it (see wsi::drivePath).
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName, wsi::PathLookup& found) {
+    return resolveWith(fileName, [&found](std::u16string_view name) { return wsi::drivePath(name, found); });
+}
 
 // The same with the folder that holds the path's last name open, and that name looked at.
 std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) { return resolveWith(fileName, wsi::namedEntry); }
@@ -321,13 +328,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
-    const auto path = resolve(fileName);
+    wsi::PathLookup found;
+    const auto path = resolve(fileName, found);
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
     // when a link takes the name's place after this look.
     const bool linkItself = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     struct stat st {};
-    const bool exists = wsi::statBelow(*path, st, !linkItself);
+    const bool exists = wsi::statBelow(*path, found, st, !linkItself);
     const bool isLink = exists && S_ISLNK(st.st_mode);
     const DWORD ownLinkAttributes = isLink ? linkAttributes(*path) : 0;
     const bool folderLike = (exists && S_ISDIR(st.st_mode)) || (ownLinkAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -355,7 +363,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return INVALID_HANDLE_VALUE;
     }
     if (!exists && (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)) {
-        SetLastError(wsi::errorAt(ENOENT, *path));
+        SetLastError(wsi::errorAt(ENOENT, *path, found));
         return INVALID_HANDLE_VALUE;
     }
     const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
@@ -370,8 +378,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     // A hidden or system file is replaced only by a caller that gives it the same attributes.
     DWORD kept = 0;
     if (exists && !isLink && !S_ISDIR(st.st_mode)) {
-        const wsi::Fd parent = wsi::openParent(*path);
-        kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
+        if (found.entry) {
+            kept = keptAttributes(found.entry.get());
+        } else {
+            const wsi::Fd parent = wsi::openParent(*path);
+            kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
+        }
         if (creationDisposition == CREATE_ALWAYS && (kept & ~flagsAndAttributes) != 0) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
@@ -967,16 +979,19 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
 // A link is not followed: its attributes are those of a link (a reparse point, a folder when it
 // leads to one), as Windows answers for a symbolic link or a junction.
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-    const auto path = resolve(fileName);
+    wsi::PathLookup found;
+    const auto path = resolve(fileName, found);
     if (!path) return INVALID_FILE_ATTRIBUTES;
     struct stat own {};
-    if (!wsi::statBelow(*path, own, false)) {
-        SetLastError(wsi::errorAt(errno, *path));
+    if (!wsi::statBelow(*path, found, own, false)) {
+        SetLastError(wsi::errorAt(errno, *path, found));
         return INVALID_FILE_ATTRIBUTES;
     }
     if (!S_ISLNK(own.st_mode)) {
+        if (path->isRoot()) return attributesOf(own);
+        if (found.entry) return attributesOf(own, keptAttributes(found.entry.get()));
         const wsi::Fd parent = wsi::openParent(*path);
-        return attributesOf(own, parent && !path->isRoot() ? keptAttributes(parent.get(), path->leaf().c_str()) : 0);
+        return attributesOf(own, parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0);
     }
     return linkAttributes(*path);
 }
