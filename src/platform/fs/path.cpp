@@ -266,11 +266,13 @@ std::string DrivePath::parent() const {
     return slash == std::string::npos ? std::string(".") : relative.substr(0, slash);
 }
 
-int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
+namespace {
+
+int openResolved(int root, const std::string& relative, int flags, mode_t mode, uint64_t resolve) {
     struct open_how how {};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS | resolve;
     for (;;) {
         const long fd = ::syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
@@ -279,7 +281,17 @@ int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
     }
 }
 
+}  // namespace
+
+int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
+    return openResolved(root, relative, flags, mode, 0);
+}
+
 int openBelow(const DrivePath& path, int flags, mode_t mode) { return openBelow(path.root.get(), path.relative, flags, mode); }
+
+int openBelowWithoutLinks(const DrivePath& path, int flags) {
+    return openResolved(path.root.get(), path.relative, flags, 0, RESOLVE_NO_SYMLINKS);
+}
 
 Fd openParent(const DrivePath& path) { return Fd(openBelow(path.root.get(), path.parent(), O_PATH | O_DIRECTORY)); }
 

@@ -100,6 +100,9 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath);
 // openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
 int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
 int openBelow(const DrivePath& path, int flags, mode_t mode = 0);
+// The same, refusing (ELOOP) a path with a link anywhere on the way: opened so, the entry lies
+// exactly where the path says, below the drive's root.
+int openBelowWithoutLinks(const DrivePath& path, int flags);
 // The folder that holds the path's last name (O_PATH), for the *at calls on the name itself.
 Fd openParent(const DrivePath& path);
 // stat of the path (following a last link inside the drive) or of its last name itself.
