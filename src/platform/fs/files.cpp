@@ -853,7 +853,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     const auto to = resolve(newFileName);
     if (!to) return FALSE;
     const wsi::Fd fromFolder = wsi::openParent(*from);
-    const wsi::Fd toFolder = wsi::openParent(*to);
+    // A name moved within its folder (every save's temporary name) finds the folder once.
+    const bool oneFolder = from->root.get() == to->root.get() && from->parent() == to->parent();
+    const wsi::Fd ownToFolder = oneFolder ? wsi::Fd() : wsi::openParent(*to);
+    const wsi::Fd& toFolder = oneFolder ? fromFolder : ownToFolder;
     const std::string fromName = from->leaf();
     const std::string toName = to->leaf();
     struct stat source {};
