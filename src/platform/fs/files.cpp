@@ -1164,15 +1164,13 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
     const auto path = wsi::drivePath(fullFolder);
-    const int folderFd = path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1;
-    DIR* dir = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr;
-    if (dir == nullptr) {
-        if (folderFd >= 0) ::close(folderFd);
+    const wsi::Fd folderOpen(path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1);
+    const int folderFd = folderOpen.get();
+    struct stat folderStat {};
+    if (!folderOpen || ::fstat(folderFd, &folderStat) != 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat folderStat {};
-    ::fstat(folderFd, &folderStat);
     auto search = std::make_shared<FindObject>();
     std::vector<FoundEntry> entries;
     // Each entry's own kind, and what a link in it leads to inside the drive.
@@ -1180,27 +1178,25 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     const wsi::FolderNames names(folderFd);
     const bool systemDrive = onSystemDrive(fullFolder);
     const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    wsi::listFolder(folderFd, [&](const char* name) {
         FoundEntry entry;
-        entry.name = names.windowsName(e->d_name);
-        if (!listable(entry.name, e->d_name)) continue;
+        entry.name = names.windowsName(name);
+        if (!listable(entry.name, name)) return;
         struct stat own {};
-        if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
-        entry.kept = entry.link ? 0 : keptAttributes(folderFd, e->d_name);
-        entry.shortName = wsi::shortNameOf(shortNames, e->d_name);
+        entry.kept = entry.link ? 0 : keptAttributes(folderFd, name);
+        entry.shortName = wsi::shortNameOf(shortNames, name);
         if (entry.link) {
-            entry.tag = reparseTag(folderFd, e->d_name);
-            const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
+            entry.tag = reparseTag(folderFd, name);
+            const wsi::Fd target(wsi::openBelow(path->root.get(), below + name, O_PATH));
             if (target) ::fstat(target.get(), &entry.st);
             // A junction whose target is gone is listed as the folder link it still is.
             if (!target && entry.tag == IO_REPARSE_TAG_MOUNT_POINT) entry.st.st_mode = S_IFDIR | 0777;
         }
         entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
+    });
     std::function<void()> step;
     {
         ListingStep& s = listingStep();

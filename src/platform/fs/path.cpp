@@ -310,6 +310,22 @@ bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool f
     return statBelow(path, st, followLast);
 }
 
+bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            each(entry->d_name);
+        }
+    }
+}
+
 std::string pathOfFd(int fd) {
     char buffer[8192];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);

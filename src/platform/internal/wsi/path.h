@@ -111,6 +111,11 @@ bool statBelow(const DrivePath& path, struct stat& st, bool followLast = true);
 // reaches, so only a link is looked up again; a missing path fails (ENOENT) without a second
 // look. found.entry stays open only when st is its own.
 bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool followLast = true);
+// Reads the entries of a folder open for reading at fd, from where its position stands (the
+// start, for a fresh open), and hands each name but "." and ".." to each. Straight from the
+// host, without the checks and the descriptor of a DIR stream. False when the host failed the
+// listing (the names read until then were handed out).
+bool listFolder(int fd, const std::function<void(const char* name)>& each);
 // The host path a descriptor was opened on (inside the machine by construction).
 std::string pathOfFd(int fd);
 // Changes the extended attributes of the entry a descriptor (O_PATH, no link) names: change
