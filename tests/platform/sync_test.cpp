@@ -187,9 +187,9 @@ TEST(Mutexes, NamedMutexIsSeenByAnotherProcessWhileItsHolderLives) {
     CloseHandle(last);
 }
 
-// The names ever used leave nothing on the machine: a named mutex's files (its presence, its
-// owner, its access list) go with its last handle on the machine, and stay while another
-// process holds it.
+// The names ever used leave nothing on the machine: a named mutex's one file (its access list,
+// with its presence and its owner as locks on it) goes with its last handle on the machine, and
+// stays while another process holds it.
 TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
     auto machine = MachineBuilder().build();
     const auto files = [&machine] {
@@ -205,7 +205,7 @@ TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
         HANDLE first = CreateMutexW(nullptr, FALSE, name.c_str());
         HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
         CloseHandle(first);
-        EXPECT_EQ(files(), 3u);
+        EXPECT_EQ(files(), 1u);
         CloseHandle(second);
     }
     EXPECT_EQ(files(), 0u);
@@ -214,13 +214,13 @@ TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
     HANDLE mine = CreateMutexW(nullptr, FALSE, u"__ZELBO_UNINSTALLER__");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     CloseHandle(mine);
-    EXPECT_EQ(files(), 3u);
+    EXPECT_EQ(files(), 1u);
     // Still held by the other process: seen by a third.
     ChildProcess third({WSI_TEST_HELPER, "mutex", "__ZELBO_UNINSTALLER__"});
     EXPECT_EQ(third.readLine(), "exists");
     holder.writeLine("done");
     EXPECT_EQ(holder.wait(), 0);
-    EXPECT_EQ(files(), 3u);
+    EXPECT_EQ(files(), 1u);
     // The last holder that lets go takes the files with it.
     third.writeLine("done");
     EXPECT_EQ(third.wait(), 0);

@@ -45,10 +45,11 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
         errno = ENOENT;
         return -1;
     }
-    const auto path = wsi::drivePath(fileName);
+    wsi::PathLookup found;
+    const auto path = wsi::drivePath(fileName, found);
     if (!path) return -1;
     struct stat st {};
-    const bool exists = wsi::statBelow(*path, st);
+    const bool exists = wsi::statBelow(*path, found, st);
     const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
     if (exists && (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0) {
         errno = EEXIST;
@@ -338,8 +339,9 @@ int _wstat64(const WCHAR* path, struct _stat64* buffer) {
         wantsFolder = true;
     }
     struct stat st {};
-    const auto resolved = wsi::exceedsPathLimit(path, MAX_PATH) ? std::nullopt : wsi::drivePath(text);
-    if (!resolved || !wsi::statBelow(*resolved, st) || (wantsFolder && !S_ISDIR(st.st_mode))) {
+    wsi::PathLookup found;
+    const auto resolved = wsi::exceedsPathLimit(path, MAX_PATH) ? std::nullopt : wsi::drivePath(text, found);
+    if (!resolved || !wsi::statBelow(*resolved, found, st) || (wantsFolder && !S_ISDIR(st.st_mode))) {
         errno = ENOENT;
         return -1;
     }

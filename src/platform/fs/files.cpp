@@ -91,8 +91,8 @@ BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path))
 
 // What the lookup finds of the path below its drive, or the Windows error of a path that has
 // none.
-template <typename Found>
-std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup)(std::u16string_view)) {
+template <typename Lookup>
+auto resolveWith(LPCWSTR fileName, Lookup lookup) -> decltype(lookup(fileName)) {
     if (fileName == nullptr || *fileName == 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
@@ -108,7 +108,14 @@ std::optional<Found> resolveWith(LPCWSTR fileName, std::optional<Found> (*lookup
 }
 
 // The path below its drive.
-std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) { return resolveWith(fileName, wsi::drivePath); }
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName) {
+    return resolveWith(fileName, [](std::u16string_view name) { return wsi::drivePath(name); });
+}
+
+// The same, with what the lookup learnt of it (see wsi::drivePath).
+std::optional<wsi::DrivePath> resolve(LPCWSTR fileName, wsi::PathLookup& found) {
+    return resolveWith(fileName, [&found](std::u16string_view name) { return wsi::drivePath(name, found); });
+}
 
 // The same with the folder that holds the path's last name open, and that name looked at.
 std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) { return resolveWith(fileName, wsi::namedEntry); }
@@ -321,13 +328,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
-    const auto path = resolve(fileName);
+    wsi::PathLookup found;
+    const auto path = resolve(fileName, found);
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
     // when a link takes the name's place after this look.
     const bool linkItself = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     struct stat st {};
-    const bool exists = wsi::statBelow(*path, st, !linkItself);
+    const bool exists = wsi::statBelow(*path, found, st, !linkItself);
     const bool isLink = exists && S_ISLNK(st.st_mode);
     const DWORD ownLinkAttributes = isLink ? linkAttributes(*path) : 0;
     const bool folderLike = (exists && S_ISDIR(st.st_mode)) || (ownLinkAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -355,7 +363,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return INVALID_HANDLE_VALUE;
     }
     if (!exists && (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)) {
-        SetLastError(wsi::errorAt(ENOENT, *path));
+        SetLastError(wsi::errorAt(ENOENT, *path, found));
         return INVALID_HANDLE_VALUE;
     }
     const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
@@ -370,8 +378,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     // A hidden or system file is replaced only by a caller that gives it the same attributes.
     DWORD kept = 0;
     if (exists && !isLink && !S_ISDIR(st.st_mode)) {
-        const wsi::Fd parent = wsi::openParent(*path);
-        kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
+        if (found.entry) {
+            kept = keptAttributes(found.entry.get());
+        } else {
+            const wsi::Fd parent = wsi::openParent(*path);
+            kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
+        }
         if (creationDisposition == CREATE_ALWAYS && (kept & ~flagsAndAttributes) != 0) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
@@ -841,7 +853,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     const auto to = resolve(newFileName);
     if (!to) return FALSE;
     const wsi::Fd fromFolder = wsi::openParent(*from);
-    const wsi::Fd toFolder = wsi::openParent(*to);
+    // A name moved within its folder (every save's temporary name) finds the folder once.
+    const bool oneFolder = from->root.get() == to->root.get() && from->parent() == to->parent();
+    const wsi::Fd ownToFolder = oneFolder ? wsi::Fd() : wsi::openParent(*to);
+    const wsi::Fd& toFolder = oneFolder ? fromFolder : ownToFolder;
     const std::string fromName = from->leaf();
     const std::string toName = to->leaf();
     struct stat source {};
@@ -967,16 +982,19 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
 // A link is not followed: its attributes are those of a link (a reparse point, a folder when it
 // leads to one), as Windows answers for a symbolic link or a junction.
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-    const auto path = resolve(fileName);
+    wsi::PathLookup found;
+    const auto path = resolve(fileName, found);
     if (!path) return INVALID_FILE_ATTRIBUTES;
     struct stat own {};
-    if (!wsi::statBelow(*path, own, false)) {
-        SetLastError(wsi::errorAt(errno, *path));
+    if (!wsi::statBelow(*path, found, own, false)) {
+        SetLastError(wsi::errorAt(errno, *path, found));
         return INVALID_FILE_ATTRIBUTES;
     }
     if (!S_ISLNK(own.st_mode)) {
+        if (path->isRoot()) return attributesOf(own);
+        if (found.entry) return attributesOf(own, keptAttributes(found.entry.get()));
         const wsi::Fd parent = wsi::openParent(*path);
-        return attributesOf(own, parent && !path->isRoot() ? keptAttributes(parent.get(), path->leaf().c_str()) : 0);
+        return attributesOf(own, parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0);
     }
     return linkAttributes(*path);
 }
@@ -1146,15 +1164,13 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
     const auto path = wsi::drivePath(fullFolder);
-    const int folderFd = path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1;
-    DIR* dir = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr;
-    if (dir == nullptr) {
-        if (folderFd >= 0) ::close(folderFd);
+    const wsi::Fd folderOpen(path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1);
+    const int folderFd = folderOpen.get();
+    struct stat folderStat {};
+    if (!folderOpen || ::fstat(folderFd, &folderStat) != 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat folderStat {};
-    ::fstat(folderFd, &folderStat);
     auto search = std::make_shared<FindObject>();
     std::vector<FoundEntry> entries;
     // Each entry's own kind, and what a link in it leads to inside the drive.
@@ -1162,27 +1178,25 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     const wsi::FolderNames names(folderFd);
     const bool systemDrive = onSystemDrive(fullFolder);
     const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    wsi::listFolder(folderFd, [&](const char* name) {
         FoundEntry entry;
-        entry.name = names.windowsName(e->d_name);
-        if (!listable(entry.name, e->d_name)) continue;
+        entry.name = names.windowsName(name);
+        if (!listable(entry.name, name)) return;
         struct stat own {};
-        if (::fstatat(folderFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
-        entry.kept = entry.link ? 0 : keptAttributes(folderFd, e->d_name);
-        entry.shortName = wsi::shortNameOf(shortNames, e->d_name);
+        entry.kept = entry.link ? 0 : keptAttributes(folderFd, name);
+        entry.shortName = wsi::shortNameOf(shortNames, name);
         if (entry.link) {
-            entry.tag = reparseTag(folderFd, e->d_name);
-            const wsi::Fd target(wsi::openBelow(path->root.get(), below + e->d_name, O_PATH));
+            entry.tag = reparseTag(folderFd, name);
+            const wsi::Fd target(wsi::openBelow(path->root.get(), below + name, O_PATH));
             if (target) ::fstat(target.get(), &entry.st);
             // A junction whose target is gone is listed as the folder link it still is.
             if (!target && entry.tag == IO_REPARSE_TAG_MOUNT_POINT) entry.st.st_mode = S_IFDIR | 0777;
         }
         entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
+    });
     std::function<void()> step;
     {
         ListingStep& s = listingStep();

@@ -203,23 +203,12 @@ private:
         folder = Folder{};
         folder.device = st.st_dev;
         folder.inode = st.st_ino;
-        const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (dir == nullptr) {
-            if (listing >= 0) ::close(listing);
+        const Fd listing(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!listing) {
             drop(watch);
             return -1;
         }
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (entry == nullptr) break;
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-            folder.add(entry->d_name);
-        }
-        const bool whole = errno == 0;
-        ::closedir(dir);
-        if (!whole) {
+        if (!listFolder(listing.get(), [&folder](const char* name) { folder.add(name); })) {
             drop(watch);
             return -1;
         }

@@ -34,44 +34,74 @@ constexpr Right kRights[] = {
     {kDeleteAccess, FILE_SHARE_DELETE, kBase + 2, kBase + 5},
 };
 
-// True when another open description holds a lock on the byte.
-bool held(int fd, off_t byte) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = byte;
-    probe.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
-    return probe.l_type != F_UNLCK;
+// The bytes of kBase + 0 to kBase + 5 an open probes or holds, one bit each.
+using Bytes = unsigned;
+
+// Each run of adjacent bytes of the set as one range: one host call stands for each byte's
+// own (a lock of a range is the lock of each of its bytes, and the host merges adjacent locks
+// of one open anyway).
+template <typename Each>
+bool forEachRun(Bytes bytes, Each each) {
+    for (off_t first = 0; bytes >> first != 0;) {
+        if ((bytes >> first & 1u) == 0) {
+            ++first;
+            continue;
+        }
+        off_t end = first;
+        while ((bytes >> end & 1u) != 0) ++end;
+        if (!each(kBase + first, end - first)) return false;
+        first = end;
+    }
+    return true;
 }
 
-bool hold(int fd, off_t byte) {
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+// True when another open description holds a lock on a byte of the set.
+bool held(int fd, Bytes bytes) {
+    return !forEachRun(bytes, [fd](off_t start, off_t length) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = length;
+        return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK;
+    });
 }
+
+void hold(int fd, Bytes bytes) {
+    forEachRun(bytes, [fd](off_t start, off_t length) {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        ::fcntl(fd, F_OFD_SETLK, &lock);
+        return true;
+    });
+}
+
+Bytes byteOf(off_t byte) { return 1u << (byte - kBase); }
 
 // ERROR_SHARING_VIOLATION when the access conflicts with what other opens refuse to share,
 // or what they do conflicts with what this open refuses to share.
 DWORD conflict(int fd, DWORD access, DWORD share, bool checkShare) {
+    Bytes probed = 0;
     for (const Right& r : kRights) {
-        if ((access & r.access) != 0 && held(fd, r.refuses)) return ERROR_SHARING_VIOLATION;
-        if (checkShare && (share & r.share) == 0 && held(fd, r.does)) return ERROR_SHARING_VIOLATION;
+        if ((access & r.access) != 0) probed |= byteOf(r.refuses);
+        if (checkShare && (share & r.share) == 0) probed |= byteOf(r.does);
     }
-    return 0;
+    return probed != 0 && held(fd, probed) ? ERROR_SHARING_VIOLATION : 0;
 }
 
 }  // namespace
 
 DWORD shareOpen(int fd, DWORD access, DWORD share) {
     if (const DWORD refused = conflict(fd, access, share, true)) return refused;
+    Bytes kept = 0;
     for (const Right& r : kRights) {
-        if ((access & r.access) != 0) hold(fd, r.does);
-        if ((share & r.share) == 0) hold(fd, r.refuses);
+        if ((access & r.access) != 0) kept |= byteOf(r.does);
+        if ((share & r.share) == 0) kept |= byteOf(r.refuses);
     }
+    hold(fd, kept);
     return 0;
 }
 

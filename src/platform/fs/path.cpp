@@ -266,11 +266,13 @@ std::string DrivePath::parent() const {
     return slash == std::string::npos ? std::string(".") : relative.substr(0, slash);
 }
 
-int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
+namespace {
+
+int openResolved(int root, const std::string& relative, int flags, mode_t mode, uint64_t resolve) {
     struct open_how how {};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS | resolve;
     for (;;) {
         const long fd = ::syscall(SYS_openat2, root, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
@@ -279,13 +281,49 @@ int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
     }
 }
 
+}  // namespace
+
+int openBelow(int root, const std::string& relative, int flags, mode_t mode) {
+    return openResolved(root, relative, flags, mode, 0);
+}
+
 int openBelow(const DrivePath& path, int flags, mode_t mode) { return openBelow(path.root.get(), path.relative, flags, mode); }
+
+int openBelowWithoutLinks(const DrivePath& path, int flags) {
+    return openResolved(path.root.get(), path.relative, flags, 0, RESOLVE_NO_SYMLINKS);
+}
 
 Fd openParent(const DrivePath& path) { return Fd(openBelow(path.root.get(), path.parent(), O_PATH | O_DIRECTORY)); }
 
 bool statBelow(const DrivePath& path, struct stat& st, bool followLast) {
     const Fd fd(openBelow(path, O_PATH | (followLast ? 0 : O_NOFOLLOW)));
     return fd && ::fstat(fd.get(), &st) == 0;
+}
+
+bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool followLast) {
+    if (found.entry && ::fstat(found.entry.get(), &st) == 0 && (!followLast || !S_ISLNK(st.st_mode))) return true;
+    found.entry = Fd();
+    if (found.missing) {
+        errno = ENOENT;
+        return false;
+    }
+    return statBelow(path, st, followLast);
+}
+
+bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            each(entry->d_name);
+        }
+    }
 }
 
 std::string pathOfFd(int fd) {
@@ -307,6 +345,11 @@ bool changeExtendedAttributes(int fd, const std::function<bool(const std::string
     ::chmod(at.c_str(), st.st_mode & 07777);
     errno = error;
     return done;
+}
+
+DWORD errorAt(int error, const DrivePath& path, const PathLookup& found) {
+    if (error == ENOENT && found.missing && found.inFolder) return ERROR_FILE_NOT_FOUND;
+    return errorAt(error, path);
 }
 
 DWORD errorAt(int error, const DrivePath& path) {
@@ -433,17 +476,23 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
 }
 
 // Each existing name in its own spelling, found without regard to case; the first missing
-// one and the rest as given.
-void findNames(DrivePath& out, const Parsed& p) {
+// one and the rest as given. missing: the whole path as given, when it was just looked for (as
+// below, its last link not followed) and not found, so that the same look is not made again.
+// inFolder: set when the last name was looked for in its folder, open as a folder, and not found.
+void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nullptr, bool* inFolder = nullptr) {
     std::string relative;
     bool exists = true;
     size_t first = 0;
+    // The folder of the last name, open for reading when found as given in the first look.
+    Fd lastFolder;
     // A new name in a folder given as it is spelled (every file about to be made) is looked
     // for in that folder alone: the folder's one lookup stands for each of its names'.
     if (p.parts.size() >= 2) {
         const std::string folder =
             spelledAsGiven(std::vector<std::u16string>(p.parts.begin(), p.parts.end() - 1));
-        if (Fd(openBelow(out.root.get(), folder, O_PATH | O_NOFOLLOW))) {
+        // Opened for reading first, as the look for the last name needs it: found so, it exists.
+        lastFolder = Fd(openBelow(out.root.get(), folder, O_RDONLY | O_DIRECTORY));
+        if (lastFolder || Fd(openBelow(out.root.get(), folder, O_PATH | O_NOFOLLOW))) {
             relative = folder;
             first = p.parts.size() - 1;
         }
@@ -453,7 +502,9 @@ void findNames(DrivePath& out, const Parsed& p) {
         const std::string name = diskName(part);
         const std::string exact = relative.empty() ? name : relative + "/" + name;
         if (exists) {
-            if (Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
+            const bool last = i + 1 == p.parts.size();
+            const bool lookedFor = last && missing != nullptr && exact == *missing;
+            if (!lookedFor && Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
                 relative = exact;
                 continue;
             }
@@ -466,7 +517,9 @@ void findNames(DrivePath& out, const Parsed& p) {
                 continue;
             }
             std::string found;
-            if (const Fd folder{openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY)}) {
+            const Fd folder = last && lastFolder ? std::move(lastFolder)
+                                                 : Fd(openBelow(out.root.get(), relative, O_RDONLY | O_DIRECTORY));
+            if (folder) {
                 const std::u16string wanted = foldCase(part);
                 if (findFoldedEntry(folder.get(), wanted, found) == IndexAnswer::unknown) {
                     found.clear();
@@ -488,6 +541,7 @@ void findNames(DrivePath& out, const Parsed& p) {
                 relative = relative.empty() ? found : relative + "/" + found;
                 continue;
             }
+            if (last && folder && inFolder != nullptr) *inFolder = true;
             exists = false;
         }
         relative = exact;
@@ -497,19 +551,35 @@ void findNames(DrivePath& out, const Parsed& p) {
 
 }  // namespace
 
-std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found) {
+    found = PathLookup();
     Parsed p;
     auto out = openDrive(windowsPath, p);
     if (!out) return out;
     // A path whose every name exists as given is found in one lookup: the kernel resolves
     // each name on the way inside the drive, so every shorter part exists as given too.
     std::string relative = spelledAsGiven(p.parts);
-    if (!p.parts.empty() && Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW))) {
+    if (p.parts.empty()) {
+        findNames(*out, p);
+        return out;
+    }
+    found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    if (found.entry) {
         out->relative = std::move(relative);
         return out;
     }
-    findNames(*out, p);
+    const bool absent = errno == ENOENT;
+    bool inFolder = false;
+    findNames(*out, p, &relative, &inFolder);
+    // Nothing found in another case either: the first look is the path's answer.
+    found.missing = absent && out->relative == relative;
+    found.inFolder = found.missing && inFolder;
     return out;
+}
+
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
+    PathLookup found;
+    return drivePath(windowsPath, found);
 }
 
 std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
@@ -526,11 +596,20 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
     // A name whose folder and own name exist as given: the folder's lookup stands for the
     // whole path's (the name itself is looked at without following a link, as the whole
     // path's lookup does), so the folder is found once.
+    std::string asGiven;
+    bool missing = false;  // its folder found, and no such name in it
     if (!p.parts.empty()) {
-        out.path.relative = spelledAsGiven(p.parts);
+        asGiven = spelledAsGiven(p.parts);
+        out.path.relative = asGiven;
         if (lookAt()) return out;
+        missing = out.folder && errno == ENOENT;
     }
-    findNames(out.path, p);
+    findNames(out.path, p, missing ? &asGiven : nullptr);
+    // Nothing found in another case: the look just made is the answer.
+    if (missing && out.path.relative == asGiven) {
+        out.error = ENOENT;
+        return out;
+    }
     if (!lookAt()) out.error = errno;
     return out;
 }

@@ -128,8 +128,6 @@ std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderF
     // Names are given under the folder's lock, so that two processes give no name twice.
     while (::flock(listing.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    DIR* dir = ::fdopendir(::dup(listing.get()));
-    if (dir == nullptr) return out;
     const FolderNames names(listing.get());
     struct Entry {
         std::string disk;
@@ -138,19 +136,17 @@ std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderF
     };
     std::vector<Entry> entries;
     std::set<std::u16string> taken;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const std::u16string name = names.windowsName(e->d_name);
-        if (!isWindowsName(name)) continue;
+    listFolder(listing.get(), [&](const char* disk) {
+        const std::u16string name = names.windowsName(disk);
+        if (!isWindowsName(name)) return;
         struct stat st {};
-        if (::fstatat(listing.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
+        if (::fstatat(listing.get(), disk, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return;
         if (isShortForm(name)) {
             taken.insert(foldCase(name));
-            continue;
+            return;
         }
-        entries.push_back(Entry{e->d_name, name, storedShortName(listing.get(), e->d_name)});
-    }
-    ::closedir(dir);
+        entries.push_back(Entry{disk, name, storedShortName(listing.get(), disk)});
+    });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return foldCase(a.name) < foldCase(b.name); });
     // A short name is unique in its folder: one kept by two entries stays with the first.
     for (auto& entry : entries)

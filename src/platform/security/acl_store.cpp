@@ -268,12 +268,23 @@ namespace {
 DWORD readRecord(int fd, DaclRecord& dacl, bool& found) {
     found = false;
     const std::string at = procPath(fd);
-    const ssize_t size = ::getxattr(at.c_str(), kAttribute, nullptr, 0);
-    if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-    std::string text(static_cast<size_t>(size), '\0');
-    const ssize_t got = ::getxattr(at.c_str(), kAttribute, text.data(), text.size());
+    // A record of a few entries is read in one call; a longer one is asked its size first.
+    char buffer[1024];
+    std::string text;
+    ssize_t got = ::getxattr(at.c_str(), kAttribute, buffer, sizeof buffer);
+    if (got >= 0) {
+        text.assign(buffer, static_cast<size_t>(got));
+    } else if (errno == ERANGE) {
+        const ssize_t size = ::getxattr(at.c_str(), kAttribute, nullptr, 0);
+        if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        text.assign(static_cast<size_t>(size), '\0');
+        got = ::getxattr(at.c_str(), kAttribute, text.data(), text.size());
+        if (got != size) return ERROR_INVALID_SECURITY_DESCR;
+    } else {
+        return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    }
     DaclRecord parsed;
-    if (got != size || !parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
+    if (!parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
     dacl = std::move(parsed);
     found = true;
     return ERROR_SUCCESS;
@@ -294,10 +305,11 @@ DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRec
     size_t found = levels.size();
     DaclRecord above;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const Fd fd(openBelow(drive, levels[i], O_PATH | O_DIRECTORY));
-        if (!fd) break;
+        // The drive's root is the folder its descriptor holds open.
+        const Fd fd(levels[i] == "." ? -1 : openBelow(drive, levels[i], O_PATH | O_DIRECTORY));
+        if (!fd && levels[i] != ".") break;
         bool has = false;
-        if (const DWORD error = readRecord(fd.get(), above, has); error != ERROR_SUCCESS) return error;
+        if (const DWORD error = readRecord(fd ? fd.get() : drive, above, has); error != ERROR_SUCCESS) return error;
         if (has) {
             found = i;
             break;
@@ -315,12 +327,22 @@ DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRec
 
 DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
     fromRecord = true;
-    const Fd fd(openBelow(path, O_PATH));
+    // Without a link on the way, the object lies where the path says; where a link led, it lies
+    // in the folder it was reached in, which the host tells.
+    Fd fd(openBelowWithoutLinks(path, O_PATH));
+    const bool wherePathSays = static_cast<bool>(fd);
+    if (!fd && errno == ELOOP) fd = Fd(openBelow(path, O_PATH));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0) return errorAt(errno, path);
     bool has = false;
     if (const DWORD error = readRecord(fd.get(), dacl, has); error != ERROR_SUCCESS || has) return error;
-    // Where a link led, the object lies in the folder it was reached in.
+    if (wherePathSays) {
+        if (path.isRoot()) {
+            dacl = driveRootDacl();
+            return ERROR_SUCCESS;
+        }
+        return inheritedDacl(path.root.get(), path.relative, S_ISDIR(st.st_mode), dacl, fromRecord);
+    }
     const std::string host = pathOfFd(fd.get());
     const std::string drive = pathOfFd(path.root.get());
     if (host == drive) {

@@ -1,14 +1,11 @@
 // Events, mutexes (named ones shared by the machine's processes), semaphores and waits.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "wsi/base_api.h"
@@ -49,43 +46,59 @@ public:
     LONG maximum;
 };
 
-// A named mutex's presence on the machine: every process that holds a handle keeps a
-// shared lock on objects/mutex/<name>.exists; the owner holds objects/mutex/<name>.owner.
-// Locks of a process that died are gone with it, so a dead process's mutex is gone too. The
-// last holder that lets go removes the two files, under the creation lock, so that the names
-// ever used leave nothing behind.
+// Byte locks (open-file-description locks: they go with the open, also into a forked child,
+// and with a process that dies) on a named object's one file.
+bool lockByte(int fd, off_t byte, short type, bool wait = false) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// A named object's presence: every process that holds a handle keeps a shared lock on byte 0 of
+// its file, so nobody else holds it while that byte can be locked exclusively.
+constexpr off_t kPresenceByte = 0;
+// A named mutex's machine-wide ownership: its owner locks byte 1 exclusively.
+constexpr off_t kOwnerByte = 1;
+
+bool heldByOthers(int fd) { return !lockByte(fd, kPresenceByte, F_WRLCK); }
+void keepShared(int fd) { lockByte(fd, kPresenceByte, F_RDLCK); }
+
+// A named mutex on the machine is one file, objects/mutex/<name>, holding the access list it was
+// created with; its presence and its ownership are locks on two of its bytes. Locks of a
+// process that died are gone with it, so a dead process's mutex is gone too. The last holder
+// that lets go removes the file, under the creation lock, so that the names ever used leave
+// nothing behind (and one file made and removed is all a mutex costs the disk).
 class MutexObject : public wsi::KernelObject {
 public:
-    MutexObject(int existsFd, int ownerFd, std::filesystem::path folder = {}, std::string base = {},
-                wsi::DaclRecord list = {})
-        : list(std::move(list)), existsFd_(existsFd), ownerFd_(ownerFd), folder_(std::move(folder)), base_(std::move(base)) {}
+    MutexObject(int fd, std::filesystem::path folder = {}, std::string file = {}, wsi::DaclRecord list = {})
+        : list(std::move(list)), fd_(fd), folder_(std::move(folder)), file_(std::move(file)) {}
     ~MutexObject() override {
-        if (existsFd_ >= 0 && !base_.empty()) {
+        if (fd_ >= 0 && !file_.empty()) {
             std::error_code ec;
             if (std::filesystem::is_directory(folder_, ec)) {
                 wsi::FileLock creation(folder_ / ".lock", true);
                 // Nobody else holds it when the shared lock turns exclusive.
-                if (creation.held() && ::flock(existsFd_, LOCK_EX | LOCK_NB) == 0) {
-                    ::unlink((base_ + ".owner").c_str());
-                    ::unlink((base_ + ".list").c_str());
-                    ::unlink((base_ + ".exists").c_str());
-                }
-                if (ownerFd_ >= 0) ::close(ownerFd_);
-                ::close(existsFd_);
+                if (creation.held() && !heldByOthers(fd_)) ::unlink(file_.c_str());
+                ::close(fd_);
                 return;
             }
         }
-        if (ownerFd_ >= 0) ::close(ownerFd_);
-        if (existsFd_ >= 0) ::close(existsFd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     bool waitable() const override { return true; }
-    bool polled() const override { return ownerFd_ >= 0; }
+    bool polled() const override { return fd_ >= 0; }
     bool signaled(DWORD threadId) const override {
         if (owner_ == threadId) return true;
         if (owner_ != 0) return false;
-        if (ownerFd_ < 0 || crossHeld_) return true;
+        if (fd_ < 0 || crossHeld_) return true;
         // Another process may own it: take the machine-wide ownership now if it is free.
-        if (::flock(ownerFd_, LOCK_EX | LOCK_NB) != 0) return false;
+        if (!lockByte(fd_, kOwnerByte, F_WRLCK)) return false;
         crossHeld_ = true;
         return true;
     }
@@ -122,14 +135,13 @@ private:
     void freeIt() {
         owner_ = 0;
         if (crossHeld_) {
-            ::flock(ownerFd_, LOCK_UN);
+            lockByte(fd_, kOwnerByte, F_UNLCK);
             crossHeld_ = false;
         }
     }
-    int existsFd_;
-    int ownerFd_;
+    int fd_;
     std::filesystem::path folder_;
-    std::string base_;
+    std::string file_;
     DWORD owner_ = 0;
     DWORD count_ = 0;
     bool abandoned_ = false;
@@ -260,67 +272,64 @@ bool listOfNew(const SECURITY_ATTRIBUTES* attributes, wsi::DaclRecord& list) {
     return true;
 }
 
-bool writeList(const std::string& file, const wsi::DaclRecord& list) {
-    const std::string text = wsi::daclText(list);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return written;
+// The list kept in a named object's file; false when it cannot be read (which keeps everyone out).
+bool readListAt(int fd, wsi::DaclRecord& list) {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    list = {};
+    return wsi::parseDaclText(text, list);
 }
 
-// A list that cannot be read keeps everyone out.
-bool readList(const std::string& file, wsi::DaclRecord& list) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    list = {};
-    return wsi::parseDaclText(text.str(), list);
+// Writes the list as the file's whole content (a file left by a process that died may hold an
+// older one).
+bool writeListAt(int fd, const wsi::DaclRecord& list) {
+    const std::string text = wsi::daclText(list);
+    return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+           ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
 // Joins the machine-wide mutex of the name; the caller holds named().lock. Every look at the
 // presence lock happens under the creation lock, so nobody can see the brief exclusive lock
 // a creator takes to learn whether others hold the mutex, nor the moment it turns shared.
 // Without create, only a mutex that another process holds is joined. The creator writes the
-// mutex's list beside it; everyone after it is checked against that list.
+// mutex's list into its file; everyone after it is checked against that list.
 std::shared_ptr<MutexObject> attachNamedMutex(const ObjectPlace& place, bool create, DWORD desired,
                                               const wsi::DaclRecord& newList, bool& existed, DWORD& error) {
     existed = false;
     const auto folder = wsi::machine().store(place.store);
-    const std::string base = (folder / fileSafeName(place.leaf)).string();
+    const std::string file = (folder / fileSafeName(place.leaf)).string();
     wsi::FileLock creation(folder / ".lock", true);
-    const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-    if (existsFd < 0) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (fd < 0) {
         error = create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
     // Nobody else holds it when the exclusive lock is free.
-    existed = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
+    existed = heldByOthers(fd);
     if (!create && !existed) {
-        ::flock(existsFd, LOCK_UN);
-        ::close(existsFd);
+        ::close(fd);
         error = ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
     wsi::DaclRecord list = newList;
-    const bool listed = existed ? readList(base + ".list", list) && grants(list, desired, kMutexGenericMap)
-                                : writeList(base + ".list", list);
+    const bool listed =
+        existed ? readListAt(fd, list) && grants(list, desired, kMutexGenericMap) : writeListAt(fd, list);
     if (!listed) {
-        if (!existed) ::unlink((base + ".list").c_str());
-        ::flock(existsFd, LOCK_UN);
-        ::close(existsFd);
+        if (!existed) ::unlink(file.c_str());
+        ::close(fd);
         error = ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    const int ownerFd = ::open((base + ".owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (ownerFd < 0) {
-        ::close(existsFd);
-        error = ERROR_ACCESS_DENIED;
-        return nullptr;
-    }
-    ::flock(existsFd, LOCK_SH);
-    auto mutex = std::make_shared<MutexObject>(existsFd, ownerFd, folder, base, std::move(list));
+    keepShared(fd);
+    auto mutex = std::make_shared<MutexObject>(fd, folder, file, std::move(list));
     // Names whose objects are all gone are dropped, so the table holds what is in use.
     std::erase_if(named().byName, [](const auto& entry) { return entry.second.expired(); });
     named().byName[place.key] = mutex;
@@ -363,9 +372,9 @@ std::string namespaceKey(const Boundary& boundary) {
     return key.substr(0, 140) + "~" + digest;
 }
 
-// A namespace's presence on the machine, kept as a mutex's: every process that holds a handle
-// keeps a shared lock on objects/namespace/<key>.exists, beside which its list lies. The last
-// holder that lets go removes both.
+// A namespace on the machine is one file, objects/namespace/<key>.exists, kept as a mutex's: it
+// holds the namespace's list, and every process that holds a handle keeps a shared lock on its
+// presence byte. The last holder that lets go removes it.
 class NamespaceObject : public wsi::KernelObject {
 public:
     NamespaceObject(int existsFd, std::filesystem::path folder, std::string base)
@@ -380,7 +389,7 @@ public:
         std::error_code ec;
         if (process_ == ::getpid() && std::filesystem::is_directory(folder_, ec)) {
             wsi::FileLock creation(folder_ / ".lock", true);
-            if (creation.held() && ::flock(existsFd_, LOCK_EX | LOCK_NB) == 0) removeFiles();
+            if (creation.held() && !heldByOthers(existsFd_)) removeFile();
         }
         ::close(existsFd_);
     }
@@ -389,14 +398,11 @@ public:
         std::error_code ec;
         if (!std::filesystem::is_directory(folder_, ec)) return;
         wsi::FileLock creation(folder_ / ".lock", true);
-        if (creation.held()) removeFiles();
+        if (creation.held()) removeFile();
     }
 
 private:
-    void removeFiles() {
-        ::unlink((base_ + ".list").c_str());
-        ::unlink((base_ + ".exists").c_str());
-    }
+    void removeFile() { ::unlink((base_ + ".exists").c_str()); }
     int existsFd_;
     std::filesystem::path folder_;
     std::string base_;
@@ -433,20 +439,19 @@ HANDLE joinNamespace(const SECURITY_ATTRIBUTES* attributes, const void* descript
             SetLastError(create ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
             return nullptr;
         }
-        const bool exists = ::flock(existsFd, LOCK_EX | LOCK_NB) != 0;
+        const bool exists = heldByOthers(existsFd);
         DWORD error = ERROR_SUCCESS;
         if (create && exists) error = ERROR_ALREADY_EXISTS;
         else if (!create && !exists) error = ERROR_PATH_NOT_FOUND;
-        else if (create && !writeList(base + ".list", list)) error = ERROR_ACCESS_DENIED;
-        else if (!create && !(readList(base + ".list", list) && grants(list, kDirectoryAllAccess, kDirectoryGenericMap)))
+        else if (create && !writeListAt(existsFd, list)) error = ERROR_ACCESS_DENIED;
+        else if (!create && !(readListAt(existsFd, list) && grants(list, kDirectoryAllAccess, kDirectoryGenericMap)))
             error = ERROR_ACCESS_DENIED;
         if (error != ERROR_SUCCESS) {
-            if (!exists) ::flock(existsFd, LOCK_UN);
             ::close(existsFd);
             SetLastError(error);
             return nullptr;
         }
-        ::flock(existsFd, LOCK_SH);
+        keepShared(existsFd);
         joined = std::make_shared<NamespaceObject>(existsFd, folder, base);
     }
     {
@@ -594,7 +599,7 @@ HANDLE createOrOpenMutex(const SECURITY_ATTRIBUTES* attributes, LPCWSTR name, bo
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     } else {
-        mutex = std::make_shared<MutexObject>(-1, -1);
+        mutex = std::make_shared<MutexObject>(-1);
     }
     // The initial ownership is asked only by the mutex's creator.
     if (initialOwner && !existed) {

@@ -74,6 +74,16 @@ struct DrivePath {
 bool isWindowsName(std::u16string_view name);
 // Empty (errno set) for an empty path, a name Windows refuses, or a drive the machine lacks.
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
+// What drivePath's own lookup learnt of the path, kept by the call that asked so that it does
+// not look again: entry is the last name (O_PATH, a last link not followed) when the whole path
+// was found as given; missing says the path, as resolved, was looked for and is not there
+// (ENOENT), and inFolder that the folder that would hold it was found, a folder.
+struct PathLookup {
+    Fd entry;
+    bool missing = false;
+    bool inFolder = false;
+};
+std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found);
 
 // A path with the folder that holds its last name open (O_PATH), for the *at calls on the name
 // (deleting or removing it): found, with the name's own stat (a link not followed), when it
@@ -90,10 +100,22 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath);
 // openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
 int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
 int openBelow(const DrivePath& path, int flags, mode_t mode = 0);
+// The same, refusing (ELOOP) a path with a link anywhere on the way: opened so, the entry lies
+// exactly where the path says, below the drive's root.
+int openBelowWithoutLinks(const DrivePath& path, int flags);
 // The folder that holds the path's last name (O_PATH), for the *at calls on the name itself.
 Fd openParent(const DrivePath& path);
 // stat of the path (following a last link inside the drive) or of its last name itself.
 bool statBelow(const DrivePath& path, struct stat& st, bool followLast = true);
+// The same from what drivePath found: a last name that is no link is what following it
+// reaches, so only a link is looked up again; a missing path fails (ENOENT) without a second
+// look. found.entry stays open only when st is its own.
+bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool followLast = true);
+// Reads the entries of a folder open for reading at fd, from where its position stands (the
+// start, for a fresh open), and hands each name but "." and ".." to each. Straight from the
+// host, without the checks and the descriptor of a DIR stream. False when the host failed the
+// listing (the names read until then were handed out).
+bool listFolder(int fd, const std::function<void(const char* name)>& each);
 // The host path a descriptor was opened on (inside the machine by construction).
 std::string pathOfFd(int fd);
 // Changes the extended attributes of the entry a descriptor (O_PATH, no link) names: change
@@ -103,6 +125,8 @@ bool changeExtendedAttributes(int fd, const std::function<bool(const std::string
 // The Windows error for a failed call on the path: a missing file in an existing folder is
 // ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.
 DWORD errorAt(int error, const DrivePath& path);
+// The same, sparing the look at the folder when drivePath found it.
+DWORD errorAt(int error, const DrivePath& path, const PathLookup& found);
 // Creates the folder and its missing parents, inside the drive.
 bool makeFolders(std::u16string_view windowsPath);
 
