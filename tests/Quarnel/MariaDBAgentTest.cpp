@@ -874,3 +874,51 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
         ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
     }
 }
+
+// A migration ended after its copy, before temp_table was dropped; another program then changed
+// a copied row's name in a way the server's default collation does not tell apart (letter case,
+// trailing blanks). The table holds a row its previous table has not: the next start never gives
+// it up for temp_table's.
+TEST_F(MariaDBAgentOnServerTest, ARowChangedOnlyInLetterCaseOrTrailingBlanksIsNeverGivenUp) {
+    const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
+    const TableDefinition second =
+        mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40) DEFAULT 'n'");
+    const TableDefinition corrected =
+        mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
+    const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
+    const std::string table = "`" + schema + "`.TB_LOG";
+    std::vector<std::string> statements;
+    {
+        ASSERT_TRUE(startWith(first));
+        MariaDBAgent reader;
+        ASSERT_TRUE(reader.startup(0, settings, maker.get(), nullptr));
+        TableMaker tables(&reader);
+        TableDefinition stored = first;
+        ASSERT_TRUE(tables.readTableSql(Q7String(u"TB_LOG"), stored.createSql));
+        std::vector<Q7String> columns;
+        ASSERT_TRUE(TableMaker::commonColumns(stored.createSql, second.createSql, columns));
+        Query migrate;
+        maker->makeMigrateTableQuery(stored, second, columns, {}, migrate);
+        reader.shutdown();
+        Q7StringTokenizer pieces(migrate.text, u";", true);
+        Q7String piece;
+        while (pieces.nextToken(piece)) statements.push_back(piece.toStdString());
+        ASSERT_GE(statements.size(), 4u);
+        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
+    }
+    for (const std::string changed : {"B", "b  "}) {
+        SCOPED_TRACE("row 2 now '" + changed + "'");
+        ASSERT_TRUE(startWith(first)) << errorEntry();
+        ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')"), "");
+        std::string prefix = "USE `" + schema + "`;";
+        for (size_t i = 0; i < 4; ++i) prefix += statements[i] + ";";
+        ASSERT_EQ(runOnServer(*server, prefix), "") << prefix;
+        ASSERT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
+        ASSERT_EQ(runOnServer(*server, "UPDATE " + table + " SET NAME = '" + changed + "' WHERE ID = 2"), "");
+        EXPECT_FALSE(startWith(corrected)) << errorEntry();
+        // The other program's row is where it wrote it.
+        EXPECT_EQ(cell("(SELECT CONCAT('[', NAME, ']') FROM " + table + " WHERE ID = 2)"), "[" + changed + "]");
+        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
+    }
+}
