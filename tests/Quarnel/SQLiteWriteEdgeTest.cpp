@@ -298,3 +298,46 @@ TEST_F(SQLiteWriteEdgeTest, AFullDatabaseMakesRoomForAReplaceAndForAQuotedTableN
         agent.shutdown();
     }
 }
+
+// The caller opened a transaction and stored a row that sorts before every other (ID 0); a write
+// of the caller's then meets the space check near the limit. The check gives up rows that were
+// there before the caller's transaction, never the caller's own row, which its COMMIT stores.
+TEST_F(SQLiteWriteEdgeTest, ASpaceCheckInTheCallersTransactionKeepsTheCallersRows) {
+    enum Form { Direct, Blob, Bulk };
+    struct Case {
+        const char* what;
+        Form form;
+    };
+    for (const Case& c : std::vector<Case>{{"direct", Direct}, {"blob", Blob}, {"bulk", Bulk}}) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        run(agent, u"BEGIN;");
+        // The caller's row is not checked; the write after it is.
+        agent.trimCountdown = 1;
+        run(agent, u"INSERT INTO T VALUES (0, 'the caller''s');");
+        ASSERT_EQ(agent.trimCountdown, 0);
+        const Query write{Q7String(u"INSERT INTO T VALUES (1000, 'x');")};
+        const bool ok = runQuietly([&] {
+            switch (c.form) {
+            case Direct:
+                return agent.executeDirectQuery(write);
+            case Blob:
+                return agent.executeDirectBlobQuery(write);
+            case Bulk:
+                return agent.executeDirectBlobBulkQuery({write});
+            }
+            return false;
+        });
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(sqlite3_get_autocommit(agent.connection), 0);
+        run(agent, u"COMMIT;");
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 0"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 1);
+        agent.shutdown();
+    }
+}
