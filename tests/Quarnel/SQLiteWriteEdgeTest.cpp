@@ -341,3 +341,76 @@ TEST_F(SQLiteWriteEdgeTest, ASpaceCheckInTheCallersTransactionKeepsTheCallersRow
         agent.shutdown();
     }
 }
+
+namespace {
+
+// Another program that takes the write lock when the agent begins to trim, and commits once
+// the agent has rolled back what it was doing.
+struct LockDuringTheTrim {
+    sqlite3* other = nullptr;
+    bool taken = false;
+    bool committed = false;
+};
+
+int takeTheLockAtTheTrim(unsigned, void* context, void*, void* sql) {
+    auto* lock = static_cast<LockDuringTheTrim*>(context);
+    const std::string text(static_cast<const char*>(sql));
+    if (!lock->taken && text.rfind("DELETE FROM T WHERE ID IN", 0) == 0) {
+        lock->taken = Morv::testing::runScript(lock->other, Q7String(u"BEGIN IMMEDIATE; INSERT INTO C VALUES (2);")) == "";
+    } else if (lock->taken && !lock->committed && text.rfind("ROLLBACK", 0) == 0) {
+        lock->committed = Morv::testing::runScript(lock->other, Q7String(u"COMMIT;")) == "";
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A write on a full database whose trimming meets another program's write lock, which goes as
+// soon as the agent has rolled back: like any write refused for a while, it runs again from its
+// BEGIN and ends stored, once, in every form.
+TEST_F(SQLiteWriteEdgeTest, ATrimRefusedForAnotherProgramsLockRunsAgainAndStores) {
+    enum Form { Direct, Blob, Bulk, Transaction };
+    struct Case {
+        const char* what;
+        Form form;
+    };
+    const std::vector<Case> cases = {
+        {"a lone statement", Direct}, {"blob", Blob}, {"bulk", Bulk}, {"the text's transaction", Transaction}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        settings.useWAL = true;
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER); INSERT INTO C VALUES (1);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = 1;
+        LockDuringTheTrim lock;
+        ASSERT_EQ(sqlite3_open_v2(utf8(settings.database).c_str(), &lock.other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &takeTheLockAtTheTrim, &lock);
+        const Q7String insert(u"INSERT INTO T VALUES (1000, zeroblob(3000));");
+        const bool ok = runQuietly([&] {
+            switch (c.form) {
+            case Direct:
+                return agent.executeDirectQuery(Query(insert));
+            case Blob:
+                return agent.executeDirectBlobQuery(Query(insert));
+            case Bulk:
+                return agent.executeDirectBlobBulkQuery({Query(insert)});
+            case Transaction:
+                return agent.executeDirectQuery(Query(Q7String(u"BEGIN; ") + insert + u" COMMIT;"));
+            }
+            return false;
+        });
+        sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
+        ASSERT_TRUE(lock.taken);
+        if (!lock.committed) Morv::testing::runScript(lock.other, Q7String(u"COMMIT;"));
+        sqlite3_close(lock.other);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 2);
+        agent.shutdown();
+    }
+}
