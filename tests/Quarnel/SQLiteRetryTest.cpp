@@ -387,8 +387,10 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
 
 // A script whose later statement is refused and tried again at the observer's word: what the
 // script committed before it stays as it is, a transaction of the script itself runs again
-// from its BEGIN, and a statement in the caller's transaction, which the failure rolled back,
-// is not run again on its own.
+// from its BEGIN, and a statement in the caller's transaction that could not be prepared runs
+// again in it, which keeps what the script stored there (as every query form does; the lock of
+// the caller's transaction keeps other programs out, so the observer mends the cause on the
+// agent's own connection).
 TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
     struct Case {
         const char* what;
@@ -402,7 +404,7 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
          1, false},
-        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0, false},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"a result table after a write", false, u"INSERT INTO T VALUES (1); SELECT ID FROM U;", false, 1, true},
         {"a result table of reads only", false, u"SELECT ID FROM T; SELECT ID FROM U;", true, 0, true},
     };
@@ -413,7 +415,7 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER);");
         sqlite3* other = otherConnection();
         observer.retries = 1;
-        createMissingTableAtFirstError(observer, other);
+        createMissingTableAtFirstError(observer, c.callersTransaction ? agent.connection : other);
         if (c.callersTransaction) run(agent, u"BEGIN;");
         bool result = false;
         ResultTable table;
@@ -427,6 +429,8 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(observer.errors, 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), c.callersTransaction ? 0 : 1);
+        if (c.callersTransaction) run(agent, u"ROLLBACK;");
         sqlite3_close(other);
         agent.shutdown();
     }
