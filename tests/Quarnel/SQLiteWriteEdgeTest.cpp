@@ -17,6 +17,12 @@
 
 using namespace Morv;
 using wsi::testkit::MachineBuilder;
+using Morv::testing::limitToTheFile;
+using Morv::testing::number;
+using Morv::testing::run;
+using Morv::testing::writeInForm;
+using Morv::testing::WriteForm;
+using enum Morv::testing::WriteForm;
 
 namespace {
 
@@ -36,15 +42,6 @@ public:
     int errors = 0;
 };
 
-class NoRows : public QueryCallback {
-public:
-    void begin(int32_t) override {}
-    void succeeded(int32_t) override {}
-    void failed(int32_t) override {}
-    void cancelled(int32_t) override {}
-    bool onRow(int32_t, int32_t, const char* const*, const char* const*, const int32_t*) override { return true; }
-};
-
 class SQLiteWriteEdgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,19 +56,6 @@ protected:
         settings.deleteOldestRowsWhenFull = trims;
         settings.rowsToDeleteWhenFull = 2;
         settings.oldestRowOrderColumn = trims ? Q7String(u"ID") : Q7String();
-    }
-    static void run(SQLiteAgent& agent, const char16_t* sql) {
-        ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql)))) << utf8(Q7String(sql));
-    }
-    static int64_t number(SQLiteAgent& agent, const char16_t* sql) {
-        int64_t value = -1;
-        EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
-        return value;
-    }
-    // The page limit where the file ends now: not one more page.
-    static bool limitToTheFile(SQLiteAgent& agent) {
-        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
-        return agent.setMaxPageCount(agent.maxPageCount);
     }
 
     std::unique_ptr<wsi::testkit::TestMachine> machine;
@@ -99,8 +83,8 @@ bool runQuietly(const std::function<bool()>& call) {
 // it was to copy are kept, in their copies or in themselves.
 TEST_F(SQLiteWriteEdgeTest, ACopyOfTheOldestRowsOnAFullDatabaseNeverLosesThem) {
     const char16_t* const copy = u"INSERT INTO T(ID, NAME, DATA) SELECT ID + 1000, NAME, DATA FROM T WHERE ID <= 2;";
-    for (const bool blob : {false, true}) {
-        SCOPED_TRACE(blob ? "blob" : "direct");
+    for (const WriteForm form : {Direct, Blob}) {
+        SCOPED_TRACE(form == Blob ? "blob" : "direct");
         freshDatabase(true);
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
@@ -111,7 +95,7 @@ TEST_F(SQLiteWriteEdgeTest, ACopyOfTheOldestRowsOnAFullDatabaseNeverLosesThem) {
         // The trimming after the refusal is looked at, not the space check before the write.
         agent.trimCountdown = 1;
         const Query write{Q7String(copy)};
-        const bool ok = runQuietly([&] { return blob ? agent.executeDirectBlobQuery(write) : agent.executeDirectQuery(write); });
+        const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
         EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID > 1000"), ok ? 2 : 0);
         EXPECT_GE(number(agent, u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')"), 2);
@@ -125,9 +109,9 @@ TEST_F(SQLiteWriteEdgeTest, ACopyOfTheOldestRowsOnAFullDatabaseNeverLosesThem) {
 TEST_F(SQLiteWriteEdgeTest, ASpaceCheckNeverTrimsATableOfAnAttachedDatabase) {
     struct Case {
         const char* what;
-        bool blob;
+        WriteForm form;
     };
-    for (const Case& c : std::vector<Case>{{"direct", false}, {"blob", true}}) {
+    for (const Case& c : std::vector<Case>{{"direct", Direct}, {"blob", Blob}}) {
         SCOPED_TRACE(c.what);
         freshDatabase(true);
         SQLiteAgent agent;
@@ -140,7 +124,7 @@ TEST_F(SQLiteWriteEdgeTest, ASpaceCheckNeverTrimsATableOfAnAttachedDatabase) {
         // The next write is checked.
         agent.trimCountdown = 0;
         const Query write{Q7String(u"INSERT INTO side.T(ID, DATA) VALUES (100, 'x');")};
-        const bool ok = runQuietly([&] { return c.blob ? agent.executeDirectBlobQuery(write) : agent.executeDirectQuery(write); });
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, write, write); });
         EXPECT_TRUE(ok);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM side.T"), 4);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM main.T"), 10);
@@ -187,10 +171,9 @@ TEST_F(SQLiteWriteEdgeTest, ABlobWriteToAFullAttachedDatabaseKeepsTheCallersTran
 // that ran it answers false, whatever the observer's verdict, and a transaction the text opened
 // itself is not left open behind the call.
 TEST_F(SQLiteWriteEdgeTest, ACommitRefusedForADeferredKeyIsNoSuccessAndLeavesNoTransactionOpen) {
-    enum Form { Direct, Strings, Callback, Table, Typed };
     struct Case {
         const char* what;
-        Form form;
+        WriteForm form;
         bool callers;  // the caller opened the transaction; the text only ends it
         const char16_t* text;
         int32_t verdict;
@@ -220,33 +203,7 @@ TEST_F(SQLiteWriteEdgeTest, ACommitRefusedForADeferredKeyIsNoSuccessAndLeavesNoT
             run(agent, u"INSERT INTO K VALUES (1, 99);");
         }
         const Query text{Q7String(c.text)};
-        const bool ok = runQuietly([&] {
-            StringResultSet strings;
-            ResultTable table;
-            DBResultSet typed;
-            NoRows rows;
-            QueryCallbackInfo info{0, &rows};
-            bool answer = false;
-            switch (c.form) {
-            case Direct:
-                answer = agent.executeDirectQuery(text);
-                break;
-            case Strings:
-                answer = agent.executeDirectStringResultQuery(text, &strings);
-                break;
-            case Callback:
-                answer = agent.executeCallbackQuery(text, &info);
-                break;
-            case Table:
-                answer = agent.executeDirectResultPointerQuery(text, &table);
-                break;
-            case Typed:
-                answer = agent.executeDirectTypeResultQuery(text, &typed);
-                break;
-            }
-            if (table.table != nullptr) sqlite3_free_table(table.table);
-            return answer;
-        });
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, text, text); });
         EXPECT_FALSE(ok);
         if (!c.callers) {
             EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1) << "the text's own transaction was left open";
@@ -303,10 +260,9 @@ TEST_F(SQLiteWriteEdgeTest, AFullDatabaseMakesRoomForAReplaceAndForAQuotedTableN
 // of the caller's then meets the space check near the limit. The check gives up rows that were
 // there before the caller's transaction, never the caller's own row, which its COMMIT stores.
 TEST_F(SQLiteWriteEdgeTest, ASpaceCheckInTheCallersTransactionKeepsTheCallersRows) {
-    enum Form { Direct, Blob, Bulk };
     struct Case {
         const char* what;
-        Form form;
+        WriteForm form;
     };
     for (const Case& c : std::vector<Case>{{"direct", Direct}, {"blob", Blob}, {"bulk", Bulk}}) {
         SCOPED_TRACE(c.what);
@@ -322,17 +278,7 @@ TEST_F(SQLiteWriteEdgeTest, ASpaceCheckInTheCallersTransactionKeepsTheCallersRow
         run(agent, u"INSERT INTO T VALUES (0, 'the caller''s');");
         ASSERT_EQ(agent.trimCountdown, 0);
         const Query write{Q7String(u"INSERT INTO T VALUES (1000, 'x');")};
-        const bool ok = runQuietly([&] {
-            switch (c.form) {
-            case Direct:
-                return agent.executeDirectQuery(write);
-            case Blob:
-                return agent.executeDirectBlobQuery(write);
-            case Bulk:
-                return agent.executeDirectBlobBulkQuery({write});
-            }
-            return false;
-        });
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, write, write); });
         EXPECT_TRUE(ok);
         ASSERT_EQ(sqlite3_get_autocommit(agent.connection), 0);
         run(agent, u"COMMIT;");
@@ -369,10 +315,9 @@ int takeTheLockAtTheTrim(unsigned, void* context, void*, void* sql) {
 // soon as the agent has rolled back: like any write refused for a while, it runs again from its
 // BEGIN and ends stored, once, in every form.
 TEST_F(SQLiteWriteEdgeTest, ATrimRefusedForAnotherProgramsLockRunsAgainAndStores) {
-    enum Form { Direct, Blob, Bulk, Transaction };
     struct Case {
         const char* what;
-        Form form;
+        WriteForm form;
     };
     const std::vector<Case> cases = {
         {"a lone statement", Direct}, {"blob", Blob}, {"bulk", Bulk}, {"the text's transaction", Transaction}};
@@ -389,20 +334,9 @@ TEST_F(SQLiteWriteEdgeTest, ATrimRefusedForAnotherProgramsLockRunsAgainAndStores
         LockDuringTheTrim lock;
         ASSERT_EQ(sqlite3_open_v2(utf8(settings.database).c_str(), &lock.other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &takeTheLockAtTheTrim, &lock);
-        const Q7String insert(u"INSERT INTO T VALUES (1000, zeroblob(3000));");
-        const bool ok = runQuietly([&] {
-            switch (c.form) {
-            case Direct:
-                return agent.executeDirectQuery(Query(insert));
-            case Blob:
-                return agent.executeDirectBlobQuery(Query(insert));
-            case Bulk:
-                return agent.executeDirectBlobBulkQuery({Query(insert)});
-            case Transaction:
-                return agent.executeDirectQuery(Query(Q7String(u"BEGIN; ") + insert + u" COMMIT;"));
-            }
-            return false;
-        });
+        // The transaction form wraps it in the text's own BEGIN and COMMIT.
+        const Query insert{Q7String(u"INSERT INTO T VALUES (1000, zeroblob(3000))")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, insert, insert); });
         sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
         ASSERT_TRUE(lock.taken);
         if (!lock.committed) Morv::testing::runScript(lock.other, Q7String(u"COMMIT;"));
