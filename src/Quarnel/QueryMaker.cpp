@@ -208,6 +208,12 @@ void QueryMaker::makePutBackLeftoverQuery(const Q7String& tableName, Query& quer
         query.appendText(withFormat(u"ALTER TABLE %@ COMMENT = '', RENAME TO %@;", &tempTable(), &table));
 }
 
+Q7String QueryMaker::sameValue(const Q7String& left, const Q7String& right) const {
+    // MariaDB's default collations compare texts without case and trailing blanks.
+    if (dbType == 3) return Q7String(u"BINARY ") + left + u" <=> BINARY " + right;
+    return Q7String(u"(") + left + u" = " + right + u" OR (" + left + u" IS NULL AND " + right + u" IS NULL))";
+}
+
 MariaDBQueryMaker::MariaDBQueryMaker(const Q7String& schema) : QueryMaker(3), schema(schema) {}
 
 MariaDBQueryMaker::~MariaDBQueryMaker() = default;

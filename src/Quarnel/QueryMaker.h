@@ -53,6 +53,9 @@ public:
     virtual bool makeSelectLeftoverMarkQuery(Query& query);
     // Appends: temp_table back under the table's name, without its mark.
     void makePutBackLeftoverQuery(const Q7String& tableName, Query& query) const;
+    // An expression true where the two values are the same, NULL or not, to the byte: a
+    // collation that takes letter case or trailing blanks as alike never makes two values one.
+    Q7String sameValue(const Q7String& left, const Q7String& right) const;
 
     // The statements that turn the stored table into the new definition.
     void makeMigrateTableQueryImpl(const TableDefinition& stored, const TableDefinition& fresh,

@@ -86,8 +86,9 @@ public:
     bool deleteOldestRows(const Q7String& table, bool raiseLimit);
     // Deletes up to that many of the oldest rows of the database of connection db (the limit
     // raised only on the agent's own); the count deleted into deleted. False when the
-    // statement failed.
-    bool deleteOldestRows(sqlite3* db, const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted);
+    // statement failed, the engine's code of its refusal into code (when given).
+    bool deleteOldestRows(sqlite3* db, const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted,
+                          int32_t* code = nullptr);
     static bool writeTargetTable(const Query& query, Q7String* table);
 
     // Opening, keys and encryption.
@@ -176,8 +177,9 @@ private:
     template <typename Statements>
     bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
     // One statement of a text (UTF-8) that found the database full, run again in a
-    // transaction of its own with the trimming of runWriteTransaction.
-    bool runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code);
+    // transaction of its own with the trimming of runWriteTransaction, or in a savepoint of the
+    // caller's transaction; the engine's code and text of a refusal into code and message.
+    bool runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code, Q7String* message);
     bool finishInterruptedRecovery(const DBConnectionSettings& settings, bool* restoredFromBackup);
     bool probeKey(sqlite3* db, const std::string& key);
     // Attaches the file under the name with the key; the path and the key travel as bound

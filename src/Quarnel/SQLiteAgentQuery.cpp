@@ -122,78 +122,183 @@ int64_t pragmaNumber(sqlite3* db, const std::string& sql) {
     return value;
 }
 
-// A write in the caller's transaction runs with the page limit lifted: the engine answers a
-// full database by rolling the whole transaction back, the caller's rows with it. The write
-// is measured against the limit afterwards instead, and only its savepoint is taken back.
-class LiftedPageLimit {
-public:
-    explicit LiftedPageLimit(sqlite3* db) : db(db), limit(pragmaNumber(db, "PRAGMA max_page_count")) {
-        if (limit >= maxPages) limit = 0;
-        if (limit > 0) pragmaNumber(db, "PRAGMA max_page_count=" + std::to_string(maxPages));
-    }
-    ~LiftedPageLimit() {
-        if (limit > 0) pragmaNumber(db, "PRAGMA max_page_count=" + std::to_string(limit));
-    }
-    bool exceeded() const { return limit > 0 && pragmaNumber(db, "PRAGMA page_count") > limit; }
-
-private:
-    sqlite3* db;
-    int64_t limit;
-};
-
-// The table a write on a full database makes room in: the one an INSERT writes, also after a
-// WITH clause. An UPDATE or any other statement gives none: the oldest rows could be the very
-// rows it writes.
-bool insertTargetTable(const Q7String& text, Q7String* table) {
-    const std::u16string& units = text.str();
-    const std::vector<SqlToken> tokens = sqlTokens(units, false);
-    auto isWord = [&](size_t i, const char16_t* word) {
-        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
-               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
-    };
-    size_t start = 0;
-    if (isWord(0, u"WITH")) {
-        // The statement proper begins at the first INSERT outside the clause's parentheses.
-        int depth = 0;
-        for (start = 1; start < tokens.size(); ++start) {
-            const SqlToken& token = tokens[start];
-            if (token.kind == SqlToken::Symbol && token.text == u"(") ++depth;
-            if (token.kind == SqlToken::Symbol && token.text == u")") --depth;
-            if (depth == 0 && token.kind == SqlToken::Word &&
-                (isWord(start, u"INSERT") || isWord(start, u"SELECT") || isWord(start, u"UPDATE") ||
-                 isWord(start, u"DELETE") || isWord(start, u"REPLACE")))
-                break;
+// The names of the databases open on the connection: the agent's own and every attached one.
+std::vector<std::string> schemaNames(sqlite3* db) {
+    std::vector<std::string> names;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &statement, nullptr) == SQLITE_OK && statement != nullptr) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            if (name != nullptr) names.emplace_back(name);
         }
     }
-    if (!isWord(start, u"INSERT")) return false;
-    const size_t offset = static_cast<size_t>(tokens[start].text.data() - units.data());
-    return SQLiteAgent::writeTargetTable(Query(Q7String(units.substr(offset))), table);
+    sqlite3_finalize(statement);
+    return names;
 }
 
-// A COMMIT, END or RELEASE: one that failed stored nothing of its transaction, whatever the
-// observer's verdict.
+// A write in the caller's transaction runs with the page limits lifted, the agent's own
+// database's and every attached one's: the engine answers a full database by rolling the whole
+// transaction back, the caller's rows with it. The write is measured against the limits
+// afterwards instead, and only its savepoint is taken back.
+class LiftedPageLimit {
+public:
+    explicit LiftedPageLimit(sqlite3* db) : db(db) {
+        for (const std::string& schema : schemaNames(db)) {
+            const std::string pragma = "PRAGMA " + quotedSql(schema, '"') + ".";
+            const int64_t limit = pragmaNumber(db, pragma + "max_page_count");
+            if (limit <= 0 || limit >= maxPages) continue;
+            pragmaNumber(db, pragma + "max_page_count=" + std::to_string(maxPages));
+            lifted.push_back({pragma, limit});
+        }
+    }
+    ~LiftedPageLimit() {
+        for (const Lifted& database : lifted)
+            pragmaNumber(db, database.pragma + "max_page_count=" + std::to_string(database.limit));
+    }
+    bool exceeded() const {
+        return std::any_of(lifted.begin(), lifted.end(), [this](const Lifted& database) {
+            return pragmaNumber(db, database.pragma + "page_count") > database.limit;
+        });
+    }
+
+private:
+    struct Lifted {
+        std::string pragma;  // "PRAGMA <schema>."
+        int64_t limit;
+    };
+    sqlite3* db;
+    std::vector<Lifted> lifted;
+};
+
+bool isWordAt(const std::vector<SqlToken>& tokens, size_t i, const char16_t* word) {
+    return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
+           Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
+}
+
+bool isSymbolAt(const std::vector<SqlToken>& tokens, size_t i, const char16_t* symbol) {
+    return i < tokens.size() && tokens[i].kind == SqlToken::Symbol && tokens[i].text == symbol;
+}
+
+// The engine takes names alike whatever the case of their ASCII letters.
+bool sameSqlName(const std::u16string& a, const std::u16string& b) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+// A table a statement names, "[schema.]name", read as the engine reads it.
+struct NamedTable {
+    std::u16string schema;
+    std::u16string name;
+    size_t first = 0;  // its tokens: [first, end)
+    size_t end = 0;
+    // The name as the agent's own statements write it: a plain word as it stands, any other in
+    // "" with every " inside doubled.
+    Q7String sql;
+};
+
+bool readTableName(const std::vector<SqlToken>& tokens, size_t at, NamedTable* table) {
+    const auto part = [&](size_t i, std::u16string* name) {
+        if (i >= tokens.size() || !sqlNameOfToken(tokens[i], name)) return false;
+        const bool bare = tokens[i].kind == SqlToken::Word && isPlainSqlName(Q7String(*name));
+        table->sql += Q7String(bare ? *name : quotedSql(*name, u'"'));
+        return true;
+    };
+    table->sql = Q7String();
+    table->schema.clear();
+    table->first = at;
+    if (!part(at, &table->name)) return false;
+    table->end = at + 1;
+    if (isSymbolAt(tokens, table->end, u".")) {
+        table->schema = table->name;
+        table->sql += Q7String(u".");
+        if (!part(table->end + 1, &table->name)) return false;
+        table->end += 2;
+    }
+    // A further "." would make the first name a database's, not a schema's.
+    return !isSymbolAt(tokens, table->end, u".");
+}
+
+// Where the statement proper begins: after a leading WITH clause, at its first INSERT, SELECT,
+// UPDATE, DELETE or REPLACE outside the clause's parentheses.
+size_t statementStart(const std::vector<SqlToken>& tokens) {
+    if (!isWordAt(tokens, 0, u"WITH")) return 0;
+    int depth = 0;
+    size_t start = 1;
+    for (; start < tokens.size(); ++start) {
+        if (isSymbolAt(tokens, start, u"(")) ++depth;
+        if (isSymbolAt(tokens, start, u")")) --depth;
+        if (depth == 0 && (isWordAt(tokens, start, u"INSERT") || isWordAt(tokens, start, u"SELECT") ||
+                           isWordAt(tokens, start, u"UPDATE") || isWordAt(tokens, start, u"DELETE") ||
+                           isWordAt(tokens, start, u"REPLACE")))
+            break;
+    }
+    return start;
+}
+
+// The table a write on a full database makes room in, as the agent's own statements write its
+// name: the one an INSERT or a REPLACE writes (also after a WITH clause), in the agent's own
+// database. None where the name cannot be read exactly, where it is a table of another
+// database (the limit measured is the agent's own database's), or where the statement names the
+// table again (a FROM, a JOIN, a subquery): the oldest rows could be the very rows it reads. An
+// UPDATE or any other statement gives none: the oldest rows could be the very rows it writes.
+bool trimTarget(const Q7String& text, Q7String* table) {
+    const std::vector<SqlToken> tokens = sqlTokens(text.str(), false);
+    const size_t start = statementStart(tokens);
+    size_t next = start + 1;
+    if (isWordAt(tokens, start, u"INSERT")) {
+        // "OR REPLACE", "OR IGNORE" and the other conflict clauses.
+        if (isWordAt(tokens, next, u"OR") && next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Word)
+            next += 2;
+    } else if (!isWordAt(tokens, start, u"REPLACE")) {
+        return false;
+    }
+    NamedTable target;
+    if (!isWordAt(tokens, next, u"INTO") || !readTableName(tokens, next + 1, &target)) return false;
+    if (!target.schema.empty() && !sameSqlName(target.schema, u"main")) return false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        std::u16string name;
+        if ((i < target.first || i >= target.end) && sqlNameOfToken(tokens[i], &name) && sameSqlName(name, target.name))
+            return false;
+    }
+    *table = target.sql;
+    return true;
+}
+
+// Whether a statement of the text is a COMMIT, END or RELEASE: one that failed stored nothing of
+// its transaction, whatever the observer's verdict. A trigger's BEGIN ... END and a CASE ... END
+// hold no statement of the text.
 bool endsTransaction(const Q7String& text) {
     const std::vector<SqlToken> tokens = sqlTokens(text.str(), false);
-    if (tokens.empty() || tokens[0].kind != SqlToken::Word) return false;
-    const Q7String word(std::u16string(tokens[0].text));
-    return word.equalsIgnoreCase(Q7String(u"COMMIT")) || word.equalsIgnoreCase(Q7String(u"END")) ||
-           word.equalsIgnoreCase(Q7String(u"RELEASE"));
+    bool leading = true;
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isSymbolAt(tokens, i, u";")) {
+            leading = leading || depth == 0;
+        } else if (leading) {
+            if (isWordAt(tokens, i, u"COMMIT") || isWordAt(tokens, i, u"END") || isWordAt(tokens, i, u"RELEASE"))
+                return true;
+            leading = false;
+        } else if (isWordAt(tokens, i, u"BEGIN") || isWordAt(tokens, i, u"CASE")) {
+            ++depth;
+        } else if (isWordAt(tokens, i, u"END") && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 // A CREATE TABLE ... AS SELECT: it stores rows that the engine's change count never sees.
 bool storesUncountedRows(const std::string& text) {
     const Q7String statement(text.c_str(), *utf8Locale);
     const std::vector<SqlToken> tokens = sqlTokens(statement.str(), false);
-    auto isWord = [&](size_t i, const char16_t* word) {
-        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
-               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
-    };
-    if (!isWord(0, u"CREATE")) return false;
+    if (!isWordAt(tokens, 0, u"CREATE")) return false;
     int depth = 0;
     for (size_t i = 1; i < tokens.size(); ++i) {
-        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u"(") ++depth;
-        if (tokens[i].kind == SqlToken::Symbol && tokens[i].text == u")") --depth;
-        if (depth == 0 && isWord(i, u"AS") && (isWord(i + 1, u"SELECT") || isWord(i + 1, u"WITH") || isWord(i + 1, u"VALUES")))
+        if (isSymbolAt(tokens, i, u"(")) ++depth;
+        if (isSymbolAt(tokens, i, u")")) --depth;
+        if (depth == 0 && isWordAt(tokens, i, u"AS") &&
+            (isWordAt(tokens, i + 1, u"SELECT") || isWordAt(tokens, i + 1, u"WITH") || isWordAt(tokens, i + 1, u"VALUES")))
             return true;
     }
     return false;
@@ -432,10 +537,7 @@ bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table) {
 bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
     for (TrimStep& trim : plan) {
         int64_t deleted = 0;
-        if (!deleteOldestRows(db, trim.table, true, trim.rows, &deleted)) {
-            *code = sqlite3_extended_errcode(db);
-            return false;
-        }
+        if (!deleteOldestRows(db, trim.table, true, trim.rows, &deleted, code)) return false;
         trim.exhausted = deleted < trim.rows;
     }
     return true;
@@ -460,7 +562,11 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             // write fits.
             if (!applyTrim(db, plan, code)) {
                 rollback(db);
-                return false;
+                // Another's lock that refused the deletions is waited for as any other: the
+                // write runs again from its BEGIN.
+                if (!isBusy(*code & 0xFF) || attempt >= retryAttempts) return false;
+                sqlite3_busy_timeout(db, busyWaitMs);
+                continue;
             }
         }
         bool restart = false;
@@ -503,14 +609,18 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
         }
         Q7String table;
         if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !insertTargetTable(failed->text, &table) || !growTrim(plan, table))
+            !trimTarget(failed->text, &table) || !growTrim(plan, table))
             return false;
     }
 }
 
-bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code) {
+bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int32_t* code, Q7String* message) {
     const Query statementQuery(Q7String(text.c_str(), *utf8Locale));
-    return runWriteTransaction(db, code, true, [&](bool*, const Query** failed) {
+    // The engine's text of the statement's refusal, read before anything else runs; a refusal
+    // of the transaction around it is told by its code's text.
+    int32_t statementCode = SQLITE_OK;
+    Q7String statementMessage;
+    const bool ok = runWriteTransaction(db, code, true, [&](bool*, const Query** failed) {
         *failed = &statementQuery;
         sqlite3_stmt* statement = nullptr;
         int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
@@ -520,9 +630,12 @@ bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int3
             }
             if (rc == SQLITE_DONE) return true;
         }
-        *code = sqlite3_extended_errcode(db);
+        *code = statementCode = sqlite3_extended_errcode(db);
+        statementMessage = Q7String(sqlite3_errmsg(db));
         return false;
     });
+    if (!ok) *message = *code == statementCode ? statementMessage : Q7String(sqlite3_errstr(*code));
+    return ok;
 }
 
 bool SQLiteAgent::executeDirectQueryImpl(sqlite3* db, const Query& query, const std::locale& locale) {
@@ -691,43 +804,67 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         deliveredInTransaction = false;
         trimAfterBegin = !plan.empty();
     };
+    // A transaction the text opened is not left open behind a call that fails: the caller never
+    // opened it and would not end it.
+    struct OwnTransaction {
+        sqlite3* db;
+        const char* const& start;
+        bool kept = false;
+        ~OwnTransaction() {
+            if (!kept && start != nullptr && sqlite3_get_autocommit(db) == 0) rollback(db);
+        }
+    } own{db, transactionStart};
     for (;;) {
         const bool autocommitBefore = sqlite3_get_autocommit(db) != 0;
+        const bool callersTransaction = !autocommitBefore && transactionStart == nullptr;
         sqlite3_stmt* statement = nullptr;
         const char* tail = next;
         int rc = sqlite3_prepare_v2(db, next, -1, &statement, &tail);
+        const bool prepared = rc == SQLITE_OK;
         bool delivered = false;
-        if (rc == SQLITE_OK) {
+        // A write that ran in a transaction of its own or a savepoint has had its busy waits.
+        bool waited = false;
+        Q7String message;
+        if (!prepared) message = Q7String(sqlite3_errmsg(db));
+        if (prepared) {
             // Only blanks or comments left: done.
             if (statement == nullptr) break;
             StatementGuard guard{statement};
+            const bool writes = !sqlite3_stmt_readonly(statement);
             // The space check runs before the text's first write, while nothing of the text has
             // taken effect. Its trimming stays only with the write: it runs inside the text's
-            // own transaction, or, for a statement on its own, in one made for the two.
-            if (rules.trimsWhenFull && !spaceChecked && !sqlite3_stmt_readonly(statement) &&
-                sqlite3_total_changes(db) == changesAtStart) {
+            // own transaction, or, for a statement on its own, in one made for the two. In the
+            // caller's transaction nothing is trimmed: the oldest rows could be the caller's.
+            if (rules.trimsWhenFull && !spaceChecked && writes && sqlite3_total_changes(db) == changesAtStart) {
                 spaceChecked = true;
                 Q7String table;
                 if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table) &&
-                    (!autocommitBefore || (wrapped = begin(db, code)))) {
+                    !callersTransaction && (!autocommitBefore || (wrapped = begin(db, code)))) {
                     int64_t deleted = 0;
                     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
                 }
             }
-            int step;
-            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-                if (rows == nullptr) continue;
-                delivered = true;
-                if (!(*rows)(statement)) {
-                    step = SQLITE_ABORT;
-                    break;
+            if (rules.trimsWhenFull && callersTransaction && writes) {
+                // A write in the caller's transaction runs in a savepoint of it, measured against
+                // the page limits afterwards: one that does not fit takes back only itself, where
+                // the engine would end the caller's transaction with it.
+                waited = true;
+                rc = runStatementTrimmed(db, std::string(next, tail), code, &message) ? SQLITE_OK : *code;
+            } else {
+                int step;
+                while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                    if (rows == nullptr) continue;
+                    delivered = true;
+                    if (!(*rows)(statement)) {
+                        step = SQLITE_ABORT;
+                        break;
+                    }
                 }
+                rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
+                if (rc != SQLITE_OK) message = Q7String(sqlite3_errmsg(db));
             }
-            rc = step == SQLITE_DONE ? SQLITE_OK : (step == SQLITE_ABORT ? SQLITE_ABORT : sqlite3_errcode(db));
         }
         *code = rc;
-        Q7String message;
-        if (rc != SQLITE_OK) message = Q7String(sqlite3_errmsg(db));
         if (wrapped) {
             wrapped = false;
             if (rc != SQLITE_OK)
@@ -747,7 +884,15 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 if (trimAfterBegin) {
                     trimAfterBegin = false;
                     if (!applyTrim(db, plan, code)) {
+                        // Another's lock that refused the deletions is waited for as any other:
+                        // the transaction runs again from its BEGIN.
+                        if (isBusy(*code & 0xFF) && ++attempts < retryAttempts) {
+                            restartTransaction();
+                            sqlite3_busy_timeout(db, busyWaitMs);
+                            continue;
+                        }
                         rollback(db);
+                        handleError(*code, Q7String(sqlite3_errstr(*code)), query);
                         return false;
                     }
                 }
@@ -758,9 +903,11 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             continue;
         }
         if (rules.printsErrors) diagnostic("sqlite error : ", utf8(message).c_str(), query);
-        if (rules.rollsBack) rollback(db);
-        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         const bool full = (rc & 0xFF) == SQLITE_FULL;
+        // The caller's transaction is the caller's to end: a statement that could not be
+        // prepared did nothing in it, and a write that did not fit took back only itself.
+        if (rules.rollsBack && !(callersTransaction && (!prepared || full))) rollback(db);
+        if (rules.interruptEnds && rc == SQLITE_INTERRUPT) return false;
         const bool ownTransaction = !autocommitBefore && transactionStart != nullptr && !deliveredInTransaction && !delivered;
         const bool mayTrim = rules.trimsWhenFull && full && deleteOldestRowsWhenFull;
         if (mayTrim && committedRows)
@@ -769,19 +916,20 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             // A statement of its own that found the database full runs again in a transaction
             // of its own after the trimming, which stays only when the statement fits.
             if (autocommitBefore) {
-                if (runStatementTrimmed(db, std::string(next, tail), code)) {
+                if (runStatementTrimmed(db, std::string(next, tail), code, &message)) {
                     committedRows = true;
                     next = tail;
                     continue;
                 }
                 rc = *code;
+                waited = true;
             } else if (ownTransaction) {
                 // One of the text's own transaction: the transaction runs again from its BEGIN
                 // with more of the oldest rows of the refused statement's table given up right
                 // after it, so that they go only with the write. In the caller's transaction
                 // nothing is trimmed.
                 Q7String table;
-                if (insertTargetTable(Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
+                if (trimTarget(Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
                     growTrim(plan, table)) {
                     restartTransaction();
                     continue;
@@ -789,7 +937,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             }
         }
         if (isBusy(rc & 0xFF)) {
-            const bool lastAttempt = ++attempts >= retryAttempts;
+            const bool lastAttempt = ++attempts >= retryAttempts || waited;
             if (!autocommitBefore) {
                 // Inside a transaction the refusal lasts while it does: its snapshot or its read
                 // lock stays in the way. The text's own transaction runs again from its BEGIN;
@@ -813,11 +961,14 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         const int32_t outcome = handleError(rc, message, query);
         // A transaction the caller opened that the failure ended (the engine, or the rollback
         // above) took the caller's rows with it; a COMMIT that failed stored nothing.
-        const bool lost = !autocommitBefore && transactionStart == nullptr && sqlite3_get_autocommit(db) != 0;
+        const bool lost = callersTransaction && sqlite3_get_autocommit(db) != 0;
         const bool commitFailed = endsTransaction(Q7String(std::string(next, tail).c_str(), *utf8Locale));
         // A write refused for want of room stored nothing: passed over, it is still no success.
         // Where no trim may make room, trying again cannot either.
-        if (outcome != 2 || (mayTrim && committedRows)) return outcome == 1 && !full && !lost && !commitFailed;
+        if (outcome != 2 || (mayTrim && committedRows)) {
+            own.kept = outcome == 1 && !full && !lost && !commitFailed;
+            return own.kept;
+        }
         // Tried again only when no row would be heard twice.
         if (delivered || ++attempts >= retryAttempts) return false;
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {
@@ -827,6 +978,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             restartTransaction();
         }
     }
+    own.kept = true;
     *code = SQLITE_OK;
     return true;
 }
@@ -871,9 +1023,10 @@ bool SQLiteAgent::executeDirectBlobQueryWithoutTransaction(const Query& query) {
         // trimmed, then runs it again whole, never storing a row that went in before twice.
         ok = executeDirectBlobQueryImpl(connection, query, &code);
     } else {
-        // Inside the caller's transaction, which a failure rolls back: it is not run again alone.
+        // Inside the caller's transaction, which a failure rolls back: it is not run again alone,
+        // and nothing is trimmed for it.
         bool restart = false;
-        ok = executeBlobStatement(connection, query, &code, &restart);
+        ok = executeBlobStatement(connection, query, &code, &restart, false);
     }
     if (!ok) {
         writeLastError(code, Q7String(u"Error:executeDirectBlobQueryWithoutTransaction"), query, lastErrorFile);
@@ -1013,7 +1166,7 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
         return false;
     }
     trimCountdown = 100;
-    if (!insertTargetTable(query.text, table)) return false;
+    if (!trimTarget(query.text, table)) return false;
     const int64_t pageCount = getPageCount();
     const int64_t limit = getMaxPageCount();
     const int64_t pageSize = getPageSize();
@@ -1026,7 +1179,8 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
 
 void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
     Q7String table;
-    if (!spaceRunsLow(db, query, &table)) return;
+    // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
+    if (!spaceRunsLow(db, query, &table) || writeInSavepoint) return;
     int64_t deleted = 0;
     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
 }
@@ -1034,7 +1188,7 @@ void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
     if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL) return false;
     Q7String table;
-    if (!insertTargetTable(query.text, &table) || table.isEmpty()) return false;
+    if (!trimTarget(query.text, &table) || table.isEmpty()) return false;
     return deleteOldestRows(table, true);
 }
 
@@ -1042,34 +1196,27 @@ bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
     // Only the statement's own leading keyword names the table: what a literal, a quoted name or
     // a comment holds is never read as SQL, and a name that is not plain is refused.
     const std::vector<SqlToken> tokens = sqlTokens(query.text.str(), false);
-    auto isWord = [&](size_t i, const char16_t* word) {
-        return i < tokens.size() && tokens[i].kind == SqlToken::Word &&
-               Q7String(std::u16string(tokens[i].text)).equalsIgnoreCase(Q7String(word));
-    };
     auto isName = [&](size_t i) {
         return i < tokens.size() && (tokens[i].kind == SqlToken::Word || tokens[i].kind == SqlToken::QuotedName);
     };
-    size_t next = 0;
-    const bool insert = isWord(0, u"INSERT");
-    if (!insert && !isWord(0, u"UPDATE")) return false;
-    next = 1;
+    const bool insert = isWordAt(tokens, 0, u"INSERT");
+    if (!insert && !isWordAt(tokens, 0, u"UPDATE")) return false;
+    size_t next = 1;
     // "OR REPLACE", "OR IGNORE" and the other conflict clauses.
-    if (isWord(next, u"OR") && next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Word) next += 2;
+    if (isWordAt(tokens, next, u"OR") && next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Word) next += 2;
     if (insert) {
-        if (!isWord(next, u"INTO")) return false;
+        if (!isWordAt(tokens, next, u"INTO")) return false;
         ++next;
     }
     if (!isName(next)) return false;
     std::u16string name(tokens[next].text);
-    if (next + 2 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u"." &&
-        isName(next + 2)) {
+    if (isSymbolAt(tokens, next + 1, u".") && isName(next + 2)) {
         name += u'.';
         name += tokens[next + 2].text;
         next += 2;
     }
     // A second "." would make the first name a database's, not a schema's.
-    if (next + 1 < tokens.size() && tokens[next + 1].kind == SqlToken::Symbol && tokens[next + 1].text == u".")
-        return false;
+    if (isSymbolAt(tokens, next + 1, u".")) return false;
     Q7String found(std::move(name));
     if (!isPlainQualifiedSqlName(found)) return false;
     *table = found;
@@ -1083,12 +1230,18 @@ bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
     return deleteOldestRows(connection, table, raiseLimit, rowsToDeleteWhenFull, &deleted) && deleted > 0;
 }
 
-bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& table, bool raiseLimit, int64_t rows, int64_t* deleted) {
+bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& tableName, bool raiseLimit, int64_t rows,
+                                   int64_t* deleted, int32_t* code) {
     *deleted = 0;
     if (db == nullptr) return false;
-    // Both names become part of the statement: only plain ones are taken.
-    if (!isPlainQualifiedSqlName(table) || (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
+    // Both names become part of the statement: the table only as one name read whole, written
+    // back quoted where it is not plain, and the column only when it is plain.
+    const std::vector<SqlToken> tokens = sqlTokens(tableName.str(), false);
+    NamedTable named;
+    if (!readTableName(tokens, 0, &named) || named.end != tokens.size() ||
+        (!oldestRowOrderColumn.isEmpty() && !isPlainSqlName(oldestRowOrderColumn)))
         return false;
+    const Q7String& table = named.sql;
     Q7ScopedLock lock(&agentLock);
     Q7String sql;
     const Q7String count = withFormat(u"%lld", static_cast<long long>(rows));
@@ -1113,8 +1266,10 @@ bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& table, bool rais
     if (ok) {
         *deleted = sqlite3_changes(db);
         if (*deleted > 0) diagnostic("overwrite db", "");
-    } else if (error) {
-        diagnostic("sqlite error exec : ", error, Query(sql));
+    } else {
+        // Read before the limit is put back: that statement's own outcome replaces the engine's.
+        if (code != nullptr) *code = sqlite3_extended_errcode(db);
+        if (error) diagnostic("sqlite error exec : ", error, Query(sql));
     }
     sqlite3_free(error);
     if (raised && !setMaxPageCount(maxPageCount)) diagnostic("failed to restore sqlite max_page_count", "");

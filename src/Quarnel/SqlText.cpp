@@ -92,6 +92,32 @@ std::vector<SqlToken> sqlTokens(const std::u16string& text, bool backslashEscape
     return tokens;
 }
 
+bool sqlNameOfToken(const SqlToken& token, std::u16string* name) {
+    if (token.kind == SqlToken::Word) {
+        *name = std::u16string(token.text);
+        return true;
+    }
+    if (token.kind != SqlToken::QuotedName || token.text.size() < 2) return false;
+    const char16_t close = token.text.front() == u'[' ? u']' : token.text.front();
+    std::u16string read;
+    const std::u16string_view inner = token.text.substr(1);
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != close) {
+            read += inner[i];
+        } else if (i + 1 == inner.size()) {
+            *name = std::move(read);
+            return !name->empty();
+        } else if (close != u']' && inner[i + 1] == close) {
+            read += close;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    // The closing quote never came.
+    return false;
+}
+
 uint32_t sqlPlaceholderCount(const Q7String& text, bool backslashEscapes) {
     uint32_t count = 0;
     for (const SqlToken& token : sqlTokens(text.str(), backslashEscapes))

@@ -55,6 +55,11 @@ struct SqlToken {
 // runs to the end of the text.
 std::vector<SqlToken> sqlTokens(const std::u16string& text, bool backslashEscapes);
 
+// The name a Word or QuotedName token stands for, as the engine reads it: the quotes taken off
+// and a doubled quote inside read as one. False for another kind of token, an unclosed quote
+// or an empty name.
+bool sqlNameOfToken(const SqlToken& token, std::u16string* name);
+
 // The "?" placeholders of a statement that stand outside literals, quoted names and comments.
 uint32_t sqlPlaceholderCount(const Q7String& text, bool backslashEscapes);
 

@@ -272,8 +272,8 @@ bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
     if (!asked) return fail(u"the catalogue does not tell whether the table is there");
     if (present) {
         // What the interrupted copy wrote came from the previous table; a row beyond those, or
-        // one in another's place (written since by another program), came from elsewhere and
-        // is not given up.
+        // one in another's place (written since by another program, also where it differs only
+        // in letter case or trailing blanks), came from elsewhere and is not given up.
         const int64_t rows = rowCount(table);
         Q7String previousSql;
         std::vector<Q7String> columns;
@@ -283,8 +283,7 @@ bool TableMaker::recoverInterruptedMigration(const Q7String& table) {
         Q7String match;
         for (const Q7String& column : columns) {
             if (!match.isEmpty()) match += u" AND ";
-            match += Q7String(u"(p.") + column + u" = n." + column + u" OR (p." + column + u" IS NULL AND n." + column +
-                     u" IS NULL))";
+            match += queryMaker->sameValue(Q7String(u"p.") + column, Q7String(u"n.") + column);
         }
         const Q7String foreign = Q7String(u"SELECT count(*) FROM ") + table + u" n WHERE NOT EXISTS (SELECT 1 FROM " +
                                  leftoverTable + u" p WHERE " + match + u");";

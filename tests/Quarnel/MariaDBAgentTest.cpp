@@ -177,6 +177,11 @@ protected:
         return result.rows;
     }
     std::string errorEntry() { return machine->exists(errorFile) ? machine->readFile(errorFile) : std::string(); }
+    // The statements, as a start runs them, of the migration of the log table from the first
+    // layout to the second, with the update of its version after them when asked. The schema
+    // is left empty.
+    void migrationStatements(const TableDefinition& first, const TableDefinition& second, bool updatesVersion,
+                             std::vector<std::string>* statements);
     int64_t connectionId() {
         DBResultSet result;
         EXPECT_TRUE(agent->executeDirectTypeResultQuery(Query(Q7String(u"SELECT CONNECTION_ID()")), &result));
@@ -723,6 +728,20 @@ TableDefinition mariaLogTable(TableVersion version, const char16_t* columns) {
     return d;
 }
 
+// The log table's layouts around a migration that ends halfway: the first, the second it
+// migrates to, and a corrected one that the next start asks for.
+struct MigrationLayouts {
+    TableDefinition first;
+    TableDefinition second;
+    TableDefinition corrected;
+};
+
+MigrationLayouts interruptedMigrationLayouts() {
+    return {mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)"),
+            mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40) DEFAULT 'n'"),
+            mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), MUST INT NOT NULL DEFAULT 7")};
+}
+
 // One start of an agent with the version table and the log table; whether it started.
 bool startWithTables(DBConnectionSettings& settings, QueryMaker* maker, const TableDefinition& log) {
     settings.tables = {mariaVersionTable(), log};
@@ -736,6 +755,26 @@ bool startWithTables(DBConnectionSettings& settings, QueryMaker* maker, const Ta
 }
 
 }  // namespace
+
+void MariaDBAgentOnServerTest::migrationStatements(const TableDefinition& first, const TableDefinition& second,
+                                                   bool updatesVersion, std::vector<std::string>* statements) {
+    ASSERT_TRUE(startWithTables(settings, maker.get(), first));
+    MariaDBAgent reader;
+    ASSERT_TRUE(reader.startup(0, settings, maker.get(), nullptr));
+    TableMaker tables(&reader);
+    TableDefinition stored = first;
+    ASSERT_TRUE(tables.readTableSql(Q7String(u"TB_LOG"), stored.createSql));
+    std::vector<Q7String> columns;
+    ASSERT_TRUE(TableMaker::commonColumns(stored.createSql, second.createSql, columns));
+    Query migrate;
+    maker->makeMigrateTableQuery(stored, second, columns, {}, migrate);
+    if (updatesVersion) migrate.appendText(second.makeUpdateVersionQuery(true));
+    reader.shutdown();
+    Q7StringTokenizer pieces(migrate.text, u";", true);
+    Q7String piece;
+    while (pieces.nextToken(piece)) statements->push_back(piece.toStdString());
+    ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
+}
 
 // A table's layout changes on MariaDB: where no earlier migration left its table behind, the
 // upgrade runs and keeps the rows, start after start. An upgrade the server refuses halfway
@@ -800,11 +839,7 @@ TEST_F(MariaDBAgentOnServerTest, TableUpgradesRunStartAfterStartAndAfterAFailedO
 // every row, and nothing is left in temp_table. A table that holds a row its previous table has
 // not, also one in place of a row it lost, is never given up for it.
 TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNextStart) {
-    const TableDefinition first = mariaLogTable({1, 0, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40)");
-    const TableDefinition second =
-        mariaLogTable({1, 1, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), ADDED VARCHAR(40) DEFAULT 'n'");
-    const TableDefinition corrected =
-        mariaLogTable({1, 2, 0, 0}, u"ID INT PRIMARY KEY, NAME VARCHAR(40), MUST INT NOT NULL DEFAULT 7");
+    const auto [first, second, corrected] = interruptedMigrationLayouts();
     const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
     const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
     const std::string table = "`" + schema + "`.TB_LOG";
@@ -813,25 +848,8 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
                                  "' AND TABLE_NAME = 'temp_table')";
     // The statements of the migration from the first layout to the second, as a start runs them.
     std::vector<std::string> statements;
-    {
-        ASSERT_TRUE(startWith(first));
-        MariaDBAgent reader;
-        ASSERT_TRUE(reader.startup(0, settings, maker.get(), nullptr));
-        TableMaker tables(&reader);
-        TableDefinition stored = first;
-        ASSERT_TRUE(tables.readTableSql(Q7String(u"TB_LOG"), stored.createSql));
-        std::vector<Q7String> columns;
-        ASSERT_TRUE(TableMaker::commonColumns(stored.createSql, second.createSql, columns));
-        Query migrate;
-        maker->makeMigrateTableQuery(stored, second, columns, {}, migrate);
-        migrate.appendText(second.makeUpdateVersionQuery(true));
-        reader.shutdown();
-        Q7StringTokenizer pieces(migrate.text, u";", true);
-        Q7String piece;
-        while (pieces.nextToken(piece)) statements.push_back(piece.toStdString());
-        ASSERT_GE(statements.size(), 5u);
-        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
-    }
+    ASSERT_NO_FATAL_FAILURE(migrationStatements(first, second, true, &statements));
+    ASSERT_GE(statements.size(), 5u);
     struct Case {
         size_t ran;        // statements of the migration that ran before it ended
         bool foreignRow;   // another program wrote a row to the new table
@@ -871,6 +889,34 @@ TEST_F(MariaDBAgentOnServerTest, AMigrationEndedAtAnyStatementIsFinishedByTheNex
             EXPECT_EQ(cell(rows), c.inPlace ? "1:a,3:c" : "1:a,2:b,3:c");
             EXPECT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
         }
+        ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
+    }
+}
+
+// A migration ended after its copy, before temp_table was dropped; another program then changed
+// a copied row's name in a way the server's default collation does not tell apart (letter case,
+// trailing blanks). The table holds a row its previous table has not: the next start never gives
+// it up for temp_table's.
+TEST_F(MariaDBAgentOnServerTest, ARowChangedOnlyInLetterCaseOrTrailingBlanksIsNeverGivenUp) {
+    const auto [first, second, corrected] = interruptedMigrationLayouts();
+    const auto startWith = [&](const TableDefinition& log) { return startWithTables(settings, maker.get(), log); };
+    const auto cell = [&](const std::string& sql) { return queryOnServer(*server, "SELECT " + sql); };
+    const std::string table = "`" + schema + "`.TB_LOG";
+    std::vector<std::string> statements;
+    ASSERT_NO_FATAL_FAILURE(migrationStatements(first, second, false, &statements));
+    ASSERT_GE(statements.size(), 4u);
+    for (const std::string changed : {"B", "b  "}) {
+        SCOPED_TRACE("row 2 now '" + changed + "'");
+        ASSERT_TRUE(startWith(first)) << errorEntry();
+        ASSERT_EQ(runOnServer(*server, "INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')"), "");
+        std::string prefix = "USE `" + schema + "`;";
+        for (size_t i = 0; i < 4; ++i) prefix += statements[i] + ";";
+        ASSERT_EQ(runOnServer(*server, prefix), "") << prefix;
+        ASSERT_EQ(cell("(SELECT count(*) FROM `" + schema + "`.temp_table)"), "2");
+        ASSERT_EQ(runOnServer(*server, "UPDATE " + table + " SET NAME = '" + changed + "' WHERE ID = 2"), "");
+        EXPECT_FALSE(startWith(corrected)) << errorEntry();
+        // The other program's row is where it wrote it.
+        EXPECT_EQ(cell("(SELECT CONCAT('[', NAME, ']') FROM " + table + " WHERE ID = 2)"), "[" + changed + "]");
         ASSERT_EQ(runOnServer(*server, "DROP DATABASE `" + schema + "`; CREATE DATABASE `" + schema + "`"), "");
     }
 }

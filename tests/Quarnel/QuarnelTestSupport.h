@@ -33,6 +33,24 @@ inline std::string runScript(sqlite3* db, const Q7String& text) {
     return message;
 }
 
+// Runs a text that must succeed on the agent.
+inline void run(SQLiteAgent& agent, const char16_t* sql) {
+    ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql)))) << utf8(Q7String(sql));
+}
+
+// The one number a query answers; -1 when it answers none.
+inline int64_t number(SQLiteAgent& agent, const char16_t* sql) {
+    int64_t value = -1;
+    EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
+    return value;
+}
+
+// The page limit where the file ends now: not one more page.
+inline bool limitToTheFile(SQLiteAgent& agent) {
+    agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
+    return agent.setMaxPageCount(agent.maxPageCount);
+}
+
 // One statement inserting the rows first to first + count - 1 into T(ID, DATA), each with a
 // blob of 3,000 bytes.
 inline Query insertBlobRows(int32_t first, int32_t count) {
@@ -45,6 +63,67 @@ inline Query insertBlobRows(int32_t first, int32_t count) {
         query.values.emplace_back(data.data(), static_cast<uint32_t>(data.size()), QueryValue::Blob);
     }
     return query;
+}
+
+// Records the first column of every row it hears; refuses the row given (0: none).
+class HeardRows : public QueryCallback {
+public:
+    void begin(int32_t) override {}
+    void succeeded(int32_t) override {}
+    void failed(int32_t) override {}
+    void cancelled(int32_t) override {}
+    bool onRow(int32_t, int32_t count, const char* const* values, const char* const*, const int32_t*) override {
+        heard.push_back(count > 0 && values[0] ? values[0] : "NULL");
+        return static_cast<int>(heard.size()) != refuseAt;
+    }
+    std::vector<std::string> heard;
+    int refuseAt = 0;
+};
+
+// The forms in which a write reaches the agent.
+enum WriteForm { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
+
+// Runs a write in the form given: the blob and bulk forms write the blob query, the others the
+// text (a transaction text wrapped in "BEGIN; ...; COMMIT;"). What the text answers is let go.
+inline bool writeInForm(SQLiteAgent& agent, WriteForm form, const Query& blob, const Query& text) {
+    HeardRows rows;
+    QueryCallbackInfo info{0, &rows};
+    StringResultSet strings;
+    ResultTable table;
+    DBResultSet typed;
+    bool ok = false;
+    switch (form) {
+    case Blob:
+        ok = agent.executeDirectBlobQuery(blob);
+        break;
+    case Bulk:
+        ok = agent.executeDirectBlobBulkQuery({blob});
+        break;
+    case Direct:
+        ok = agent.executeDirectQuery(text);
+        break;
+    case Strings:
+        ok = agent.executeDirectStringResultQuery(text, &strings);
+        break;
+    case Callback:
+        ok = agent.executeCallbackQuery(text, &info);
+        break;
+    case Table:
+        ok = agent.executeDirectResultPointerQuery(text, &table);
+        break;
+    case Typed:
+        ok = agent.executeDirectTypeResultQuery(text, &typed);
+        break;
+    case Transaction: {
+        Query script(Q7String(u"BEGIN;"));
+        script.appendText(text.text);
+        script.appendText(Q7String(u"; COMMIT;"));
+        ok = agent.executeDirectQuery(script);
+        break;
+    }
+    }
+    if (table.table != nullptr) sqlite3_free_table(table.table);
+    return ok;
 }
 
 // The exit code of the work run in a child process; -1 when it did not end by itself within

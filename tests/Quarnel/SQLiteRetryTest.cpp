@@ -22,6 +22,9 @@
 
 using namespace Morv;
 using wsi::testkit::MachineBuilder;
+using Morv::testing::limitToTheFile;
+using Morv::testing::number;
+using Morv::testing::run;
 
 namespace {
 
@@ -45,21 +48,6 @@ public:
     std::function<void()> onEach;
 };
 
-// Records the first column of every row it hears; refuses the row given (0: none).
-class HeardRows : public QueryCallback {
-public:
-    void begin(int32_t) override {}
-    void succeeded(int32_t) override {}
-    void failed(int32_t) override {}
-    void cancelled(int32_t) override {}
-    bool onRow(int32_t, int32_t count, const char* const* values, const char* const*, const int32_t*) override {
-        heard.push_back(count > 0 && values[0] ? values[0] : "NULL");
-        return static_cast<int>(heard.size()) != refuseAt;
-    }
-    std::vector<std::string> heard;
-    int refuseAt = 0;
-};
-
 class SQLiteRetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,14 +58,6 @@ protected:
         settings.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     }
 
-    static void run(SQLiteAgent& agent, const char16_t* sql) {
-        ASSERT_TRUE(agent.executeDirectQuery(Query(Q7String(sql)))) << utf8(Q7String(sql));
-    }
-    static int64_t number(SQLiteAgent& agent, const char16_t* sql) {
-        int64_t value = -1;
-        EXPECT_TRUE(agent.queryInt64(Q7String(sql), &value)) << utf8(Q7String(sql));
-        return value;
-    }
     // Starts the agent with the observer on a database of its own made by the script.
     void startFresh(SQLiteAgent& agent, VerdictObserver& observer, const char16_t* script) {
         settings.database = withFormat(u"C:\\data\\fresh-%d.db", made++);
@@ -99,11 +79,6 @@ protected:
         settings.rowsToDeleteWhenFull = 2;
         settings.oldestRowOrderColumn = Q7String(u"ID");
     }
-    // The page limit where the file ends now: not one more page.
-    static bool limitToTheFile(SQLiteAgent& agent) {
-        agent.maxPageCount = static_cast<uint64_t>(agent.getPageCount() * agent.getPageSize() / 1024);
-        return agent.setMaxPageCount(agent.maxPageCount);
-    }
     // A second connection to the database, outside the agent.
     sqlite3* otherConnection() const {
         sqlite3* db = nullptr;
@@ -117,53 +92,11 @@ protected:
     int made = 0;
 };
 
+using Morv::testing::HeardRows;
 using Morv::testing::insertBlobRows;
-
-// The forms in which a write reaches the agent.
-enum WriteForm { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
-
-// Runs a write in the form given: the blob and bulk forms write the blob query, the others the
-// text (a transaction text wrapped in "BEGIN; ...; COMMIT;"). What the text answers is let go.
-bool writeInForm(SQLiteAgent& agent, WriteForm form, const Query& blob, const Query& text) {
-    HeardRows rows;
-    QueryCallbackInfo info{0, &rows};
-    StringResultSet strings;
-    ResultTable table;
-    DBResultSet typed;
-    bool ok = false;
-    switch (form) {
-    case Blob:
-        ok = agent.executeDirectBlobQuery(blob);
-        break;
-    case Bulk:
-        ok = agent.executeDirectBlobBulkQuery({blob});
-        break;
-    case Direct:
-        ok = agent.executeDirectQuery(text);
-        break;
-    case Strings:
-        ok = agent.executeDirectStringResultQuery(text, &strings);
-        break;
-    case Callback:
-        ok = agent.executeCallbackQuery(text, &info);
-        break;
-    case Table:
-        ok = agent.executeDirectResultPointerQuery(text, &table);
-        break;
-    case Typed:
-        ok = agent.executeDirectTypeResultQuery(text, &typed);
-        break;
-    case Transaction: {
-        Query script(Q7String(u"BEGIN;"));
-        script.appendText(text.text);
-        script.appendText(Q7String(u"; COMMIT;"));
-        ok = agent.executeDirectQuery(script);
-        break;
-    }
-    }
-    if (table.table != nullptr) sqlite3_free_table(table.table);
-    return ok;
-}
+using Morv::testing::writeInForm;
+using Morv::testing::WriteForm;
+using enum Morv::testing::WriteForm;
 
 }  // namespace
 
@@ -387,8 +320,10 @@ TEST_F(SQLiteRetryTest, ACallbackQueryNeverHearsARowTwice) {
 
 // A script whose later statement is refused and tried again at the observer's word: what the
 // script committed before it stays as it is, a transaction of the script itself runs again
-// from its BEGIN, and a statement in the caller's transaction, which the failure rolled back,
-// is not run again on its own.
+// from its BEGIN, and a statement in the caller's transaction that could not be prepared runs
+// again in it, which keeps what the script stored there (as every query form does; the lock of
+// the caller's transaction keeps other programs out, so the observer mends the cause on the
+// agent's own connection).
 TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
     struct Case {
         const char* what;
@@ -402,7 +337,7 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         {"statements on their own", false, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"the script's transaction", false, u"BEGIN; INSERT INTO T VALUES (1); INSERT INTO U VALUES (2); COMMIT;", true,
          1, false},
-        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", false, 0, false},
+        {"the caller's transaction", true, u"INSERT INTO T VALUES (1); INSERT INTO U VALUES (2);", true, 1, false},
         {"a result table after a write", false, u"INSERT INTO T VALUES (1); SELECT ID FROM U;", false, 1, true},
         {"a result table of reads only", false, u"SELECT ID FROM T; SELECT ID FROM U;", true, 0, true},
     };
@@ -413,7 +348,7 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         startFresh(agent, observer, u"CREATE TABLE T(ID INTEGER);");
         sqlite3* other = otherConnection();
         observer.retries = 1;
-        createMissingTableAtFirstError(observer, other);
+        createMissingTableAtFirstError(observer, c.callersTransaction ? agent.connection : other);
         if (c.callersTransaction) run(agent, u"BEGIN;");
         bool result = false;
         ResultTable table;
@@ -427,6 +362,8 @@ TEST_F(SQLiteRetryTest, AScriptTriedAgainStoresEachRowOnce) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(observer.errors, 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1"), c.stored);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), c.callersTransaction ? 0 : 1);
+        if (c.callersTransaction) run(agent, u"ROLLBACK;");
         sqlite3_close(other);
         agent.shutdown();
     }

@@ -75,7 +75,37 @@ TEST(SqlText, TheTableToTrimComesOnlyFromTheLeadingKeywordAndMustBePlain) {
     EXPECT_FALSE(isPlainQualifiedSqlName(Q7String(u".T")));
 }
 
-// A stored value that reads like a statement changes nothing when the database fills up.
+TEST(SqlText, ANameTokenIsReadAsTheEngineReadsIt) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* name;  // null: not read
+    } cases[] = {
+        {u"T", u"T"},
+        {u"\"Log Rows\"", u"Log Rows"},
+        {u"\"a\"\"b\"", u"a\"b"},
+        {u"[a\"b]", u"a\"b"},
+        {u"`x``y`", u"x`y"},
+        {u"\"\"", nullptr},
+        {u"\"open", nullptr},
+        {u"\"open\"\"", nullptr},
+        {u"'T'", nullptr},
+        {u"(", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text(c.text);
+        const std::vector<SqlToken> tokens = sqlTokens(text, false);
+        ASSERT_EQ(tokens.size(), 1u) << Q7String(c.text).toStdString();
+        std::u16string name(u"untouched");
+        EXPECT_EQ(sqlNameOfToken(tokens[0], &name), c.name != nullptr) << Q7String(c.text).toStdString();
+        if (c.name != nullptr) {
+            EXPECT_EQ(name, std::u16string(c.name)) << Q7String(c.text).toStdString();
+        }
+    }
+}
+
+// A stored value that reads like a statement changes nothing when the database fills up: the
+// oldest rows given up are those of the table the REPLACE writes, never the table its value
+// names.
 TEST(SqlText, AStoredValueNeverBecomesTheTrimmingStatement) {
     auto machine = wsi::testkit::MachineBuilder().folder(u"C:\\work").build();
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
@@ -94,18 +124,21 @@ TEST(SqlText, AStoredValueNeverBecomesTheTrimmingStatement) {
                        u"NAME TEXT); INSERT INTO TB_AUDIT_LOG VALUES(1),(2),(3);"))));
     const std::string value = " update TB_AUDIT_LOG/**/WHERE/**/1--";
     const std::string filler(1500, 'f');
-    bool full = false;
-    for (int32_t i = 0; i < 200 && !full; ++i) {
+    int refused = 0;
+    for (int32_t i = 0; i < 200; ++i) {
         Query q(Q7String(u"REPLACE INTO T VALUES(?, ' update TB_AUDIT_LOG/**/WHERE/**/1--' || ?);"));
         q.values.emplace_back(&i, 4, QueryValue::Int32);
         q.values.emplace_back(filler.data(), static_cast<uint32_t>(filler.size()), QueryValue::Text);
         try {
-            full = !agent.executeDirectBlobQuery(q);
+            if (!agent.executeDirectBlobQuery(q)) ++refused;
         } catch (const Q7Exception&) {
-            full = true;
+            ++refused;
         }
     }
-    EXPECT_TRUE(full);
+    EXPECT_EQ(refused, 0);
+    int64_t oldest = -1;
+    ASSERT_TRUE(agent.queryInt64(Q7String(u"SELECT min(ID) FROM T"), &oldest));
+    EXPECT_GT(oldest, 0);
     StringResultSet rows;
     ASSERT_TRUE(agent.executeDirectStringResultQuery(Query(Q7String(u"SELECT count(*) FROM TB_AUDIT_LOG")), &rows));
     ASSERT_EQ(rows.rows.size(), 1u);

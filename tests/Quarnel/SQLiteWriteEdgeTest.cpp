@@ -1,0 +1,350 @@
+// Writes at the edges of the agent's rules: a full database whose trimming could reach the rows
+// a statement works on, an attached database beside the agent's own, and a COMMIT the engine
+// refuses while keeping the transaction open (a deferred foreign key).
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QuarnelTestSupport.h"
+#include "Quarnel/QueryMaker.h"
+#include "Quarnel/SQLiteAgent.h"
+#include "wsi/testkit.h"
+
+using namespace Morv;
+using wsi::testkit::MachineBuilder;
+using Morv::testing::limitToTheFile;
+using Morv::testing::number;
+using Morv::testing::run;
+using Morv::testing::writeInForm;
+using Morv::testing::WriteForm;
+using enum Morv::testing::WriteForm;
+
+namespace {
+
+// Answers every error with the verdict it is given.
+class FixedVerdict : public DBCheckObserver {
+public:
+    explicit FixedVerdict(int32_t verdict) : verdict(verdict) {}
+    int32_t onError(int32_t, const Q7String&, const Query&) override {
+        ++errors;
+        return verdict;
+    }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+    int32_t verdict;
+    int errors = 0;
+};
+
+class SQLiteWriteEdgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = MachineBuilder().folder(u"C:\\work").folder(u"C:\\data").program(u"C:\\Prog\\App.exe").build();
+        ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
+        settings.dbType = 0;
+        settings.openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
+    // A database of its own; trimming, when asked, gives up the oldest rows by ID, two at a time.
+    void freshDatabase(bool trims) {
+        settings.database = withFormat(u"C:\\data\\edge-%d.db", made++);
+        settings.deleteOldestRowsWhenFull = trims;
+        settings.rowsToDeleteWhenFull = 2;
+        settings.oldestRowOrderColumn = trims ? Q7String(u"ID") : Q7String();
+    }
+
+    std::unique_ptr<wsi::testkit::TestMachine> machine;
+    DBConnectionSettings settings;
+    QueryMaker maker{0};
+    int made = 0;
+};
+
+bool runQuietly(const std::function<bool()>& call) {
+    ::testing::internal::CaptureStdout();
+    bool ok = false;
+    try {
+        ok = call();
+    } catch (...) {
+        ok = false;
+    }
+    ::testing::internal::GetCapturedStdout();
+    return ok;
+}
+
+}  // namespace
+
+// A full database whose oldest rows are the very rows the refused statement copies: making room
+// must not take away the rows it reads. A copy that stored nothing is no success, and the rows
+// it was to copy are kept, in their copies or in themselves.
+TEST_F(SQLiteWriteEdgeTest, ACopyOfTheOldestRowsOnAFullDatabaseNeverLosesThem) {
+    const char16_t* const copy = u"INSERT INTO T(ID, NAME, DATA) SELECT ID + 1000, NAME, DATA FROM T WHERE ID <= 2;";
+    for (const WriteForm form : {Direct, Blob}) {
+        SCOPED_TRACE(form == Blob ? "blob" : "direct");
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB);"
+                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+                   u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+        ASSERT_TRUE(limitToTheFile(agent));
+        // The trimming after the refusal is looked at, not the space check before the write.
+        agent.trimCountdown = 1;
+        const Query write{Q7String(copy)};
+        const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID > 1000"), ok ? 2 : 0);
+        EXPECT_GE(number(agent, u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')"), 2);
+        agent.shutdown();
+    }
+}
+
+// The agent's own database is near its limit, but the write goes to a table of an attached
+// database that has room: the space check reads the agent's own database's sizes, so it must not
+// give up the attached table's oldest rows for them.
+TEST_F(SQLiteWriteEdgeTest, ASpaceCheckNeverTrimsATableOfAnAttachedDatabase) {
+    struct Case {
+        const char* what;
+        WriteForm form;
+    };
+    for (const Case& c : std::vector<Case>{{"direct", Direct}, {"blob", Blob}}) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 10)));
+        run(agent, u"ATTACH ':memory:' AS side; CREATE TABLE side.T(ID INTEGER PRIMARY KEY, DATA BLOB);"
+                   u"INSERT INTO side.T VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+        ASSERT_TRUE(limitToTheFile(agent));
+        // The next write is checked.
+        agent.trimCountdown = 0;
+        const Query write{Q7String(u"INSERT INTO side.T(ID, DATA) VALUES (100, 'x');")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, write, write); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM side.T"), 4);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM main.T"), 10);
+        agent.shutdown();
+    }
+}
+
+// A blob write in the caller's transaction into an attached database that is full: the write
+// fails and takes back only itself; the caller's transaction stays open and its COMMIT stores
+// the caller's row.
+TEST_F(SQLiteWriteEdgeTest, ABlobWriteToAFullAttachedDatabaseKeepsTheCallersTransaction) {
+    struct Case {
+        const char* what;
+        const char16_t* open;
+        const char16_t* close;
+    };
+    const std::vector<Case> cases = {{"BEGIN", u"BEGIN;", u"COMMIT;"}, {"SAVEPOINT", u"SAVEPOINT caller;", u"RELEASE caller;"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(false);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE C(ID INTEGER); ATTACH 'C:\\data\\side.db' AS side;");
+        run(agent, u"DROP TABLE IF EXISTS side.T; CREATE TABLE side.T(ID INTEGER PRIMARY KEY, DATA BLOB); VACUUM side;");
+        const int64_t sidePages = number(agent, u"PRAGMA side.page_count");
+        ASSERT_GT(sidePages, 0);
+        run(agent, Q7String(withFormat(u"PRAGMA side.max_page_count=%lld;", static_cast<long long>(sidePages))).str().c_str());
+        run(agent, c.open);
+        run(agent, u"INSERT INTO C VALUES (7);");
+        Query write(Q7String(u"INSERT INTO side.T(ID, DATA) VALUES(?, ?);"));
+        write.values = Morv::testing::insertBlobRows(1000, 4).values;
+        const bool ok = runQuietly([&] { return agent.executeDirectBlobQuery(write); });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 0) << "the caller's transaction was ended";
+        if (sqlite3_get_autocommit(agent.connection) == 0) run(agent, c.close);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C WHERE ID = 7"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM side.T"), 0);
+        run(agent, u"DETACH side;");
+        agent.shutdown();
+    }
+}
+
+// A COMMIT the engine refuses for a deferred foreign key keeps the transaction open. The call
+// that ran it answers false, whatever the observer's verdict, and a transaction the text opened
+// itself is not left open behind the call.
+TEST_F(SQLiteWriteEdgeTest, ACommitRefusedForADeferredKeyIsNoSuccessAndLeavesNoTransactionOpen) {
+    struct Case {
+        const char* what;
+        WriteForm form;
+        bool callers;  // the caller opened the transaction; the text only ends it
+        const char16_t* text;
+        int32_t verdict;
+    };
+    const char16_t* const own = u"BEGIN; INSERT INTO K VALUES (1, 99); COMMIT;";
+    const char16_t* const ending = u"SELECT 1; COMMIT;";
+    const std::vector<Case> cases = {
+        {"the text's transaction, direct, passed over", Direct, false, own, DBCheckObserver::Absorb},
+        {"the text's transaction, text result, passed over", Strings, false, own, DBCheckObserver::Absorb},
+        {"the text's transaction, text result, retried", Strings, false, own, DBCheckObserver::Retry},
+        {"the text's transaction, callback, passed over", Callback, false, own, DBCheckObserver::Absorb},
+        {"the caller's transaction, a read then COMMIT, text result", Strings, true, ending, DBCheckObserver::Absorb},
+        {"the caller's transaction, a read then COMMIT, result table", Table, true, ending, DBCheckObserver::Absorb},
+        {"the caller's transaction, COMMIT, typed", Typed, true, u"COMMIT;", DBCheckObserver::Absorb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(false);
+        FixedVerdict observer(c.verdict);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
+        run(agent, u"PRAGMA foreign_keys=ON; CREATE TABLE P(ID INTEGER PRIMARY KEY);"
+                   u"CREATE TABLE K(ID INTEGER, PID INTEGER REFERENCES P(ID) DEFERRABLE INITIALLY DEFERRED);");
+        ASSERT_EQ(number(agent, u"PRAGMA foreign_keys"), 1);
+        if (c.callers) {
+            run(agent, u"BEGIN;");
+            run(agent, u"INSERT INTO K VALUES (1, 99);");
+        }
+        const Query text{Q7String(c.text)};
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, text, text); });
+        EXPECT_FALSE(ok);
+        if (!c.callers) {
+            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1) << "the text's own transaction was left open";
+        }
+        sqlite3_exec(agent.connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM K"), 0);
+        agent.shutdown();
+    }
+}
+
+// A write on a full database into a table whose statement is not led by INSERT INTO with a
+// plain name: REPLACE INTO, and a name that needs quotes. The oldest rows of the table make
+// room for it as they do for a plain INSERT.
+TEST_F(SQLiteWriteEdgeTest, AFullDatabaseMakesRoomForAReplaceAndForAQuotedTableName) {
+    struct Case {
+        const char* what;
+        const char16_t* create;
+        const char16_t* write;
+        const char16_t* count;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO, as the others are", u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);",
+         u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000));", u"SELECT count(*) FROM T WHERE ID = 1000"},
+        {"REPLACE INTO", u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);",
+         u"REPLACE INTO T(ID, DATA) VALUES (1000, zeroblob(3000));", u"SELECT count(*) FROM T WHERE ID = 1000"},
+        {"a quoted name", u"CREATE TABLE \"Log Rows\"(ID INTEGER PRIMARY KEY, DATA BLOB);",
+         u"INSERT INTO \"Log Rows\"(ID, DATA) VALUES (1000, zeroblob(3000));",
+         u"SELECT count(*) FROM \"Log Rows\" WHERE ID = 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, c.create);
+        Q7String fill(c.create);
+        const std::u16string& created = fill.str();
+        const size_t open = created.find(u'(');
+        const Q7String table(created.substr(13, open - 13));
+        run(agent, (Q7String(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) INSERT INTO ") +
+                    table + u" SELECT I, zeroblob(3000) FROM N;")
+                       .str()
+                       .c_str());
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = 1;
+        const bool ok = runQuietly([&] { return agent.executeDirectQuery(Query(Q7String(c.write))); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(number(agent, c.count), 1);
+        agent.shutdown();
+    }
+}
+
+// The caller opened a transaction and stored a row that sorts before every other (ID 0); a write
+// of the caller's then meets the space check near the limit. The check gives up rows that were
+// there before the caller's transaction, never the caller's own row, which its COMMIT stores.
+TEST_F(SQLiteWriteEdgeTest, ASpaceCheckInTheCallersTransactionKeepsTheCallersRows) {
+    struct Case {
+        const char* what;
+        WriteForm form;
+    };
+    for (const Case& c : std::vector<Case>{{"direct", Direct}, {"blob", Blob}, {"bulk", Bulk}}) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        run(agent, u"BEGIN;");
+        // The caller's row is not checked; the write after it is.
+        agent.trimCountdown = 1;
+        run(agent, u"INSERT INTO T VALUES (0, 'the caller''s');");
+        ASSERT_EQ(agent.trimCountdown, 0);
+        const Query write{Q7String(u"INSERT INTO T VALUES (1000, 'x');")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, write, write); });
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(sqlite3_get_autocommit(agent.connection), 0);
+        run(agent, u"COMMIT;");
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 0"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 1);
+        agent.shutdown();
+    }
+}
+
+namespace {
+
+// Another program that takes the write lock when the agent begins to trim, and commits once
+// the agent has rolled back what it was doing.
+struct LockDuringTheTrim {
+    sqlite3* other = nullptr;
+    bool taken = false;
+    bool committed = false;
+};
+
+int takeTheLockAtTheTrim(unsigned, void* context, void*, void* sql) {
+    auto* lock = static_cast<LockDuringTheTrim*>(context);
+    const std::string text(static_cast<const char*>(sql));
+    if (!lock->taken && text.rfind("DELETE FROM T WHERE ID IN", 0) == 0) {
+        lock->taken = Morv::testing::runScript(lock->other, Q7String(u"BEGIN IMMEDIATE; INSERT INTO C VALUES (2);")) == "";
+    } else if (lock->taken && !lock->committed && text.rfind("ROLLBACK", 0) == 0) {
+        lock->committed = Morv::testing::runScript(lock->other, Q7String(u"COMMIT;")) == "";
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A write on a full database whose trimming meets another program's write lock, which goes as
+// soon as the agent has rolled back: like any write refused for a while, it runs again from its
+// BEGIN and ends stored, once, in every form.
+TEST_F(SQLiteWriteEdgeTest, ATrimRefusedForAnotherProgramsLockRunsAgainAndStores) {
+    struct Case {
+        const char* what;
+        WriteForm form;
+    };
+    const std::vector<Case> cases = {
+        {"a lone statement", Direct}, {"blob", Blob}, {"bulk", Bulk}, {"the text's transaction", Transaction}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase(true);
+        settings.useWAL = true;
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER); INSERT INTO C VALUES (1);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = 1;
+        LockDuringTheTrim lock;
+        ASSERT_EQ(sqlite3_open_v2(utf8(settings.database).c_str(), &lock.other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &takeTheLockAtTheTrim, &lock);
+        // The transaction form wraps it in the text's own BEGIN and COMMIT.
+        const Query insert{Q7String(u"INSERT INTO T VALUES (1000, zeroblob(3000))")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, c.form, insert, insert); });
+        sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
+        ASSERT_TRUE(lock.taken);
+        if (!lock.committed) Morv::testing::runScript(lock.other, Q7String(u"COMMIT;"));
+        sqlite3_close(lock.other);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 2);
+        agent.shutdown();
+    }
+}
