@@ -270,7 +270,11 @@ private:
             // A statement longer than the engine takes fails as incomplete, never wraps.
             const size_t left = std::min<size_t>(static_cast<size_t>(end - at), INT_MAX);
             int rc = sqlite3_prepare_v2(db, at, static_cast<int>(left), &statement, &next);
-            if (rc == SQLITE_OK && statement == nullptr) break;  // only blanks or comments left
+            // Only blanks or comments left, or an empty statement (";;"), which is passed over.
+            if (rc == SQLITE_OK && statement == nullptr) {
+                if (next == at) break;
+                continue;
+            }
             ++m_statements;
             if (rc == SQLITE_OK) {
                 while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

@@ -827,8 +827,13 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         Q7String message;
         if (!prepared) message = Q7String(sqlite3_errmsg(db));
         if (prepared) {
-            // Only blanks or comments left: done.
-            if (statement == nullptr) break;
+            if (statement == nullptr) {
+                // Only blanks or comments left: done. An empty statement (";;") is passed over,
+                // never taken for the text's end.
+                if (*tail == 0 || tail == next) break;
+                next = tail;
+                continue;
+            }
             StatementGuard guard{statement};
             const bool writes = !sqlite3_stmt_readonly(statement);
             // The space check runs before the text's first write, while nothing of the text has

@@ -514,6 +514,24 @@ TEST_F(SQLiteAgentTest, AFailingDumpStatementFailsTheRestoreWithItsPlaceOnly) {
     agent->shutdown();
 }
 
+// An empty statement (";;", a ";" alone on a line) is passed over: what follows it runs, in a
+// query's text as in a dump that is restored.
+TEST_F(SQLiteAgentTest, WhatFollowsAnEmptyStatementRuns) {
+    auto agent = start();
+    run(*agent, u"CREATE TABLE A(X);");
+    ASSERT_TRUE(agent->executeDirectQuery(Query(Q7String(u"INSERT INTO A VALUES(1);; INSERT INTO A VALUES(2);\n;\nINSERT INTO A VALUES(3);"))));
+    EXPECT_EQ(column(*agent, u"SELECT X FROM A ORDER BY X"), (std::vector<std::string>{"1", "2", "3"}));
+    machine->writeFile(u"C:\\work\\gaps.sql", "CREATE TABLE B(X);\r\n;\r\nINSERT INTO B VALUES(1);;INSERT INTO B VALUES(2);\r\n");
+    ASSERT_TRUE(agent->restore(Q7String(u"C:\\work\\gaps.sql"), Q7String(u"C:\\work\\gaps.db")));
+    agent->shutdown();
+    DBConnectionSettings copy = settings;
+    copy.database = Q7String(u"C:\\work\\gaps.db");
+    SQLiteAgent restored;
+    ASSERT_TRUE(restored.startup(0, copy, &maker, nullptr));
+    EXPECT_EQ(column(restored, u"SELECT X FROM B ORDER BY X"), (std::vector<std::string>{"1", "2"}));
+    restored.shutdown();
+}
+
 TEST_F(SQLiteAgentTest, AFullDatabaseMakesRoomByTrimmingTheOldestRows) {
     settings.maxPageCount = 32;  // KiB
     settings.deleteOldestRowsWhenFull = true;
