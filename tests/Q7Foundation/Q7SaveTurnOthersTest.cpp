@@ -270,11 +270,6 @@ TEST(Q7SaveTurnOthersTest, AProgramThatMayNotChangeTheFolderStallsNoSave) {
     }
 }
 
-std::vector<std::string> reportedAssertions;
-void recordAssertion(const Q7String&, const Q7String& message, const Q7String&, const Q7String&, int32_t) {
-    reportedAssertions.push_back(message.toStdString());
-}
-
 // A thread that ended while it held a save's turn (ended from within, or by a watchdog) left it
 // abandoned: the process's other threads have it, as other processes do.
 TEST(Q7SaveTurnOthersTest, ATurnWhoseThreadEndedIsHadByTheProcesssOtherThreads) {
@@ -289,10 +284,12 @@ TEST(Q7SaveTurnOthersTest, ATurnWhoseThreadEndedIsHadByTheProcesssOtherThreads) 
     EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
     EXPECT_EQ(machine->readFile(path.str()), "new");
     // Its own thread is gone: giving it back now is a misuse, reported, not a failure of the test.
+    static int reported = 0;
     const Q7AssertionHandler previousHandler = q7AssertionHandler;
-    q7AssertionHandler = recordAssertion;
+    q7AssertionHandler = [](const Q7String&, const Q7String&, const Q7String&, const Q7String&, int32_t) { ++reported; };
     left.reset();
     q7AssertionHandler = previousHandler;
+    EXPECT_EQ(reported, 1);
 }
 
 }  // namespace
