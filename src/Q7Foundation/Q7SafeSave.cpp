@@ -189,19 +189,17 @@ void appendHex(std::u16string& text, uint64_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += hex[(value >> shift) & 0xF];
 }
 
-// Whether the SID is the system's, the administrators' or that of the installer service that
-// owns Windows' own folders; with services, also one of the accounts and per-service SIDs
-// ("NT SERVICE\...") services run as, which no signed-in user's program holds.
-bool isAmongSids(PSID sid, bool services) {
+// Whether the SID is the system's, the administrators', or one of the accounts and per-service
+// SIDs ("NT SERVICE\...", the installer service that owns Windows' own folders among them)
+// services run as, which no signed-in user's program holds.
+bool isSystemAdministratorsOrService(PSID sid) {
     if (sid == nullptr || !IsValidSid(sid)) return false;
     LPWSTR text = nullptr;
     if (!ConvertSidToStringSidW(sid, &text)) return false;
     const std::u16string id(text);
     LocalFree(text);
-    if (id == u"S-1-5-18" || id == u"S-1-5-32-544" ||
-        id == u"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")
-        return true;
-    return services && (id == u"S-1-5-19" || id == u"S-1-5-20" || id.compare(0, 9, u"S-1-5-80-") == 0);
+    return id == u"S-1-5-18" || id == u"S-1-5-32-544" || id == u"S-1-5-19" || id == u"S-1-5-20" ||
+           id.compare(0, 9, u"S-1-5-80-") == 0;
 }
 
 // Whether a signed-in user's program, not elevated, may change the open folder: add or delete its
@@ -217,7 +215,7 @@ bool ordinaryProgramsMayChange(HANDLE folder) {
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                         &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return true;
-    bool may = dacl == nullptr || !isAmongSids(owner, true);
+    bool may = dacl == nullptr || !isSystemAdministratorsOrService(owner);
     for (DWORD i = 0; !may && i < dacl->AceCount; ++i) {
         void* entry = nullptr;
         if (!GetAce(dacl, i, &entry)) {
@@ -229,7 +227,7 @@ bool ordinaryProgramsMayChange(HANDLE folder) {
         if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
-            ((allowed->Mask & changes) != 0 && !isAmongSids(const_cast<DWORD*>(&allowed->SidStart), true)))
+            ((allowed->Mask & changes) != 0 && !isSystemAdministratorsOrService(const_cast<DWORD*>(&allowed->SidStart))))
             may = true;
     }
     LocalFree(descriptor);
@@ -514,8 +512,10 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
     TurnPlace place;
     if (!findTurn(m_target, place, m_error)) return false;
     TurnNames names;
+    const bool named = turnNames(place, names, m_error);
     // A second saver of the file on the thread that holds its turn would be let in by the mutex.
-    if (!turnNames(place, names, m_error) || (heldByThisThread(place.leaf) && (m_error = ERROR_LOCK_VIOLATION))) {
+    if (named && heldByThisThread(place.leaf)) m_error = ERROR_LOCK_VIOLATION;
+    if (!named || m_error != 0) {
         CloseHandle(place.folder);
         return false;
     }

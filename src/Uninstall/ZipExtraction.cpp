@@ -12,6 +12,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Q7Foundation/Q7File.h"
@@ -593,15 +594,21 @@ void ArchiveExtraction::noteEntryPaths() {
     } while (unzGoToNextFile(zip_) == UNZ_OK);
 }
 
-// Whether the name is "<entry>.~<16 hex digits>.new", the form of this unpacking's new files;
-// the entry's name goes to entry.
+// A new file's name: "<entry>" then this mark, random hex digits and this end.
+constexpr std::u16string_view kNewMark = u".~";
+constexpr size_t kNewDigits = 16;
+constexpr std::u16string_view kNewEnd = u".new";
+constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+
+// Whether the name is of a new file's form; the entry's name goes to entry.
 bool isNewFileName(const std::u16string& name, std::u16string& entry) {
-    constexpr size_t kSuffix = 2 + 16 + 4;  // ".~", the digits, ".new"
-    if (name.size() <= kSuffix) return false;
-    const size_t at = name.size() - kSuffix;
-    if (name.compare(at, 2, u".~") != 0 || name.compare(name.size() - 4, 4, u".new") != 0) return false;
-    for (size_t i = at + 2; i < name.size() - 4; ++i)
-        if (!((name[i] >= u'0' && name[i] <= u'9') || (name[i] >= u'a' && name[i] <= u'f'))) return false;
+    constexpr size_t suffix = kNewMark.size() + kNewDigits + kNewEnd.size();
+    if (name.size() <= suffix) return false;
+    const size_t at = name.size() - suffix;
+    if (name.compare(at, kNewMark.size(), kNewMark) != 0 || name.compare(name.size() - kNewEnd.size(), kNewEnd.size(), kNewEnd) != 0)
+        return false;
+    for (size_t i = at + kNewMark.size(); i < name.size() - kNewEnd.size(); ++i)
+        if (std::u16string_view(kHexDigits).find(name[i]) == std::u16string_view::npos) return false;
     entry = name.substr(0, at);
     return true;
 }
@@ -613,7 +620,7 @@ void ArchiveExtraction::sweepLeftNewFiles(const Q7String& folder, const std::u16
     const std::u16string spelled = inFolder(full);
     const std::u16string real = inFolder(reached);
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(apiPathOf(real + u"*.new").c_str(), &found);
+    const HANDLE search = FindFirstFileW(apiPathOf(real + u"*" + std::u16string(kNewEnd)).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         // A folder of the name is nobody's new file; a link there goes, not what it leads to.
@@ -628,12 +635,11 @@ void ArchiveExtraction::sweepLeftNewFiles(const Q7String& folder, const std::u16
 }
 
 HANDLE ArchiveExtraction::createNewFile(const Q7String& full, std::u16string& temporary) {
-    static constexpr char16_t kHex[] = u"0123456789abcdef";
     for (int attempt = 0; attempt < kNewNamesTried; ++attempt) {
-        std::u16string name = full.str() + u".~";
+        std::u16string name = full.str() + std::u16string(kNewMark);
         uint64_t bits = random_();
-        for (int digit = 0; digit < 16; ++digit, bits >>= 4) name += kHex[bits & 0xF];
-        name += u".new";
+        for (size_t digit = 0; digit < kNewDigits; ++digit, bits >>= 4) name += kHexDigits[bits & 0xF];
+        name += kNewEnd;
         // Another entry of the archive may go by this name.
         const std::u16string landing = fullPathOf(name);
         if (landing.empty() || entryPaths_.count(folded(landing)) != 0) continue;
