@@ -1197,6 +1197,27 @@ bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
     return deleteOldestRows(table, true);
 }
 
+namespace {
+
+// Whether a name without its database reaches a table of the agent's own database: no
+// temporary table of the name hides it, and the agent's own database has one.
+bool isOwnDatabaseTable(sqlite3* db, const std::u16string& name) {
+    static const char* const sql =
+        "SELECT NOT EXISTS (SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE) "
+        "AND EXISTS (SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE)";
+    sqlite3_stmt* statement = nullptr;
+    bool own = false;
+    const std::string utf8Name = utf8(Q7String(name));
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && statement != nullptr &&
+        sqlite3_bind_text(statement, 1, utf8Name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        own = sqlite3_column_int(statement, 0) != 0;
+    sqlite3_finalize(statement);
+    return own;
+}
+
+}  // namespace
+
 bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
     // Only the statement's own leading keyword names the table: what a literal, a quoted name or
     // a comment holds is never read as SQL, and a name that is not plain is refused.
@@ -1248,6 +1269,10 @@ bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& tableName, bool 
         return false;
     const Q7String& table = named.sql;
     Q7ScopedLock lock(&agentLock);
+    // A name without its database is the engine's first match: a temporary table, then the
+    // agent's own database's, then an attached one's. Only a table of the agent's own database
+    // is trimmed.
+    if (named.schema.empty() && !isOwnDatabaseTable(db, named.name)) return false;
     Q7String sql;
     const Q7String count = withFormat(u"%lld", static_cast<long long>(rows));
     if (!oldestRowOrderColumn.isEmpty()) {

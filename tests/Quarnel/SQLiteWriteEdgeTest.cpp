@@ -348,3 +348,96 @@ TEST_F(SQLiteWriteEdgeTest, ATrimRefusedForAnotherProgramsLockRunsAgainAndStores
         agent.shutdown();
     }
 }
+
+// An unqualified INSERT INTO T writes temp.T when a temp table T exists; the space check
+// measures the agent's own database and must not give up temp.T's rows for it.
+TEST_F(SQLiteWriteEdgeTest, ATempTableShadowingTheTargetIsNeverTrimmed) {
+    for (const WriteForm form : {Direct, Blob}) {
+        SCOPED_TRACE(form == Blob ? "blob" : "direct");
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 10)));
+        run(agent, u"CREATE TEMP TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);"
+                   u"INSERT INTO temp.T VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = 0;
+        const Query write{Q7String(u"INSERT INTO T(ID, DATA) VALUES (100, 'x');")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM temp.T"), 4);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM main.T"), 10);
+        agent.shutdown();
+    }
+}
+
+// A full temp table shadowing main's T: the write is not into main, so it fails.
+TEST_F(SQLiteWriteEdgeTest, AFullTempTableIsNotMadeRoomFor) {
+    freshDatabase(true);
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"PRAGMA temp_store=FILE; CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);"
+               u"CREATE TEMP TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+               u"INSERT INTO temp.T SELECT I, zeroblob(3000) FROM N;");
+    const int64_t pages = number(agent, u"PRAGMA temp.page_count");
+    run(agent, Q7String(withFormat(u"PRAGMA temp.max_page_count=%lld;", static_cast<long long>(pages))).str().c_str());
+    agent.trimCountdown = 5;
+    const Query write{Q7String(u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000));")};
+    const bool ok = runQuietly([&] { return agent.executeDirectQuery(write); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM temp.T"), 20);
+    agent.shutdown();
+}
+
+
+// The text's own transaction committed, then a write outside it on a full database.
+TEST_F(SQLiteWriteEdgeTest, AWriteAfterTheTextsCommitOnAFullDatabase) {
+    freshDatabase(true);
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER); INSERT INTO C VALUES (0);");
+    ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+    ASSERT_TRUE(limitToTheFile(agent));
+    agent.trimCountdown = 5;
+    const Query text{Q7String(u"BEGIN; UPDATE C SET ID = 1; COMMIT; INSERT INTO T VALUES (1000, zeroblob(3000));")};
+    const bool ok = runQuietly([&] { return agent.executeDirectQuery(text); });
+    EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+    EXPECT_EQ(number(agent, u"SELECT ID FROM C"), 1);
+    agent.shutdown();
+}
+
+// A full database in the text's own SAVEPOINT transaction is made room for from the top.
+TEST_F(SQLiteWriteEdgeTest, ASavepointTransactionOfTheTextOnAFullDatabase) {
+    freshDatabase(true);
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);");
+    ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+    ASSERT_TRUE(limitToTheFile(agent));
+    agent.trimCountdown = 5;
+    const Query text{Q7String(u"SAVEPOINT a; INSERT INTO C VALUES (1); INSERT INTO T VALUES (1000, zeroblob(3000)); RELEASE a;")};
+    const bool ok = runQuietly([&] { return agent.executeDirectQuery(text); });
+    EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), ok ? 1 : 0);
+    agent.shutdown();
+}
+
+// Empty statements between and before statements are passed over.
+TEST_F(SQLiteWriteEdgeTest, EmptyStatementsArePassedOver) {
+    for (const WriteForm form : {Direct, Strings, Callback, Table, Transaction}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE C(ID INTEGER);");
+        const Query text{Q7String(u";; INSERT INTO C VALUES (1);; ; -- x\n; INSERT INTO C VALUES (2);;")};
+        const bool ok = runQuietly([&] { return writeInForm(agent, form, text, text); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 2);
+        agent.shutdown();
+    }
+}
