@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -1017,12 +1018,21 @@ TEST_F(Q7SetupFileTest, OtherProgramsBesideTheFilesStallNoSaver) {
     };
     constexpr int rounds = 8;
     // One round of a process: a save of the pair, an append of its mark, a read of the pair.
+    // What failed is told on the error stream, the forked process's too, which only counts.
     const auto round = [&](ConfigurationSet& saved, const char mark) {
-        int failed = save(1, saved) == Q7SetupFile::ERROR_NONE ? 0 : 1;
+        const int32_t saveStatus = save(1, saved);
+        int failed = saveStatus == Q7SetupFile::ERROR_NONE ? 0 : 1;
+        if (failed != 0) std::fprintf(stderr, "%c: the save failed, status %d\n", mark, static_cast<int>(saveStatus));
         Q7SafeSave append(logPath);
-        failed += append.begin() && append.copyTarget() && append.write(&mark, 1) && append.commit() ? 0 : 1;
+        if (!(append.begin() && append.copyTarget() && append.write(&mark, 1) && append.commit())) {
+            std::fprintf(stderr, "%c: the append failed, error %u\n", mark, append.lastError());
+            ++failed;
+        }
         Q7SetupFile reader(1);
-        failed += reader.backEnd().openFile(setupPath, true) ? 0 : 1;
+        if (!reader.backEnd().openFile(setupPath, true)) {
+            std::fprintf(stderr, "%c: the read failed, status %d\n", mark, static_cast<int>(reader.lastError()));
+            ++failed;
+        }
         return failed;
     };
     for (const Case& c : cases) {
