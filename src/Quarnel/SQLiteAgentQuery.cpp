@@ -236,13 +236,13 @@ size_t statementStart(const std::vector<SqlToken>& tokens) {
     return start;
 }
 
-// The table a write on a full database makes room in, as the agent's own statements write its
-// name: the one an INSERT or a REPLACE writes (also after a WITH clause), in the agent's own
-// database. None where the name cannot be read exactly, where it is a table of another
-// database (the limit measured is the agent's own database's), or where the statement names the
-// table again (a FROM, a JOIN, a subquery): the oldest rows could be the very rows it reads. An
-// UPDATE or any other statement gives none: the oldest rows could be the very rows it writes.
-bool trimTarget(const Q7String& text, Q7String* table) {
+// The table a write on a full database makes room in, as the statement names it: the one an
+// INSERT or a REPLACE writes (also after a WITH clause), in the agent's own database. None where
+// the name cannot be read exactly, where it is a table of another database (the limit measured is
+// the agent's own database's), or where the statement names the table again (a FROM, a JOIN, a
+// subquery): the oldest rows could be the very rows it reads. An UPDATE or any other statement
+// gives none: the oldest rows could be the very rows it writes.
+bool namedTrimTarget(const Q7String& text, NamedTable* target) {
     const std::vector<SqlToken> tokens = sqlTokens(text.str(), false);
     const size_t start = statementStart(tokens);
     size_t next = start + 1;
@@ -253,14 +253,87 @@ bool trimTarget(const Q7String& text, Q7String* table) {
     } else if (!isWordAt(tokens, start, u"REPLACE")) {
         return false;
     }
-    NamedTable target;
-    if (!isWordAt(tokens, next, u"INTO") || !readTableName(tokens, next + 1, &target)) return false;
-    if (!target.schema.empty() && !sameSqlName(target.schema, u"main")) return false;
+    if (!isWordAt(tokens, next, u"INTO") || !readTableName(tokens, next + 1, target)) return false;
+    if (!target->schema.empty() && !sameSqlName(target->schema, u"main")) return false;
     for (size_t i = 0; i < tokens.size(); ++i) {
         std::u16string name;
-        if ((i < target.first || i >= target.end) && sqlNameOfToken(tokens[i], &name) && sameSqlName(name, target.name))
+        if ((i < target->first || i >= target->end) && sqlNameOfToken(tokens[i], &name) &&
+            sameSqlName(name, target->name))
             return false;
     }
+    return true;
+}
+
+struct StatementGuard {
+    sqlite3_stmt* statement;
+    ~StatementGuard() {
+        if (statement) sqlite3_finalize(statement);
+    }
+};
+
+// What the engine makes of the statement besides inserting into the target, as its authorizer
+// hears it compiled: a read of the target's columns (also through a view) or another change of
+// its rows, and anything a trigger does.
+struct TargetUse {
+    std::string name;  // the target's, UTF-8
+    bool otherwise = false;
+};
+
+int noteTargetUse(void* data, int action, const char* table, const char*, const char* database, const char* inner) {
+    auto* use = static_cast<TargetUse*>(data);
+    const bool reaches = (action == SQLITE_READ || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
+                         table != nullptr && database != nullptr && sqlite3_stricmp(database, "main") == 0 &&
+                         sqlite3_stricmp(table, use->name.c_str()) == 0;
+    if (reaches || inner != nullptr) use->otherwise = true;
+    return SQLITE_OK;
+}
+
+// The pages where the target and its indexes begin in the agent's own database.
+std::vector<int64_t> rootPagesOf(sqlite3* db, const std::string& name) {
+    static const char* const sql =
+        "SELECT rootpage FROM main.sqlite_master WHERE type IN ('table', 'index') AND tbl_name = ?1 COLLATE NOCASE";
+    std::vector<int64_t> pages;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && statement != nullptr &&
+        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) pages.push_back(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return pages;
+}
+
+// Whether the text's first statement, as the engine compiles it, only inserts into the target:
+// rows it copies through a view, counts in a subquery or a trigger reads could be the oldest
+// rows. The compiled program tells a read the authorizer never hears of (a table read for no
+// column: "SELECT 1 FROM T", "count(*)"). A statement the engine cannot compile reaches what it may.
+bool onlyInsertsInto(sqlite3* db, const Q7String& text, const NamedTable& target) {
+    TargetUse use{utf8(Q7String(target.name))};
+    const std::vector<int64_t> roots = rootPagesOf(db, use.name);
+    if (roots.empty()) return false;
+    const std::string program = "EXPLAIN " + utf8(text);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_set_authorizer(db, &noteTargetUse, &use);
+    int rc = sqlite3_prepare_v2(db, program.c_str(), static_cast<int>(program.size()), &statement, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK || statement == nullptr) return false;
+    StatementGuard guard{statement};
+    while (!use.otherwise && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        // addr, opcode, p1, p2 (the root page), p3 (the database: 0 is the agent's own), ...
+        const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        const bool opensForReading =
+            opcode != nullptr && (std::strcmp(opcode, "OpenRead") == 0 || std::strcmp(opcode, "ReopenIdx") == 0);
+        if (opensForReading && sqlite3_column_int(statement, 4) == 0 &&
+            std::find(roots.begin(), roots.end(), sqlite3_column_int64(statement, 3)) != roots.end())
+            use.otherwise = true;
+    }
+    return !use.otherwise && rc == SQLITE_DONE;
+}
+
+// The table a write on a full database makes room in, as the agent's own statements write its
+// name; none where the statement reaches the table in any other way than the insert.
+bool trimTarget(sqlite3* db, const Q7String& text, Q7String* table) {
+    NamedTable target;
+    if (!namedTrimTarget(text, &target) || !onlyInsertsInto(db, text, target)) return false;
     *table = target.sql;
     return true;
 }
@@ -303,13 +376,6 @@ bool storesUncountedRows(const std::string& text) {
     }
     return false;
 }
-
-struct StatementGuard {
-    sqlite3_stmt* statement;
-    ~StatementGuard() {
-        if (statement) sqlite3_finalize(statement);
-    }
-};
 
 // Appends the statement's current row as texts, after a row of the column names when the
 // result asks for them and has no row yet.
@@ -609,7 +675,7 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
         }
         Q7String table;
         if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !trimTarget(failed->text, &table) || !growTrim(plan, table))
+            !trimTarget(db, failed->text, &table) || !growTrim(plan, table))
             return false;
     }
 }
@@ -934,7 +1000,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 // after it, so that they go only with the write. In the caller's transaction
                 // nothing is trimmed.
                 Q7String table;
-                if (trimTarget(Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
+                if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
                     growTrim(plan, table)) {
                     restartTransaction();
                     continue;
@@ -1171,7 +1237,8 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
         return false;
     }
     trimCountdown = 100;
-    if (!trimTarget(query.text, table)) return false;
+    NamedTable target;
+    if (!namedTrimTarget(query.text, &target)) return false;
     const int64_t pageCount = getPageCount();
     const int64_t limit = getMaxPageCount();
     const int64_t pageSize = getPageSize();
@@ -1179,7 +1246,10 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
     if (pageCount <= 0 || limit <= 0 || pageSize <= 0) return false;
     const int64_t threshold = std::min((pageSize + 33554431) / pageSize, limit * 5 / 100);
     const int64_t room = std::max<int64_t>(freePages, 0) + limit - pageCount;
-    return room <= threshold;
+    // The engine's look at the statement costs a compilation: only a write that is to trim pays it.
+    if (room > threshold || !onlyInsertsInto(db, query.text, target)) return false;
+    *table = target.sql;
+    return true;
 }
 
 void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
@@ -1193,7 +1263,7 @@ void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
     if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL) return false;
     Q7String table;
-    if (!trimTarget(query.text, &table) || table.isEmpty()) return false;
+    if (!trimTarget(connection, query.text, &table) || table.isEmpty()) return false;
     return deleteOldestRows(table, true);
 }
 

@@ -78,29 +78,90 @@ bool runQuietly(const std::function<bool()>& call) {
 
 }  // namespace
 
-// A full database whose oldest rows are the very rows the refused statement copies: making room
-// must not take away the rows it reads. A copy that stored nothing is no success, and the rows
-// it was to copy are kept, in their copies or in themselves.
-TEST_F(SQLiteWriteEdgeTest, ACopyOfTheOldestRowsOnAFullDatabaseNeverLosesThem) {
-    const char16_t* const copy = u"INSERT INTO T(ID, NAME, DATA) SELECT ID + 1000, NAME, DATA FROM T WHERE ID <= 2;";
-    for (const WriteForm form : {Direct, Blob}) {
-        SCOPED_TRACE(form == Blob ? "blob" : "direct");
-        freshDatabase(true);
-        SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB);"
-                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
-                   u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
-        ASSERT_TRUE(limitToTheFile(agent));
-        // The trimming after the refusal is looked at, not the space check before the write.
-        agent.trimCountdown = 1;
-        const Query write{Q7String(copy)};
-        const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
-        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
-        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID > 1000"), ok ? 2 : 0);
-        EXPECT_GE(number(agent, u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')"), 2);
-        agent.shutdown();
+// A full database whose oldest rows are the very rows the refused statement reads, named in its
+// text or not (a view, a trigger, a subquery reading no column): making room must not take away
+// the rows it reads. A write that stored nothing is no success, and the rows it was to read are kept, in
+// their copies or in themselves.
+TEST_F(SQLiteWriteEdgeTest, AWriteReadingTheOldestRowsOnAFullDatabaseNeverLosesThem) {
+    struct Case {
+        const char* name;
+        const char16_t* schema;  // made beside T
+        const char16_t* write;
+        const char16_t* written;  // counts what the write stores, `stored` when it succeeds
+        int64_t stored;
+        const char16_t* kept;  // counts the oldest rows' names wherever they stay
+        int64_t keptAtLeast;
+    };
+    const Case cases[] = {
+        {"from the table itself", u"",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT ID + 1000, NAME, DATA FROM T WHERE ID <= 2;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 2,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+        {"through a view", u"CREATE VIEW V AS SELECT ID, NAME, DATA FROM T WHERE ID <= 2;",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT ID + 1000, NAME, DATA FROM V;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 2,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+        {"by a trigger",
+         u"CREATE TABLE A(ID, NAME);"
+         u"CREATE TRIGGER K AFTER INSERT ON T BEGIN INSERT INTO A SELECT ID, NAME FROM T WHERE ID <= 2; END;",
+         u"INSERT INTO T(ID, NAME, DATA) VALUES (1001, 'new', zeroblob(3000));", u"SELECT count(*) FROM A", 2,
+         u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
+         u"WHERE NAME IN ('kept 1', 'kept 2')",
+         2},
+        {"counted in a subquery through a view",
+         u"CREATE TABLE S(ID, NAME, DATA); INSERT INTO S VALUES (1001, 'new', zeroblob(3000));"
+         u"CREATE VIEW V AS SELECT 1 AS ONE FROM T;",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT ID, NAME, DATA FROM S WHERE (SELECT count(*) FROM V) = 20;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 1,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+    };
+    for (const Case& c : cases) {
+        for (const WriteForm form : {Direct, Blob}) {
+            SCOPED_TRACE(std::string(c.name) + (form == Blob ? ", blob" : ", direct"));
+            freshDatabase(true);
+            SQLiteAgent agent;
+            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+            run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB);"
+                       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+                       u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+            run(agent, c.schema);
+            ASSERT_TRUE(limitToTheFile(agent));
+            // The trimming after the refusal is looked at, not the space check before the write.
+            agent.trimCountdown = 1;
+            const Query write{Q7String(c.write)};
+            const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
+            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1); fprintf(stderr, "ok=%d written=%lld kept=%lld\n", ok, (long long)number(agent, c.written), (long long)number(agent, c.kept));
+            EXPECT_EQ(number(agent, c.written), ok ? c.stored : 0);
+            EXPECT_GE(number(agent, c.kept), c.keptAtLeast);
+            agent.shutdown();
+        }
     }
+}
+
+// The space check before a write near the limit gives up the oldest rows only for a write that
+// does nothing else with them: one reading them through a view keeps them.
+TEST_F(SQLiteWriteEdgeTest, ASpaceCheckKeepsTheRowsAWriteReadsThroughAView) {
+    freshDatabase(true);
+    settings.rowsToDeleteWhenFull = 5;
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+               u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;"
+               u"CREATE VIEW V AS SELECT ID, NAME FROM T WHERE ID <= 2;");
+    // One page of room: near enough the limit for the check, enough for either write.
+    agent.maxPageCount = static_cast<uint64_t>((agent.getPageCount() + 1) * agent.getPageSize() / 1024);
+    ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+    for (const char16_t* write : {u"INSERT INTO T(ID, NAME) SELECT ID + 1000, NAME FROM V;",
+                                  u"INSERT INTO T(ID, NAME) VALUES (2000, 'plain');"}) {
+        SCOPED_TRACE(Q7String(write).toStdString());
+        agent.trimCountdown = 0;
+        EXPECT_TRUE(runQuietly([&] { return agent.executeDirectQuery(Query(Q7String(write))); }));
+    }
+    // The copy kept what it read; the plain insert after it made room from the oldest rows.
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID > 1000 AND ID < 2000"), 2);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID <= 20"), 15);
+    agent.shutdown();
 }
 
 // The agent's own database is near its limit, but the write goes to a table of an attached
