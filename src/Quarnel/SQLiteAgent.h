@@ -77,7 +77,9 @@ public:
     void writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file);
 
     // Trims only the agent's own database, on its connection db.
-    void checkSpaceBeforeWrite(sqlite3* db, const Query& query);
+    // A query of a bulk list trims only where the list's other queries leave its table's oldest
+    // rows alone.
+    void checkSpaceBeforeWrite(sqlite3* db, const Query& query, const std::vector<Query>* list = nullptr);
     // The space check without its trimming: whether the agent's own database (on connection
     // db) is near its limit, and the table the query inserts into.
     bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table);
@@ -174,8 +176,11 @@ private:
     bool growTrim(TrimPlan& plan, const Q7String& table);
     // Deletes what the plan gives up inside db's open transaction.
     bool applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code);
+    // The statements of a bulk list (the list given) or of one query; a full database is trimmed
+    // for the one refused only where the list's others leave its table's oldest rows alone.
     template <typename Statements>
-    bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements);
+    bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, const std::vector<Query>* list,
+                             Statements statements);
     // One statement of a text (UTF-8) that found the database full, run again in a
     // transaction of its own with the trimming of runWriteTransaction, or in a savepoint of the
     // caller's transaction; the engine's code and text of a refusal into code and message.

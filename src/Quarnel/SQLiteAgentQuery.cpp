@@ -271,21 +271,51 @@ struct StatementGuard {
     }
 };
 
-// What the engine makes of the statement besides inserting into the target, as its authorizer
-// hears it compiled: a read of the target's columns (also through a view) or another change of
-// its rows, and anything a trigger does.
+// What the engine makes of the statement besides inserting into the target (besides nothing,
+// where it may not insert), as its authorizer hears it compiled: a read of the target's columns
+// (also through a view) or another change of its rows, and anything a trigger does. Where
+// deleting the target's rows changes other rows too (a foreign key's action, a trigger), any
+// read at all: it could be of those rows.
 struct TargetUse {
     std::string name;  // the target's, UTF-8
+    bool inserts = true;
+    bool deletionReachesFurther = false;
     bool otherwise = false;
 };
 
+bool isTarget(const TargetUse& use, const char* table, const char* database) {
+    return table != nullptr && database != nullptr && sqlite3_stricmp(database, "main") == 0 &&
+           sqlite3_stricmp(table, use.name.c_str()) == 0;
+}
+
 int noteTargetUse(void* data, int action, const char* table, const char*, const char* database, const char* inner) {
     auto* use = static_cast<TargetUse*>(data);
-    const bool reaches = (action == SQLITE_READ || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
-                         table != nullptr && database != nullptr && sqlite3_stricmp(database, "main") == 0 &&
-                         sqlite3_stricmp(table, use->name.c_str()) == 0;
-    if (reaches || inner != nullptr) use->otherwise = true;
+    const bool reaches = (action == SQLITE_READ || action == SQLITE_UPDATE || action == SQLITE_DELETE ||
+                          (action == SQLITE_INSERT && !use->inserts)) &&
+                         isTarget(*use, table, database);
+    if (reaches || inner != nullptr || (use->deletionReachesFurther && action == SQLITE_READ)) use->otherwise = true;
     return SQLITE_OK;
+}
+
+// Notes a change the trimming's deletion makes besides deleting the target's rows.
+int noteFurtherChange(void* data, int action, const char* table, const char*, const char* database, const char* inner) {
+    auto* use = static_cast<TargetUse*>(data);
+    const bool changes = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+    if (changes && (inner != nullptr || !isTarget(*use, table, database))) use->deletionReachesFurther = true;
+    return SQLITE_OK;
+}
+
+// Whether deleting the target's rows, as the engine compiles the deletion, changes other rows too;
+// true where it cannot be compiled.
+bool deletionReachesFurther(sqlite3* db, const std::string& name) {
+    TargetUse use{name};
+    const std::string program = "EXPLAIN DELETE FROM main." + quotedSql(name, '"');
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_set_authorizer(db, &noteFurtherChange, &use);
+    const int rc = sqlite3_prepare_v2(db, program.c_str(), static_cast<int>(program.size()), &statement, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    sqlite3_finalize(statement);
+    return rc != SQLITE_OK || use.deletionReachesFurther;
 }
 
 // The pages where the target and its indexes begin in the agent's own database.
@@ -302,15 +332,18 @@ std::vector<int64_t> rootPagesOf(sqlite3* db, const std::string& name) {
     return pages;
 }
 
-// Whether the text's first statement, as the engine compiles it, only inserts into the target:
-// rows it copies through a view, counts in a subquery or a trigger reads could be the oldest
-// rows. The compiled program tells a read the authorizer never hears of (a table read for no
-// column: "SELECT 1 FROM T", "count(*)"). A statement the engine cannot compile reaches what it may.
-bool onlyInsertsInto(sqlite3* db, const Q7String& text, const NamedTable& target) {
-    TargetUse use{utf8(Q7String(target.name))};
+// Whether the text's first statement, as the engine compiles it, does nothing with the target
+// but insert into it (nothing at all, where it may not insert): rows it copies through a view,
+// counts in a subquery or a trigger reads could be the oldest rows. The compiled program tells a
+// read the authorizer never hears of (a table read for no column: "SELECT 1 FROM T", "count(*)"),
+// and a virtual table, whose module reads what it will as the statement runs (a full-text index
+// reads the table it indexes). Where the trimming's deletion changes other rows too, the
+// statement reads no table at all. A statement the engine cannot compile reaches what it may.
+bool reachesOnlyByInserting(sqlite3* db, const std::string& text, const std::string& name, bool inserts) {
+    TargetUse use{name, inserts, deletionReachesFurther(db, name)};
     const std::vector<int64_t> roots = rootPagesOf(db, use.name);
     if (roots.empty()) return false;
-    const std::string program = "EXPLAIN " + utf8(text);
+    const std::string program = "EXPLAIN " + text;
     sqlite3_stmt* statement = nullptr;
     sqlite3_set_authorizer(db, &noteTargetUse, &use);
     int rc = sqlite3_prepare_v2(db, program.c_str(), static_cast<int>(program.size()), &statement, nullptr);
@@ -320,13 +353,19 @@ bool onlyInsertsInto(sqlite3* db, const Q7String& text, const NamedTable& target
     while (!use.otherwise && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         // addr, opcode, p1, p2 (the root page), p3 (the database: 0 is the agent's own), ...
         const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        const bool opensForReading =
-            opcode != nullptr && (std::strcmp(opcode, "OpenRead") == 0 || std::strcmp(opcode, "ReopenIdx") == 0);
-        if (opensForReading && sqlite3_column_int(statement, 4) == 0 &&
-            std::find(roots.begin(), roots.end(), sqlite3_column_int64(statement, 3)) != roots.end())
+        if (opcode == nullptr) continue;
+        const bool reads = std::strcmp(opcode, "OpenRead") == 0 || std::strcmp(opcode, "ReopenIdx") == 0;
+        const bool opens = reads || (!inserts && std::strcmp(opcode, "OpenWrite") == 0);
+        if ((opens && sqlite3_column_int(statement, 4) == 0 &&
+             std::find(roots.begin(), roots.end(), sqlite3_column_int64(statement, 3)) != roots.end()) ||
+            (reads && use.deletionReachesFurther) || std::strcmp(opcode, "VOpen") == 0)
             use.otherwise = true;
     }
     return !use.otherwise && rc == SQLITE_DONE;
+}
+
+bool onlyInsertsInto(sqlite3* db, const Q7String& text, const NamedTable& target) {
+    return reachesOnlyByInserting(db, utf8(text), utf8(Q7String(target.name)), true);
 }
 
 // The table a write on a full database makes room in, as the agent's own statements write its
@@ -335,6 +374,39 @@ bool trimTarget(sqlite3* db, const Q7String& text, Q7String* table) {
     NamedTable target;
     if (!namedTrimTarget(text, &target) || !onlyInsertsInto(db, text, target)) return false;
     *table = target.sql;
+    return true;
+}
+
+// Whether the statements that run with a trimmed write, besides it (UTF-8; its bulk list, or its
+// transaction in the text), leave the oldest rows of its table as they were for them: each reaches
+// the table not at all, or only inserts into it as a write trimmed for would. The trimming runs
+// before all of them; a copy of the oldest rows, before the write or after it, would lose them.
+bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const Q7String& table) {
+    const std::vector<SqlToken> tokens = sqlTokens(table.str(), false);
+    NamedTable target;
+    if (!readTableName(tokens, 0, &target)) return false;
+    const std::string name = utf8(Q7String(target.name));
+    return std::all_of(others.begin(), others.end(), [&](const std::string& other) {
+        NamedTable named;
+        const Q7String text(other.c_str(), *utf8Locale);
+        if (namedTrimTarget(text, &named) && sameSqlName(named.name, target.name))
+            return onlyInsertsInto(db, text, named);
+        return reachesOnlyByInserting(db, other, name, false);
+    });
+}
+
+// The statements of the text from "from" to its end but the one at self: those that run with it
+// in the text's own transaction (and any after its end). False when one cannot be read.
+bool statementsBeside(sqlite3* db, const char* from, const char* self, std::vector<std::string>* others) {
+    for (const char* next = from; next != nullptr && *next != 0;) {
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = next;
+        if (sqlite3_prepare_v2(db, next, -1, &statement, &tail) != SQLITE_OK) return false;
+        sqlite3_finalize(statement);
+        if (tail == next) break;
+        if (statement != nullptr && next != self) others->emplace_back(next, tail);
+        next = tail;
+    }
     return true;
 }
 
@@ -584,6 +656,22 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
     }
 }
 
+namespace {
+
+// The texts of a bulk list but the query given (UTF-8), each once and none the same as the
+// query's: a list mostly repeats one statement. None without a list.
+std::vector<std::string> othersInList(const std::vector<Query>* list, const Query* self) {
+    std::vector<std::string> others;
+    if (list == nullptr) return others;
+    for (const Query& query : *list)
+        if (!query.text.isEmpty() && query.text != self->text) others.push_back(utf8(query.text));
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    return others;
+}
+
+}  // namespace
+
 bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table) {
     if (rowsToDeleteWhenFull <= 0) return false;
     auto trim = std::find_if(plan.begin(), plan.end(), [&](const TrimStep& t) { return t.table == table; });
@@ -610,7 +698,8 @@ bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
 }
 
 template <typename Statements>
-bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, Statements statements) {
+bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, const std::vector<Query>* list,
+                                      Statements statements) {
     if (db == nullptr) return false;
     // Inside the caller's transaction the write runs in a savepoint of it and nothing is
     // trimmed: a failure leaves the caller's transaction as it was.
@@ -675,7 +764,8 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
         }
         Q7String table;
         if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !trimTarget(db, failed->text, &table) || !growTrim(plan, table))
+            !trimTarget(db, failed->text, &table) || !othersLeaveAlone(db, othersInList(list, failed), table) ||
+            !growTrim(plan, table))
             return false;
     }
 }
@@ -686,7 +776,7 @@ bool SQLiteAgent::runStatementTrimmed(sqlite3* db, const std::string& text, int3
     // of the transaction around it is told by its code's text.
     int32_t statementCode = SQLITE_OK;
     Q7String statementMessage;
-    const bool ok = runWriteTransaction(db, code, true, [&](bool*, const Query** failed) {
+    const bool ok = runWriteTransaction(db, code, true, nullptr, [&](bool*, const Query** failed) {
         *failed = &statementQuery;
         sqlite3_stmt* statement = nullptr;
         int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
@@ -801,7 +891,7 @@ bool SQLiteAgent::executeDirectBlobQueryImpl(sqlite3* db, const Query& query, in
     Q7ScopedLock lock(&agentLock);
     int32_t scratch = 0;
     if (code == nullptr) code = &scratch;
-    return runWriteTransaction(db, code, true, [&](bool* restart, const Query** failed) {
+    return runWriteTransaction(db, code, true, nullptr, [&](bool* restart, const Query** failed) {
         *failed = &query;
         return executeBlobStatement(db, query, code, restart);
     });
@@ -813,11 +903,11 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
     if (code == nullptr) code = &scratch;
     // The list is one transaction, also when the observer asks for a retry or a full database
     // is trimmed: then the whole list runs again, so that a false leaves nothing of it stored.
-    return runWriteTransaction(db, code, true, [&](bool* restart, const Query** failed) {
+    return runWriteTransaction(db, code, true, &queries, [&](bool* restart, const Query** failed) {
         // The space checks run before the first statement: what they trim was there before the
         // list, never a row an earlier statement of it stored.
         for (const Query& query : queries)
-            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query);
+            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query, &queries);
         bool result = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
@@ -909,8 +999,12 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             if (rules.trimsWhenFull && !spaceChecked && writes && sqlite3_total_changes(db) == changesAtStart) {
                 spaceChecked = true;
                 Q7String table;
+                std::vector<std::string> others;
                 if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table) &&
-                    !callersTransaction && (!autocommitBefore || (wrapped = begin(db, code)))) {
+                    !callersTransaction &&
+                    (autocommitBefore || (statementsBeside(db, transactionStart, next, &others) &&
+                                          othersLeaveAlone(db, others, table))) &&
+                    (!autocommitBefore || (wrapped = begin(db, code)))) {
                     int64_t deleted = 0;
                     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
                 }
@@ -1000,7 +1094,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 // after it, so that they go only with the write. In the caller's transaction
                 // nothing is trimmed.
                 Q7String table;
+                std::vector<std::string> others;
                 if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
+                    statementsBeside(db, transactionStart, next, &others) && othersLeaveAlone(db, others, table) &&
                     growTrim(plan, table)) {
                     restartTransaction();
                     continue;
@@ -1252,10 +1348,11 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
     return true;
 }
 
-void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query) {
+void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, const std::vector<Query>* list) {
     Q7String table;
     // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
-    if (!spaceRunsLow(db, query, &table) || writeInSavepoint) return;
+    if (!spaceRunsLow(db, query, &table) || writeInSavepoint || !othersLeaveAlone(db, othersInList(list, &query), table))
+        return;
     int64_t deleted = 0;
     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
 }

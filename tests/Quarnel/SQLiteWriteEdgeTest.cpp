@@ -79,8 +79,8 @@ bool runQuietly(const std::function<bool()>& call) {
 }  // namespace
 
 // A full database whose oldest rows are the very rows the refused statement reads, named in its
-// text or not (a view, a trigger, a subquery reading no column): making room must not take away
-// the rows it reads. A write that stored nothing is no success, and the rows it was to read are kept, in
+// text or not (a view, a trigger, a subquery reading no column, a full-text index over them), or
+// rows of another table that go with them: making room must not take away the rows it reads. A write that stored nothing is no success, and the rows it was to read are kept, in
 // their copies or in themselves.
 TEST_F(SQLiteWriteEdgeTest, AWriteReadingTheOldestRowsOnAFullDatabaseNeverLosesThem) {
     struct Case {
@@ -114,6 +114,24 @@ TEST_F(SQLiteWriteEdgeTest, AWriteReadingTheOldestRowsOnAFullDatabaseNeverLosesT
          u"INSERT INTO T(ID, NAME, DATA) SELECT ID, NAME, DATA FROM S WHERE (SELECT count(*) FROM V) = 20;",
          u"SELECT count(*) FROM T WHERE ID > 1000", 1,
          u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+        {"through a full-text index whose content is the table",
+         u"CREATE VIRTUAL TABLE F USING fts4(content='T', NAME); INSERT INTO F(F) VALUES ('rebuild');",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT docid + 1000, NAME, zeroblob(3000) FROM F "
+         u"WHERE F MATCH 'kept' AND docid <= 2;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 2,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+        {"of another table whose rows a foreign key deletes with them",
+         u"PRAGMA foreign_keys=ON; CREATE TABLE C(TID INTEGER REFERENCES T(ID) ON DELETE CASCADE, NAME TEXT);"
+         u"INSERT INTO C SELECT ID, NAME FROM T WHERE ID <= 2;",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT TID + 1000, NAME, zeroblob(3000) FROM C;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 2,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
+        {"of another table whose rows a trigger deletes with them",
+         u"CREATE TABLE C(TID INTEGER, NAME TEXT); INSERT INTO C SELECT ID, NAME FROM T WHERE ID <= 2;"
+         u"CREATE TRIGGER D AFTER DELETE ON T BEGIN DELETE FROM C WHERE TID = old.ID; END;",
+         u"INSERT INTO T(ID, NAME, DATA) SELECT TID + 1000, NAME, zeroblob(3000) FROM C;",
+         u"SELECT count(*) FROM T WHERE ID > 1000", 2,
+         u"SELECT count(*) FROM T WHERE NAME IN ('kept 1', 'kept 2')", 2},
     };
     for (const Case& c : cases) {
         for (const WriteForm form : {Direct, Blob}) {
@@ -130,7 +148,7 @@ TEST_F(SQLiteWriteEdgeTest, AWriteReadingTheOldestRowsOnAFullDatabaseNeverLosesT
             agent.trimCountdown = 1;
             const Query write{Q7String(c.write)};
             const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
-            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1); fprintf(stderr, "ok=%d written=%lld kept=%lld\n", ok, (long long)number(agent, c.written), (long long)number(agent, c.kept));
+            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
             EXPECT_EQ(number(agent, c.written), ok ? c.stored : 0);
             EXPECT_GE(number(agent, c.kept), c.keptAtLeast);
             agent.shutdown();
@@ -499,6 +517,48 @@ TEST_F(SQLiteWriteEdgeTest, EmptyStatementsArePassedOver) {
         const bool ok = runQuietly([&] { return writeInForm(agent, form, text, text); });
         EXPECT_TRUE(ok);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 2);
+        agent.shutdown();
+    }
+}
+
+// A write on a full database that is one of several run together, in a bulk list or in the
+// text's own transaction, beside another that copies the oldest rows of its table, before it or
+// after it. The trimming for the write runs before all of them: the copy must not lose the rows.
+TEST_F(SQLiteWriteEdgeTest, AWriteBesideACopyOfTheOldestRowsNeverLosesThem) {
+    const Query copy{Q7String(u"INSERT INTO A(ID, NAME) SELECT ID, NAME FROM T WHERE ID <= 2")};
+    const Query write{Q7String(u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000))")};
+    for (int c = 0; c < 8; ++c) {
+        const bool bulk = (c & 1) != 0;       // a bulk list; else the text's own transaction
+        const bool copyFirst = (c & 2) != 0;  // the copy runs before the write
+        // The space check falls on the write where it can (the text's is on its first write
+        // only); else the trimming after the refusal is looked at.
+        const bool spaceCheck = (c & 4) != 0;
+        SCOPED_TRACE(std::string(bulk ? "bulk" : "the text's transaction") +
+                     (copyFirst ? ", the copy first" : ", the copy after") + (spaceCheck ? ", at the space check" : ""));
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
+                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+                   u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = spaceCheck ? (copyFirst ? 1 : 0) : 5;
+        const std::vector<Query> list = copyFirst ? std::vector<Query>{copy, write} : std::vector<Query>{write, copy};
+        bool ok = false;
+        if (bulk) {
+            ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
+        } else {
+            Query text(list[0].text);
+            text.appendText(Q7String(u"; "));
+            text.appendText(list[1].text);
+            ok = runQuietly([&] { return writeInForm(agent, Transaction, text, text); });
+        }
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), ok ? 2 : 0);
+        EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
+                                u"WHERE NAME IN ('kept 1', 'kept 2')"),
+                  2);
         agent.shutdown();
     }
 }
