@@ -10,6 +10,7 @@
 
 #include "wsi/base_api.h"
 #include "wsi/file_api.h"
+#include "wsi/file_pauses.h"
 #include "wsi/openfiles.h"
 #include "wsi/path.h"
 
@@ -45,6 +46,8 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
         errno = ENOENT;
         return -1;
     }
+    // An open of CreateFileW's, which the run time makes it on Windows.
+    wsi::noteFileCall(wsi::PausedCall::create, fileName);
     wsi::PathLookup found;
     const auto path = wsi::drivePath(fileName, found);
     if (!path) return -1;
