@@ -146,16 +146,18 @@ void Q7SetupFileImpl::releaseLock() {
 
 bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     _fileName = path;
-    // A target that exists must be writable, as it would have to be when written in place.
+    m_turn = std::make_unique<Q7SaveLock>(path);
+    const bool turn = m_turn->acquire();
+    // A target that exists must be writable, as it would have to be when written in place. It is
+    // tried in the turn: opened before it (without delete sharing, as the run time opens), it
+    // would fail the move of the saver whose turn it is.
     bool refused = false;
-    if (pathExists(path)) {
+    if (turn && pathExists(path)) {
         Q7File probe;
         refused = !probe.open(path, true);
     }
-    m_turn = std::make_unique<Q7SaveLock>(path);
-    const bool turn = !refused && m_turn->acquire();
     // A save that could not mend what an earlier one left would remove its only copy.
-    const bool mended = turn && recoverTarget();
+    const bool mended = turn && !refused && recoverTarget();
     m_save = std::make_unique<Q7SafeSave>(path, false);
     if (!mended || !m_save->begin()) {
         m_save.reset();
@@ -168,6 +170,11 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     m_mode = mode;
     m_writing = 1;
     return true;
+}
+
+void Q7SetupFileImpl::closeSource() {
+    if (_fs.file()) _fs.detach();
+    if (m_file.isOpen()) m_file.close();
 }
 
 bool Q7SetupFileImpl::openSource(const Q7String& path) {
@@ -238,8 +245,7 @@ void Q7SetupFileImpl::close() {
             m_writeFailed = true;
         }
     }
-    if (_fs.file()) _fs.detach();
-    if (m_file.isOpen()) m_file.close();
+    closeSource();
     publish();
     m_turn.reset();
     if (m_memory.isOpen()) m_memory.release();
@@ -369,10 +375,10 @@ bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
         }
         std::copy(std::begin(head), std::end(head), m_readBuffer.get());
         readInto(m_readBuffer.get() + sizeof head, length - static_cast<uint32_t>(sizeof head));
-        m_file.seek(0, Q7File::FromBeginning);
         m_memory.initWithBuffer(m_readBuffer.get(), length, length);
     });
     if (!read) return false;
+    closeSource();
     m_current = &m_memory;
     return readStart(checkVersion);
 }
@@ -479,7 +485,10 @@ bool Q7SetupFileXmlImpl::openFile(const Q7String& path, bool) {
         setStatus(Q7SetupFile::ERROR_CHECKSUM);
         return false;
     }
-    return guarded([&] { openArchive(_fs, false); });
+    if (!guarded([&] { openArchive(_fs, false); })) return false;
+    // The archive holds what it parsed: the file is closed before the turn is given back.
+    closeSource();
+    return true;
 }
 
 bool Q7SetupFileXmlImpl::openFromMemory(Q7MemoryStream& source, bool) {

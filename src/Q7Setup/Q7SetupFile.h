@@ -11,7 +11,10 @@
 // close, once it is complete with its checksum: a crash or a failed save leaves the previous
 // file as it was. Savers of one file take turns (Q7SaveLock) from create to close, and a reader
 // of the XML form opens the file and its side file in a turn of its own, so that it never finds
-// a pair from two saves.
+// a pair from two saves. A reader closes the file once it has read it (a binary file into
+// memory, an XML file into its archive's tree), the XML form before it gives its turn back: the
+// run time opens without delete sharing, so a reader left open would fail every save's move over
+// the file until it was closed.
 #pragma once
 
 #include <cstdint>
@@ -145,6 +148,8 @@ protected:
     // Opens the file for reading and attaches the file stream; false (status 1, lock released)
     // when it cannot be opened.
     bool openSource(const Q7String& path);
+    // Detaches the file stream and closes the file, once read or at close.
+    void closeSource();
     // Wraps the source's written bytes, which the back end does not own.
     void wrapMemory(Q7MemoryStream& source);
     // Opens the archive on the stream for writing or reading.

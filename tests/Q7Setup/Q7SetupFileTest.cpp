@@ -874,7 +874,10 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
                     EXPECT_TRUE(held.back()->open(path, false));
                 }
             } else {
-                // The other looks up the folder for the turn's name, then waits for the turn.
+                // The other looks up the folder for the turn's name, then waits for the turn,
+                // having opened nothing of the file: an open of it (without delete sharing, as
+                // the run time opens) would fail the paused save's move.
+                PausedFileCall opens(PausedFileCall::create, "admin.cfg*", false);
                 PausedFileCall asks(PausedFileCall::create, "setup", false);
                 other = std::thread([&] {
                     if (c.meeting == secondSaver) {
@@ -887,6 +890,7 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
                 });
                 // It has asked for the turn the paused save holds.
                 EXPECT_TRUE(asks.reached());
+                EXPECT_EQ(opens.calls(), 0);
             }
             pause.release();
             first.join();
@@ -905,6 +909,30 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
         ASSERT_EQ(save(1, *set), Q7SetupFile::ERROR_NONE);
         EXPECT_EQ(fileBytes(sidePath), littleEndian(zlibAdler(setText)));
         EXPECT_EQ(folderFiles(), (std::set<std::string>{"admin.cfg", "admin.cfg.checksum"}));
+    }
+}
+
+// A reader of the library left open while the file is saved has closed the file once it read
+// it (the run time's read mode shares no deletion: the file held open would fail the save's
+// move), so the save goes through, and the reader still reads what it opened.
+TEST_F(Q7SetupFileTest, AReaderLeftOpenStopsNoSave) {
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = settledSet();
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        Q7SetupFile reader(format);
+        ASSERT_TRUE(reader.backEnd().openFile(setupPath, true));
+        EXPECT_EQ(save(format, *small), Q7SetupFile::ERROR_NONE);
+        EXPECT_NE(fileBytes(setupPath), previous);
+        // The binary forms carry the product information; the third-party category comes back
+        // without its sub-categories there.
+        ConfigurationSet back(reader.backEnd().productInfo().get());
+        back.unarchive(reader.backEnd().archive());
+        reader.close();
+        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
+        expectSameRecords(*set, back, set->categories, format == 1 ? 0 : 18);
     }
 }
 
