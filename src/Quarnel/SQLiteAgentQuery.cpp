@@ -280,8 +280,42 @@ struct TargetUse {
     std::string name;  // the target's, UTF-8
     bool inserts = true;
     bool deletionReachesFurther = false;
+    // The statement runs in the agent's own transaction with the write, which it must not end:
+    // what ran before would be stored without the write, the trimming with it.
+    bool keepsTransaction = false;
     bool otherwise = false;
 };
+
+// A statement that changes what names mean: the statements after it are looked at as the schema
+// stands before it, where a trigger or a view it makes, or a table it hides, is not there yet.
+bool changesSchema(int action) {
+    switch (action) {
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isTarget(const TargetUse& use, const char* table, const char* database) {
     return table != nullptr && database != nullptr && sqlite3_stricmp(database, "main") == 0 &&
@@ -293,7 +327,10 @@ int noteTargetUse(void* data, int action, const char* table, const char*, const 
     const bool reaches = (action == SQLITE_READ || action == SQLITE_UPDATE || action == SQLITE_DELETE ||
                           (action == SQLITE_INSERT && !use->inserts)) &&
                          isTarget(*use, table, database);
-    if (reaches || inner != nullptr || (use->deletionReachesFurther && action == SQLITE_READ)) use->otherwise = true;
+    const bool endsTransaction = use->keepsTransaction && (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT);
+    if (reaches || inner != nullptr || (use->deletionReachesFurther && action == SQLITE_READ) || changesSchema(action) ||
+        endsTransaction)
+        use->otherwise = true;
     return SQLITE_OK;
 }
 
@@ -339,8 +376,9 @@ std::vector<int64_t> rootPagesOf(sqlite3* db, const std::string& name) {
 // and a virtual table, whose module reads what it will as the statement runs (a full-text index
 // reads the table it indexes). Where the trimming's deletion changes other rows too, the
 // statement reads no table at all. A statement the engine cannot compile reaches what it may.
-bool reachesOnlyByInserting(sqlite3* db, const std::string& text, const std::string& name, bool inserts) {
-    TargetUse use{name, inserts, deletionReachesFurther(db, name)};
+bool reachesOnlyByInserting(sqlite3* db, const std::string& text, const std::string& name, bool inserts,
+                            bool keepsTransaction = false) {
+    TargetUse use{name, inserts, deletionReachesFurther(db, name), keepsTransaction};
     const std::vector<int64_t> roots = rootPagesOf(db, use.name);
     if (roots.empty()) return false;
     const std::string program = "EXPLAIN " + text;
@@ -381,7 +419,10 @@ bool trimTarget(sqlite3* db, const Q7String& text, Q7String* table) {
 // transaction in the text), leave the oldest rows of its table as they were for them: each reaches
 // the table not at all, or only inserts into it as a write trimmed for would. The trimming runs
 // before all of them; a copy of the oldest rows, before the write or after it, would lose them.
-bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const Q7String& table) {
+// None changes the schema: each is looked at as the schema stands before them all. In the
+// agent's own transaction (a bulk list), none ends a transaction or a savepoint.
+bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const Q7String& table,
+                      bool inAgentsTransaction = false) {
     const std::vector<SqlToken> tokens = sqlTokens(table.str(), false);
     NamedTable target;
     if (!readTableName(tokens, 0, &target)) return false;
@@ -391,7 +432,7 @@ bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const
         const Q7String text(other.c_str(), *utf8Locale);
         if (namedTrimTarget(text, &named) && sameSqlName(named.name, target.name))
             return onlyInsertsInto(db, text, named);
-        return reachesOnlyByInserting(db, other, name, false);
+        return reachesOnlyByInserting(db, other, name, false, inAgentsTransaction);
     });
 }
 
@@ -764,7 +805,7 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
         }
         Q7String table;
         if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !trimTarget(db, failed->text, &table) || !othersLeaveAlone(db, othersInList(list, failed), table) ||
+            !trimTarget(db, failed->text, &table) || !othersLeaveAlone(db, othersInList(list, failed), table, true) ||
             !growTrim(plan, table))
             return false;
     }
@@ -1351,7 +1392,8 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
 void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, const std::vector<Query>* list) {
     Q7String table;
     // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
-    if (!spaceRunsLow(db, query, &table) || writeInSavepoint || !othersLeaveAlone(db, othersInList(list, &query), table))
+    if (!spaceRunsLow(db, query, &table) || writeInSavepoint ||
+        !othersLeaveAlone(db, othersInList(list, &query), table, true))
         return;
     int64_t deleted = 0;
     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);

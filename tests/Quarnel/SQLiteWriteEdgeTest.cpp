@@ -562,3 +562,99 @@ TEST_F(SQLiteWriteEdgeTest, AWriteBesideACopyOfTheOldestRowsNeverLosesThem) {
         agent.shutdown();
     }
 }
+
+// A write on a full database run with statements that change the schema before a copy of the
+// oldest rows: a trigger made for another table, or a temporary view that hides a table of the
+// same name. Each later statement reads the oldest rows only as the schema stands once the earlier
+// ones have run, so looked at before them it seems to leave them alone; the copy must not lose them.
+TEST_F(SQLiteWriteEdgeTest, AWriteBesideAStatementThatChangesTheSchemaNeverLosesTheOldestRows) {
+    struct Case {
+        const char* name;
+        const char16_t* schema;  // made beside T and A
+        const char16_t* change;
+        const char16_t* copy;
+    };
+    const Case cases[] = {
+        {"a trigger that copies them", u"CREATE TABLE B(ID INTEGER);",
+         u"CREATE TRIGGER K AFTER INSERT ON B BEGIN INSERT INTO A SELECT ID, NAME FROM T WHERE ID <= 2; END",
+         u"INSERT INTO B VALUES (1)"},
+        {"a temporary view hiding a table", u"CREATE TABLE X(ID INTEGER, NAME TEXT);",
+         u"CREATE TEMP VIEW X AS SELECT ID, NAME FROM T WHERE ID <= 2", u"INSERT INTO A SELECT ID, NAME FROM X"},
+    };
+    const Query write{Q7String(u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000))")};
+    for (const Case& c : cases) {
+        for (int f = 0; f < 4; ++f) {
+            const bool bulk = (f & 1) != 0;        // a bulk list; else the text's own transaction
+            const bool spaceCheck = (f & 2) != 0;  // the space check falls on the write
+            SCOPED_TRACE(std::string(c.name) + (bulk ? ", bulk" : ", the text's transaction") +
+                         (spaceCheck ? ", at the space check" : ""));
+            freshDatabase(true);
+            SQLiteAgent agent;
+            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+            run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
+                       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+                       u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+            run(agent, c.schema);
+            ASSERT_TRUE(limitToTheFile(agent));
+            agent.trimCountdown = spaceCheck ? 0 : 5;
+            const std::vector<Query> list{write, Query(Q7String(c.change)), Query(Q7String(c.copy))};
+            bool ok = false;
+            if (bulk) {
+                ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
+            } else {
+                Query text(list[0].text);
+                for (size_t i = 1; i < list.size(); ++i) {
+                    text.appendText(Q7String(u"; "));
+                    text.appendText(list[i].text);
+                }
+                ok = runQuietly([&] { return writeInForm(agent, Transaction, text, text); });
+            }
+            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), ok ? 2 : 0);
+            EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
+                                    u"WHERE NAME IN ('kept 1', 'kept 2')"),
+                      2);
+            agent.shutdown();
+        }
+    }
+}
+
+// A bulk list runs in one transaction of the agent's, which a statement of the list can end:
+// what the list did before it is stored then, a trimming for its write with it. A write of the
+// list on a full database must not have the oldest rows given up where it does not fit, nor the
+// list's rows stored again each time it is run for more room.
+TEST_F(SQLiteWriteEdgeTest, ABulkListThatEndsItsTransactionKeepsTheOldestRowsAndStoresOnce) {
+    struct Case {
+        const char* name;
+        const char16_t* end;
+        const char16_t* write;
+    };
+    const Case cases[] = {
+        {"COMMIT, a write that fits", u"COMMIT", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
+        {"COMMIT, a write that never fits", u"COMMIT", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(200000))"},
+        {"END, a write that fits", u"END", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
+        {"ROLLBACK, a write that fits", u"ROLLBACK", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase(true);
+        SQLiteAgent agent;
+        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);");
+        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
+        ASSERT_TRUE(limitToTheFile(agent));
+        agent.trimCountdown = 5;
+        const std::vector<Query> list{Query(Q7String(u"INSERT INTO C VALUES (1)")), Query(Q7String(c.end)),
+                                      Query(Q7String(u"INSERT INTO C VALUES (2)")), Query(Q7String(c.write))};
+        const bool ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+        if (!ok) {
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID <= 20"), 20);
+        }
+        EXPECT_LE(number(agent, u"SELECT count(*) FROM C WHERE ID = 1"), 1);
+        EXPECT_LE(number(agent, u"SELECT count(*) FROM C WHERE ID = 2"), 1);
+        agent.shutdown();
+    }
+}
