@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -76,10 +77,21 @@ public:
     int32_t handleError(int32_t code, const Q7String& message, const Query& query);
     void writeLastError(int32_t code, const Q7String& message, const Query& query, const Q7String& file);
 
+    // A bulk list, and what its texts were found to do to the tables trimmed for it: looked at
+    // once for the whole list, not once for each of its space checks and trimmings.
+    struct BulkList {
+        const std::vector<Query>& queries;
+        // For each table (UTF-8, as the agent's statements write its name), the texts of the
+        // list that do not leave its oldest rows alone; two at most, two being enough to refuse.
+        std::map<std::string, std::vector<std::string>> reaching;
+    };
+    // Whether the queries of the list but those of the query's own text leave the table's
+    // oldest rows alone; true without a list.
+    static bool othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table);
     // Trims only the agent's own database, on its connection db.
     // A query of a bulk list trims only where the list's other queries leave its table's oldest
     // rows alone.
-    void checkSpaceBeforeWrite(sqlite3* db, const Query& query, const std::vector<Query>* list = nullptr);
+    void checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list = nullptr);
     // The space check without its trimming: whether the agent's own database (on connection
     // db) is near its limit, and the table the query inserts into.
     bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table);
@@ -179,8 +191,7 @@ private:
     // The statements of a bulk list (the list given) or of one query; a full database is trimmed
     // for the one refused only where the list's others leave its table's oldest rows alone.
     template <typename Statements>
-    bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, const std::vector<Query>* list,
-                             Statements statements);
+    bool runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, BulkList* list, Statements statements);
     // One statement of a text (UTF-8) that found the database full, run again in a
     // transaction of its own with the trimming of runWriteTransaction, or in a savepoint of the
     // caller's transaction; the engine's code and text of a refusal into code and message.

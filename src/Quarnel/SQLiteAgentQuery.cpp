@@ -697,21 +697,29 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
     }
 }
 
-namespace {
-
-// The texts of a bulk list but the query given (UTF-8), each once and none the same as the
-// query's: a list mostly repeats one statement. None without a list.
-std::vector<std::string> othersInList(const std::vector<Query>* list, const Query* self) {
-    std::vector<std::string> others;
-    if (list == nullptr) return others;
-    for (const Query& query : *list)
-        if (!query.text.isEmpty() && query.text != self->text) others.push_back(utf8(query.text));
-    std::sort(others.begin(), others.end());
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    return others;
+bool SQLiteAgent::othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table) {
+    if (list == nullptr) return true;
+    const std::string key = utf8(table);
+    auto found = list->reaching.find(key);
+    if (found == list->reaching.end()) {
+        // A list mostly repeats one statement: each text is looked at once.
+        std::vector<std::string> texts;
+        for (const Query& other : list->queries)
+            if (!other.text.isEmpty()) texts.push_back(utf8(other.text));
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        std::vector<std::string> reaching;
+        for (const std::string& text : texts) {
+            if (othersLeaveAlone(db, {text}, table, true)) continue;
+            reaching.push_back(text);
+            if (reaching.size() == 2) break;
+        }
+        found = list->reaching.emplace(key, std::move(reaching)).first;
+    }
+    // The query's own text is the write's, looked at as the write.
+    const std::vector<std::string>& reaching = found->second;
+    return reaching.empty() || (reaching.size() == 1 && reaching.front() == utf8(query.text));
 }
-
-}  // namespace
 
 bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table) {
     if (rowsToDeleteWhenFull <= 0) return false;
@@ -739,7 +747,7 @@ bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
 }
 
 template <typename Statements>
-bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, const std::vector<Query>* list,
+bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim, BulkList* list,
                                       Statements statements) {
     if (db == nullptr) return false;
     // Inside the caller's transaction the write runs in a savepoint of it and nothing is
@@ -805,7 +813,7 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
         }
         Q7String table;
         if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !trimTarget(db, failed->text, &table) || !othersLeaveAlone(db, othersInList(list, failed), table, true) ||
+            !trimTarget(db, failed->text, &table) || !othersInListLeaveAlone(db, list, *failed, table) ||
             !growTrim(plan, table))
             return false;
     }
@@ -944,11 +952,12 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
     if (code == nullptr) code = &scratch;
     // The list is one transaction, also when the observer asks for a retry or a full database
     // is trimmed: then the whole list runs again, so that a false leaves nothing of it stored.
-    return runWriteTransaction(db, code, true, &queries, [&](bool* restart, const Query** failed) {
+    BulkList list{queries, {}};
+    return runWriteTransaction(db, code, true, &list, [&](bool* restart, const Query** failed) {
         // The space checks run before the first statement: what they trim was there before the
         // list, never a row an earlier statement of it stored.
         for (const Query& query : queries)
-            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query, &queries);
+            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query, &list);
         bool result = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
@@ -1389,11 +1398,11 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
     return true;
 }
 
-void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, const std::vector<Query>* list) {
+void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list) {
     Q7String table;
     // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
     if (!spaceRunsLow(db, query, &table) || writeInSavepoint ||
-        !othersLeaveAlone(db, othersInList(list, &query), table, true))
+        !othersInListLeaveAlone(db, list, query, table))
         return;
     int64_t deleted = 0;
     deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);

@@ -658,3 +658,43 @@ TEST_F(SQLiteWriteEdgeTest, ABulkListThatEndsItsTransactionKeepsTheOldestRowsAnd
         agent.shutdown();
     }
 }
+
+namespace {
+
+int countStatement(unsigned, void* context, void*, void*) {
+    ++*static_cast<int64_t*>(context);
+    return 0;
+}
+
+}  // namespace
+
+// A bulk list of many writes, each of its own text, on a database near its limit: its space
+// checks, one every hundred writes, each look at what the list's other queries do to the table.
+// What they ask of the engine grows with the list, not with its square: each query is looked
+// at once, not once a check.
+TEST_F(SQLiteWriteEdgeTest, ABulkListOfManyTextsNearTheLimitIsLookedAtOnce) {
+    freshDatabase(true);
+    SQLiteAgent agent;
+    ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+    // Small rows, whose trimming frees no page, beside enough pages that the room left is low.
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+               u"INSERT INTO T SELECT I, 'k' FROM N; CREATE TABLE B(DATA BLOB);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+               u"INSERT INTO B SELECT zeroblob(3000) FROM N;");
+    agent.maxPageCount = static_cast<uint64_t>((agent.getPageCount() + 30) * agent.getPageSize() / 1024);
+    ASSERT_TRUE(agent.setMaxPageCount(agent.maxPageCount));
+    const int count = 1000;
+    std::vector<Query> list;
+    for (int i = 0; i < count; ++i)
+        list.emplace_back(Q7String(("INSERT INTO T(ID, NAME) VALUES (" + std::to_string(100000 + i) + ", 'new')").c_str()));
+    agent.trimCountdown = 0;
+    int64_t statements = 0;
+    sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &countStatement, &statements);
+    const bool ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
+    sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE NAME = 'new'"), count);
+    EXPECT_LE(statements, 3 * count);
+    agent.shutdown();
+}
