@@ -84,17 +84,23 @@ public:
         // For each table (UTF-8, as the agent's statements write its name), the texts of the
         // list that do not leave its oldest rows alone; two at most, two being enough to refuse.
         std::map<std::string, std::vector<std::string>> reaching;
+        int64_t schema = -1;  // the schema's version they were looked at in
     };
     // Whether the queries of the list but those of the query's own text leave the table's
     // oldest rows alone; true without a list.
-    static bool othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table);
+    static bool othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table,
+                                       int64_t schema);
     // Trims only the agent's own database, on its connection db.
     // A query of a bulk list trims only where the list's other queries leave its table's oldest
     // rows alone.
     void checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list = nullptr);
     // The space check without its trimming: whether the agent's own database (on connection
-    // db) is near its limit, and the table the query inserts into.
-    bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table);
+    // db) is near its limit, and the table the query inserts into; the version of the schema
+    // the query was looked at in into schema.
+    bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table, int64_t* schema);
+    // The space check's trimming of the table, in the open transaction of the write looked at in
+    // that version of the schema.
+    void trimForSpace(sqlite3* db, const Q7String& table, int64_t schema);
     bool freeSpaceOnFull(int32_t code, const Query& query);
     // True when rows were deleted.
     bool deleteOldestRows(const Q7String& table, bool raiseLimit);
@@ -182,10 +188,12 @@ private:
         Q7String table;
         int64_t rows;
         bool exhausted;  // the table held fewer rows than that
+        // The schema's version the write was looked at in: the deletion goes by no other.
+        int64_t schema;
     };
     using TrimPlan = std::vector<TrimStep>;
     // Plans more room in the table; false when its rows are all given up already.
-    bool growTrim(TrimPlan& plan, const Q7String& table);
+    bool growTrim(TrimPlan& plan, const Q7String& table, int64_t schema);
     // Deletes what the plan gives up inside db's open transaction.
     bool applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code);
     // The statements of a bulk list (the list given) or of one query; a full database is trimmed

@@ -122,6 +122,14 @@ int64_t pragmaNumber(sqlite3* db, const std::string& sql) {
     return value;
 }
 
+// The version of the agent's own database's schema, with the connection's copy of the schema
+// brought up to it or later: another program may have changed it since the connection last read.
+int64_t lookedAtSchema(sqlite3* db) {
+    const int64_t version = pragmaNumber(db, "PRAGMA main.schema_version");
+    pragmaNumber(db, "SELECT count(*) FROM main.sqlite_master");
+    return version;
+}
+
 // The names of the databases open on the connection: the agent's own and every attached one.
 std::vector<std::string> schemaNames(sqlite3* db) {
     std::vector<std::string> names;
@@ -697,8 +705,13 @@ bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t*
     }
 }
 
-bool SQLiteAgent::othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table) {
+bool SQLiteAgent::othersInListLeaveAlone(sqlite3* db, BulkList* list, const Query& query, const Q7String& table,
+                                         int64_t schema) {
     if (list == nullptr) return true;
+    if (list->schema != schema) {
+        list->reaching.clear();
+        list->schema = schema;
+    }
     const std::string key = utf8(table);
     auto found = list->reaching.find(key);
     if (found == list->reaching.end()) {
@@ -721,11 +734,13 @@ bool SQLiteAgent::othersInListLeaveAlone(sqlite3* db, BulkList* list, const Quer
     return reaching.empty() || (reaching.size() == 1 && reaching.front() == utf8(query.text));
 }
 
-bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table) {
-    if (rowsToDeleteWhenFull <= 0) return false;
+bool SQLiteAgent::growTrim(TrimPlan& plan, const Q7String& table, int64_t schema) {
+    if (rowsToDeleteWhenFull <= 0 || schema < 0) return false;
+    // The plan's earlier deletions were looked at in another schema.
+    if (std::any_of(plan.begin(), plan.end(), [&](const TrimStep& t) { return t.schema != schema; })) return false;
     auto trim = std::find_if(plan.begin(), plan.end(), [&](const TrimStep& t) { return t.table == table; });
     if (trim == plan.end()) {
-        plan.push_back({table, rowsToDeleteWhenFull, false});
+        plan.push_back({table, rowsToDeleteWhenFull, false, schema});
         return true;
     }
     // Every row the table held before the write is already given up: the write cannot fit.
@@ -742,6 +757,13 @@ bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
         int64_t deleted = 0;
         if (!deleteOldestRows(db, trim.table, true, trim.rows, &deleted, code)) return false;
         trim.exhausted = deleted < trim.rows;
+        // Another program that changed the schema since the write was looked at (it cannot now,
+        // the deletion holding the write lock) may have made the deletion reach rows the write reads.
+        if (pragmaNumber(db, "PRAGMA main.schema_version") != trim.schema) {
+            *code = SQLITE_SCHEMA;
+            diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
+            return false;
+        }
     }
     return true;
 }
@@ -811,10 +833,12 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             if (isBusy(*code & 0xFF)) sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
+        if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr)
+            return false;
         Q7String table;
-        if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
-            !trimTarget(db, failed->text, &table) || !othersInListLeaveAlone(db, list, *failed, table) ||
-            !growTrim(plan, table))
+        const int64_t schema = lookedAtSchema(db);
+        if (!trimTarget(db, failed->text, &table) || !othersInListLeaveAlone(db, list, *failed, table, schema) ||
+            !growTrim(plan, table, schema))
             return false;
     }
 }
@@ -1050,14 +1074,13 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 spaceChecked = true;
                 Q7String table;
                 std::vector<std::string> others;
-                if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table) &&
+                int64_t schema = -1;
+                if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table, &schema) &&
                     !callersTransaction &&
                     (autocommitBefore || (statementsBeside(db, transactionStart, next, &others) &&
                                           othersLeaveAlone(db, others, table))) &&
-                    (!autocommitBefore || (wrapped = begin(db, code)))) {
-                    int64_t deleted = 0;
-                    deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
-                }
+                    (!autocommitBefore || (wrapped = begin(db, code))))
+                    trimForSpace(db, table, schema);
             }
             if (rules.trimsWhenFull && callersTransaction && writes) {
                 // A write in the caller's transaction runs in a savepoint of it, measured against
@@ -1145,9 +1168,10 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 // nothing is trimmed.
                 Q7String table;
                 std::vector<std::string> others;
+                const int64_t schema = lookedAtSchema(db);
                 if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
                     statementsBeside(db, transactionStart, next, &others) && othersLeaveAlone(db, others, table) &&
-                    growTrim(plan, table)) {
+                    growTrim(plan, table, schema)) {
                     restartTransaction();
                     continue;
                 }
@@ -1375,7 +1399,7 @@ bool SQLiteAgent::vacuum() {
     return executeDirectQuery(Query(Q7String(u"VACUUM;")));
 }
 
-bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table) {
+bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table, int64_t* schema) {
     // The sizes read are those of the agent's own database: another's is never trimmed here.
     if (!deleteOldestRowsWhenFull || db == nullptr || db != connection) return false;
     if (trimCountdown > 0) {
@@ -1393,19 +1417,37 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table)
     const int64_t threshold = std::min((pageSize + 33554431) / pageSize, limit * 5 / 100);
     const int64_t room = std::max<int64_t>(freePages, 0) + limit - pageCount;
     // The engine's look at the statement costs a compilation: only a write that is to trim pays it.
-    if (room > threshold || !onlyInsertsInto(db, query.text, target)) return false;
+    if (room > threshold) return false;
+    *schema = lookedAtSchema(db);
+    if (!onlyInsertsInto(db, query.text, target)) return false;
     *table = target.sql;
     return true;
 }
 
 void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list) {
     Q7String table;
+    int64_t schema = -1;
     // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
-    if (!spaceRunsLow(db, query, &table) || writeInSavepoint ||
-        !othersInListLeaveAlone(db, list, query, table))
+    if (!spaceRunsLow(db, query, &table, &schema) || writeInSavepoint ||
+        !othersInListLeaveAlone(db, list, query, table, schema))
         return;
+    trimForSpace(db, table, schema);
+}
+
+void SQLiteAgent::trimForSpace(sqlite3* db, const Q7String& table, int64_t schema) {
+    // In a savepoint of the write's transaction, so that a deletion another program's change of
+    // the schema since the look may have sent further (it cannot change it now, the deletion
+    // holding the write lock) is taken back alone.
+    static const std::string savepoint = "quarnel_trim";
+    int32_t ignored = 0;
+    if (schema < 0 || !execute(db, "SAVEPOINT " + savepoint, &ignored)) return;
     int64_t deleted = 0;
-    deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
+    if (deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted) &&
+        pragmaNumber(db, "PRAGMA main.schema_version") != schema) {
+        diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
+        execute(db, "ROLLBACK TO " + savepoint, &ignored);
+    }
+    execute(db, "RELEASE " + savepoint, &ignored);
 }
 
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {

@@ -698,3 +698,68 @@ TEST_F(SQLiteWriteEdgeTest, ABulkListOfManyTextsNearTheLimitIsLookedAtOnce) {
     EXPECT_LE(statements, 3 * count);
     agent.shutdown();
 }
+
+namespace {
+
+// Another program that changes the schema of the agent's database once, as soon as it can from
+// the agent's first statement beginning with the text given on.
+struct SchemaChangeAt {
+    sqlite3* other = nullptr;
+    const char* at = nullptr;
+    const char16_t* change = nullptr;
+    bool reached = false;
+    bool changed = false;
+};
+
+int changeTheSchemaAt(unsigned, void* context, void*, void* sql) {
+    auto* change = static_cast<SchemaChangeAt*>(context);
+    change->reached = change->reached || std::string(static_cast<const char*>(sql)).rfind(change->at, 0) == 0;
+    if (change->reached && !change->changed)
+        change->changed = Morv::testing::runScript(change->other, Q7String(change->change)) == "";
+    return 0;
+}
+
+}  // namespace
+
+// Another program gives T a trigger that deletes the rows the write copies with T's oldest rows
+// while the agent looks at whether the write may trim T, after the refusal or at the space check
+// before the write: the trimming must not go by the schema as it stood before, and lose the rows
+// the write was to copy.
+TEST_F(SQLiteWriteEdgeTest, ASchemaChangedByAnotherProgramDuringTheLookIsNotTrimmedPast) {
+    for (int c = 0; c < 16; ++c) {
+        const WriteForm form = std::vector<WriteForm>{Blob, Bulk, Direct, Transaction}[c & 3];
+        const bool spaceCheck = (c & 4) != 0;
+        const bool wal = (c & 8) != 0;
+        {
+            SCOPED_TRACE(std::to_string(static_cast<int>(form)) + (spaceCheck ? ", at the space check" : "") +
+                         (wal ? ", WAL" : ""));
+            freshDatabase(true);
+            settings.useWAL = wal;
+            SQLiteAgent agent;
+            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
+            run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB);"
+                       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+                       u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;"
+                       u"CREATE TABLE C(TID INTEGER, NAME TEXT); INSERT INTO C SELECT ID, NAME FROM T WHERE ID <= 2;");
+            ASSERT_TRUE(limitToTheFile(agent));
+            agent.trimCountdown = spaceCheck ? 0 : 5;
+            SchemaChangeAt change{nullptr, "SELECT rootpage",
+                                  u"CREATE TRIGGER D AFTER DELETE ON T BEGIN DELETE FROM C WHERE TID = old.ID; END;"};
+            ASSERT_EQ(sqlite3_open_v2(utf8(settings.database).c_str(), &change.other, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            sqlite3_trace_v2(agent.connection, SQLITE_TRACE_STMT, &changeTheSchemaAt, &change);
+            const Query write{Q7String(u"INSERT INTO T(ID, NAME, DATA) SELECT TID + 1000, NAME, zeroblob(3000) FROM C")};
+            const bool ok = runQuietly([&] { return writeInForm(agent, form, write, write); });
+            sqlite3_trace_v2(agent.connection, 0, nullptr, nullptr);
+            sqlite3_close(change.other);
+            // A look inside the write's transaction holds the other program off with its lock,
+            // in a journal that is not a write-ahead log.
+            EXPECT_TRUE(change.changed || (spaceCheck && !wal && form != Direct));
+            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID > 1000"), ok ? 2 : 0);
+            EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM C) "
+                                    u"WHERE NAME IN ('kept 1', 'kept 2')"),
+                      2);
+            agent.shutdown();
+        }
+    }
+}
