@@ -76,6 +76,41 @@ bool runQuietly(const std::function<bool()>& call) {
     return ok;
 }
 
+// A fresh agent whose T holds 20 rows ('kept 1' to 'kept 20'), with an empty A beside it to copy
+// them into, on a database with no room left.
+void startWithOldestRows(SQLiteAgent& agent, const DBConnectionSettings& settings, QueryMaker& maker,
+                         const char16_t* schema) {
+    DBConnectionSettings copy = settings;
+    ASSERT_TRUE(agent.startup(0, copy, &maker, nullptr));
+    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
+               u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
+               u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+    run(agent, schema);
+    ASSERT_TRUE(limitToTheFile(agent));
+}
+
+// Runs the queries together, as a bulk list or one after the other in the text's own transaction.
+bool runTogether(SQLiteAgent& agent, const std::vector<Query>& list, bool bulk) {
+    if (bulk) return runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
+    Query text(list[0].text);
+    for (size_t i = 1; i < list.size(); ++i) {
+        text.appendText(Q7String(u"; "));
+        text.appendText(list[i].text);
+    }
+    return runQuietly([&] { return writeInForm(agent, Transaction, text, text); });
+}
+
+// The write of row 1000 stored with the copy of the two oldest rows into A, or neither; and the
+// two oldest rows kept, in T or in their copies.
+void expectTheCopyKept(SQLiteAgent& agent, bool ok) {
+    EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+    EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), ok ? 2 : 0);
+    EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
+                            u"WHERE NAME IN ('kept 1', 'kept 2')"),
+              2);
+}
+
 }  // namespace
 
 // A full database whose oldest rows are the very rows the refused statement reads, named in its
@@ -537,28 +572,10 @@ TEST_F(SQLiteWriteEdgeTest, AWriteBesideACopyOfTheOldestRowsNeverLosesThem) {
                      (copyFirst ? ", the copy first" : ", the copy after") + (spaceCheck ? ", at the space check" : ""));
         freshDatabase(true);
         SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
-                   u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
-                   u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
-        ASSERT_TRUE(limitToTheFile(agent));
+        startWithOldestRows(agent, settings, maker, u"");
         agent.trimCountdown = spaceCheck ? (copyFirst ? 1 : 0) : 5;
         const std::vector<Query> list = copyFirst ? std::vector<Query>{copy, write} : std::vector<Query>{write, copy};
-        bool ok = false;
-        if (bulk) {
-            ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
-        } else {
-            Query text(list[0].text);
-            text.appendText(Q7String(u"; "));
-            text.appendText(list[1].text);
-            ok = runQuietly([&] { return writeInForm(agent, Transaction, text, text); });
-        }
-        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
-        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
-        EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), ok ? 2 : 0);
-        EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
-                                u"WHERE NAME IN ('kept 1', 'kept 2')"),
-                  2);
+        expectTheCopyKept(agent, runTogether(agent, list, bulk));
         agent.shutdown();
     }
 }
@@ -590,31 +607,10 @@ TEST_F(SQLiteWriteEdgeTest, AWriteBesideAStatementThatChangesTheSchemaNeverLoses
                          (spaceCheck ? ", at the space check" : ""));
             freshDatabase(true);
             SQLiteAgent agent;
-            ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-            run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
-                       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
-                       u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
-            run(agent, c.schema);
-            ASSERT_TRUE(limitToTheFile(agent));
+            startWithOldestRows(agent, settings, maker, c.schema);
             agent.trimCountdown = spaceCheck ? 0 : 5;
             const std::vector<Query> list{write, Query(Q7String(c.change)), Query(Q7String(c.copy))};
-            bool ok = false;
-            if (bulk) {
-                ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
-            } else {
-                Query text(list[0].text);
-                for (size_t i = 1; i < list.size(); ++i) {
-                    text.appendText(Q7String(u"; "));
-                    text.appendText(list[i].text);
-                }
-                ok = runQuietly([&] { return writeInForm(agent, Transaction, text, text); });
-            }
-            EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
-            EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
-            EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), ok ? 2 : 0);
-            EXPECT_GE(number(agent, u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) "
-                                    u"WHERE NAME IN ('kept 1', 'kept 2')"),
-                      2);
+            expectTheCopyKept(agent, runTogether(agent, list, bulk));
             agent.shutdown();
         }
     }
@@ -628,33 +624,31 @@ TEST_F(SQLiteWriteEdgeTest, ABulkListThatEndsItsTransactionKeepsTheOldestRowsAnd
     struct Case {
         const char* name;
         const char16_t* end;
-        const char16_t* write;
+        int bytes;  // the write's blob
     };
     const Case cases[] = {
-        {"COMMIT, a write that fits", u"COMMIT", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
-        {"COMMIT, a write that never fits", u"COMMIT", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(200000))"},
-        {"END, a write that fits", u"END", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
-        {"ROLLBACK, a write that fits", u"ROLLBACK", u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(3000))"},
+        {"COMMIT, a write that fits", u"COMMIT", 3000},
+        {"COMMIT, a write that never fits", u"COMMIT", 200000},
+        {"END, a write that fits", u"END", 3000},
+        {"ROLLBACK, a write that fits", u"ROLLBACK", 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshDatabase(true);
         SQLiteAgent agent;
-        ASSERT_TRUE(agent.startup(0, settings, &maker, nullptr));
-        run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, DATA BLOB); CREATE TABLE C(ID INTEGER);");
-        ASSERT_TRUE(agent.executeDirectBlobQuery(Morv::testing::insertBlobRows(1, 20)));
-        ASSERT_TRUE(limitToTheFile(agent));
+        startWithOldestRows(agent, settings, maker, u"");
         agent.trimCountdown = 5;
-        const std::vector<Query> list{Query(Q7String(u"INSERT INTO C VALUES (1)")), Query(Q7String(c.end)),
-                                      Query(Q7String(u"INSERT INTO C VALUES (2)")), Query(Q7String(c.write))};
+        const std::vector<Query> list{Query(Q7String(u"INSERT INTO A(ID) VALUES (1)")), Query(Q7String(c.end)),
+                                      Query(Q7String(u"INSERT INTO A(ID) VALUES (2)")),
+                                      Query(withFormat(u"INSERT INTO T(ID, DATA) VALUES (1000, zeroblob(%d))", c.bytes))};
         const bool ok = runQuietly([&] { return agent.executeDirectBlobBulkQuery(list); });
         EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
         EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
         if (!ok) {
             EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID <= 20"), 20);
         }
-        EXPECT_LE(number(agent, u"SELECT count(*) FROM C WHERE ID = 1"), 1);
-        EXPECT_LE(number(agent, u"SELECT count(*) FROM C WHERE ID = 2"), 1);
+        EXPECT_LE(number(agent, u"SELECT count(*) FROM A WHERE ID = 1"), 1);
+        EXPECT_LE(number(agent, u"SELECT count(*) FROM A WHERE ID = 2"), 1);
         agent.shutdown();
     }
 }
