@@ -375,16 +375,17 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    // A hidden or system file is replaced only by a caller that gives it the same attributes.
+    // A hidden or system file is replaced only by a caller that gives it the same attributes;
+    // another open leaves them as they are, and spares the look.
     DWORD kept = 0;
-    if (exists && !isLink && !S_ISDIR(st.st_mode)) {
+    if (exists && !isLink && !S_ISDIR(st.st_mode) && creationDisposition == CREATE_ALWAYS) {
         if (found.entry) {
             kept = keptAttributes(found.entry.get());
         } else {
             const wsi::Fd parent = wsi::openParent(*path);
             kept = parent ? keptAttributes(parent.get(), path->leaf().c_str()) : 0;
         }
-        if (creationDisposition == CREATE_ALWAYS && (kept & ~flagsAndAttributes) != 0) {
+        if ((kept & ~flagsAndAttributes) != 0) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
