@@ -409,8 +409,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
     // truncation waits until the sharing check has passed.
     int fd = -1;
+    const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
     {
-        wsi::ShareGuard guard;
+        // An open that checks and holds nothing of the others' (a link itself, or one that only
+        // looks at the file, sharing everything) cannot race with them.
+        std::optional<wsi::ShareGuard> guard;
+        if (!isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
         if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
         } else if (isLink) {
@@ -425,7 +429,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
             return INVALID_HANDLE_VALUE;
         }
-        const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
         // A link itself holds no data, and no sharing locks; a folder's open refuses what it
         // does not share (its removal and renaming) as a file's does.
         if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {

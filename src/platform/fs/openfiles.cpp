@@ -94,6 +94,12 @@ DWORD conflict(int fd, DWORD access, DWORD share, bool checkShare) {
 
 }  // namespace
 
+bool sharingMatters(DWORD access, DWORD share) {
+    for (const Right& r : kRights)
+        if ((access & r.access) != 0 || (share & r.share) == 0) return true;
+    return false;
+}
+
 DWORD shareOpen(int fd, DWORD access, DWORD share) {
     if (const DWORD refused = conflict(fd, access, share, true)) return refused;
     Bytes kept = 0;

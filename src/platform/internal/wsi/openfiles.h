@@ -22,6 +22,11 @@ namespace wsi {
 // process or another, conflicts with the access asked or refuses to share it.
 DWORD shareOpen(int fd, DWORD access, DWORD share);
 
+// Whether an open of the access and sharing has anything to check or hold: it does what another
+// open may refuse to share, or refuses to share something. One that has neither (no read, write
+// or delete access, everything shared) needs no ShareGuard.
+bool sharingMatters(DWORD access, DWORD share);
+
 // ERROR_SHARING_VIOLATION when an open of the file refuses to share the access (DELETE for
 // deleting and renaming, GENERIC_READ and GENERIC_WRITE for copying); 0 otherwise, also
 // when the file cannot be looked at.
