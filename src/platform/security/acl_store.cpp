@@ -264,21 +264,29 @@ bool sharedBeyondOwner(const DaclRecord& dacl) {
 
 namespace {
 
+// The record's attribute of the object open at the descriptor: one opened for reading answers
+// by itself, an O_PATH one (which the host refuses that) through its /proc/self/fd path, at the
+// cost of a lookup of that path.
+ssize_t readAttribute(int fd, bool readable, void* buffer, size_t size) {
+    if (readable) return ::fgetxattr(fd, kAttribute, buffer, size);
+    return ::getxattr(procPath(fd).c_str(), kAttribute, buffer, size);
+}
+
 // 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error.
-DWORD readRecord(int fd, DaclRecord& dacl, bool& found) {
+// readable: the descriptor is open for reading, not O_PATH.
+DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
     found = false;
-    const std::string at = procPath(fd);
     // A record of a few entries is read in one call; a longer one is asked its size first.
     char buffer[1024];
     std::string text;
-    ssize_t got = ::getxattr(at.c_str(), kAttribute, buffer, sizeof buffer);
+    ssize_t got = readAttribute(fd, readable, buffer, sizeof buffer);
     if (got >= 0) {
         text.assign(buffer, static_cast<size_t>(got));
     } else if (errno == ERANGE) {
-        const ssize_t size = ::getxattr(at.c_str(), kAttribute, nullptr, 0);
+        const ssize_t size = readAttribute(fd, readable, nullptr, 0);
         if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
         text.assign(static_cast<size_t>(size), '\0');
-        got = ::getxattr(at.c_str(), kAttribute, text.data(), text.size());
+        got = readAttribute(fd, readable, text.data(), text.size());
         if (got != size) return ERROR_INVALID_SECURITY_DESCR;
     } else {
         return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -305,11 +313,20 @@ DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRec
     size_t found = levels.size();
     DaclRecord above;
     for (size_t i = 0; i < levels.size(); ++i) {
-        // The drive's root is the folder its descriptor holds open.
-        const Fd fd(levels[i] == "." ? -1 : openBelow(drive, levels[i], O_PATH | O_DIRECTORY));
-        if (!fd && levels[i] != ".") break;
+        // The drive's root is the folder its descriptor holds open. A folder is opened for
+        // reading where it can be, so that its record is read without a lookup of its
+        // /proc/self/fd path; one this process may not read is looked at through that path.
+        bool readable = false;
+        Fd fd;
+        if (levels[i] != ".") {
+            fd = Fd(openBelow(drive, levels[i], O_RDONLY | O_DIRECTORY));
+            readable = static_cast<bool>(fd);
+            if (!fd && errno == EACCES) fd = Fd(openBelow(drive, levels[i], O_PATH | O_DIRECTORY));
+            if (!fd) break;
+        }
         bool has = false;
-        if (const DWORD error = readRecord(fd ? fd.get() : drive, above, has); error != ERROR_SUCCESS) return error;
+        if (const DWORD error = readRecord(fd ? fd.get() : drive, above, has, readable); error != ERROR_SUCCESS)
+            return error;
         if (has) {
             found = i;
             break;
