@@ -179,9 +179,14 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
 }
 
 void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk) {
-    const Fd named(::openat(folderFd, disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     const std::string key = shortNameKey(formerFolderFd, formerDisk);
-    if (!named || key.empty()) return;
+    if (key.empty()) return;
+    // Removed at the entry's own name (a link there is not followed), in one call; only a
+    // read-only file, whose attributes the host changes with its write permission alone, is
+    // opened to be given it for the change.
+    if (::lremovexattr(entryPath(folderFd, disk).c_str(), key.c_str()) == 0 || errno != EACCES) return;
+    const Fd named(::openat(folderFd, disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!named) return;
     changeExtendedAttributes(named.get(), [&key](const std::string& at) {
         return ::removexattr(at.c_str(), key.c_str()) == 0 || errno == ENODATA;
     });
