@@ -92,15 +92,16 @@ public:
                                        int64_t schema);
     // Trims only the agent's own database, on its connection db.
     // A query of a bulk list trims only where the list's other queries leave its table's oldest
-    // rows alone.
-    void checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list = nullptr);
+    // rows alone. False when the trimming ended the write's transaction (the engine rolled it
+    // back), its code the connection's: the write must not go on.
+    bool checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list = nullptr);
     // The space check without its trimming: whether the agent's own database (on connection
     // db) is near its limit, and the table the query inserts into; the version of the schema
     // the query was looked at in into schema.
     bool spaceRunsLow(sqlite3* db, const Query& query, Q7String* table, int64_t* schema);
     // The space check's trimming of the table, in the open transaction of the write looked at in
-    // that version of the schema.
-    void trimForSpace(sqlite3* db, const Q7String& table, int64_t schema);
+    // that version of the schema; false when its deletion ended that transaction.
+    bool trimForSpace(sqlite3* db, const Q7String& table, int64_t schema);
     bool freeSpaceOnFull(int32_t code, const Query& query);
     // True when rows were deleted.
     bool deleteOldestRows(const Q7String& table, bool raiseLimit);

@@ -623,8 +623,11 @@ sqlite3_stmt* SQLiteAgent::prepareStatement(sqlite3* db, const Query& query, int
 
 bool SQLiteAgent::executeBlobStatement(sqlite3* db, const Query& query, int32_t* code, bool* restart, bool checksSpace) {
     Q7ScopedLock lock(&agentLock);
-    if (checksSpace) checkSpaceBeforeWrite(db, query);
     try {
+        // A trimming that ended the write's transaction fails the write, which would otherwise
+        // be stored on its own.
+        if (checksSpace && !checkSpaceBeforeWrite(db, query))
+            throw Q7Exception(Q7String(u"the transaction ended while the oldest rows were trimmed"));
         sqlite3_stmt* statement = prepareStatement(db, query, code, restart);
         if (statement == nullptr) return false;
         StatementGuard guard{statement};
@@ -980,8 +983,15 @@ bool SQLiteAgent::executeDirectBlobBulkQueryImpl(sqlite3* db, const std::vector<
     return runWriteTransaction(db, code, true, &list, [&](bool* restart, const Query** failed) {
         // The space checks run before the first statement: what they trim was there before the
         // list, never a row an earlier statement of it stored.
-        for (const Query& query : queries)
-            if (!query.text.isEmpty()) checkSpaceBeforeWrite(db, query, &list);
+        // One that ended the list's transaction fails the list, which would otherwise be stored
+        // a statement at a time.
+        for (const Query& query : queries) {
+            if (query.text.isEmpty() || checkSpaceBeforeWrite(db, query, &list)) continue;
+            *failed = &query;
+            *code = sqlite3_extended_errcode(db);
+            diagnostic("sqlite error : ", sqlite3_errmsg(db), query);
+            return false;
+        }
         bool result = false;
         for (const Query& query : queries) {
             if (query.text.isEmpty()) continue;
@@ -1072,6 +1082,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             // caller's transaction nothing is trimmed: the oldest rows could be the caller's.
             if (rules.trimsWhenFull && !spaceChecked && writes && sqlite3_total_changes(db) == changesAtStart) {
                 spaceChecked = true;
+                bool kept = true;
                 Q7String table;
                 std::vector<std::string> others;
                 int64_t schema = -1;
@@ -1080,7 +1091,16 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                     (autocommitBefore || (statementsBeside(db, transactionStart, next, &others) &&
                                           othersLeaveAlone(db, others, table))) &&
                     (!autocommitBefore || (wrapped = begin(db, code))))
-                    trimForSpace(db, table, schema);
+                    kept = trimForSpace(db, table, schema);
+                if (!kept) {
+                    // The engine rolled back the transaction the trimming ran in: the write does not
+                    // go on outside it, nor do the statements after it.
+                    *code = sqlite3_extended_errcode(db);
+                    message = Q7String(sqlite3_errmsg(db));
+                    if (rules.printsErrors) diagnostic("sqlite error : ", utf8(message).c_str(), query);
+                    handleError(*code, message, query);
+                    return false;
+                }
             }
             if (rules.trimsWhenFull && callersTransaction && writes) {
                 // A write in the caller's transaction runs in a savepoint of it, measured against
@@ -1424,30 +1444,35 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table,
     return true;
 }
 
-void SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list) {
+bool SQLiteAgent::checkSpaceBeforeWrite(sqlite3* db, const Query& query, BulkList* list) {
     Q7String table;
     int64_t schema = -1;
     // In the caller's transaction nothing is trimmed: the oldest rows could be the caller's.
     if (!spaceRunsLow(db, query, &table, &schema) || writeInSavepoint ||
         !othersInListLeaveAlone(db, list, query, table, schema))
-        return;
-    trimForSpace(db, table, schema);
+        return true;
+    return trimForSpace(db, table, schema);
 }
 
-void SQLiteAgent::trimForSpace(sqlite3* db, const Q7String& table, int64_t schema) {
+bool SQLiteAgent::trimForSpace(sqlite3* db, const Q7String& table, int64_t schema) {
     // In a savepoint of the write's transaction, so that a deletion another program's change of
     // the schema since the look may have sent further (it cannot change it now, the deletion
     // holding the write lock) is taken back alone.
     static const std::string savepoint = "quarnel_trim";
     int32_t ignored = 0;
-    if (schema < 0 || !execute(db, "SAVEPOINT " + savepoint, &ignored)) return;
+    if (schema < 0 || !execute(db, "SAVEPOINT " + savepoint, &ignored)) return true;
     int64_t deleted = 0;
-    if (deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted) &&
-        pragmaNumber(db, "PRAGMA main.schema_version") != schema) {
+    const bool trimmed = deleteOldestRows(db, table, false, rowsToDeleteWhenFull, &deleted);
+    // A deletion the engine answered by rolling back the whole transaction (a trigger's
+    // RAISE(ROLLBACK), an interruption) leaves no transaction to write in; its code stays the
+    // connection's.
+    if (!trimmed && sqlite3_get_autocommit(db) != 0) return false;
+    if (trimmed && pragmaNumber(db, "PRAGMA main.schema_version") != schema) {
         diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
         execute(db, "ROLLBACK TO " + savepoint, &ignored);
     }
     execute(db, "RELEASE " + savepoint, &ignored);
+    return true;
 }
 
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {

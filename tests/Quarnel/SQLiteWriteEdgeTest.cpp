@@ -79,9 +79,9 @@ bool runQuietly(const std::function<bool()>& call) {
 // A fresh agent whose T holds 20 rows ('kept 1' to 'kept 20'), with an empty A beside it to copy
 // them into, on a database with no room left.
 void startWithOldestRows(SQLiteAgent& agent, const DBConnectionSettings& settings, QueryMaker& maker,
-                         const char16_t* schema) {
+                         const char16_t* schema, DBCheckObserver* observer = nullptr) {
     DBConnectionSettings copy = settings;
-    ASSERT_TRUE(agent.startup(0, copy, &maker, nullptr));
+    ASSERT_TRUE(agent.startup(0, copy, &maker, observer));
     run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
                u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
                u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
@@ -755,5 +755,35 @@ TEST_F(SQLiteWriteEdgeTest, ASchemaChangedByAnotherProgramDuringTheLookIsNotTrim
                       2);
             agent.shutdown();
         }
+    }
+}
+
+// The space check's trimming, whose deletion the engine answers by rolling back the write's whole
+// transaction (a trigger's RAISE(ROLLBACK) keeping the oldest rows, an interruption): the write
+// and the statements run with it must not go on outside any transaction, each stored on its own,
+// nor be stored once more for a retry, and what is stored is told as such.
+TEST_F(SQLiteWriteEdgeTest, ATrimThatEndsTheWritesTransactionStoresTheWriteWholeOrNotAtAll) {
+    // Small enough to fit without a page more.
+    const Query write{Q7String(u"INSERT INTO T(ID, NAME) VALUES (1000, 'new')")};
+    const Query copy{Q7String(u"INSERT INTO A(ID, NAME) VALUES (1, 'beside')")};
+    for (int c = 0; c < 12; ++c) {
+        const WriteForm form = std::vector<WriteForm>{Blob, Direct, Bulk, Transaction}[c % 4];
+        const bool listed = form == Bulk || form == Transaction;  // the write with a statement beside it
+        const int32_t verdict = std::vector<int32_t>{DBCheckObserver::Raise, DBCheckObserver::Retry,
+                                                     DBCheckObserver::Absorb}[c / 4];
+        SCOPED_TRACE(std::to_string(static_cast<int>(form)) + ", verdict " + std::to_string(verdict));
+        freshDatabase(true);
+        FixedVerdict observer(verdict);
+        SQLiteAgent agent;
+        startWithOldestRows(agent, settings, maker,
+                            u"CREATE TRIGGER P BEFORE DELETE ON T BEGIN SELECT RAISE(ROLLBACK, 'kept'); END;", &observer);
+        agent.trimCountdown = 0;
+        const bool ok = listed ? runTogether(agent, {write, copy}, form == Bulk)
+                               : runQuietly([&] { return writeInForm(agent, form, write, write); });
+        EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID = 1000"), ok ? 1 : 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM A"), listed && ok ? 1 : 0);
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM T WHERE ID <= 20"), 20);
+        agent.shutdown();
     }
 }
