@@ -330,8 +330,19 @@ bool isTarget(const TargetUse& use, const char* table, const char* database) {
            sqlite3_stricmp(table, use.name.c_str()) == 0;
 }
 
+// The engine applies a PRAGMA as it compiles it: a look at a statement must not, where the statement
+// itself would take it as nothing (foreign keys turned on in a transaction) or not yet.
+int refusePragma(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_PRAGMA ? SQLITE_DENY : SQLITE_OK;
+}
+
 int noteTargetUse(void* data, int action, const char* table, const char*, const char* database, const char* inner) {
     auto* use = static_cast<TargetUse*>(data);
+    // What it would change, the look cannot see: a statement beside a trimming reaches what it may.
+    if (action == SQLITE_PRAGMA) {
+        use->otherwise = true;
+        return SQLITE_DENY;
+    }
     const bool reaches = (action == SQLITE_READ || action == SQLITE_UPDATE || action == SQLITE_DELETE ||
                           (action == SQLITE_INSERT && !use->inserts)) &&
                          isTarget(*use, table, database);
@@ -446,17 +457,24 @@ bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const
 
 // The statements of the text from "from" to its end but the one at self: those that run with it
 // in the text's own transaction (and any after its end). False when one cannot be read.
+// A PRAGMA among them is not applied by the reading, and cannot be read.
 bool statementsBeside(sqlite3* db, const char* from, const char* self, std::vector<std::string>* others) {
+    sqlite3_set_authorizer(db, &refusePragma, nullptr);
+    bool read = true;
     for (const char* next = from; next != nullptr && *next != 0;) {
         sqlite3_stmt* statement = nullptr;
         const char* tail = next;
-        if (sqlite3_prepare_v2(db, next, -1, &statement, &tail) != SQLITE_OK) return false;
+        if (sqlite3_prepare_v2(db, next, -1, &statement, &tail) != SQLITE_OK) {
+            read = false;
+            break;
+        }
         sqlite3_finalize(statement);
         if (tail == next) break;
         if (statement != nullptr && next != self) others->emplace_back(next, tail);
         next = tail;
     }
-    return true;
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    return read;
 }
 
 // Whether a statement of the text is a COMMIT, END or RELEASE: one that failed stored nothing of

@@ -787,3 +787,30 @@ TEST_F(SQLiteWriteEdgeTest, ATrimThatEndsTheWritesTransactionStoresTheWriteWhole
         agent.shutdown();
     }
 }
+
+// A write on a full database beside a PRAGMA that turns foreign keys on, which the engine takes as
+// nothing inside the write's transaction: the agent's look at the statements must not apply it
+// either (the engine applies a PRAGMA as it compiles it), or the trimming's deletion would take the
+// rows of another table that the copy reads with the oldest rows, and the connection would be left
+// with its foreign keys on.
+TEST_F(SQLiteWriteEdgeTest, ALookAtAPragmaBesideTheWriteLeavesItUnapplied) {
+    const Query pragma{Q7String(u"PRAGMA foreign_keys=ON")};
+    const Query write{Q7String(u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000))")};
+    const Query copy{Q7String(u"INSERT INTO A(ID, NAME) SELECT TID, NAME FROM C")};
+    for (int c = 0; c < 4; ++c) {
+        const bool bulk = (c & 1) != 0;        // a bulk list; else the text's own transaction
+        const bool spaceCheck = (c & 2) != 0;  // the space check falls on the write
+        SCOPED_TRACE(std::string(bulk ? "bulk" : "the text's transaction") + (spaceCheck ? ", at the space check" : ""));
+        freshDatabase(true);
+        SQLiteAgent agent;
+        startWithOldestRows(agent, settings, maker,
+                            u"CREATE TABLE C(TID INTEGER REFERENCES T(ID) ON DELETE CASCADE, NAME TEXT);"
+                            u"INSERT INTO C SELECT ID, NAME FROM T WHERE ID <= 2;");
+        // The text's space check is on its first write, a list's on every query in turn.
+        agent.trimCountdown = spaceCheck ? (bulk ? 1 : 0) : 5;
+        expectTheCopyKept(agent, runTogether(agent, {pragma, write, copy}, bulk));
+        EXPECT_EQ(number(agent, u"SELECT count(*) FROM C"), 2);
+        EXPECT_EQ(number(agent, u"PRAGMA foreign_keys"), 0);
+        agent.shutdown();
+    }
+}
