@@ -850,6 +850,13 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             // Another's lock that refused a write in the caller's transaction stays in its way
             // while that transaction lasts.
             if ((callers && isBusy(*code & 0xFF)) || attempt >= retryAttempts) return false;
+            // What the observer did to mend the cause (a setting, the schema) may change what a
+            // trimming reaches: one is looked at anew.
+            plan.clear();
+            if (list != nullptr) {
+                list->reaching.clear();
+                list->schema = -1;
+            }
             // The next attempt waits for another's lock inside the engine, not at once.
             if (isBusy(*code & 0xFF)) sqlite3_busy_timeout(db, busyWaitMs);
             continue;
@@ -1250,6 +1257,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         }
         // Tried again only when no row would be heard twice.
         if (delivered || ++attempts >= retryAttempts) return false;
+        // What the observer did to mend the cause (a setting, the schema) may change what the
+        // trimming reaches: a full database is looked at anew.
+        plan.clear();
         if (!autocommitBefore && sqlite3_get_autocommit(db) != 0) {
             // The transaction was rolled back: only the text's own BEGIN can open it again; one
             // the caller opened is gone with what the caller wrote in it.

@@ -814,3 +814,60 @@ TEST_F(SQLiteWriteEdgeTest, ALookAtAPragmaBesideTheWriteLeavesItUnapplied) {
         agent.shutdown();
     }
 }
+
+namespace {
+
+// Mends the first error it hears by running its statements on the agent's connection, and asks
+// for the write again; raises any later one.
+class MendingObserver : public FixedVerdict {
+public:
+    MendingObserver(SQLiteAgent& agent, const char16_t* mend) : FixedVerdict(Retry), agent(agent), mend(mend) {}
+    int32_t onError(int32_t, const Q7String&, const Query&) override {
+        if (++errors > 1) return Raise;
+        mended = Morv::testing::runScript(agent.connection, Q7String(mend)) == "";
+        return Retry;
+    }
+    SQLiteAgent& agent;
+    const char16_t* mend;
+    bool mended = false;
+};
+
+}  // namespace
+
+// A write on a full database, run again with more room after its refusal, then refused for another
+// cause that the observer mends before it asks for the write again: what the trimming was looked at
+// in may be gone (foreign keys the observer turns on, whose deletion would take the rows the copy
+// reads; a view it makes). The trimming goes by a new look, not the one before the mending.
+TEST_F(SQLiteWriteEdgeTest, ATrimLookedAtBeforeTheObserversMendingIsLookedAtAgain) {
+    struct Case {
+        const char* name;
+        const char16_t* mend;
+        bool stores;  // the trimming looked at anew may make room
+    };
+    const Case cases[] = {
+        {"foreign keys turned on", u"DELETE FROM U; PRAGMA foreign_keys=ON;", false},
+        {"a view made", u"DELETE FROM U; CREATE VIEW M AS SELECT 1;", true},
+    };
+    const Query write{Q7String(u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000))")};
+    const Query copy{Q7String(u"INSERT INTO A(ID, NAME) SELECT TID, NAME FROM C")};
+    const Query refused{Q7String(u"INSERT INTO U VALUES (1)")};
+    for (const Case& c : cases) {
+        for (const bool bulk : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (bulk ? ", bulk" : ", the text's transaction"));
+            freshDatabase(true);
+            SQLiteAgent agent;
+            MendingObserver observer(agent, c.mend);
+            startWithOldestRows(agent, settings, maker,
+                                u"CREATE TABLE C(TID INTEGER REFERENCES T(ID) ON DELETE CASCADE, NAME TEXT);"
+                                u"INSERT INTO C SELECT ID, NAME FROM T WHERE ID <= 2;"
+                                u"CREATE TABLE U(ID INTEGER PRIMARY KEY); INSERT INTO U VALUES (1);",
+                                &observer);
+            agent.trimCountdown = 5;
+            const bool ok = runTogether(agent, {write, copy, refused}, bulk);
+            EXPECT_TRUE(observer.mended);
+            EXPECT_EQ(ok, c.stores);
+            expectTheCopyKept(agent, ok);
+            agent.shutdown();
+        }
+    }
+}
