@@ -347,6 +347,11 @@ bool Q7SetupFileBinaryImpl::readStart(bool checkVersion) {
 
 bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
     begin();
+    // The file is read in a turn of its own: held open meanwhile (without delete sharing, as the
+    // run time opens), it would fail a saver's move. A reader that cannot have the turn reads
+    // anyway.
+    Q7SaveLock turn(path);
+    turn.acquire();
     if (!openSource(path)) return false;
     setStatus(Q7SetupFile::ERROR_NONE);
     const bool read = guarded([&] {
@@ -379,6 +384,7 @@ bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
     });
     if (!read) return false;
     closeSource();
+    turn.release();
     m_current = &m_memory;
     return readStart(checkVersion);
 }

@@ -10,11 +10,11 @@
 // A file being written lives under a temporary name in its folder and replaces the target at
 // close, once it is complete with its checksum: a crash or a failed save leaves the previous
 // file as it was. Savers of one file take turns (Q7SaveLock) from create to close, and a reader
-// of the XML form opens the file and its side file in a turn of its own, so that it never finds
-// a pair from two saves. A reader closes the file once it has read it (a binary file into
-// memory, an XML file into its archive's tree), the XML form before it gives its turn back: the
-// run time opens without delete sharing, so a reader left open would fail every save's move over
-// the file until it was closed.
+// reads the file (in the XML form with its side file, so that it never finds a pair from two
+// saves) in a turn of its own. A reader closes the file once it has read it (a binary file into
+// memory, an XML file into its archive's tree), before it gives its turn back: the run time
+// opens without delete sharing, so a file held open outside the turn would fail a save's move
+// over it.
 #pragma once
 
 #include <cstdint>

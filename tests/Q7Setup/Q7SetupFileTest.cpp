@@ -936,6 +936,55 @@ TEST_F(Q7SetupFileTest, AReaderLeftOpenStopsNoSave) {
     }
 }
 
+// A reader paused in the middle of its read, the file open (without delete sharing, as the run
+// time opens): it reads in the savers' turn, so a save meanwhile waits for the reader instead of
+// failing at its move, and the reader reads the previous content whole.
+TEST_F(Q7SetupFileTest, ASaveWaitsForAReaderInTheMiddleOfItsRead) {
+    using wsi::testkit::PausedFileCall;
+    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
+    auto set = settledSet();
+    for (const uint8_t format : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(format));
+        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+        const Bytes previous = fileBytes(setupPath);
+        int32_t readStatus = -1;
+        int32_t saveStatus = -1;
+        std::unique_ptr<ConfigurationSet> back;
+        {
+            PausedFileCall reads(PausedFileCall::read, "admin.cfg");
+            // The reader opens, reads and closes on its own thread, which holds its lock.
+            std::thread reading([&] {
+                Q7SetupFile reader(format);
+                reader.backEnd().openFile(setupPath, true);
+                readStatus = reader.lastError();
+                if (readStatus != Q7SetupFile::ERROR_NONE) return;
+                back = std::make_unique<ConfigurationSet>(reader.backEnd().productInfo().get());
+                back->unarchive(reader.backEnd().archive());
+            });
+            if (!reads.reached()) {
+                reading.join();
+                FAIL() << "the reader ended without reading the file";
+            }
+            Q7SaveLock turn(setupPath);
+            EXPECT_FALSE(turn.acquire(0)) << "the reader holds the file outside the savers' turn";
+            turn.release();
+            PausedFileCall asks(PausedFileCall::create, "setup", false);
+            std::thread saving([&] { saveStatus = save(format, *small); });
+            EXPECT_TRUE(asks.reached());
+            reads.release();
+            reading.join();
+            saving.join();
+        }
+        EXPECT_EQ(readStatus, Q7SetupFile::ERROR_NONE);
+        EXPECT_EQ(saveStatus, Q7SetupFile::ERROR_NONE);
+        EXPECT_NE(fileBytes(setupPath), previous);
+        ASSERT_TRUE(back);
+        // The binary forms carry the product information; the third-party category comes back
+        // without its sub-categories there.
+        expectSameRecords(*set, *back, set->categories, format == 1 ? 0 : 18);
+    }
+}
+
 // A move of either file written through that fails at its flush of the folder once the name
 // has moved: the pair holds the new content, whole, so the save succeeds and the pair opens.
 TEST_F(Q7SetupFileTest, AMoveFailingAtItsFlushAfterTheRenameKeepsThePairWhole) {

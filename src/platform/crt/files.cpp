@@ -121,6 +121,8 @@ int _wopen(const WCHAR* fileName, int openFlag, int permission) {
 }
 
 int _read(int fd, void* buffer, unsigned int count) {
+    // A read of ReadFile's, which the run time makes it on Windows.
+    wsi::noteFileCall(wsi::PausedCall::read, fd);
     const ssize_t n = ::read(fd, buffer, count);
     return n < 0 ? -1 : static_cast<int>(n);
 }

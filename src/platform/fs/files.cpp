@@ -463,6 +463,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID ove
     (void)overlapped;
     auto f = fileOf(file);
     if (!f) return FALSE;
+    wsi::noteFileCall(wsi::PausedCall::read, f->fd());
     if (const DWORD locked = lockedAgainst(*f, toRead, false)) return fail(locked);
     const ssize_t n = ::read(f->fd(), buffer, toRead);
     if (n < 0) return fail(wsi::errorFromErrno(errno));

@@ -262,7 +262,7 @@ RefusedFileCall::~RefusedFileCall() {
 
 PausedFileCall::PausedFileCall(Call call, const std::string& namePattern, bool pause) {
     const wsi::PausedCall calls[] = {wsi::PausedCall::create, wsi::PausedCall::move, wsi::PausedCall::remove,
-                                     wsi::PausedCall::lock};
+                                     wsi::PausedCall::lock, wsi::PausedCall::read};
     watch_ = wsi::watchFileCall(calls[call], namePattern, pause);
 }
 

@@ -8,7 +8,7 @@
 
 namespace wsi {
 
-enum class PausedCall { create, move, remove, lock };
+enum class PausedCall { create, move, remove, lock, read };
 
 // Watches the calls on every file whose last name matches the pattern (shell wildcards; for a
 // move the name moved to): each is counted, and with pause the first one waits at its start

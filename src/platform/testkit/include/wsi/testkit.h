@@ -38,10 +38,10 @@ public:
 // While it lives, watches the calls on every file whose last name matches the pattern (shell
 // wildcards; a move by the name it moves to): each is counted, and when asked the first one
 // waits at its start until release, so that a test can put other work between two steps of a
-// program. In this process only.
+// program (a read pauses with the file open). In this process only.
 class PausedFileCall {
 public:
-    enum Call { create, move, remove, lock };
+    enum Call { create, move, remove, lock, read };
     PausedFileCall(Call call, const std::string& namePattern, bool pause = true);
     // Releases a call still waiting.
     ~PausedFileCall();
