@@ -57,6 +57,11 @@ void ConfigFile::load() {
     // before they go back to the heap.
     std::vector<uint8_t, WipingAllocator<uint8_t>> bytes;
     {
+        // Read in the savers' turn: held open meanwhile (without delete sharing, as the run time
+        // opens), the file would fail a saver's move. A reader that cannot have the turn reads
+        // anyway.
+        Q7SaveLock turn(fullPath());
+        turn.acquire();
         // Reading needs no write access: a read-only file is still read.
         Q7File file;
         if (!file.open(fullPath(), false)) return;

@@ -23,7 +23,7 @@ public:
     // Fills the record from the file. A missing, empty, oversized or damaged file leaves the
     // record as it was, or, damaged, with the values read before the damage. A password of the
     // record that cannot be enciphered now is no damage: its PasswordCipherException goes to
-    // the caller. The file's bytes are wiped once read.
+    // the caller. The file's bytes are wiped once read. The file is read in the savers' turn.
     virtual void load();
     // Replaces the file's content with the record. The file holds its previous or its new
     // content, never a mix, and keeps its attributes and access list; lastSaveError tells

@@ -18,6 +18,7 @@
 #include "RecordTestSupport.h"
 #include "StreamTestSupport.h"
 #include "Q7Foundation/Q7FileSystem.h"
+#include "Q7Foundation/Q7SafeSave.h"
 #include "admin/ConfigFile.h"
 #include "wsi/testkit.h"
 
@@ -400,6 +401,52 @@ TEST_F(ConfigFileTest, OverlappingAppendsKeepBothRecords) {
     const Bytes defaults = adminFile(adminDefaults);
     both.insert(both.end(), defaults.begin(), defaults.end());
     EXPECT_EQ(fileBytes(adminPath), both);
+}
+
+// A load paused in the middle of its read, the file open (without delete sharing, as the run
+// time opens): it reads in the savers' turn, so a save or an append of another object meanwhile
+// waits for it instead of failing at its move, and the load has the previous record whole.
+TEST_F(ConfigFileTest, ASaveWaitsForALoadInTheMiddleOfItsRead) {
+    using wsi::testkit::PausedFileCall;
+    AdminValues changed = filledValues;
+    changed.port = 1234;
+    const struct Case {
+        const char* what;
+        bool appending;
+    } cases[] = {{"a save", false}, {"an append", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(adminPath, adminFile(filledValues));
+        AdministrationServiceConfig saver(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
+        fill(saver, changed);
+        std::unique_ptr<AdministrationServiceConfig> loaded;
+        {
+            PausedFileCall reads(PausedFileCall::read, "AdministrationServiceConfig.conf");
+            std::thread loading([&] {
+                loaded = std::make_unique<AdministrationServiceConfig>(Q7String(u"AdministrationServiceConfig.conf"),
+                                                                       Q7String(folderPath));
+            });
+            if (!reads.reached()) {
+                loading.join();
+                FAIL() << "the load ended without reading the file";
+            }
+            Q7SaveLock turn(adminPath);
+            EXPECT_FALSE(turn.acquire(0)) << "the load holds the file outside the savers' turn";
+            turn.release();
+            PausedFileCall asks(PausedFileCall::create, "Services", false);
+            std::thread saving([&] { c.appending ? saver.saveAppending() : saver.save(); });
+            EXPECT_TRUE(asks.reached());
+            reads.release();
+            loading.join();
+            saving.join();
+        }
+        EXPECT_EQ(saver.lastSaveError(), 0u);
+        expectValues(*loaded, filledValues, "loaded");
+        Bytes expected = c.appending ? adminFile(filledValues) : Bytes{};
+        const Bytes saved = adminFile(changed);
+        expected.insert(expected.end(), saved.begin(), saved.end());
+        EXPECT_EQ(fileBytes(adminPath), expected);
+    }
 }
 
 // A file whose path is up to MAX_PATH - 1 characters long is saved and appended to as it was
