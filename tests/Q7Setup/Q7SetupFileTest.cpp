@@ -912,76 +912,49 @@ TEST_F(Q7SetupFileTest, SaversAndReadersOfThePairMeetAtEveryStep) {
     }
 }
 
-// A reader of the library left open while the file is saved has closed the file once it read
-// it (the run time's read mode shares no deletion: the file held open would fail the save's
-// move), so the save goes through, and the reader still reads what it opened.
-TEST_F(Q7SetupFileTest, AReaderLeftOpenStopsNoSave) {
-    auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
-    auto set = settledSet();
-    for (const uint8_t format : {0, 1, 2}) {
-        SCOPED_TRACE(::testing::Message() << "format " << int(format));
-        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
-        const Bytes previous = fileBytes(setupPath);
-        Q7SetupFile reader(format);
-        ASSERT_TRUE(reader.backEnd().openFile(setupPath, true));
-        EXPECT_EQ(save(format, *small), Q7SetupFile::ERROR_NONE);
-        EXPECT_NE(fileBytes(setupPath), previous);
-        // The binary forms carry the product information; the third-party category comes back
-        // without its sub-categories there.
-        ConfigurationSet back(reader.backEnd().productInfo().get());
-        back.unarchive(reader.backEnd().archive());
-        reader.close();
-        EXPECT_EQ(reader.lastError(), Q7SetupFile::ERROR_NONE);
-        expectSameRecords(*set, back, set->categories, format == 1 ? 0 : 18);
-    }
-}
-
-// A reader paused in the middle of its read, the file open (without delete sharing, as the run
-// time opens): it reads in the savers' turn, so a save meanwhile waits for the reader instead of
-// failing at its move, and the reader reads the previous content whole.
-TEST_F(Q7SetupFileTest, ASaveWaitsForAReaderInTheMiddleOfItsRead) {
+// A reader of the library meets a save of the file. Left open once it has read, it has closed
+// the file; paused in the middle of its read, the file open (without delete sharing, as the run
+// time opens), it holds the savers' turn, so that the save waits for it instead of failing at its
+// move. Either way the save goes through and the reader reads the previous content whole.
+TEST_F(Q7SetupFileTest, AReaderStopsNoSave) {
     using wsi::testkit::PausedFileCall;
     auto small = std::make_unique<ConfigurationSet>(recorderInfo().get());
     auto set = settledSet();
-    for (const uint8_t format : {0, 1, 2}) {
-        SCOPED_TRACE(::testing::Message() << "format " << int(format));
-        ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
-        const Bytes previous = fileBytes(setupPath);
-        int32_t readStatus = -1;
-        int32_t saveStatus = -1;
-        std::unique_ptr<ConfigurationSet> back;
-        {
-            PausedFileCall reads(PausedFileCall::read, "admin.cfg");
-            // The reader opens, reads and closes on its own thread, which holds its lock.
+    for (const bool midRead : {false, true}) {
+        for (const uint8_t format : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << (midRead ? "in the middle of its read" : "left open") << ", format "
+                                              << int(format));
+            ASSERT_EQ(save(format, *set), Q7SetupFile::ERROR_NONE);
+            const Bytes previous = fileBytes(setupPath);
+            int32_t readStatus = -1;
+            int32_t saveStatus = -1;
+            std::unique_ptr<ConfigurationSet> back;
+            PausedFileCall reads(PausedFileCall::read, "admin.cfg", midRead);
+            // The reader opens, reads and closes on a thread of its own, which holds its lock.
             std::thread reading([&] {
                 Q7SetupFile reader(format);
                 reader.backEnd().openFile(setupPath, true);
                 readStatus = reader.lastError();
+                if (!midRead) saveStatus = save(format, *small);
                 if (readStatus != Q7SetupFile::ERROR_NONE) return;
                 back = std::make_unique<ConfigurationSet>(reader.backEnd().productInfo().get());
                 back->unarchive(reader.backEnd().archive());
             });
-            if (!reads.reached()) {
-                reading.join();
-                FAIL() << "the reader ended without reading the file";
+            if (midRead && reads.reached()) {
+                Q7SaveLock turn(setupPath);
+                EXPECT_FALSE(turn.acquire(0)) << "the reader holds the file outside the savers' turn";
+                turn.release();
+                EXPECT_TRUE(wsi::testkit::runBesidePausedCall(reads, "setup", [&] { saveStatus = save(format, *small); }));
             }
-            Q7SaveLock turn(setupPath);
-            EXPECT_FALSE(turn.acquire(0)) << "the reader holds the file outside the savers' turn";
-            turn.release();
-            PausedFileCall asks(PausedFileCall::create, "setup", false);
-            std::thread saving([&] { saveStatus = save(format, *small); });
-            EXPECT_TRUE(asks.reached());
-            reads.release();
             reading.join();
-            saving.join();
+            EXPECT_EQ(readStatus, Q7SetupFile::ERROR_NONE);
+            EXPECT_EQ(saveStatus, Q7SetupFile::ERROR_NONE);
+            EXPECT_NE(fileBytes(setupPath), previous);
+            ASSERT_TRUE(back);
+            // The binary forms carry the product information; the third-party category comes
+            // back without its sub-categories there.
+            expectSameRecords(*set, *back, set->categories, format == 1 ? 0 : 18);
         }
-        EXPECT_EQ(readStatus, Q7SetupFile::ERROR_NONE);
-        EXPECT_EQ(saveStatus, Q7SetupFile::ERROR_NONE);
-        EXPECT_NE(fileBytes(setupPath), previous);
-        ASSERT_TRUE(back);
-        // The binary forms carry the product information; the third-party category comes back
-        // without its sub-categories there.
-        expectSameRecords(*set, *back, set->categories, format == 1 ? 0 : 18);
     }
 }
 

@@ -420,26 +420,22 @@ TEST_F(ConfigFileTest, ASaveWaitsForALoadInTheMiddleOfItsRead) {
         AdministrationServiceConfig saver(Q7String(u"AdministrationServiceConfig.conf"), Q7String(folderPath));
         fill(saver, changed);
         std::unique_ptr<AdministrationServiceConfig> loaded;
-        {
-            PausedFileCall reads(PausedFileCall::read, "AdministrationServiceConfig.conf");
-            std::thread loading([&] {
-                loaded = std::make_unique<AdministrationServiceConfig>(Q7String(u"AdministrationServiceConfig.conf"),
-                                                                       Q7String(folderPath));
-            });
-            if (!reads.reached()) {
-                loading.join();
-                FAIL() << "the load ended without reading the file";
-            }
+        PausedFileCall reads(PausedFileCall::read, "AdministrationServiceConfig.conf");
+        std::thread loading([&] {
+            loaded = std::make_unique<AdministrationServiceConfig>(Q7String(u"AdministrationServiceConfig.conf"),
+                                                                   Q7String(folderPath));
+        });
+        if (reads.reached()) {
             Q7SaveLock turn(adminPath);
             EXPECT_FALSE(turn.acquire(0)) << "the load holds the file outside the savers' turn";
             turn.release();
-            PausedFileCall asks(PausedFileCall::create, "Services", false);
-            std::thread saving([&] { c.appending ? saver.saveAppending() : saver.save(); });
-            EXPECT_TRUE(asks.reached());
-            reads.release();
-            loading.join();
-            saving.join();
+            EXPECT_TRUE(wsi::testkit::runBesidePausedCall(reads, "Services", [&] {
+                c.appending ? saver.saveAppending() : saver.save();
+            }));
+        } else {
+            ADD_FAILURE() << "the load ended without reading the file";
         }
+        loading.join();
         EXPECT_EQ(saver.lastSaveError(), 0u);
         expectValues(*loaded, filledValues, "loaded");
         Bytes expected = c.appending ? adminFile(filledValues) : Bytes{};

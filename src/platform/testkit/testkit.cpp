@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "wsi/file_pauses.h"
 #include "wsi/file_refusals.h"
@@ -280,6 +281,15 @@ int PausedFileCall::calls() const {
 
 void PausedFileCall::release() {
     wsi::releaseFileCall(watch_);
+}
+
+bool runBesidePausedCall(PausedFileCall& paused, const std::string& askedPattern, const std::function<void()>& work) {
+    PausedFileCall asks(PausedFileCall::create, askedPattern, false);
+    std::thread worker(work);
+    const bool asked = asks.reached();
+    paused.release();
+    worker.join();
+    return asked;
 }
 
 void TestMachine::link(const std::u16string& windowsPath, const std::string& target) const {

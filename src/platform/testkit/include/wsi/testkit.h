@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,12 @@ public:
 private:
     int watch_;
 };
+
+// With a call paused (its watch reached), runs the work on a thread of its own until the work has
+// made a create call on a name matching askedPattern (a saver that looks up the folder for its
+// turn), then releases the paused call and waits for the work to end. False when the work ended
+// without that call.
+bool runBesidePausedCall(PausedFileCall& paused, const std::string& askedPattern, const std::function<void()>& work);
 
 // Removes a machine kept in a folder (MachineBuilder::keptIn) with everything in it; a folder
 // that holds no machine ("machine.ini") is refused with an exception and left as it is.
