@@ -358,6 +358,9 @@ namespace {
 }  // namespace
 
 TEST_F(Q7ThreadTest, AThreadThatCannotBeCreatedSaysSoAndStaysIdle) {
+    // The child starts afresh from exec: a child forked while this process runs other threads
+    // may find a lock of the allocator held for good, and it allocates.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startUnderACappedAddressSpace(), ::testing::ExitedWithCode(0),
                 "\\[Q7Thread::run Failed Huge\\(8\\)\n\\]");
 }
