@@ -142,6 +142,29 @@ TEST(Mutexes, OwnershipRecursionAndAbandonment) {
     CloseHandle(mutex);
 }
 
+// A long-lived thread that takes a fresh mutex for each task (a save's turn, say) keeps a
+// record only of the mutexes still there, and still abandons the one it holds when it ends.
+TEST(Mutexes, AThreadTakingManyMutexesInTurnKeepsNoRecordOfThoseGone) {
+    auto machine = MachineBuilder().build();
+    HANDLE kept = CreateMutexW(nullptr, FALSE, nullptr);
+    size_t records = 0;
+    std::thread worker([&] {
+        for (int task = 0; task < 200; ++task) {
+            HANDLE turn = CreateMutexW(nullptr, FALSE, nullptr);
+            WaitForSingleObject(turn, INFINITE);
+            ReleaseMutex(turn);
+            CloseHandle(turn);
+        }
+        WaitForSingleObject(kept, INFINITE);
+        records = wsi::ownedMutexRecords();
+    });
+    worker.join();
+    EXPECT_LE(records, 2u);
+    EXPECT_EQ(WaitForSingleObject(kept, 0), static_cast<DWORD>(WAIT_ABANDONED_0));
+    ReleaseMutex(kept);
+    CloseHandle(kept);
+}
+
 TEST(Mutexes, NamedMutexIsSharedInTheProcess) {
     auto machine = MachineBuilder().build();
     HANDLE first = CreateMutexW(nullptr, TRUE, u"__ZELBO_UNINSTALLER__");

@@ -494,15 +494,22 @@ void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
             wsi::notifyWaiters();
         });
     }
-    for (auto& weak : *ownedMutexes.list)
+    // Mutexes gone since are dropped here: a thread that takes a fresh mutex for every task
+    // would otherwise keep a record of each for its whole life, and look through all of them.
+    MutexList& list = *ownedMutexes.list;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const std::weak_ptr<MutexObject>& weak) { return weak.expired(); }),
+               list.end());
+    for (auto& weak : list)
         if (weak.lock() == mutex) return;
-    ownedMutexes.list->push_back(mutex);
+    list.push_back(mutex);
 }
 }  // namespace
 
 void wsi::abandonOwnedMutexes() {
     if (ownedMutexes.list) abandonAll(*ownedMutexes.list, wsi::currentThreadId());
 }
+
+size_t wsi::ownedMutexRecords() { return ownedMutexes.list ? ownedMutexes.list->size() : 0; }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
     (void)attributes;

@@ -57,6 +57,9 @@ void atThreadExit(std::function<void()> work);
 // Abandons the mutexes the calling thread owns, as its end does; called with waitLock() held
 // by a thread that is ending, before it is seen as ended.
 void abandonOwnedMutexes();
+// How many mutexes the calling thread's record of owned mutexes holds (for tests: a thread that
+// takes many mutexes in turn keeps a record only of those still there).
+size_t ownedMutexRecords();
 
 // A thread's message queue: posted messages in arrival order, and work sent from other
 // threads that runs on the owner thread whenever it looks at its queue or waits for
