@@ -57,6 +57,15 @@ void rollback(sqlite3* db) {
     if (db) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
+// Whether a statement of the connection is still stepping: a write run from a read's row
+// callback comes while the read has rows yet to hear, which a trimming would take away.
+bool anotherStatementRuns(sqlite3* db) {
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+         statement = sqlite3_next_stmt(db, statement))
+        if (sqlite3_stmt_busy(statement)) return true;
+    return false;
+}
+
 // Opens the transaction of a write; the engine code of a refusal into the code.
 bool begin(sqlite3* db, int32_t* code) {
     if (db == nullptr) return false;
@@ -347,8 +356,11 @@ int noteTargetUse(void* data, int action, const char* table, const char*, const 
                           (action == SQLITE_INSERT && !use->inserts)) &&
                          isTarget(*use, table, database);
     const bool endsTransaction = use->keepsTransaction && (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT);
+    // A savepoint opened beside the write may take the write back without the trimming, which
+    // runs where the transaction begins.
+    const bool opensSavepoint = action == SQLITE_SAVEPOINT && table != nullptr && sqlite3_stricmp(table, "BEGIN") == 0;
     if (reaches || inner != nullptr || (use->deletionReachesFurther && action == SQLITE_READ) || changesSchema(action) ||
-        endsTransaction)
+        endsTransaction || opensSavepoint)
         use->otherwise = true;
     return SQLITE_OK;
 }
@@ -455,9 +467,11 @@ bool othersLeaveAlone(sqlite3* db, const std::vector<std::string>& others, const
     });
 }
 
-// The statements of the text from "from" to its end but the one at self: those that run with it
-// in the text's own transaction (and any after its end). False when one cannot be read.
-// A PRAGMA among them is not applied by the reading, and cannot be read.
+// The statements of the text after the one at "from" (the BEGIN or SAVEPOINT that opened the
+// text's own transaction, or the write itself) to its end but the one at self: those that run
+// with it in the text's own transaction, and those after it, which find what the trimming left.
+// False when one cannot be read. A PRAGMA among them is not applied by the reading, and cannot
+// be read.
 bool statementsBeside(sqlite3* db, const char* from, const char* self, std::vector<std::string>* others) {
     sqlite3_set_authorizer(db, &refusePragma, nullptr);
     bool read = true;
@@ -470,7 +484,7 @@ bool statementsBeside(sqlite3* db, const char* from, const char* self, std::vect
         }
         sqlite3_finalize(statement);
         if (tail == next) break;
-        if (statement != nullptr && next != self) others->emplace_back(next, tail);
+        if (statement != nullptr && next != self && next != from) others->emplace_back(next, tail);
         next = tail;
     }
     sqlite3_set_authorizer(db, nullptr, nullptr);
@@ -861,7 +875,8 @@ bool SQLiteAgent::runWriteTransaction(sqlite3* db, int32_t* code, bool allowTrim
             if (isBusy(*code & 0xFF)) sqlite3_busy_timeout(db, busyWaitMs);
             continue;
         }
-        if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr)
+        if (callers || !allowTrim || !deleteOldestRowsWhenFull || (*code & 0xFF) != SQLITE_FULL || failed == nullptr ||
+            anotherStatementRuns(db))
             return false;
         Q7String table;
         const int64_t schema = lookedAtSchema(db);
@@ -1113,9 +1128,8 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 int64_t schema = -1;
                 if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table, &schema) &&
                     !callersTransaction &&
-                    (autocommitBefore || (statementsBeside(db, transactionStart, next, &others) &&
-                                          othersLeaveAlone(db, others, table))) &&
-                    (!autocommitBefore || (wrapped = begin(db, code))))
+                    statementsBeside(db, autocommitBefore ? next : transactionStart, next, &others) &&
+                    othersLeaveAlone(db, others, table) && (!autocommitBefore || (wrapped = begin(db, code))))
                     kept = trimForSpace(db, table, schema);
                 if (!kept) {
                     // The engine rolled back the transaction the trimming ran in: the write does not
@@ -1148,12 +1162,18 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             }
         }
         *code = rc;
+        // The transaction made for the write and its trimming did not store them (a deferred key
+        // the deletion broke): whatever the observer's verdict, the write is no success.
+        bool wrapFailed = false;
         if (wrapped) {
             wrapped = false;
-            if (rc != SQLITE_OK)
+            if (rc != SQLITE_OK) {
                 rollback(db);
-            else if (!commit(db, code))
+            } else if (!commit(db, code)) {
                 rc = *code & 0xFF;
+                message = Q7String(sqlite3_errstr(*code));
+                wrapFailed = true;
+            }
         }
         if (rc == SQLITE_OK) {
             if (!storedUncounted && storesUncountedRows(std::string(next, tail))) storedUncounted = true;
@@ -1195,23 +1215,28 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         const bool mayTrim = rules.trimsWhenFull && full && deleteOldestRowsWhenFull;
         if (mayTrim && committedRows)
             diagnostic("sqlite error : ", "database full; nothing trimmed, the text's earlier statements have stored rows");
-        if (mayTrim && !committedRows) {
+        if (mayTrim && !committedRows && !anotherStatementRuns(db)) {
             // A statement of its own that found the database full runs again in a transaction
-            // of its own after the trimming, which stays only when the statement fits.
+            // of its own after the trimming, which stays only when the statement fits and the
+            // statements after it in the text leave the oldest rows alone.
+            Q7String table;
             if (autocommitBefore) {
-                if (runStatementTrimmed(db, std::string(next, tail), code, &message)) {
-                    committedRows = true;
-                    next = tail;
-                    continue;
+                std::vector<std::string> later;
+                if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
+                    statementsBeside(db, next, next, &later) && othersLeaveAlone(db, later, table)) {
+                    if (runStatementTrimmed(db, std::string(next, tail), code, &message)) {
+                        committedRows = true;
+                        next = tail;
+                        continue;
+                    }
+                    rc = *code;
+                    waited = true;
                 }
-                rc = *code;
-                waited = true;
             } else if (ownTransaction) {
                 // One of the text's own transaction: the transaction runs again from its BEGIN
                 // with more of the oldest rows of the refused statement's table given up right
                 // after it, so that they go only with the write. In the caller's transaction
                 // nothing is trimmed.
-                Q7String table;
                 std::vector<std::string> others;
                 const int64_t schema = lookedAtSchema(db);
                 if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
@@ -1248,7 +1273,7 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
         // A transaction the caller opened that the failure ended (the engine, or the rollback
         // above) took the caller's rows with it; a COMMIT that failed stored nothing.
         const bool lost = callersTransaction && sqlite3_get_autocommit(db) != 0;
-        const bool commitFailed = endsTransaction(Q7String(std::string(next, tail).c_str(), *utf8Locale));
+        const bool commitFailed = wrapFailed || endsTransaction(Q7String(std::string(next, tail).c_str(), *utf8Locale));
         // A write refused for want of room stored nothing: passed over, it is still no success.
         // Where no trim may make room, trying again cannot either.
         if (outcome != 2 || (mayTrim && committedRows)) {
@@ -1465,7 +1490,7 @@ bool SQLiteAgent::spaceRunsLow(sqlite3* db, const Query& query, Q7String* table,
     const int64_t threshold = std::min((pageSize + 33554431) / pageSize, limit * 5 / 100);
     const int64_t room = std::max<int64_t>(freePages, 0) + limit - pageCount;
     // The engine's look at the statement costs a compilation: only a write that is to trim pays it.
-    if (room > threshold) return false;
+    if (room > threshold || anotherStatementRuns(db)) return false;
     *schema = lookedAtSchema(db);
     if (!onlyInsertsInto(db, query.text, target)) return false;
     *table = target.sql;
@@ -1504,7 +1529,7 @@ bool SQLiteAgent::trimForSpace(sqlite3* db, const Q7String& table, int64_t schem
 }
 
 bool SQLiteAgent::freeSpaceOnFull(int32_t code, const Query& query) {
-    if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL) return false;
+    if (!deleteOldestRowsWhenFull || (code & 0xFF) != SQLITE_FULL || anotherStatementRuns(connection)) return false;
     Q7String table;
     if (!trimTarget(connection, query.text, &table) || table.isEmpty()) return false;
     return deleteOldestRows(table, true);
@@ -1593,7 +1618,7 @@ bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& tableName, bool 
         sql = Q7String(u"DELETE FROM ") + table + u" WHERE " + column + u" IN (SELECT " + column + u" FROM " + table +
               u" ORDER BY " + column + u" ASC LIMIT " + count + u");";
     } else {
-        sql = Q7String(u"DELETE FROM ") + table + u" WHERE rowid IN (SELECT rowid FROM " + table + u" limit " + count +
+        sql = Q7String(u"DELETE FROM ") + table + u" WHERE rowid IN (SELECT rowid FROM " + table + u" ORDER BY rowid limit " + count +
               u");";
     }
     bool raised = false;
