@@ -1,6 +1,7 @@
 // The SQLite agent's statements: the execute operations, the statement runner with bound values,
 // the one-value and size queries, the size limit and the trimming of the oldest rows.
 #include <sqlcipher/sqlite3.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -301,6 +302,8 @@ struct TargetUse {
     // what ran before would be stored without the write, the trimming with it.
     bool keepsTransaction = false;
     bool otherwise = false;
+    // The connection, where the agent's own file attached under another name counts as its own.
+    sqlite3* db = nullptr;
 };
 
 // A statement that changes what names mean: the statements after it are looked at as the schema
@@ -334,9 +337,52 @@ bool changesSchema(int action) {
     }
 }
 
+// Whether two files of the connection's databases may be one, however each was named: the same
+// name, or the same file by its identity. One that cannot be looked at may be.
+bool maybeSameFile(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr || *a == 0 || *b == 0) return false;
+    if (std::strcmp(a, b) == 0) return true;
+    BY_HANDLE_FILE_INFORMATION identity[2] = {};
+    const char* names[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const Q7String name(names[i], *utf8Locale);
+        const HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return true;
+        const bool known = GetFileInformationByHandle(file, &identity[i]) != FALSE;
+        CloseHandle(file);
+        if (!known) return true;
+    }
+    return identity[0].dwVolumeSerialNumber == identity[1].dwVolumeSerialNumber &&
+           identity[0].nFileIndexHigh == identity[1].nFileIndexHigh &&
+           identity[0].nFileIndexLow == identity[1].nFileIndexLow;
+}
+
+// Whether the database of the connection at the index (as a compiled program numbers them) is
+// the agent's own file: its own, or the file attached again under another name.
+bool isOwnFile(sqlite3* db, int index) {
+    if (index == 0) return true;
+    if (index == 1) return false;
+    sqlite3_stmt* statement = nullptr;
+    bool own = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &statement, nullptr) == SQLITE_OK && statement != nullptr) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (sqlite3_column_int(statement, 0) != index) continue;
+            own = maybeSameFile(sqlite3_db_filename(db, "main"),
+                                reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)));
+            break;
+        }
+    }
+    sqlite3_finalize(statement);
+    return own;
+}
+
 bool isTarget(const TargetUse& use, const char* table, const char* database) {
-    return table != nullptr && database != nullptr && sqlite3_stricmp(database, "main") == 0 &&
-           sqlite3_stricmp(table, use.name.c_str()) == 0;
+    if (table == nullptr || database == nullptr || sqlite3_stricmp(table, use.name.c_str()) != 0) return false;
+    if (sqlite3_stricmp(database, "main") == 0) return true;
+    // "again.T", where "again" is the agent's own file attached once more, is the agent's own T.
+    return use.db != nullptr && sqlite3_stricmp(database, "temp") != 0 &&
+           maybeSameFile(sqlite3_db_filename(use.db, "main"), sqlite3_db_filename(use.db, database));
 }
 
 // The engine applies a PRAGMA as it compiles it: a look at a statement must not, where the statement
@@ -410,6 +456,7 @@ std::vector<int64_t> rootPagesOf(sqlite3* db, const std::string& name) {
 bool reachesOnlyByInserting(sqlite3* db, const std::string& text, const std::string& name, bool inserts,
                             bool keepsTransaction = false) {
     TargetUse use{name, inserts, deletionReachesFurther(db, name), keepsTransaction};
+    use.db = db;
     const std::vector<int64_t> roots = rootPagesOf(db, use.name);
     if (roots.empty()) return false;
     const std::string program = "EXPLAIN " + text;
@@ -425,8 +472,8 @@ bool reachesOnlyByInserting(sqlite3* db, const std::string& text, const std::str
         if (opcode == nullptr) continue;
         const bool reads = std::strcmp(opcode, "OpenRead") == 0 || std::strcmp(opcode, "ReopenIdx") == 0;
         const bool opens = reads || (!inserts && std::strcmp(opcode, "OpenWrite") == 0);
-        if ((opens && sqlite3_column_int(statement, 4) == 0 &&
-             std::find(roots.begin(), roots.end(), sqlite3_column_int64(statement, 3)) != roots.end()) ||
+        if ((opens && std::find(roots.begin(), roots.end(), sqlite3_column_int64(statement, 3)) != roots.end() &&
+             isOwnFile(db, sqlite3_column_int(statement, 4))) ||
             (reads && use.deletionReachesFurther) || std::strcmp(opcode, "VOpen") == 0)
             use.otherwise = true;
     }
@@ -1587,6 +1634,32 @@ bool SQLiteAgent::writeTargetTable(const Query& query, Q7String* table) {
     return true;
 }
 
+namespace {
+
+// The engine's own rowid by a name that no column of the table takes ("rowid", "_rowid_" or
+// "oid"): a column of the name would be read in its place. Empty where all three are taken.
+std::string rowidName(sqlite3* db, const NamedTable& table) {
+    std::string pragma = "PRAGMA ";
+    if (!table.schema.empty()) pragma += quotedSql(utf8(Q7String(table.schema)), '"') + ".";
+    pragma += "table_info(" + quotedSql(utf8(Q7String(table.name)), '"') + ")";
+    std::vector<std::string> columns;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, pragma.c_str(), -1, &statement, nullptr) == SQLITE_OK && statement != nullptr) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            if (column != nullptr) columns.emplace_back(column);
+        }
+    }
+    sqlite3_finalize(statement);
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (std::none_of(columns.begin(), columns.end(),
+                         [name](const std::string& column) { return sqlite3_stricmp(column.c_str(), name) == 0; }))
+            return name;
+    return std::string();
+}
+
+}  // namespace
+
 bool SQLiteAgent::deleteOldestRows(const Q7String& table, bool raiseLimit) {
     int64_t deleted = 0;
     // Only rows actually removed make room: trimming an empty table must not count as space
@@ -1618,8 +1691,11 @@ bool SQLiteAgent::deleteOldestRows(sqlite3* db, const Q7String& tableName, bool 
         sql = Q7String(u"DELETE FROM ") + table + u" WHERE " + column + u" IN (SELECT " + column + u" FROM " + table +
               u" ORDER BY " + column + u" ASC LIMIT " + count + u");";
     } else {
-        sql = Q7String(u"DELETE FROM ") + table + u" WHERE rowid IN (SELECT rowid FROM " + table + u" ORDER BY rowid limit " + count +
-              u");";
+        const std::string rowid = rowidName(db, named);
+        if (rowid.empty()) return false;
+        const Q7String key(rowid.c_str(), *utf8Locale);
+        sql = Q7String(u"DELETE FROM ") + table + u" WHERE " + key + u" IN (SELECT " + key + u" FROM " + table +
+              u" ORDER BY " + key + u" limit " + count + u");";
     }
     bool raised = false;
     // The configured limit is the agent's own database's.

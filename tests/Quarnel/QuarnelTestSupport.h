@@ -80,6 +80,18 @@ public:
     int refuseAt = 0;
 };
 
+// Answers every error the agent reports with one verdict.
+class VerdictObserver : public DBCheckObserver {
+public:
+    explicit VerdictObserver(int32_t verdict) : verdict(verdict) {}
+    int32_t onError(int32_t, const Q7String&, const Query&) override { return verdict; }
+    void onCheckBegin(DBConnectionSettings&) override {}
+    void onCheckEnd(DBConnectionSettings&, bool) override {}
+    void onRecoverBegin(DBConnectionSettings&) override {}
+    void onRecoverEnd(DBConnectionSettings&, bool) override {}
+    int32_t verdict;
+};
+
 // The forms in which a write reaches the agent.
 enum WriteForm { Blob, Bulk, Direct, Strings, Callback, Table, Typed, Transaction };
 
