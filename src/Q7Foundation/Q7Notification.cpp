@@ -239,10 +239,12 @@ bool Q7NotificationCenter::removeObserver(Q7Object* observer) {
     const CallTarget target{this, observer};
     CallRecord& record = callRecord();
     bool waiting = false;
-    // A creator of a singleton may remove an observer: a call it waits for that asks for the
-    // singleton is refused rather than waited for on both sides.
-    lazy_singletons::ThreadWait singletonWait;
     Q7ScopedLock guard(&record.lock);
+    // A creator of a singleton may remove an observer: a call it waits for that asks for the
+    // singleton is refused rather than waited for on both sides. The wait is recorded and
+    // forgotten under the record's lock: forgotten after it, another removal's look at the
+    // circle could still find this one waiting after it returned, and refuse itself for nothing.
+    lazy_singletons::ThreadWait singletonWait;
     const struct WaitEnd {
         CallRecord& record;
         const DWORD thread;
