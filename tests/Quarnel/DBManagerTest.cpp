@@ -397,21 +397,6 @@ TEST_F(DBManagerTest, AnAgentLeftUnconnectedFailsTheStart) {
 
 }  // namespace
 
-namespace {
-
-// Answers every error with the one verdict: 4 fails it, 0 passes it over.
-class OneVerdict : public DBCheckObserver {
-public:
-    explicit OneVerdict(int32_t verdict) : verdict(verdict) {}
-    int32_t onError(int32_t, const Q7String&, const Query&) override { return verdict; }
-    void onCheckBegin(DBConnectionSettings&) override {}
-    void onCheckEnd(DBConnectionSettings&, bool) override {}
-    void onRecoverBegin(DBConnectionSettings&) override {}
-    void onRecoverEnd(DBConnectionSettings&, bool) override {}
-    int32_t verdict;
-};
-
-}  // namespace
 
 // Sixty older rows fill the database to its limit. A write through each of the manager's
 // entry points, with an observer that fails errors and one that passes them over: a write that
@@ -447,7 +432,7 @@ TEST_F(DBManagerTest, AWriteOnAFullDatabaseIsStoredAfterATrimOrAnsweredFalse) {
                 settings[0].maxPageCount = pages * pageSize / 1024;
                 const int exit = Morv::testing::exitCodeInChild(
                     [&] {
-                        OneVerdict observer(verdict);
+                        Morv::testing::VerdictObserver observer(verdict);
                         PlainManager writer;
                         if (!writer.initialize(1, settings, &observer, Q7String(), Q7String(), Q7String(), false))
                             return 10;

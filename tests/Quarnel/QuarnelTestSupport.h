@@ -84,12 +84,16 @@ public:
 class VerdictObserver : public DBCheckObserver {
 public:
     explicit VerdictObserver(int32_t verdict) : verdict(verdict) {}
-    int32_t onError(int32_t, const Q7String&, const Query&) override { return verdict; }
+    int32_t onError(int32_t, const Q7String&, const Query&) override {
+        ++errors;
+        return verdict;
+    }
     void onCheckBegin(DBConnectionSettings&) override {}
     void onCheckEnd(DBConnectionSettings&, bool) override {}
     void onRecoverBegin(DBConnectionSettings&) override {}
     void onRecoverEnd(DBConnectionSettings&, bool) override {}
     int32_t verdict;
+    int errors = 0;
 };
 
 // The forms in which a write reaches the agent.

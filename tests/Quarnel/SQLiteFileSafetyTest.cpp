@@ -38,17 +38,10 @@ using wsi::testkit::MachineBuilder;
 namespace {
 
 // Passes over every failed statement, as an application that keeps going would.
-class AbsorbingObserver : public DBCheckObserver {
+class AbsorbingObserver : public Morv::testing::VerdictObserver {
 public:
-    int32_t onError(int32_t, const Q7String&, const Query&) override {
-        ++errors;
-        return Absorb;
-    }
-    void onCheckBegin(DBConnectionSettings&) override {}
-    void onCheckEnd(DBConnectionSettings&, bool) override {}
-    void onRecoverBegin(DBConnectionSettings&) override {}
+    AbsorbingObserver() : VerdictObserver(Absorb) {}
     void onRecoverEnd(DBConnectionSettings&, bool ok) override { recovered = ok; }
-    int errors = 0;
     bool recovered = false;
 };
 

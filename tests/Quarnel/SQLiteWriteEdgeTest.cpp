@@ -26,22 +26,6 @@ using enum Morv::testing::WriteForm;
 
 namespace {
 
-// Answers every error with the verdict it is given.
-class FixedVerdict : public DBCheckObserver {
-public:
-    explicit FixedVerdict(int32_t verdict) : verdict(verdict) {}
-    int32_t onError(int32_t, const Q7String&, const Query&) override {
-        ++errors;
-        return verdict;
-    }
-    void onCheckBegin(DBConnectionSettings&) override {}
-    void onCheckEnd(DBConnectionSettings&, bool) override {}
-    void onRecoverBegin(DBConnectionSettings&) override {}
-    void onRecoverEnd(DBConnectionSettings&, bool) override {}
-    int32_t verdict;
-    int errors = 0;
-};
-
 class SQLiteWriteEdgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,12 +63,14 @@ bool runQuietly(const std::function<bool()>& call) {
 // A fresh agent whose T holds 20 rows ('kept 1' to 'kept 20'), with an empty A beside it to copy
 // them into, on a database with no room left.
 void startWithOldestRows(SQLiteAgent& agent, const DBConnectionSettings& settings, QueryMaker& maker,
-                         const char16_t* schema, DBCheckObserver* observer = nullptr) {
+                         const char16_t* schema, DBCheckObserver* observer = nullptr,
+                         const char16_t* table = u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB)") {
     DBConnectionSettings copy = settings;
     ASSERT_TRUE(agent.startup(0, copy, &maker, observer));
-    run(agent, u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB); CREATE TABLE A(ID INTEGER, NAME TEXT);"
+    run(agent, table);
+    run(agent, u"CREATE TABLE A(ID INTEGER, NAME TEXT);"
                u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20) "
-               u"INSERT INTO T SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
+               u"INSERT INTO T(ID, NAME, DATA) SELECT I, 'kept ' || I, zeroblob(3000) FROM N;");
     run(agent, schema);
     ASSERT_TRUE(limitToTheFile(agent));
 }
@@ -306,7 +292,7 @@ TEST_F(SQLiteWriteEdgeTest, ACommitRefusedForADeferredKeyIsNoSuccessAndLeavesNoT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshDatabase(false);
-        FixedVerdict observer(c.verdict);
+        Morv::testing::VerdictObserver observer(c.verdict);
         SQLiteAgent agent;
         ASSERT_TRUE(agent.startup(0, settings, &maker, &observer));
         run(agent, u"PRAGMA foreign_keys=ON; CREATE TABLE P(ID INTEGER PRIMARY KEY);"
@@ -773,7 +759,7 @@ TEST_F(SQLiteWriteEdgeTest, ATrimThatEndsTheWritesTransactionStoresTheWriteWhole
                                                      DBCheckObserver::Absorb}[c / 4];
         SCOPED_TRACE(std::to_string(static_cast<int>(form)) + ", verdict " + std::to_string(verdict));
         freshDatabase(true);
-        FixedVerdict observer(verdict);
+        Morv::testing::VerdictObserver observer(verdict);
         SQLiteAgent agent;
         startWithOldestRows(agent, settings, maker,
                             u"CREATE TRIGGER P BEFORE DELETE ON T BEGIN SELECT RAISE(ROLLBACK, 'kept'); END;", &observer);
@@ -819,9 +805,10 @@ namespace {
 
 // Mends the first error it hears by running its statements on the agent's connection, and asks
 // for the write again; raises any later one.
-class MendingObserver : public FixedVerdict {
+class MendingObserver : public Morv::testing::VerdictObserver {
 public:
-    MendingObserver(SQLiteAgent& agent, const char16_t* mend) : FixedVerdict(Retry), agent(agent), mend(mend) {}
+    MendingObserver(SQLiteAgent& agent, const char16_t* mend)
+        : Morv::testing::VerdictObserver(Retry), agent(agent), mend(mend) {}
     int32_t onError(int32_t, const Q7String&, const Query&) override {
         if (++errors > 1) return Raise;
         mended = Morv::testing::runScript(agent.connection, Q7String(mend)) == "";
@@ -868,6 +855,155 @@ TEST_F(SQLiteWriteEdgeTest, ATrimLookedAtBeforeTheObserversMendingIsLookedAtAgai
             EXPECT_EQ(ok, c.stores);
             expectTheCopyKept(agent, ok);
             agent.shutdown();
+        }
+    }
+}
+
+namespace {
+
+// Hears the first column of every row, and runs the write once, from inside the first row.
+class WriteAtTheFirstRow : public Morv::testing::HeardRows {
+public:
+    explicit WriteAtTheFirstRow(std::function<void()> write) : write(std::move(write)) {}
+    bool onRow(int32_t index, int32_t count, const char* const* values, const char* const* names,
+               const int32_t* sizes) override {
+        const bool goesOn = HeardRows::onRow(index, count, values, names, sizes);
+        if (heard.size() == 1) write();
+        return goesOn;
+    }
+    std::function<void()> write;
+};
+
+const char16_t* const newRow = u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000))";
+
+}  // namespace
+
+// A callback query steps through T's rows in order; from inside its first row the callback
+// writes into T on the full database. The read is still open on T: the trimming for the write
+// must not take away the rows it has yet to hear.
+TEST_F(SQLiteWriteEdgeTest, AWriteFromInsideARowCallbackNeverTrimsTheRowsTheReadHasYetToHear) {
+    const Query write{Q7String(newRow)};
+    for (const WriteForm form : {Direct, Blob, Bulk}) {
+        for (const bool spaceCheck : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(form)) + (spaceCheck ? ", at the space check" : ""));
+            freshDatabase(true);
+            SQLiteAgent agent;
+            Morv::testing::VerdictObserver passingOver(DBCheckObserver::Absorb);
+            startWithOldestRows(agent, settings, maker, u"", &passingOver);
+            WriteAtTheFirstRow callback([&] {
+                // The space check falls on the write, or the trimming after its refusal does.
+                agent.trimCountdown = spaceCheck ? 0 : 5;
+                // Inside the read's quiet run: its output is kept back already.
+                try {
+                    writeInForm(agent, form, write, write);
+                } catch (...) {
+                }
+            });
+            QueryCallbackInfo info{0, &callback};
+            agent.trimCountdown = 5;
+            const Query read{Q7String(u"SELECT NAME FROM T WHERE ID <= 20 ORDER BY ID")};
+            EXPECT_TRUE(runQuietly([&] { return agent.executeCallbackQuery(read, &info); }));
+            std::vector<std::string> all;
+            for (int i = 1; i <= 20; ++i) all.push_back("kept " + std::to_string(i));
+            EXPECT_EQ(callback.heard, all);
+            agent.shutdown();
+        }
+    }
+}
+
+// A write on a full database whose trimming reaches past it: a later statement of the text, run
+// in a transaction of its own, that copies the oldest rows; a savepoint of the text's own
+// transaction that takes the write back while the trimming stays; a deferred foreign key the
+// deletion breaks, so that the write's COMMIT stores nothing; rows the engine hands out by an
+// index when asked for rowids without an order; a column of the table named "rowid", which
+// hides the engine's own (all rows sharing it, counting down, in a table without rowids); the
+// agent's own file attached again, through which a later statement reads the oldest rows.
+// Whatever the call answers to an observer passing errors over, what it stored is what it was
+// asked, and the rows kept are kept.
+TEST_F(SQLiteWriteEdgeTest, AWriteOnAFullDatabaseKeepsWhatItsTrimmingMustNotReach) {
+    struct Case {
+        const char* name;
+        const char16_t* orderColumn;
+        const char16_t* table;  // T as made, or null for the usual one
+        const char16_t* schema;  // made beside T and A
+        bool attachedAgain;  // the agent's own file attached again as "again"
+        const char16_t* text;  // null: the new row, in the direct, blob and bulk forms
+        const char16_t* written;  // counts what the text stores, `stored` when it succeeds
+        int64_t stored;
+        const char16_t* kept;  // counts rows the trimming must not take
+        int64_t keptAtLeast;
+    };
+    const char16_t* const newStored = u"SELECT count(*) FROM T WHERE ID = 1000";
+    const char16_t* const copiedKept =
+        u"SELECT count(*) FROM (SELECT NAME FROM T UNION ALL SELECT NAME FROM A) WHERE NAME IN ('kept 1', 'kept 2')";
+    const char16_t* const laterKept = u"SELECT count(*) FROM T WHERE ID BETWEEN 3 AND 20";
+    const Case cases[] = {
+        {"a later statement copying the oldest rows", u"ID", nullptr, u"", false,
+         u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000));"
+         u"INSERT INTO A SELECT ID, NAME FROM T WHERE ID <= 2;",
+         newStored, 1, copiedKept, 2},
+        {"a savepoint taking the write back", u"ID", nullptr, u"", false,
+         u"BEGIN; SAVEPOINT s; INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000)); ROLLBACK TO s;"
+         u"RELEASE s; INSERT INTO A VALUES (1, 'beside'); COMMIT;",
+         u"SELECT count(*) FROM A WHERE ID = 1", 1, u"SELECT count(*) FROM T WHERE ID <= 20", 20},
+        {"a deferred foreign key to the oldest rows", u"ID", nullptr,
+         u"PRAGMA foreign_keys=ON; CREATE TABLE C(TID INTEGER REFERENCES T(ID) DEFERRABLE INITIALLY DEFERRED);"
+         u"INSERT INTO C VALUES (1);",
+         false, u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000));", newStored, 1,
+         u"SELECT count(*) FROM T WHERE ID <= 20", 18},
+        {"the rowids handed out by an index", u"", nullptr, u"CREATE INDEX TN ON T(NAME);", false, nullptr, newStored,
+         1, laterKept, 18},
+        {"a rowid column all rows share", u"", u"CREATE TABLE T(ID INTEGER, NAME TEXT, DATA BLOB, rowid TEXT DEFAULT 'same')",
+         u"", false, nullptr, newStored, 1, laterKept, 18},
+        {"a rowid column counting down", u"", u"CREATE TABLE T(ID INTEGER, NAME TEXT, DATA BLOB, rowid INTEGER)",
+         u"UPDATE T SET rowid = 100 - ID;", false, nullptr, newStored, 1, laterKept, 18},
+        {"a rowid column of a table without rowids", u"",
+         u"CREATE TABLE T(ID INTEGER PRIMARY KEY, NAME TEXT, DATA BLOB, rowid TEXT DEFAULT 'same') WITHOUT ROWID", u"",
+         false, nullptr, newStored, 1, laterKept, 18},
+        // Write-ahead logging lets the second name read the file while the first writes it.
+        {"a later copy through the file attached again", u"ID", nullptr, u"PRAGMA journal_mode=WAL;", true,
+         u"INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000));"
+         u"INSERT INTO A SELECT ID, NAME FROM again.T WHERE ID <= 2;",
+         newStored, 1, copiedKept, 2},
+        {"a copy through the file attached again after the write's transaction", u"ID", nullptr,
+         u"PRAGMA journal_mode=WAL;", true,
+         u"BEGIN; INSERT INTO T(ID, NAME, DATA) VALUES (1000, 'new', zeroblob(3000)); COMMIT;"
+         u"INSERT INTO A SELECT ID, NAME FROM again.T WHERE ID <= 2;",
+         newStored, 1, copiedKept, 2},
+    };
+    const Query newRowWrite{Q7String(newRow)};
+    for (const Case& c : cases) {
+        const std::vector<WriteForm> forms =
+            c.text == nullptr ? std::vector<WriteForm>{Direct, Blob, Bulk} : std::vector<WriteForm>{Direct};
+        for (const WriteForm form : forms) {
+            for (const bool spaceCheck : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + ", form " + std::to_string(static_cast<int>(form)) +
+                             (spaceCheck ? ", at the space check" : ", after the refusal"));
+                freshDatabase(true);
+                settings.oldestRowOrderColumn = Q7String(c.orderColumn);
+                SQLiteAgent agent;
+                Morv::testing::VerdictObserver passingOver(DBCheckObserver::Absorb);
+                if (c.table != nullptr)
+                    startWithOldestRows(agent, settings, maker, c.schema, &passingOver, c.table);
+                else
+                    startWithOldestRows(agent, settings, maker, c.schema, &passingOver);
+                if (c.attachedAgain) {
+                    sqlite3_stmt* attach = nullptr;
+                    ASSERT_EQ(sqlite3_prepare_v2(agent.connection, "ATTACH ?1 AS again", -1, &attach, nullptr), SQLITE_OK);
+                    sqlite3_bind_text(attach, 1, sqlite3_db_filename(agent.connection, "main"), -1, SQLITE_TRANSIENT);
+                    ASSERT_EQ(sqlite3_step(attach), SQLITE_DONE);
+                    sqlite3_finalize(attach);
+                }
+                agent.trimCountdown = spaceCheck ? 0 : 5;
+                const Query text{Q7String(c.text != nullptr ? c.text : newRow)};
+                const bool ok = runQuietly([&] {
+                    return c.text != nullptr ? agent.executeDirectQuery(text) : writeInForm(agent, form, newRowWrite, text);
+                });
+                EXPECT_EQ(sqlite3_get_autocommit(agent.connection), 1);
+                EXPECT_EQ(number(agent, c.written), ok ? c.stored : 0);
+                EXPECT_GE(number(agent, c.kept), c.keptAtLeast + (ok && c.kept == copiedKept ? 2 : 0));
+                agent.shutdown();
+            }
         }
     }
 }
