@@ -538,6 +538,22 @@ bool statementsBeside(sqlite3* db, const char* from, const char* self, std::vect
     return read;
 }
 
+// Whether the statements of the text beside a trimmed write (as statementsBeside takes them)
+// leave the table's oldest rows alone; false where one cannot be read.
+bool textBesideLeavesAlone(sqlite3* db, const char* from, const char* self, const Q7String& table) {
+    std::vector<std::string> others;
+    return statementsBeside(db, from, self, &others) && othersLeaveAlone(db, others, table);
+}
+
+// Whether the agent's own schema is still at the version a trimming was looked at in; another
+// program that changed it since may have sent the deletion further (it cannot change it while
+// the deletion holds the write lock).
+bool schemaStillAt(sqlite3* db, int64_t schema) {
+    if (pragmaNumber(db, "PRAGMA main.schema_version") == schema) return true;
+    diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
+    return false;
+}
+
 // Whether a statement of the text is a COMMIT, END or RELEASE: one that failed stored nothing of
 // its transaction, whatever the observer's verdict. A trigger's BEGIN ... END and a CASE ... END
 // hold no statement of the text.
@@ -839,11 +855,8 @@ bool SQLiteAgent::applyTrim(sqlite3* db, TrimPlan& plan, int32_t* code) {
         int64_t deleted = 0;
         if (!deleteOldestRows(db, trim.table, true, trim.rows, &deleted, code)) return false;
         trim.exhausted = deleted < trim.rows;
-        // Another program that changed the schema since the write was looked at (it cannot now,
-        // the deletion holding the write lock) may have made the deletion reach rows the write reads.
-        if (pragmaNumber(db, "PRAGMA main.schema_version") != trim.schema) {
+        if (!schemaStillAt(db, trim.schema)) {
             *code = SQLITE_SCHEMA;
-            diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
             return false;
         }
     }
@@ -1171,12 +1184,11 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 spaceChecked = true;
                 bool kept = true;
                 Q7String table;
-                std::vector<std::string> others;
                 int64_t schema = -1;
                 if (spaceRunsLow(db, Query(Q7String(std::string(next, tail).c_str(), *utf8Locale)), &table, &schema) &&
                     !callersTransaction &&
-                    statementsBeside(db, autocommitBefore ? next : transactionStart, next, &others) &&
-                    othersLeaveAlone(db, others, table) && (!autocommitBefore || (wrapped = begin(db, code))))
+                    textBesideLeavesAlone(db, autocommitBefore ? next : transactionStart, next, table) &&
+                    (!autocommitBefore || (wrapped = begin(db, code))))
                     kept = trimForSpace(db, table, schema);
                 if (!kept) {
                     // The engine rolled back the transaction the trimming ran in: the write does not
@@ -1268,9 +1280,8 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
             // statements after it in the text leave the oldest rows alone.
             Q7String table;
             if (autocommitBefore) {
-                std::vector<std::string> later;
                 if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
-                    statementsBeside(db, next, next, &later) && othersLeaveAlone(db, later, table)) {
+                    textBesideLeavesAlone(db, next, next, table)) {
                     if (runStatementTrimmed(db, std::string(next, tail), code, &message)) {
                         committedRows = true;
                         next = tail;
@@ -1284,11 +1295,9 @@ bool SQLiteAgent::runStatements(sqlite3* db, const std::string& text, const Quer
                 // with more of the oldest rows of the refused statement's table given up right
                 // after it, so that they go only with the write. In the caller's transaction
                 // nothing is trimmed.
-                std::vector<std::string> others;
                 const int64_t schema = lookedAtSchema(db);
                 if (trimTarget(db, Q7String(std::string(next, tail).c_str(), *utf8Locale), &table) &&
-                    statementsBeside(db, transactionStart, next, &others) && othersLeaveAlone(db, others, table) &&
-                    growTrim(plan, table, schema)) {
+                    textBesideLeavesAlone(db, transactionStart, next, table) && growTrim(plan, table, schema)) {
                     restartTransaction();
                     continue;
                 }
@@ -1567,10 +1576,7 @@ bool SQLiteAgent::trimForSpace(sqlite3* db, const Q7String& table, int64_t schem
     // RAISE(ROLLBACK), an interruption) leaves no transaction to write in; its code stays the
     // connection's.
     if (!trimmed && sqlite3_get_autocommit(db) != 0) return false;
-    if (trimmed && pragmaNumber(db, "PRAGMA main.schema_version") != schema) {
-        diagnostic("sqlite error : ", "the schema changed while a full database was looked at; nothing trimmed");
-        execute(db, "ROLLBACK TO " + savepoint, &ignored);
-    }
+    if (trimmed && !schemaStillAt(db, schema)) execute(db, "ROLLBACK TO " + savepoint, &ignored);
     execute(db, "RELEASE " + savepoint, &ignored);
     return true;
 }
