@@ -318,12 +318,130 @@ DWORD joinTurnSpace() {
     return error;
 }
 
-// Forgets a namespace whose alias no longer answers, so the next turn opens it again.
+// The mutexes of recent turns, kept open by name: a file saved and read again and again (a
+// setup file, the configuration) then makes and opens no new mutex for each turn. One is in use
+// while a lock waits for it or holds it; those not in use are closed, the least recently used
+// first, beyond a few. Keeping one open only keeps the mutex in being, as any saver holding its
+// turn does.
+constexpr size_t mutexesKept = 8;
+
+struct KeptMutexes {
+    struct Kept {
+        std::u16string name;
+        HANDLE handle = nullptr;
+        int users = 0;
+        uint64_t used = 0;
+        bool stale = false;  // its namespace was left: closed once no lock uses it
+    };
+    std::mutex lock;
+    std::vector<Kept> kept;
+    uint64_t clock = 0;
+    DWORD process = 0;  // a copy of a process (forked) takes none of its mutexes
+};
+
+KeptMutexes& keptMutexes() {
+    static KeptMutexes* mutexes = new KeptMutexes;
+    return *mutexes;
+}
+
+// Taken with its lock held.
+std::vector<KeptMutexes::Kept>& keptOf(KeptMutexes& mutexes) {
+    if (mutexes.process != GetCurrentProcessId()) {
+        mutexes.kept.clear();
+        mutexes.process = GetCurrentProcessId();
+    }
+    return mutexes.kept;
+}
+
+// Closes the least recently used of those not in use beyond the few kept. Taken with the lock.
+void closeUnusedBeyondKept(std::vector<KeptMutexes::Kept>& kept) {
+    while (kept.size() > mutexesKept) {
+        auto oldest = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->users == 0 && (oldest == kept.end() || it->used < oldest->used)) oldest = it;
+        if (oldest == kept.end()) return;
+        CloseHandle(oldest->handle);
+        kept.erase(oldest);
+    }
+}
+
+// The mutex of the name kept open, now in use by the caller; null when none is.
+HANDLE useKeptMutex(const std::u16string& name) {
+    KeptMutexes& mutexes = keptMutexes();
+    std::lock_guard<std::mutex> guard(mutexes.lock);
+    for (KeptMutexes::Kept& entry : keptOf(mutexes))
+        if (!entry.stale && entry.name == name) {
+            ++entry.users;
+            entry.used = ++mutexes.clock;
+            return entry.handle;
+        }
+    return nullptr;
+}
+
+// Keeps a mutex just made or opened, in use by the caller. Where another thread kept one of the
+// name meanwhile, that one is used and the caller's closed: every thread waits at one handle.
+HANDLE keepMutex(const std::u16string& name, HANDLE made) {
+    KeptMutexes& mutexes = keptMutexes();
+    std::lock_guard<std::mutex> guard(mutexes.lock);
+    auto& kept = keptOf(mutexes);
+    for (KeptMutexes::Kept& entry : kept)
+        if (!entry.stale && entry.name == name) {
+            ++entry.users;
+            entry.used = ++mutexes.clock;
+            CloseHandle(made);
+            return entry.handle;
+        }
+    try {
+        kept.push_back({name, made, 1, ++mutexes.clock, false});
+    } catch (const std::bad_alloc&) {
+        // Not kept: the lock closes it itself when done.
+        return made;
+    }
+    closeUnusedBeyondKept(kept);
+    return made;
+}
+
+// A lock done with a mutex: kept open for the next turn, or closed when it was never kept.
+void putMutexBack(HANDLE handle) {
+    KeptMutexes& mutexes = keptMutexes();
+    std::lock_guard<std::mutex> guard(mutexes.lock);
+    auto& kept = keptOf(mutexes);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->handle != handle) continue;
+        if (--it->users == 0 && it->stale) {
+            CloseHandle(it->handle);
+            kept.erase(it);
+        }
+        closeUnusedBeyondKept(kept);
+        return;
+    }
+    CloseHandle(handle);
+}
+
+// Forgets a namespace whose alias no longer answers, so the next turn opens it again, and with it
+// the mutexes kept of its names: a turn of the namespace opened again is another mutex.
 void leaveTurnSpace() {
-    TurnSpace& space = turnSpace();
-    std::lock_guard<std::mutex> guard(space.lock);
-    if (space.handle != nullptr && space.process == GetCurrentProcessId()) ClosePrivateNamespace(space.handle, 0);
-    space.handle = nullptr;
+    {
+        TurnSpace& space = turnSpace();
+        std::lock_guard<std::mutex> guard(space.lock);
+        if (space.handle != nullptr && space.process == GetCurrentProcessId()) ClosePrivateNamespace(space.handle, 0);
+        space.handle = nullptr;
+    }
+    KeptMutexes& mutexes = keptMutexes();
+    std::lock_guard<std::mutex> guard(mutexes.lock);
+    auto& kept = keptOf(mutexes);
+    const std::u16string prefix = std::u16string(turnSpaceAlias) + u"\\";
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->name.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+        } else if (it->users == 0) {
+            CloseHandle(it->handle);
+            it = kept.erase(it);
+        } else {
+            it->stale = true;
+            ++it;
+        }
+    }
 }
 
 // The file's last name as Windows reaches the file by it: without the blanks and dots that end a
@@ -362,7 +480,7 @@ struct TurnPlace {
 // would otherwise reach another folder, and another turn).
 bool findTurn(const Q7String& target, TurnPlace& place, uint32_t& error) {
     std::u16string folder = folderOf(target).str();
-    if (folder.empty()) folder = u".";
+    if (folder.empty()) folder.assign(1, u'.');
     // "C:\" stays a root; "C:\data\" is opened as "C:\data".
     if (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') && !(folder.size() == 3 && folder[1] == u':'))
         folder.pop_back();
@@ -453,20 +571,24 @@ bool turnNames(const TurnPlace& place, TurnNames& names, uint32_t& error) {
 // null with the error.
 HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, DWORD start, uint32_t waitMs,
                  uint32_t& error) {
-    std::vector<uint8_t> descriptor = list;
-    SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
-    HANDLE mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
-    // The namespace's alias is the process's own: where it no longer answers, it is opened again.
-    if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && &list == &administratorsOnly()) {
-        leaveTurnSpace();
-        if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
-            mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
-        else
-            SetLastError(joined);
-    }
+    HANDLE mutex = useKeptMutex(name);
     if (mutex == nullptr) {
-        error = errorOr(ERROR_ACCESS_DENIED);
-        return nullptr;
+        std::vector<uint8_t> descriptor = list;
+        SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
+        mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+        // The namespace's alias is the process's own: where it no longer answers, it is opened again.
+        if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && &list == &administratorsOnly()) {
+            leaveTurnSpace();
+            if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
+                mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
+            else
+                SetLastError(joined);
+        }
+        if (mutex == nullptr) {
+            error = errorOr(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        mutex = keepMutex(name, mutex);
     }
     const DWORD spent = GetTickCount() - start;
     const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
@@ -474,7 +596,7 @@ HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, D
     // mend (a leftover copy, a temporary file).
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
     error = waited == WAIT_TIMEOUT ? static_cast<uint32_t>(ERROR_LOCK_VIOLATION) : errorOr(ERROR_LOCK_VIOLATION);
-    CloseHandle(mutex);
+    putMutexBack(mutex);
     return nullptr;
 }
 
@@ -489,8 +611,8 @@ Q7SaveLock::~Q7SaveLock() {
     // Taken by a thread that did not give it back (reported): the handles go, so that neither
     // they nor the folder stay held for the process's life; the turn itself stays taken until
     // that thread gives it back or ends.
-    if (m_second != nullptr) CloseHandle(asHandle(m_second));
-    if (m_handle != nullptr) CloseHandle(asHandle(m_handle));
+    if (m_second != nullptr) putMutexBack(asHandle(m_second));
+    if (m_handle != nullptr) putMutexBack(asHandle(m_handle));
     if (m_folder != nullptr) CloseHandle(asHandle(m_folder));
 }
 
@@ -525,7 +647,7 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
         second = takeMutex(names.second, everySaver(), start, waitMs, m_error);
         if (second == nullptr) {
             ReleaseMutex(first);
-            CloseHandle(first);
+            putMutexBack(first);
             first = nullptr;
         }
     }
@@ -553,10 +675,10 @@ bool Q7SaveLock::release() {
     }
     if (m_second != nullptr) {
         ReleaseMutex(asHandle(m_second));
-        CloseHandle(asHandle(m_second));
+        putMutexBack(asHandle(m_second));
         m_second = nullptr;
     }
-    CloseHandle(asHandle(m_handle));
+    putMutexBack(asHandle(m_handle));
     m_handle = nullptr;
     CloseHandle(asHandle(m_folder));
     m_folder = nullptr;

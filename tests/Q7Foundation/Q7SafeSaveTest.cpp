@@ -533,7 +533,11 @@ TEST(Q7SaveLockTest, AnOrdinaryProgramAtTheTurnsNameStallsNoAdministratorsSave) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Q7String& path = *c.path;
+        // A file of its own for each case: the saver keeps the mutexes of its recent turns open,
+        // and the other program is to make the name first.
+        const std::u16string& model = c.path->str();
+        const Q7String path(model.substr(0, model.rfind(u'\\') + 1) + u"case" +
+                            static_cast<char16_t>(u'0' + (&c - cases)) + u".cfg");
         machine->writeFile(path.str(), "before");
         const std::u16string name = machineWideName(path);
         OtherProgram other(false, [&c, &name](OtherProgram& self) {

@@ -9,12 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "child_process.h"
 #include "windows.h"
 #include "wsi/kernel.h"
 #include "wsi/machine.h"
 #include "wsi/checked_mutex.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 using wsi::testkit::MachineBuilder;
 
@@ -208,6 +212,42 @@ TEST(Mutexes, NamedMutexIsSeenByAnotherProcessWhileItsHolderLives) {
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_EQ(WaitForSingleObject(last, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(last);
+}
+
+// A forked child is another process: opening a name its parent holds open gives it its own
+// open of the mutex, so that what it takes its parent waits for, and the other way round.
+TEST(Mutexes, AForkedChildTakesANamedMutexItsParentHoldsOpenAsAnotherProcess) {
+    auto machine = MachineBuilder().build();
+    HANDLE mine = CreateMutexW(nullptr, FALSE, u"Global\\Forked");
+    ASSERT_NE(mine, nullptr);
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t child = wsi::testkit::forkAlone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE theirs = CreateMutexW(nullptr, FALSE, u"Global\\Forked");
+        const bool opened = theirs != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+        const char had = opened && WaitForSingleObject(theirs, 0) == WAIT_OBJECT_0 ? 'y' : 'n';
+        (void)!::write(fromChild[1], &had, 1);
+        char go = 0;
+        (void)!::read(toChild[0], &go, 1);
+        std::_Exit(ReleaseMutex(theirs) ? 0 : 1);
+    }
+    char had = 0;
+    ASSERT_EQ(::read(fromChild[0], &had, 1), 1);
+    EXPECT_EQ(had, 'y');
+    EXPECT_EQ(WaitForSingleObject(mine, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    const char go = 'g';
+    ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(WaitForSingleObject(mine, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    ReleaseMutex(mine);
+    CloseHandle(mine);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
 }
 
 // The names ever used leave nothing on the machine: a named mutex's one file (its access list,

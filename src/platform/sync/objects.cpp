@@ -160,6 +160,13 @@ NamedObjects& named() {
             std::lock_guard<std::mutex> guard(created->lock);
             created->byName.clear();
         });
+        // A forked child is another process: a name it opens is its own open of the object, never
+        // its parent's (whose locks it would share, and with them the parent's ownership).
+        ::pthread_atfork(nullptr, nullptr, [] {
+            NamedObjects& own = named();
+            new (&own.lock) std::mutex;  // another thread of the parent may have held it
+            own.byName.clear();
+        });
         return created;
     }();
     return *n;
