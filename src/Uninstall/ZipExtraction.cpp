@@ -563,11 +563,10 @@ void ArchiveExtraction::entry(const unz_file_info64& info, const Q7String& name)
     }
     Q7String parent = full;
     pathRemoveLastComponent(parent);
+    // What stands at the file's own name is looked at once, right before the new file is moved
+    // there: a look now as well would cost every entry a second one and decide nothing.
     const char16_t* reason = realFolder(parent.str(), reached);
-    if (reason == nullptr) {
-        sweepLeftNewFiles(parent, reached);
-        reason = takenNameReason(full);
-    }
+    if (reason == nullptr) sweepLeftNewFiles(parent, reached);
     if (reason != nullptr) {
         closeEntry(lzma);
         return fail(Q7String(u"refused, ") + reason, name);
@@ -738,15 +737,17 @@ void ArchiveExtraction::moveIn() {
     }
     std::map<std::u16string, std::u16string> folders;  // folded, as given
     for (PendingFile& file : pending_) {
-        const char16_t* failure = takenNameReason(file.target);
+        const char16_t* refusal = takenNameReason(file.target);
+        const char16_t* failure = nullptr;
         // The move alone, not written through: the folders are flushed once after all of them.
-        if (failure == nullptr &&
+        if (refusal == nullptr &&
             !MoveFileExW(apiPathOf(file.temporary).c_str(), apiPathOf(file.target.str()).c_str(),
                          MOVEFILE_REPLACE_EXISTING))
             failure = u"the previous file cannot be replaced";
-        if (failure != nullptr) {
+        if (refusal != nullptr || failure != nullptr) {
             DeleteFileW(apiPathOf(file.temporary).c_str());
-            fail(Q7String(u"not unpacked, ") + failure, file.name);
+            fail(refusal != nullptr ? Q7String(u"refused, ") + refusal : Q7String(u"not unpacked, ") + failure,
+                 file.name);
         } else {
             list(file.target);
             const std::u16string folder = parentOf(file.temporary);
