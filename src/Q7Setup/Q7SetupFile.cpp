@@ -7,6 +7,10 @@
 #include <exception>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Q7Foundation/Q7Assert.h"
 #include "Q7Foundation/Q7Exception.h"
 #include "Q7Foundation/Q7FileSystem.h"
@@ -16,33 +20,68 @@
 
 namespace Morv {
 
+namespace {
+
+constexpr uint32_t adlerModulus = 65521;
+// The longest run of bytes whose sums cannot overflow 32 bits from reduced values.
+constexpr size_t adlerRun = 5552;
+
+// Adds the bytes to reduced sums and reduces them again.
+void adlerUpdate(uint32_t& s1, uint32_t& s2, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        size_t take = std::min(n, adlerRun);
+        n -= take;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: the byte sums by SAD, the weighted ones by multiply-add; a
+        // run of 5,552 bytes keeps every lane well inside 32 bits.
+        const size_t vectors = take / 16;
+        if (vectors > 0) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i firstWeights = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+            const __m128i lastWeights = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+            __m128i sums = zero;      // the bytes
+            __m128i earlier = zero;   // before each block, the bytes of the blocks before it
+            __m128i weighted = zero;  // each byte times its distance from the block's end
+            for (size_t v = 0; v < vectors; ++v) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + v * 16));
+                earlier = _mm_add_epi32(earlier, sums);
+                sums = _mm_add_epi32(sums, _mm_sad_epu8(block, zero));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(block, zero), firstWeights));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(block, zero), lastWeights));
+            }
+            const auto total = [](__m128i lanes) {
+                alignas(16) uint32_t parts[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+                return static_cast<uint64_t>(parts[0]) + parts[1] + parts[2] + parts[3];
+            };
+            const uint64_t length = vectors * 16;
+            const uint64_t second = s2 + length * s1 + 16 * total(earlier) + total(weighted);
+            s1 = static_cast<uint32_t>((s1 + total(sums)) % adlerModulus);
+            s2 = static_cast<uint32_t>(second % adlerModulus);
+            bytes += length;
+            take -= length;
+        }
+#endif
+        for (const uint8_t* stop = bytes + take; bytes != stop; ++bytes) {
+            s1 += *bytes;
+            s2 += s1;
+        }
+        s1 %= adlerModulus;
+        s2 %= adlerModulus;
+    }
+}
+
+}  // namespace
+
 uint32_t computeStreamAdler32(Q7Stream& stream, uint32_t count) {
-    constexpr uint32_t modulus = 65521;
     constexpr uint32_t blockSize = 8192;
-    // The longest run of bytes whose sums cannot overflow 32 bits from reduced values.
-    constexpr uint32_t run = 5550;
     uint8_t buffer[blockSize];
     uint32_t s1 = 1;
     uint32_t s2 = 0;
-    uint32_t sinceReduction = 0;
     while (count > 0) {
         const uint32_t n = stream.readBytes(buffer, std::min(count, blockSize));
         if (n == 0) break;
-        for (uint32_t i = 0; i < n;) {
-            if (sinceReduction == run) {
-                s1 %= modulus;
-                s2 %= modulus;
-                sinceReduction = 0;
-            }
-            const uint32_t end = i + std::min(n - i, run - sinceReduction);
-            sinceReduction += end - i;
-            for (; i < end; ++i) {
-                s1 += buffer[i];
-                s2 += s1;
-            }
-        }
-        s1 %= modulus;
-        s2 %= modulus;
+        adlerUpdate(s1, s2, buffer, std::min(n, count));
         count -= std::min(n, count);
     }
     return (s2 << 16) | s1;

@@ -160,7 +160,8 @@ protected:
 
 TEST(SetupFileChecksumTest, TheStreamChecksumIsZlibsAdler32) {
     std::mt19937 random(68);
-    std::vector<uint32_t> lengths = {0, 1, 3, 5549, 5550, 5551, 5552, 8191, 8192, 8193, 13742, 16384, 100000};
+    std::vector<uint32_t> lengths = {0,    1,    3,    15,   16,   17,   31,   33,    5535,  5536,  5537,  5549,
+                                      5550, 5551, 5552, 5553, 5567, 8191, 8192, 8193, 11104, 13742, 16384, 100000};
     for (int i = 0; i < 30; ++i) lengths.push_back(random() % 70000);
     for (const uint32_t length : lengths) {
         Bytes bytes(length);
