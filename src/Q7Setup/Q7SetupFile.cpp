@@ -190,10 +190,11 @@ bool Q7SetupFileImpl::createTarget(const Q7String& path, uint8_t mode) {
     // A target that exists must be writable, as it would have to be when written in place. It is
     // tried in the turn: opened before it (without delete sharing, as the run time opens), it
     // would fail the move of the saver whose turn it is.
+    // Only a target that could not be opened is looked for: most saves replace one that can.
     bool refused = false;
-    if (turn && pathExists(path)) {
+    if (turn) {
         Q7File probe;
-        refused = !probe.open(path, true);
+        refused = !probe.open(path, true) && pathExists(path);
     }
     // A save that could not mend what an earlier one left would remove its only copy.
     const bool mended = turn && !refused && recoverTarget();
