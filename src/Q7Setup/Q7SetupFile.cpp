@@ -332,6 +332,7 @@ bool Q7SetupFileBinaryImpl::writeStart(Q7Stream& stream) {
 
 bool Q7SetupFileBinaryImpl::createFile(const Q7String& path, uint8_t mode) {
     begin();
+    m_writtenLength = UINT32_MAX;
     if (!createTarget(path, mode)) return false;
     if (!guarded([&] { m_memory.init(256, true, 0, false, 0); })) return false;
     return writeStart(m_memory);
@@ -476,10 +477,13 @@ bool Q7SetupFileBinaryImpl::writeFile() {
     } catch (const Q7Exception&) {
         return false;
     }
+    m_writtenLength = m_memory.length();
     return true;
 }
 
 void Q7SetupFileBinaryImpl::finishWriting() {
+    // What the last save wrote is the whole file unless the archive's close added to it.
+    if (m_writtenLength == m_memory.length()) return;
     writeMemory();
 }
 

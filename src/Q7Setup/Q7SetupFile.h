@@ -226,6 +226,8 @@ private:
 
     uint8_t m_buffered;
     std::unique_ptr<uint8_t[]> m_readBuffer;
+    // The memory's length when a save last wrote it to the file; none yet, the largest value.
+    uint32_t m_writtenLength = UINT32_MAX;
 };
 
 class Q7SetupFileXmlImpl : public Q7SetupFileImpl {
