@@ -1,13 +1,17 @@
 // The machine, the last error, handles, system messages and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "windows.h"
 #include "wsi/kernel.h"
 #include "wsi/testkit.h"
+#include "wsi/testkit_fork.h"
 
 using wsi::testkit::MachineBuilder;
 
@@ -69,6 +73,23 @@ TEST(LastError, IsKeptPerThread) {
     });
     other.join();
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A forked child is another process: it answers its own id, also where its parent had asked for
+// its own before the fork.
+TEST(ProcessId, AForkedChildAnswersItsOwnId) {
+    auto machine = MachineBuilder().build();
+    const DWORD parent = GetCurrentProcessId();
+    EXPECT_EQ(parent, static_cast<DWORD>(::getpid()));
+    wsi::testkit::ForkedProgram child(true, [](wsi::testkit::ForkedProgram& self) {
+        self.send(std::to_string(GetCurrentProcessId()) + " " + std::to_string(::getpid()));
+    });
+    ASSERT_TRUE(child.started());
+    const std::string answer = child.receive();
+    const std::string own = answer.substr(0, answer.find(' '));
+    EXPECT_EQ(own, answer.substr(answer.find(' ') + 1));
+    EXPECT_NE(own, std::to_string(parent));
+    EXPECT_EQ(GetCurrentProcessId(), parent);
 }
 
 TEST(Handles, ClosingAnUnknownHandleFails) {

@@ -170,12 +170,20 @@ TEST(PrivateNamespaces, OnlyProcessesInsideTheBoundaryReachTheirObjects) {
     for (HANDLE h : {inside, outside, space}) CloseHandle(h);
     EXPECT_EQ(OpenPrivateNamespaceW(bounds, u"Ours"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-    // Made again, and destroyed by its creator: no one opens it after.
+    // Made again, and destroyed by its creator: no one opens it after; who held it keeps it.
     const HANDLE again = CreatePrivateNamespaceW(&security, bounds, u"Ours");
     ASSERT_NE(again, nullptr) << GetLastError();
+    const HANDLE kept = OpenPrivateNamespaceW(bounds, u"Kept");
+    ASSERT_NE(kept, nullptr) << GetLastError();
     EXPECT_TRUE(ClosePrivateNamespace(again, PRIVATE_NAMESPACE_FLAG_DESTROY));
     EXPECT_EQ(OpenPrivateNamespaceW(bounds, u"Ours"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // One made after it stays when the destroyed one's last holder lets go.
+    const HANDLE anew = CreatePrivateNamespaceW(&security, bounds, u"New");
+    ASSERT_NE(anew, nullptr) << GetLastError();
+    CloseHandle(kept);
+    EXPECT_EQ(answer(OpenPrivateNamespaceW(bounds, u"Found")), "ok 0");
+    CloseHandle(anew);
     DeleteBoundaryDescriptor(bounds);
 }
 

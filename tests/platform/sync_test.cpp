@@ -1,9 +1,13 @@
 // Synchronisation objects, threads and thread message queues.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,6 +25,20 @@
 #include "wsi/testkit_fork.h"
 
 using wsi::testkit::MachineBuilder;
+
+namespace {
+
+// The named mutexes' files on the machine.
+size_t mutexFiles(const wsi::testkit::TestMachine& machine) {
+    size_t count = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(machine.root() / "objects" / "mutex", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        count += it->path().filename() == ".lock" ? 0 : 1;
+    return count;
+}
+
+}  // namespace
 
 TEST(CriticalSection, CountsRecursiveEntries) {
     CRITICAL_SECTION section;
@@ -255,14 +273,7 @@ TEST(Mutexes, AForkedChildTakesANamedMutexItsParentHoldsOpenAsAnotherProcess) {
 // stays while another process holds it.
 TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
     auto machine = MachineBuilder().build();
-    const auto files = [&machine] {
-        size_t count = 0;
-        std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(machine->root() / "objects" / "mutex", ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-            count += it->path().filename() == ".lock" ? 0 : 1;
-        return count;
-    };
+    const auto files = [&machine] { return mutexFiles(*machine); };
     for (int i = 0; i < 50; ++i) {
         const std::u16string name = u"Cycle." + wsi::toUtf16(std::to_string(i));
         HANDLE first = CreateMutexW(nullptr, FALSE, name.c_str());
@@ -288,6 +299,51 @@ TEST(Mutexes, ANamedMutexLeavesNothingOnceNobodyHoldsIt) {
     third.writeLine("done");
     EXPECT_EQ(third.wait(), 0);
     EXPECT_EQ(files(), 0u);
+}
+
+// Processes that make, wait for, give back and close one named mutex at once, so that it is made
+// anew and joined over and over, are never inside it together; none is refused it or finds it
+// abandoned, and nothing is left once they are done.
+TEST(Mutexes, ProcessesMakingAndClosingANamedMutexAtOnceAreNeverInsideTogether) {
+    auto machine = MachineBuilder().build();
+    struct Tally {
+        std::atomic<int> inside;
+        std::atomic<int> together;
+        std::atomic<int> refused;
+    };
+    void* memory = ::mmap(nullptr, sizeof(Tally), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Tally& tally = *new (memory) Tally{};
+    const auto rounds = [&tally] {
+        for (int round = 0; round < 1000; ++round) {
+            HANDLE mutex = CreateMutexW(nullptr, FALSE, u"__ZELBO_CHURN__");
+            if (mutex == nullptr || WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0) {
+                ++tally.refused;
+            } else {
+                if (tally.inside.fetch_add(1) != 0) ++tally.together;
+                std::this_thread::yield();
+                tally.inside.fetch_sub(1);
+                if (!ReleaseMutex(mutex)) ++tally.refused;
+            }
+            if (mutex != nullptr) CloseHandle(mutex);
+        }
+    };
+    {
+        std::vector<std::unique_ptr<wsi::testkit::ForkedProgram>> others;
+        for (int i = 0; i < 4; ++i) {
+            others.push_back(std::make_unique<wsi::testkit::ForkedProgram>(true, [&rounds](wsi::testkit::ForkedProgram& self) {
+                rounds();
+                self.send("done");
+            }));
+            ASSERT_TRUE(others.back()->started());
+        }
+        rounds();
+        for (auto& other : others) EXPECT_EQ(other->receive(), "done");
+    }
+    EXPECT_EQ(tally.together.load(), 0);
+    EXPECT_EQ(tally.refused.load(), 0);
+    EXPECT_EQ(mutexFiles(*machine), 0u);
+    ::munmap(memory, sizeof(Tally));
 }
 
 TEST(Mutexes, OpenMutexFindsOnlyAMutexThatIsHeld) {

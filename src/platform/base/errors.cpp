@@ -1,5 +1,8 @@
 // The last error, handles as seen by callers, system message texts, and the pinned locale.
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,14 @@
 namespace {
 
 thread_local DWORD lastError = 0;
+
+// The process's id, asked of the host once. A forked child forgets its parent's in the fork's own
+// handler, registered at load time, so it asks again; a program started by exec begins afresh.
+std::atomic<DWORD> processId{0};
+
+[[maybe_unused]] __attribute__((constructor)) void forgetProcessIdInForkedChildren() {
+    ::pthread_atfork(nullptr, nullptr, [] { processId.store(0, std::memory_order_relaxed); });
+}
 
 // The host's locale settings may name a locale that is not installed (an unknown LANG);
 // then std::locale("") would throw. The stand-in pins such a process to C.UTF-8 before
@@ -109,6 +120,15 @@ const std::map<DWORD, const char16_t*>& ntdllMessages() {
 
 }  // namespace
 
+DWORD wsi::currentProcessId() {
+    DWORD id = processId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        id = static_cast<DWORD>(::getpid());
+        processId.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD code) { lastError = code; }
 
@@ -124,7 +144,7 @@ BOOL CloseHandle(HANDLE handle) {
 
 HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
 HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId() { return wsi::currentProcessId(); }
 DWORD GetCurrentThreadId() { return wsi::currentThreadId(); }
 
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,

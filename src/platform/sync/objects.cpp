@@ -1,8 +1,11 @@
 // Events, mutexes (named ones shared by the machine's processes), semaphores and waits.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <optional>
@@ -60,36 +63,163 @@ bool lockByte(int fd, off_t byte, short type, bool wait = false) {
     }
 }
 
-// A named object's presence: every process that holds a handle keeps a shared lock on byte 0 of
-// its file, so nobody else holds it while that byte can be locked exclusively.
+// A named object on the machine (a mutex, a namespace) is one file in its kind's folder, holding
+// the access list it was made with. Every process that holds a handle to it keeps a shared lock
+// on its presence byte; the last one to let go finds that byte free to lock exclusively, and
+// removes the file under that lock. A file only ever comes under its name whole and held: it is
+// made without a name, given its list and its shared lock, and then linked in. So a file under
+// a name whose presence byte nobody holds was left by a process that died, and the only
+// exclusive locks of that byte are the brief ones of a last holder or of a look at such a file,
+// each of which ends with the file no longer under the name.
 constexpr off_t kPresenceByte = 0;
 // A named mutex's machine-wide ownership: its owner locks byte 1 exclusively.
 constexpr off_t kOwnerByte = 1;
+// Whoever looks at a file found under a name, to join it or clear a dead process's, holds its
+// byte 2 exclusively meanwhile, so that two lookers never take each other for holders.
+constexpr off_t kLookByte = 2;
 
-bool heldByOthers(int fd) { return !lockByte(fd, kPresenceByte, F_WRLCK); }
-void keepShared(int fd) { lockByte(fd, kPresenceByte, F_RDLCK); }
+// A file made, written and held, not yet under the object's name.
+struct MadeFile {
+    int fd = -1;
+    std::string temporaryName;  // where the host cannot make a file without a name
+};
 
-// A named mutex on the machine is one file, objects/mutex/<name>, holding the access list it was
-// created with; its presence and its ownership are locks on two of its bytes. Locks of a
-// process that died are gone with it, so a dead process's mutex is gone too. The last holder
-// that lets go removes the file, under the creation lock, so that the names ever used leave
-// nothing behind (and one file made and removed is all a mutex costs the disk).
+void dropMade(MadeFile& made) {
+    if (!made.temporaryName.empty()) ::unlink(made.temporaryName.c_str());
+    if (made.fd >= 0) ::close(made.fd);
+    made = {};
+}
+
+bool writeAllAt(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+MadeFile makeHeld(const std::filesystem::path& folder, const std::string& text) {
+    static std::atomic<unsigned> counter{0};
+    MadeFile made;
+    for (int attempt = 0; attempt < 2 && made.fd < 0; ++attempt) {
+        made.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        if (made.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+            made.temporaryName = (folder / (".made." + std::to_string(wsi::currentProcessId()) + "." +
+                                            std::to_string(counter.fetch_add(1))))
+                                     .string();
+            made.fd = ::open(made.temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made.fd < 0) made.temporaryName.clear();
+        }
+        // The kind's folder is made with its first object.
+        if (made.fd < 0 && errno == ENOENT && attempt == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+        }
+    }
+    if (made.fd >= 0 && !(writeAllAt(made.fd, text) && lockByte(made.fd, kPresenceByte, F_RDLCK))) dropMade(made);
+    return made;
+}
+
+// Puts the made file under the name; false with errno (EEXIST: the name is taken).
+bool linkIn(MadeFile& made, const std::string& file) {
+    if (!made.temporaryName.empty()) {
+        if (::link(made.temporaryName.c_str(), file.c_str()) != 0) return false;
+        ::unlink(made.temporaryName.c_str());
+        made.temporaryName.clear();
+        return true;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(made.fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// What a look at a file found under the name finds.
+enum class Found { Held, Gone, Unreadable };
+
+// Joins the object of the file open as fd when someone holds it (fd then keeps the shared lock).
+// Gone: the file is no longer the object's, or was a dead process's and its name is cleared.
+Found lookAt(int fd, const std::string& file) {
+    if (!lockByte(fd, kLookByte, F_WRLCK, true)) return Found::Unreadable;
+    // Waits out a last holder's removal, which ends with the name gone.
+    if (!lockByte(fd, kPresenceByte, F_RDLCK, true)) return Found::Unreadable;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return Found::Unreadable;
+    if (status.st_nlink == 0) return Found::Gone;
+    // Someone besides this look holds it when the shared lock cannot turn exclusive.
+    if (!lockByte(fd, kPresenceByte, F_WRLCK)) {
+        lockByte(fd, kLookByte, F_UNLCK);
+        return Found::Held;
+    }
+    ::unlink(file.c_str());
+    return Found::Gone;
+}
+
+// Makes the object's file (create: unless the name is taken) or joins the one under the name.
+// Returns the descriptor that holds it, with made telling which; -1 with missing when, without
+// create, nobody holds an object of the name.
+int joinObjectFile(const std::filesystem::path& folder, const std::string& file, bool create, const std::string& listText,
+                   bool& made, bool& missing) {
+    made = false;
+    missing = false;
+    MadeFile ours;
+    if (create) {
+        ours = makeHeld(folder, listText);
+        if (ours.fd < 0) return -1;
+    }
+    // Each new round follows a holder's removal by another process: a name that changes under
+    // every look for this long fails rather than spin.
+    for (int round = 0; round < 1000; ++round) {
+        if (create) {
+            if (linkIn(ours, file)) {
+                made = true;
+                return ours.fd;
+            }
+            if (errno != EEXIST) break;
+        }
+        const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && create && errno == ENOENT) continue;
+        if (fd < 0) {
+            missing = !create;
+            break;
+        }
+        const Found found = lookAt(fd, file);
+        if (found == Found::Held) {
+            dropMade(ours);
+            return fd;
+        }
+        ::close(fd);
+        if (found == Found::Unreadable) break;
+    }
+    dropMade(ours);
+    return -1;
+}
+
+// Lets go of an object's file; the last holder on the machine removes it. Where the name may have
+// been taken from the file while it was held (a destroyed namespace), it is removed only while
+// it is still the file's.
+void leaveObjectFile(int fd, const std::string& file, bool nameMayBeGone) {
+    if (lockByte(fd, kPresenceByte, F_WRLCK)) {
+        struct stat status {};
+        if (!nameMayBeGone || (::fstat(fd, &status) == 0 && status.st_nlink > 0)) ::unlink(file.c_str());
+    }
+    ::close(fd);
+}
+
+// A named mutex on the machine is an object file (see above) in objects/mutex or in its
+// namespace's folder; its ownership is a lock on byte 1. Locks of a process that died are gone
+// with it, so a dead process's mutex is gone too. The last holder that lets go removes the file,
+// so that the names ever used leave nothing behind (and one file made and removed is all a
+// mutex costs the disk).
 class MutexObject : public wsi::KernelObject {
 public:
-    MutexObject(int fd, std::filesystem::path folder = {}, std::string file = {}, wsi::DaclRecord list = {})
-        : list(std::move(list)), fd_(fd), folder_(std::move(folder)), file_(std::move(file)) {}
+    MutexObject(int fd, std::string file = {}, wsi::DaclRecord list = {})
+        : list(std::move(list)), fd_(fd), file_(std::move(file)), process_(wsi::currentProcessId()) {}
     ~MutexObject() override {
-        if (fd_ >= 0 && !file_.empty()) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(folder_, ec)) {
-                wsi::FileLock creation(folder_ / ".lock", true);
-                // Nobody else holds it when the shared lock turns exclusive.
-                if (creation.held() && !heldByOthers(fd_)) ::unlink(file_.c_str());
-                ::close(fd_);
-                return;
-            }
-        }
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        // A forked child shares its parent's locks through the same open: it only lets go of its copy.
+        if (!file_.empty() && process_ == wsi::currentProcessId()) leaveObjectFile(fd_, file_, false);
+        else ::close(fd_);
     }
     bool waitable() const override { return true; }
     bool polled() const override { return fd_ >= 0; }
@@ -140,8 +270,8 @@ private:
         }
     }
     int fd_;
-    std::filesystem::path folder_;
     std::string file_;
+    DWORD process_;
     DWORD owner_ = 0;
     DWORD count_ = 0;
     bool abandoned_ = false;
@@ -295,48 +425,29 @@ bool readListAt(int fd, wsi::DaclRecord& list) {
     return wsi::parseDaclText(text, list);
 }
 
-// Writes the list as the file's whole content (a file left by a process that died may hold an
-// older one).
-bool writeListAt(int fd, const wsi::DaclRecord& list) {
-    const std::string text = wsi::daclText(list);
-    return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-           ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-}
-
-// Joins the machine-wide mutex of the name; the caller holds named().lock. Every look at the
-// presence lock happens under the creation lock, so nobody can see the brief exclusive lock
-// a creator takes to learn whether others hold the mutex, nor the moment it turns shared.
-// Without create, only a mutex that another process holds is joined. The creator writes the
-// mutex's list into its file; everyone after it is checked against that list.
+// Joins the machine-wide mutex of the name, or makes it; the caller holds named().lock. Without
+// create, only a mutex that another process holds is joined. The maker's list is in the file,
+// and everyone after it is checked against that list.
 std::shared_ptr<MutexObject> attachNamedMutex(const ObjectPlace& place, bool create, DWORD desired,
                                               const wsi::DaclRecord& newList, bool& existed, DWORD& error) {
     existed = false;
-    const auto folder = wsi::machine().store(place.store);
+    const auto folder = wsi::machine().root() / place.store;
     const std::string file = (folder / fileSafeName(place.leaf)).string();
-    wsi::FileLock creation(folder / ".lock", true);
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    bool made = false;
+    bool missing = false;
+    const int fd = joinObjectFile(folder, file, create, create ? wsi::daclText(newList) : std::string(), made, missing);
     if (fd < 0) {
-        error = create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        error = missing ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    // Nobody else holds it when the exclusive lock is free.
-    existed = heldByOthers(fd);
-    if (!create && !existed) {
-        ::close(fd);
-        error = ERROR_FILE_NOT_FOUND;
-        return nullptr;
-    }
+    existed = !made;
     wsi::DaclRecord list = newList;
-    const bool listed =
-        existed ? readListAt(fd, list) && grants(list, desired, kMutexGenericMap) : writeListAt(fd, list);
-    if (!listed) {
-        if (!existed) ::unlink(file.c_str());
-        ::close(fd);
+    if (existed && !(readListAt(fd, list) && grants(list, desired, kMutexGenericMap))) {
+        leaveObjectFile(fd, file, false);
         error = ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    keepShared(fd);
-    auto mutex = std::make_shared<MutexObject>(fd, folder, file, std::move(list));
+    auto mutex = std::make_shared<MutexObject>(fd, file, std::move(list));
     // Names whose objects are all gone are dropped, so the table holds what is in use.
     std::erase_if(named().byName, [](const auto& entry) { return entry.second.expired(); });
     named().byName[place.key] = mutex;
@@ -379,13 +490,12 @@ std::string namespaceKey(const Boundary& boundary) {
     return key.substr(0, 140) + "~" + digest;
 }
 
-// A namespace on the machine is one file, objects/namespace/<key>.exists, kept as a mutex's: it
-// holds the namespace's list, and every process that holds a handle keeps a shared lock on its
-// presence byte. The last holder that lets go removes it.
+// A namespace on the machine is an object file (as a mutex's), objects/namespace/<key>.exists,
+// holding the namespace's list.
 class NamespaceObject : public wsi::KernelObject {
 public:
-    NamespaceObject(int existsFd, std::filesystem::path folder, std::string base)
-        : existsFd_(existsFd), folder_(std::move(folder)), base_(std::move(base)), process_(::getpid()) {}
+    NamespaceObject(int existsFd, std::string file)
+        : existsFd_(existsFd), file_(std::move(file)), process_(wsi::currentProcessId()) {}
     ~NamespaceObject() override {
         {
             Aliases& a = aliases();
@@ -393,27 +503,22 @@ public:
             std::erase_if(a.list, [this](const Alias& alias) { return alias.owner == this; });
         }
         // A forked child shares its parent's lock through the same open: it only lets go of its copy.
-        std::error_code ec;
-        if (process_ == ::getpid() && std::filesystem::is_directory(folder_, ec)) {
-            wsi::FileLock creation(folder_ / ".lock", true);
-            if (creation.held() && !heldByOthers(existsFd_)) removeFile();
-        }
-        ::close(existsFd_);
+        if (process_ == wsi::currentProcessId()) leaveObjectFile(existsFd_, file_, true);
+        else ::close(existsFd_);
     }
-    // No one opens it after this; those who hold it keep it.
+    // No one opens it after this; those who hold it keep it. Its name goes only while it is still
+    // this namespace's: another holder may have destroyed it, and someone made a new one since.
     void destroy() {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folder_, ec)) return;
-        wsi::FileLock creation(folder_ / ".lock", true);
-        if (creation.held()) removeFile();
+        if (!lockByte(existsFd_, kLookByte, F_WRLCK, true)) return;
+        struct stat status {};
+        if (::fstat(existsFd_, &status) == 0 && status.st_nlink > 0) ::unlink(file_.c_str());
+        lockByte(existsFd_, kLookByte, F_UNLCK);
     }
 
 private:
-    void removeFile() { ::unlink((base_ + ".exists").c_str()); }
     int existsFd_;
-    std::filesystem::path folder_;
-    std::string base_;
-    pid_t process_;
+    std::string file_;
+    DWORD process_;
 };
 
 HANDLE joinNamespace(const SECURITY_ATTRIBUTES* attributes, const void* descriptor, LPCWSTR alias, bool create) {
@@ -436,31 +541,22 @@ HANDLE joinNamespace(const SECURITY_ATTRIBUTES* attributes, const void* descript
         return nullptr;
     }
     const std::string key = namespaceKey(*boundary);
-    const auto folder = wsi::machine().store("objects/namespace");
-    const std::string base = (folder / key).string();
-    std::shared_ptr<NamespaceObject> joined;
-    {
-        wsi::FileLock creation(folder / ".lock", true);
-        const int existsFd = ::open((base + ".exists").c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-        if (existsFd < 0) {
-            SetLastError(create ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-            return nullptr;
-        }
-        const bool exists = heldByOthers(existsFd);
-        DWORD error = ERROR_SUCCESS;
-        if (create && exists) error = ERROR_ALREADY_EXISTS;
-        else if (!create && !exists) error = ERROR_PATH_NOT_FOUND;
-        else if (create && !writeListAt(existsFd, list)) error = ERROR_ACCESS_DENIED;
-        else if (!create && !(readListAt(existsFd, list) && grants(list, kDirectoryAllAccess, kDirectoryGenericMap)))
-            error = ERROR_ACCESS_DENIED;
-        if (error != ERROR_SUCCESS) {
-            ::close(existsFd);
-            SetLastError(error);
-            return nullptr;
-        }
-        keepShared(existsFd);
-        joined = std::make_shared<NamespaceObject>(existsFd, folder, base);
+    const auto folder = wsi::machine().root() / "objects/namespace";
+    const std::string file = (folder / (key + ".exists")).string();
+    bool made = false;
+    bool missing = false;
+    const int existsFd = joinObjectFile(folder, file, create, create ? wsi::daclText(list) : std::string(), made, missing);
+    DWORD error = ERROR_SUCCESS;
+    if (existsFd < 0) error = missing ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    else if (create && !made) error = ERROR_ALREADY_EXISTS;
+    else if (!create && !(readListAt(existsFd, list) && grants(list, kDirectoryAllAccess, kDirectoryGenericMap)))
+        error = ERROR_ACCESS_DENIED;
+    if (error != ERROR_SUCCESS) {
+        if (existsFd >= 0) leaveObjectFile(existsFd, file, true);
+        SetLastError(error);
+        return nullptr;
     }
+    auto joined = std::make_shared<NamespaceObject>(existsFd, file);
     {
         Aliases& a = aliases();
         std::lock_guard<std::mutex> guard(a.lock);

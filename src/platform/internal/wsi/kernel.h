@@ -52,6 +52,8 @@ bool closeHandle(HANDLE handle);
 size_t openHandleCount();
 
 DWORD currentThreadId();
+// The calling process's id, without a host call after the first.
+DWORD currentProcessId();
 // Runs work when the calling thread ends (after its own code, before its storage goes).
 void atThreadExit(std::function<void()> work);
 // Abandons the mutexes the calling thread owns, as its end does; called with waitLock() held
