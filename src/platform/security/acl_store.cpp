@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "winerror.h"
 #include "wsi/file_api.h"
@@ -264,32 +266,32 @@ bool sharedBeyondOwner(const DaclRecord& dacl) {
 
 namespace {
 
-// The record's attribute of the object open at the descriptor: one opened for reading answers
-// by itself, an O_PATH one (which the host refuses that) through its /proc/self/fd path, at the
-// cost of a lookup of that path.
-ssize_t readAttribute(int fd, bool readable, void* buffer, size_t size) {
-    if (readable) return ::fgetxattr(fd, kAttribute, buffer, size);
-    return ::getxattr(procPath(fd).c_str(), kAttribute, buffer, size);
-}
-
-// 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error.
-// readable: the descriptor is open for reading, not O_PATH.
-DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
+// The record read through read, a host call answering as getxattr does for the record's
+// attribute: a record of a few entries in one call, a longer one after a call asking its size.
+// 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error;
+// hostError, when given, takes the host's errno of a read that failed otherwise than for want
+// of a record.
+template <typename Read>
+DWORD readRecordWith(const Read& read, DaclRecord& dacl, bool& found, int* hostError = nullptr) {
     found = false;
-    // A record of a few entries is read in one call; a longer one is asked its size first.
+    const auto failed = [hostError]() -> DWORD {
+        if (errno == ENODATA || errno == ENOTSUP) return ERROR_SUCCESS;
+        if (hostError != nullptr) *hostError = errno;
+        return ERROR_ACCESS_DENIED;
+    };
     char buffer[1024];
     std::string text;
-    ssize_t got = readAttribute(fd, readable, buffer, sizeof buffer);
+    ssize_t got = read(buffer, sizeof buffer);
     if (got >= 0) {
         text.assign(buffer, static_cast<size_t>(got));
     } else if (errno == ERANGE) {
-        const ssize_t size = readAttribute(fd, readable, nullptr, 0);
-        if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0) return failed();
         text.assign(static_cast<size_t>(size), '\0');
-        got = readAttribute(fd, readable, text.data(), text.size());
+        got = read(text.data(), text.size());
         if (got != size) return ERROR_INVALID_SECURITY_DESCR;
     } else {
-        return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        return failed();
     }
     DaclRecord parsed;
     if (!parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
@@ -298,9 +300,106 @@ DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
     return ERROR_SUCCESS;
 }
 
-// The list of an object without a record of its own: what it inherits, level by level, from
-// the nearest folder above it with a record, below the drive's root; the machine's defaults
-// where there is none.
+// The record of the object open at the descriptor. One opened for reading answers by itself,
+// an O_PATH one, which the host does not read through, by its /proc/self/fd path.
+DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
+    if (readable)
+        return readRecordWith([fd](void* to, size_t size) { return ::fgetxattr(fd, kAttribute, to, size); }, dacl,
+                              found);
+    const std::string at = procPath(fd);
+    return readRecordWith([&at](void* to, size_t size) { return ::getxattr(at.c_str(), kAttribute, to, size); },
+                          dacl, found);
+}
+
+// The same for a host path (a last link not followed).
+DWORD readRecordAt(const std::string& at, DaclRecord& dacl, bool& found, int& hostError) {
+    return readRecordWith([&at](void* to, size_t size) { return ::lgetxattr(at.c_str(), kAttribute, to, size); },
+                          dacl, found, &hostError);
+}
+
+// How many folders below its drive's folder (fs/<drive>) a host path of the machine lies; none
+// for a path elsewhere or one the host marks as removed.
+std::optional<size_t> depthBelowDrive(const std::string& host) {
+    constexpr std::string_view removed = " (deleted)";
+    if (host.size() >= removed.size() && host.compare(host.size() - removed.size(), removed.size(), removed) == 0)
+        return std::nullopt;
+    const std::string drives = (machine().root() / "fs").lexically_normal().string();
+    if (host.size() <= drives.size() + 1 || host.compare(0, drives.size(), drives) != 0 || host[drives.size()] != '/')
+        return std::nullopt;
+    const size_t start = drives.size() + 1;
+    const size_t end = host.find('/', start);
+    const std::string_view drive(host.data() + start, (end == std::string::npos ? host.size() : end) - start);
+    if (drive != "UNC" && (drive.size() != 1 || drive[0] < 'A' || drive[0] > 'Z')) return std::nullopt;
+    size_t depth = 0;
+    for (size_t slash = end; slash != std::string::npos; slash = host.find('/', slash + 1)) ++depth;
+    return depth;
+}
+
+// The folders above an object, reached from a descriptor held open: fd is the object's nearest
+// folder (up 0) or the object itself, a folder (up 1). That nearest folder lies depth folders
+// below its drive's root, which is read through root when given, else reached like the others.
+struct HeldFolders {
+    int fd = -1;
+    int up = 0;
+    size_t depth = 0;
+    int root = -1;
+};
+
+// The list of an object without a record of its own: what it inherits, level by level, from the
+// nearest folder above it with a record, below the drive's root; the machine's defaults where
+// there is none. Each level is read in one host call through ".." from the held descriptor, so
+// that it is one of the object's real folders whatever was renamed meanwhile, and no link is
+// followed. A record found that way counts only while the descriptor still lies as deep as
+// assumed: a rename that moved it would have the walk read a level too high. False where the walk
+// cannot vouch for its answer (it moved, a level went, the host refused a read): the caller reads
+// by path then.
+bool inheritedFromHeld(const HeldFolders& held, bool folder, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    std::string at = procPath(held.fd);
+    for (int i = 0; i < held.up; ++i) at += "/..";
+    DaclRecord above;
+    bool has = false;
+    bool throughParents = false;
+    size_t level = 0;
+    for (;; ++level) {
+        if (level > 0) at += "/..";
+        throughParents = false;
+        if (level == held.depth && held.root >= 0) {
+            error = readRecord(held.root, above, has);
+        } else if (level == 0 && held.up == 0) {
+            error = readRecord(held.fd, above, has);
+        } else {
+            int hostError = 0;
+            error = readRecordAt(at, above, has, hostError);
+            if (hostError != 0) return false;
+            throughParents = true;
+        }
+        if (error != ERROR_SUCCESS || has || level == held.depth) break;
+    }
+    if (throughParents && (error != ERROR_SUCCESS || has)) {
+        const auto now = depthBelowDrive(pathOfFd(held.fd));
+        if (!now || *now != held.depth + static_cast<size_t>(held.up)) return false;
+    }
+    if (error != ERROR_SUCCESS) return true;
+    fromRecord = has;
+    if (!has) {
+        dacl = defaultDacl(folder);
+        return true;
+    }
+    for (size_t i = level; i-- > 0;) above = newObjectDacl(std::nullopt, above, true);
+    dacl = newObjectDacl(std::nullopt, above, folder);
+    return true;
+}
+
+// The list of a drive's root: its record, else Windows' list of a system drive's root.
+DWORD rootDacl(int root, DaclRecord& dacl) {
+    bool has = false;
+    const DWORD error = readRecord(root, dacl, has);
+    if (error == ERROR_SUCCESS && !has) dacl = driveRootDacl();
+    return error;
+}
+
+// The same as inheritedFromHeld, walking by path: each level is opened by its path below the
+// drive's root. For what the walk through ".." cannot answer.
 DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRecord& dacl, bool& fromRecord) {
     std::vector<std::string> levels;  // the object's folders, nearest first
     for (size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
@@ -342,6 +441,8 @@ DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRec
     return ERROR_SUCCESS;
 }
 
+// The list of the object at the path, looked up by path: for what the reads from a held folder
+// leave to it.
 DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
     fromRecord = true;
     // Without a link on the way, the object lies where the path says; where a link led, it lies
@@ -374,21 +475,85 @@ DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
     return inheritedDacl(path.root.get(), host.substr(drive.size() + 1), S_ISDIR(st.st_mode), dacl, fromRecord);
 }
 
+// The list of the object the lookup found, read from the folder it found it in: the object's
+// record as an entry of that folder, else what it inherits through that folder's "..". False
+// for a link (followed by path) or where anything but the plain case met the reads.
+// fromRecord: the list is a record's, or inherited from one.
+bool readFound(const NamedEntry& entry, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    fromRecord = true;
+    const DrivePath& path = entry.path;
+    if (!entry.found || !entry.folder || S_ISLNK(entry.st.st_mode)) return false;
+    if (path.isRoot()) {
+        error = rootDacl(path.root.get(), dacl);
+        return true;
+    }
+    bool has = false;
+    int hostError = 0;
+    error = readRecordAt(procPath(entry.folder.get()) + "/" + path.leaf(), dacl, has, hostError);
+    if (hostError != 0) return false;
+    if (error != ERROR_SUCCESS || has) return true;
+    // A link on the way leaves the folder elsewhere than the path says: the host tells how deep it
+    // lies, unless it is the drive's root, where no link can lead.
+    const auto depth = path.parent() == "." ? std::optional<size_t>(0) : depthBelowDrive(pathOfFd(entry.folder.get()));
+    if (!depth) return false;
+    return inheritedFromHeld({entry.folder.get(), 0, *depth, path.root.get()}, S_ISDIR(entry.st.st_mode),
+                             dacl, fromRecord, error);
+}
+
+// The list of the folder a new object at the path goes into, read from that folder opened
+// without a link on the way. False where the folder is not plainly there (a link on the way, or
+// not a folder): the caller reads by path then. A missing folder answers ERROR_PATH_NOT_FOUND.
+bool folderListFor(const DrivePath& path, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    fromRecord = true;
+    const std::string parent = path.parent();
+    if (parent == ".") {
+        error = rootDacl(path.root.get(), dacl);
+        return true;
+    }
+    const Fd folder(openBelowWithoutLinks(DrivePath{path.root, parent}, O_PATH | O_DIRECTORY));
+    if (!folder) {
+        error = ERROR_PATH_NOT_FOUND;
+        return errno == ENOENT;
+    }
+    bool has = false;
+    error = readRecord(folder.get(), dacl, has);
+    if (error != ERROR_SUCCESS || has) return true;
+    // The folder lies as deep as its path says; what it inherits comes through its "..".
+    const size_t depth = static_cast<size_t>(std::count(parent.begin(), parent.end(), '/'));
+    return inheritedFromHeld({folder.get(), 1, depth, path.root.get()}, true, dacl, fromRecord, error);
+}
+
 }  // namespace
 
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
-    const auto path = drivePath(fullWindowsPath(windowsPath));
-    if (!path) return ERROR_INVALID_NAME;
+    const auto entry = namedEntry(fullWindowsPath(windowsPath));
+    if (!entry) return ERROR_INVALID_NAME;
     bool fromRecord = false;
-    return readDaclOf(*path, dacl, fromRecord);
+    DWORD error = ERROR_SUCCESS;
+    if (readFound(*entry, dacl, fromRecord, error)) return error;
+    return readDaclOf(entry->path, dacl, fromRecord);
 }
 
 DWORD readDaclOfOpen(int fd, DaclRecord& dacl) {
     bool has = false;
-    if (const DWORD error = readRecord(fd, dacl, has); error != ERROR_SUCCESS || has) return error;
-    // Without a record of its own it reads as what it inherits where the kernel finds it now.
-    const std::u16string where = windowsPath(pathOfFd(fd));
+    // The handle's own descriptor answers by itself unless it is O_PATH (a link itself).
+    const DWORD error = readRecordWith(
+        [fd](void* to, size_t size) {
+            const ssize_t got = ::fgetxattr(fd, kAttribute, to, size);
+            return got < 0 && errno == EBADF ? ::getxattr(procPath(fd).c_str(), kAttribute, to, size) : got;
+        },
+        dacl, has);
+    if (error != ERROR_SUCCESS || has) return error;
+    // Without a record of its own it reads as what it inherits where the kernel finds it now: a
+    // folder through its own "..", a file through the folder its path names.
+    const std::string host = pathOfFd(fd);
+    const std::u16string where = windowsPath(host);
     if (where.size() < 3 || where[1] != u':') return ERROR_PATH_NOT_FOUND;
+    if (const auto depth = depthBelowDrive(host); depth && *depth > 0) {
+        bool fromRecord = false;
+        DWORD walked = ERROR_SUCCESS;
+        if (inheritedFromHeld({fd, 1, *depth - 1, -1}, true, dacl, fromRecord, walked)) return walked;
+    }
     return readDacl(where, dacl);
 }
 
@@ -403,13 +568,13 @@ DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRec
 DWORD newObjectList(const DrivePath& path, const std::optional<DaclRecord>& given, bool folder,
                     std::optional<DaclRecord>& out) {
     out.reset();
-    DrivePath parent = path;
-    parent.relative = path.parent();
     DaclRecord above;
     bool fromRecord = false;
+    DWORD error = ERROR_SUCCESS;
+    if (!folderListFor(path, above, fromRecord, error)) error = readDaclOf({path.root, path.parent()}, above, fromRecord);
     // A folder that is not there fails the creation itself; a list that cannot be read fails it
     // closed.
-    if (const DWORD error = readDaclOf(parent, above, fromRecord); error != ERROR_SUCCESS)
+    if (error != ERROR_SUCCESS)
         return error == ERROR_INVALID_SECURITY_DESCR || error == ERROR_ACCESS_DENIED ? error : ERROR_SUCCESS;
     // Below folders without a list of their own the object needs none either: it reads as what
     // it inherits (and no list is written for each of many files unpacked there).
