@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -662,31 +663,46 @@ void propagateBelow(int folder, const DaclRecord& list, int depth) {
         ::close(listing);
         return;
     }
+    const std::string in = procPath(folder) + "/";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (!child || ::fstat(child.get(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
-        const bool isFolder = S_ISDIR(st.st_mode);
+        // The listing tells what most entries are; the host is asked only where it does not.
+        if (entry->d_type == DT_LNK) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        // Most entries have no record: one look by name tells. One that has is changed through a
+        // descriptor of its own, so that the record written is the one read.
         DaclRecord own;
         bool has = false;
-        if (readRecord(child.get(), own, has) != ERROR_SUCCESS) continue;
-        DaclRecord effective;
+        int hostError = 0;
+        if (readRecordAt(in + name, own, has, hostError) != ERROR_SUCCESS) continue;
         if (has && !own.isProtected) {
-            std::erase_if(own.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
-            for (AceRecord& ace : inheritedEntries(list, isFolder)) own.entries.push_back(std::move(ace));
-            const std::string text = daclText(own);
-            ::setxattr(procPath(child.get()).c_str(), kAttribute, text.data(), text.size(), 0);
+            const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (!child || ::fstat(child.get(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+            isFolder = S_ISDIR(st.st_mode);
+            if (readRecord(child.get(), own, has) != ERROR_SUCCESS) continue;
+            if (has && !own.isProtected) {
+                std::erase_if(own.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
+                for (AceRecord& ace : inheritedEntries(list, isFolder)) own.entries.push_back(std::move(ace));
+                const std::string text = daclText(own);
+                ::setxattr(procPath(child.get()).c_str(), kAttribute, text.data(), text.size(), 0);
+            }
         }
-        effective = has ? own : newObjectDacl(std::nullopt, list, isFolder);
         if (isFolder) {
             const Fd below(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (below) propagateBelow(below.get(), effective, depth + 1);
+            if (below) propagateBelow(below.get(), has ? own : newObjectDacl(std::nullopt, list, true), depth + 1);
         }
     }
     ::closedir(dir);
 }
+
+DWORD writeFailed() { return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ERROR_ACCESS_DENIED; }
 
 }  // namespace
 
@@ -707,9 +723,41 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
     struct stat st {};
     if (const DWORD error = openObject(windowsPath, fd, st); error != ERROR_SUCCESS) return error;
     const std::string text = daclText(dacl);
-    if (::setxattr(procPath(fd.get()).c_str(), kAttribute, text.data(), text.size(), 0) != 0)
-        return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ERROR_ACCESS_DENIED;
+    if (::setxattr(procPath(fd.get()).c_str(), kAttribute, text.data(), text.size(), 0) != 0) return writeFailed();
     return ERROR_SUCCESS;
+}
+
+DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl) {
+    const std::string text = daclText(dacl);
+    const std::string at = procPath(folder) + "/" + name;
+    return ::lsetxattr(at.c_str(), kAttribute, text.data(), text.size(), 0) == 0 ? ERROR_SUCCESS : writeFailed();
+}
+
+DWORD replaceDacl(std::u16string_view windowsPath, const std::function<DaclRecord(const DaclRecord&)>& make) {
+    const auto entry = namedEntry(fullWindowsPath(windowsPath));
+    if (!entry) return ERROR_INVALID_NAME;
+    DaclRecord current;
+    bool fromRecord = false;
+    DWORD error = ERROR_SUCCESS;
+    if (readFound(*entry, current, fromRecord, error)) {
+        if (error != ERROR_SUCCESS) return error;
+        // Written and passed on where it was read, in the folder the lookup found.
+        const DaclRecord record = make(current);
+        const std::string name = entry->path.leaf();
+        if (writeDaclIn(entry->folder.get(), name, record) == ERROR_SUCCESS) {
+            if (S_ISDIR(entry->st.st_mode))
+                if (const Fd below{::openat(entry->folder.get(), name.c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
+                    propagateBelow(below.get(), record, 0);
+            return ERROR_SUCCESS;
+        }
+        if (const DWORD failed = writeDacl(windowsPath, record); failed != ERROR_SUCCESS) return failed;
+        return propagateInheritance(windowsPath);
+    }
+    // A link, or what the reads from the folder could not answer: by path.
+    if (const DWORD failed = readDaclOf(entry->path, current, fromRecord); failed != ERROR_SUCCESS) return failed;
+    if (const DWORD failed = writeDacl(windowsPath, make(current)); failed != ERROR_SUCCESS) return failed;
+    return propagateInheritance(windowsPath);
 }
 
 }  // namespace wsi
