@@ -727,6 +727,11 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
     return ERROR_SUCCESS;
 }
 
+DWORD writeDaclOfOpen(int fd, const DaclRecord& dacl) {
+    const std::string text = daclText(dacl);
+    return ::fsetxattr(fd, kAttribute, text.data(), text.size(), 0) == 0 ? ERROR_SUCCESS : writeFailed();
+}
+
 DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl) {
     const std::string text = daclText(dacl);
     const std::string at = procPath(folder) + "/" + name;

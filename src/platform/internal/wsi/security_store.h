@@ -42,7 +42,9 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
 // The list of the file or folder open at the host descriptor: its own record, else what it
 // inherits where it lies now.
 DWORD readDaclOfOpen(int fd, DaclRecord& dacl);
-// The record of the entry name (no link) of the folder open at folder.
+// The record of a file or folder just made: the one open at the host descriptor (not O_PATH),
+// or the entry name (no link) of the folder open at folder.
+DWORD writeDaclOfOpen(int fd, const DaclRecord& dacl);
 DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl);
 // After a folder's list changed: what the files and folders below it inherit is renewed, as
 // Windows does when a list is set by name.
