@@ -2,12 +2,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -312,10 +315,60 @@ DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
                           dacl, found);
 }
 
-// The same for a host path (a last link not followed).
-DWORD readRecordAt(const std::string& at, DaclRecord& dacl, bool& found, int& hostError) {
-    return readRecordWith([&at](void* to, size_t size) { return ::lgetxattr(at.c_str(), kAttribute, to, size); },
-                          dacl, found, &hostError);
+// The host's calls on an extended attribute of a name below a folder descriptor, and their
+// argument, where its headers do not have them yet.
+#ifndef SYS_setxattrat
+#define SYS_setxattrat 463
+#endif
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+// Set once the host answers that it has no such calls; then the name is reached through the
+// folder's /proc/self/fd path, at the cost of a lookup of that path.
+std::atomic<bool> noAttributeAtCalls{false};
+
+// The record's attribute of the entry at path below the folder open at folder ("." for the
+// folder itself, ".." for the one above it), a last link not followed.
+template <typename AtCall, typename PathCall>
+long onAttributeAt(int folder, const std::string& path, const AtCall& atCall, const PathCall& pathCall) {
+    if (!noAttributeAtCalls.load(std::memory_order_relaxed)) {
+        const long done = atCall(path.c_str());
+        // A filter of the host's calls may refuse one it does not know.
+        if (done >= 0 || (errno != ENOSYS && errno != EPERM)) return done;
+        if (errno == ENOSYS) noAttributeAtCalls.store(true, std::memory_order_relaxed);
+    }
+    return pathCall((procPath(folder) + "/" + path).c_str());
+}
+
+ssize_t attributeAt(int folder, const std::string& path, void* to, size_t size) {
+    return onAttributeAt(
+        folder, path,
+        [&](const char* at) {
+            XattrArgs args{reinterpret_cast<uintptr_t>(to), static_cast<uint32_t>(size), 0};
+            return ::syscall(SYS_getxattrat, folder, at, AT_SYMLINK_NOFOLLOW, kAttribute, &args, sizeof args);
+        },
+        [&](const char* at) { return static_cast<long>(::lgetxattr(at, kAttribute, to, size)); });
+}
+
+int setAttributeAt(int folder, const std::string& path, const std::string& text) {
+    return static_cast<int>(onAttributeAt(
+        folder, path,
+        [&](const char* at) {
+            XattrArgs args{reinterpret_cast<uintptr_t>(text.data()), static_cast<uint32_t>(text.size()), 0};
+            return ::syscall(SYS_setxattrat, folder, at, AT_SYMLINK_NOFOLLOW, kAttribute, &args, sizeof args);
+        },
+        [&](const char* at) { return static_cast<long>(::lsetxattr(at, kAttribute, text.data(), text.size(), 0)); }));
+}
+
+// The record of the entry at path below the folder open at folder, as attributeAt reaches it.
+DWORD readRecordAt(int folder, const std::string& path, DaclRecord& dacl, bool& found, int& hostError) {
+    return readRecordWith([&](void* to, size_t size) { return attributeAt(folder, path, to, size); }, dacl, found,
+                          &hostError);
 }
 
 // How many folders below its drive's folder (fs/<drive>) a host path of the machine lies; none
@@ -336,9 +389,10 @@ std::optional<size_t> depthBelowDrive(const std::string& host) {
     return depth;
 }
 
-// The folders above an object, reached from a descriptor held open: fd is the object's nearest
-// folder (up 0) or the object itself, a folder (up 1). That nearest folder lies depth folders
-// below its drive's root, which is read through root when given, else reached like the others.
+// The folders above an object, reached from a folder's descriptor held open: fd is the object's
+// nearest folder (up 0) or the object itself, a folder (up 1). That nearest folder lies depth
+// folders below its drive's root, which is read through root when given, else reached like the
+// others.
 struct HeldFolders {
     int fd = -1;
     int up = 0;
@@ -355,24 +409,23 @@ struct HeldFolders {
 // cannot vouch for its answer (it moved, a level went, the host refused a read): the caller reads
 // by path then.
 bool inheritedFromHeld(const HeldFolders& held, bool folder, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
-    std::string at = procPath(held.fd);
-    for (int i = 0; i < held.up; ++i) at += "/..";
+    std::string steps = ".";  // from the held descriptor to the level
+    const auto climb = [&steps] { steps = steps == "." ? ".." : steps + "/.."; };
+    for (int i = 0; i < held.up; ++i) climb();
     DaclRecord above;
     bool has = false;
     bool throughParents = false;
     size_t level = 0;
     for (;; ++level) {
-        if (level > 0) at += "/..";
-        throughParents = false;
+        if (level > 0) climb();
+        int hostError = 0;
         if (level == held.depth && held.root >= 0) {
-            error = readRecord(held.root, above, has);
-        } else if (level == 0 && held.up == 0) {
-            error = readRecord(held.fd, above, has);
+            error = readRecordAt(held.root, ".", above, has, hostError);
+            throughParents = false;
         } else {
-            int hostError = 0;
-            error = readRecordAt(at, above, has, hostError);
+            error = readRecordAt(held.fd, steps, above, has, hostError);
             if (hostError != 0) return false;
-            throughParents = true;
+            throughParents = steps != ".";
         }
         if (error != ERROR_SUCCESS || has || level == held.depth) break;
     }
@@ -394,7 +447,8 @@ bool inheritedFromHeld(const HeldFolders& held, bool folder, DaclRecord& dacl, b
 // The list of a drive's root: its record, else Windows' list of a system drive's root.
 DWORD rootDacl(int root, DaclRecord& dacl) {
     bool has = false;
-    const DWORD error = readRecord(root, dacl, has);
+    int hostError = 0;
+    const DWORD error = readRecordAt(root, ".", dacl, has, hostError);
     if (error == ERROR_SUCCESS && !has) dacl = driveRootDacl();
     return error;
 }
@@ -490,7 +544,7 @@ bool readFound(const NamedEntry& entry, DaclRecord& dacl, bool& fromRecord, DWOR
     }
     bool has = false;
     int hostError = 0;
-    error = readRecordAt(procPath(entry.folder.get()) + "/" + path.leaf(), dacl, has, hostError);
+    error = readRecordAt(entry.folder.get(), path.leaf(), dacl, has, hostError);
     if (hostError != 0) return false;
     if (error != ERROR_SUCCESS || has) return true;
     // A link on the way leaves the folder elsewhere than the path says: the host tells how deep it
@@ -517,7 +571,9 @@ bool folderListFor(const DrivePath& path, DaclRecord& dacl, bool& fromRecord, DW
         return errno == ENOENT;
     }
     bool has = false;
-    error = readRecord(folder.get(), dacl, has);
+    int hostError = 0;
+    error = readRecordAt(folder.get(), ".", dacl, has, hostError);
+    if (hostError != 0) return false;
     if (error != ERROR_SUCCESS || has) return true;
     // The folder lies as deep as its path says; what it inherits comes through its "..".
     const size_t depth = static_cast<size_t>(std::count(parent.begin(), parent.end(), '/'));
@@ -663,7 +719,6 @@ void propagateBelow(int folder, const DaclRecord& list, int depth) {
         ::close(listing);
         return;
     }
-    const std::string in = procPath(folder) + "/";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -680,7 +735,7 @@ void propagateBelow(int folder, const DaclRecord& list, int depth) {
         DaclRecord own;
         bool has = false;
         int hostError = 0;
-        if (readRecordAt(in + name, own, has, hostError) != ERROR_SUCCESS) continue;
+        if (readRecordAt(folder, name, own, has, hostError) != ERROR_SUCCESS) continue;
         if (has && !own.isProtected) {
             const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             struct stat st {};
@@ -733,9 +788,7 @@ DWORD writeDaclOfOpen(int fd, const DaclRecord& dacl) {
 }
 
 DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl) {
-    const std::string text = daclText(dacl);
-    const std::string at = procPath(folder) + "/" + name;
-    return ::lsetxattr(at.c_str(), kAttribute, text.data(), text.size(), 0) == 0 ? ERROR_SUCCESS : writeFailed();
+    return setAttributeAt(folder, name, daclText(dacl)) == 0 ? ERROR_SUCCESS : writeFailed();
 }
 
 DWORD replaceDacl(std::u16string_view windowsPath, const std::function<DaclRecord(const DaclRecord&)>& make) {
