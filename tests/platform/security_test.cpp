@@ -370,3 +370,69 @@ TEST_F(Security, AListSetByNameReachesWhatIsBelow) {
     EXPECT_EQ(entriesOf(u"C:\\Media\\Packages\\setup.exe"), adminsFile);
     EXPECT_EQ(entriesOf(u"C:\\Media\\Guarded"), (std::vector<std::string>{"S-1-5-18 03", "S-1-5-32-544 03"}));
 }
+
+// An object without a list of its own reads as what it inherits from the folders it really lies
+// in: by a name that reaches it through a link, and through a handle after its folder moved.
+TEST_F(Security, AnObjectInheritsFromTheFoldersItLiesIn) {
+    machine_->writeFile(u"C:\\Top\\Mid\\Low\\f.txt", "f");
+    machine_->writeFile(u"C:\\Elsewhere\\Deep\\keep.txt", "k");
+    setAcl(u"C:\\Top", {false, {{true, 0x03, FILE_ALL_ACCESS, u"S-1-5-11"}}});
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Top\\More", nullptr));
+    std::filesystem::create_directory_symlink("/Top/Mid", machine_->hostPath(u"C:\\") + "/Via");
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE folder =
+        CreateFileW(u"C:\\Top\\Mid\\Low", READ_CONTROL, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(u"C:\\Top\\Mid\\Low\\f.txt", READ_CONTROL, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const auto byHandle = [](HANDLE handle) {
+        PACL list = nullptr;
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        std::vector<std::string> out;
+        if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr, &sd) !=
+            ERROR_SUCCESS)
+            return std::vector<std::string>{"unread"};
+        for (DWORD i = 0; i < list->AceCount; ++i) {
+            LPVOID raw = nullptr;
+            GetAce(list, i, &raw);
+            const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(raw);
+            const std::u16string sid = textOf(const_cast<DWORD*>(&ace->SidStart));
+            char flags[8];
+            std::snprintf(flags, sizeof flags, " %02X", ace->Header.AceFlags & 0x1F);
+            out.push_back(std::string(sid.begin(), sid.end()) + flags);
+        }
+        LocalFree(sd);
+        return out;
+    };
+    const std::vector<std::string> fromTop = {"S-1-5-11 13"}, fileFromTop = {"S-1-5-11 10"};
+    const std::vector<std::string> laidOut = {"S-1-5-18 13", "S-1-5-32-544 13", "S-1-5-11 13", "S-1-5-32-545 13"};
+    const std::vector<std::string> fileLaidOut = {"S-1-5-18 10", "S-1-5-32-544 10", "S-1-5-11 10", "S-1-5-32-545 10"};
+    struct Row {
+        const char* what;
+        const char16_t* from;  // the folder Mid is moved from, to `to` (none: it stays)
+        const char16_t* to;
+        std::vector<std::string> folder, file;
+    };
+    const Row rows[] = {
+        {"where it was laid out", nullptr, u"C:\\Top\\Mid", fromTop, fileFromTop},
+        {"moved deeper below the same list", u"C:\\Top\\Mid", u"C:\\Top\\More\\Mid", fromTop, fileFromTop},
+        {"moved where no list is given", u"C:\\Top\\More\\Mid", u"C:\\Elsewhere\\Deep\\Mid", laidOut, fileLaidOut},
+        {"moved back below the list", u"C:\\Elsewhere\\Deep\\Mid", u"C:\\Top\\Mid", fromTop, fileFromTop},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.from != nullptr) {
+            ASSERT_TRUE(MoveFileExW(row.from, row.to, 0));
+        }
+        const std::u16string low = std::u16string(row.to) + u"\\Low";
+        EXPECT_EQ(byHandle(folder), row.folder);
+        EXPECT_EQ(byHandle(file), row.file);
+        EXPECT_EQ(entriesOf(low), row.folder);
+        EXPECT_EQ(entriesOf(low + u"\\f.txt"), row.file);
+    }
+    // Through the link, the folder it leads to counts, not the link's own.
+    EXPECT_EQ(entriesOf(u"C:\\Via\\Low"), fromTop);
+    EXPECT_EQ(entriesOf(u"C:\\Via\\Low\\f.txt"), fileFromTop);
+    CloseHandle(folder);
+    CloseHandle(file);
+}

@@ -447,7 +447,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if ((!exists || creationDisposition == CREATE_ALWAYS) && !folder && !isLink &&
         ((flagsAndAttributes | kept) & kKept) != 0)
         keepAttributes(fd, flagsAndAttributes | kept, false);
-    if (!exists && given) wsi::writeDacl(fileName, *given);
+    if (!exists && given) wsi::writeDaclOfOpen(fd, *given);
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
     auto opened = std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes);
@@ -945,7 +945,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
         if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
         return failAt(*path);
     }
-    if (list) wsi::writeDacl(pathName, *list);
+    if (list) wsi::writeDaclIn(folder.get(), path->leaf(), *list);
     return TRUE;
 }
 

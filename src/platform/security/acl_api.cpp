@@ -197,19 +197,19 @@ DWORD SetNamedSecurityInfoW(LPWSTR objectName, SE_OBJECT_TYPE objectType, SECURI
     if (dacl == nullptr || !readAcl(dacl, record.entries)) return ERROR_INVALID_ACL;
     // Entries marked inherited in the given list are not taken; inheritance comes from above.
     std::erase_if(record.entries, [](const wsi::AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
-    wsi::DaclRecord current;
-    if (const DWORD error = wsi::readDacl(objectName, current); error != ERROR_SUCCESS) return error;
-    if ((securityInfo & PROTECTED_DACL_SECURITY_INFORMATION) != 0) {
-        record.isProtected = true;
-    } else {
-        // An unprotected list keeps what the object inherited.
-        record.isProtected = (securityInfo & UNPROTECTED_DACL_SECURITY_INFORMATION) == 0 && current.isProtected;
-        if (!record.isProtected)
-            for (const auto& ace : current.entries)
-                if ((ace.flags & INHERITED_ACE) != 0) record.entries.push_back(ace);
-    }
-    if (const DWORD error = wsi::writeDacl(objectName, record); error != ERROR_SUCCESS) return error;
-    return wsi::propagateInheritance(objectName);
+    return wsi::replaceDacl(objectName, [&](const wsi::DaclRecord& current) {
+        wsi::DaclRecord next = record;
+        if ((securityInfo & PROTECTED_DACL_SECURITY_INFORMATION) != 0) {
+            next.isProtected = true;
+        } else {
+            // An unprotected list keeps what the object inherited.
+            next.isProtected = (securityInfo & UNPROTECTED_DACL_SECURITY_INFORMATION) == 0 && current.isProtected;
+            if (!next.isProtected)
+                for (const auto& ace : current.entries)
+                    if ((ace.flags & INHERITED_ACE) != 0) next.entries.push_back(ace);
+        }
+        return next;
+    });
 }
 
 DWORD SetEntriesInAclW(ULONG count, PEXPLICIT_ACCESS_W entries, PACL oldAcl, PACL* newAcl) {

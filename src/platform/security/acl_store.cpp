@@ -2,14 +2,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "winerror.h"
 #include "wsi/file_api.h"
@@ -264,32 +270,32 @@ bool sharedBeyondOwner(const DaclRecord& dacl) {
 
 namespace {
 
-// The record's attribute of the object open at the descriptor: one opened for reading answers
-// by itself, an O_PATH one (which the host refuses that) through its /proc/self/fd path, at the
-// cost of a lookup of that path.
-ssize_t readAttribute(int fd, bool readable, void* buffer, size_t size) {
-    if (readable) return ::fgetxattr(fd, kAttribute, buffer, size);
-    return ::getxattr(procPath(fd).c_str(), kAttribute, buffer, size);
-}
-
-// 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error.
-// readable: the descriptor is open for reading, not O_PATH.
-DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
+// The record read through read, a host call answering as getxattr does for the record's
+// attribute: a record of a few entries in one call, a longer one after a call asking its size.
+// 1 when the object has a record (read into dacl), 0 when it has none, or a Windows error;
+// hostError, when given, takes the host's errno of a read that failed otherwise than for want
+// of a record.
+template <typename Read>
+DWORD readRecordWith(const Read& read, DaclRecord& dacl, bool& found, int* hostError = nullptr) {
     found = false;
-    // A record of a few entries is read in one call; a longer one is asked its size first.
+    const auto failed = [hostError]() -> DWORD {
+        if (errno == ENODATA || errno == ENOTSUP) return ERROR_SUCCESS;
+        if (hostError != nullptr) *hostError = errno;
+        return ERROR_ACCESS_DENIED;
+    };
     char buffer[1024];
     std::string text;
-    ssize_t got = readAttribute(fd, readable, buffer, sizeof buffer);
+    ssize_t got = read(buffer, sizeof buffer);
     if (got >= 0) {
         text.assign(buffer, static_cast<size_t>(got));
     } else if (errno == ERANGE) {
-        const ssize_t size = readAttribute(fd, readable, nullptr, 0);
-        if (size < 0) return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0) return failed();
         text.assign(static_cast<size_t>(size), '\0');
-        got = readAttribute(fd, readable, text.data(), text.size());
+        got = read(text.data(), text.size());
         if (got != size) return ERROR_INVALID_SECURITY_DESCR;
     } else {
-        return errno == ENODATA || errno == ENOTSUP ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        return failed();
     }
     DaclRecord parsed;
     if (!parseDaclText(text, parsed)) return ERROR_INVALID_SECURITY_DESCR;
@@ -298,9 +304,157 @@ DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
     return ERROR_SUCCESS;
 }
 
-// The list of an object without a record of its own: what it inherits, level by level, from
-// the nearest folder above it with a record, below the drive's root; the machine's defaults
-// where there is none.
+// The record of the object open at the descriptor. One opened for reading answers by itself,
+// an O_PATH one, which the host does not read through, by its /proc/self/fd path.
+DWORD readRecord(int fd, DaclRecord& dacl, bool& found, bool readable = false) {
+    if (readable)
+        return readRecordWith([fd](void* to, size_t size) { return ::fgetxattr(fd, kAttribute, to, size); }, dacl,
+                              found);
+    const std::string at = procPath(fd);
+    return readRecordWith([&at](void* to, size_t size) { return ::getxattr(at.c_str(), kAttribute, to, size); },
+                          dacl, found);
+}
+
+// The host's calls on an extended attribute of a name below a folder descriptor, and their
+// argument, where its headers do not have them yet.
+#ifndef SYS_setxattrat
+#define SYS_setxattrat 463
+#endif
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+// Set once the host answers that it has no such calls; then the name is reached through the
+// folder's /proc/self/fd path, at the cost of a lookup of that path.
+std::atomic<bool> noAttributeAtCalls{false};
+
+// The record's attribute of the entry at path below the folder open at folder ("." for the
+// folder itself, ".." for the one above it), a last link not followed.
+template <typename AtCall, typename PathCall>
+long onAttributeAt(int folder, const std::string& path, const AtCall& atCall, const PathCall& pathCall) {
+    if (!noAttributeAtCalls.load(std::memory_order_relaxed)) {
+        const long done = atCall(path.c_str());
+        // A filter of the host's calls may refuse one it does not know.
+        if (done >= 0 || (errno != ENOSYS && errno != EPERM)) return done;
+        if (errno == ENOSYS) noAttributeAtCalls.store(true, std::memory_order_relaxed);
+    }
+    return pathCall((procPath(folder) + "/" + path).c_str());
+}
+
+ssize_t attributeAt(int folder, const std::string& path, void* to, size_t size) {
+    return onAttributeAt(
+        folder, path,
+        [&](const char* at) {
+            XattrArgs args{reinterpret_cast<uintptr_t>(to), static_cast<uint32_t>(size), 0};
+            return ::syscall(SYS_getxattrat, folder, at, AT_SYMLINK_NOFOLLOW, kAttribute, &args, sizeof args);
+        },
+        [&](const char* at) { return static_cast<long>(::lgetxattr(at, kAttribute, to, size)); });
+}
+
+int setAttributeAt(int folder, const std::string& path, const std::string& text) {
+    return static_cast<int>(onAttributeAt(
+        folder, path,
+        [&](const char* at) {
+            XattrArgs args{reinterpret_cast<uintptr_t>(text.data()), static_cast<uint32_t>(text.size()), 0};
+            return ::syscall(SYS_setxattrat, folder, at, AT_SYMLINK_NOFOLLOW, kAttribute, &args, sizeof args);
+        },
+        [&](const char* at) { return static_cast<long>(::lsetxattr(at, kAttribute, text.data(), text.size(), 0)); }));
+}
+
+// The record of the entry at path below the folder open at folder, as attributeAt reaches it.
+DWORD readRecordAt(int folder, const std::string& path, DaclRecord& dacl, bool& found, int& hostError) {
+    return readRecordWith([&](void* to, size_t size) { return attributeAt(folder, path, to, size); }, dacl, found,
+                          &hostError);
+}
+
+// How many folders below its drive's folder (fs/<drive>) a host path of the machine lies; none
+// for a path elsewhere or one the host marks as removed.
+std::optional<size_t> depthBelowDrive(const std::string& host) {
+    constexpr std::string_view removed = " (deleted)";
+    if (host.size() >= removed.size() && host.compare(host.size() - removed.size(), removed.size(), removed) == 0)
+        return std::nullopt;
+    const std::string drives = (machine().root() / "fs").lexically_normal().string();
+    if (host.size() <= drives.size() + 1 || host.compare(0, drives.size(), drives) != 0 || host[drives.size()] != '/')
+        return std::nullopt;
+    const size_t start = drives.size() + 1;
+    const size_t end = host.find('/', start);
+    const std::string_view drive(host.data() + start, (end == std::string::npos ? host.size() : end) - start);
+    if (drive != "UNC" && (drive.size() != 1 || drive[0] < 'A' || drive[0] > 'Z')) return std::nullopt;
+    size_t depth = 0;
+    for (size_t slash = end; slash != std::string::npos; slash = host.find('/', slash + 1)) ++depth;
+    return depth;
+}
+
+// The folders above an object, reached from a folder's descriptor held open: fd is the object's
+// nearest folder (up 0) or the object itself, a folder (up 1). That nearest folder lies depth
+// folders below its drive's root, which is read through root when given, else reached like the
+// others.
+struct HeldFolders {
+    int fd = -1;
+    int up = 0;
+    size_t depth = 0;
+    int root = -1;
+};
+
+// The list of an object without a record of its own: what it inherits, level by level, from the
+// nearest folder above it with a record, below the drive's root; the machine's defaults where
+// there is none. Each level is read in one host call through ".." from the held descriptor, so
+// that it is one of the object's real folders whatever was renamed meanwhile, and no link is
+// followed. A record found that way counts only while the descriptor still lies as deep as
+// assumed: a rename that moved it would have the walk read a level too high. False where the walk
+// cannot vouch for its answer (it moved, a level went, the host refused a read): the caller reads
+// by path then.
+bool inheritedFromHeld(const HeldFolders& held, bool folder, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    std::string steps = ".";  // from the held descriptor to the level
+    const auto climb = [&steps] { steps = steps == "." ? ".." : steps + "/.."; };
+    for (int i = 0; i < held.up; ++i) climb();
+    DaclRecord above;
+    bool has = false;
+    bool throughParents = false;
+    size_t level = 0;
+    for (;; ++level) {
+        if (level > 0) climb();
+        int hostError = 0;
+        if (level == held.depth && held.root >= 0) {
+            error = readRecordAt(held.root, ".", above, has, hostError);
+            throughParents = false;
+        } else {
+            error = readRecordAt(held.fd, steps, above, has, hostError);
+            if (hostError != 0) return false;
+            throughParents = steps != ".";
+        }
+        if (error != ERROR_SUCCESS || has || level == held.depth) break;
+    }
+    if (throughParents && (error != ERROR_SUCCESS || has)) {
+        const auto now = depthBelowDrive(pathOfFd(held.fd));
+        if (!now || *now != held.depth + static_cast<size_t>(held.up)) return false;
+    }
+    if (error != ERROR_SUCCESS) return true;
+    fromRecord = has;
+    if (!has) {
+        dacl = defaultDacl(folder);
+        return true;
+    }
+    for (size_t i = level; i-- > 0;) above = newObjectDacl(std::nullopt, above, true);
+    dacl = newObjectDacl(std::nullopt, above, folder);
+    return true;
+}
+
+// The list of a drive's root: its record, else Windows' list of a system drive's root.
+DWORD rootDacl(int root, DaclRecord& dacl) {
+    bool has = false;
+    int hostError = 0;
+    const DWORD error = readRecordAt(root, ".", dacl, has, hostError);
+    if (error == ERROR_SUCCESS && !has) dacl = driveRootDacl();
+    return error;
+}
+
+// The same as inheritedFromHeld, walking by path: each level is opened by its path below the
+// drive's root. For what the walk through ".." cannot answer.
 DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRecord& dacl, bool& fromRecord) {
     std::vector<std::string> levels;  // the object's folders, nearest first
     for (size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
@@ -342,6 +496,8 @@ DWORD inheritedDacl(int drive, const std::string& relative, bool folder, DaclRec
     return ERROR_SUCCESS;
 }
 
+// The list of the object at the path, looked up by path: for what the reads from a held folder
+// leave to it.
 DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
     fromRecord = true;
     // Without a link on the way, the object lies where the path says; where a link led, it lies
@@ -374,21 +530,87 @@ DWORD readDaclOf(const DrivePath& path, DaclRecord& dacl, bool& fromRecord) {
     return inheritedDacl(path.root.get(), host.substr(drive.size() + 1), S_ISDIR(st.st_mode), dacl, fromRecord);
 }
 
+// The list of the object the lookup found, read from the folder it found it in: the object's
+// record as an entry of that folder, else what it inherits through that folder's "..". False
+// for a link (followed by path) or where anything but the plain case met the reads.
+// fromRecord: the list is a record's, or inherited from one.
+bool readFound(const NamedEntry& entry, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    fromRecord = true;
+    const DrivePath& path = entry.path;
+    if (!entry.found || !entry.folder || S_ISLNK(entry.st.st_mode)) return false;
+    if (path.isRoot()) {
+        error = rootDacl(path.root.get(), dacl);
+        return true;
+    }
+    bool has = false;
+    int hostError = 0;
+    error = readRecordAt(entry.folder.get(), path.leaf(), dacl, has, hostError);
+    if (hostError != 0) return false;
+    if (error != ERROR_SUCCESS || has) return true;
+    // A link on the way leaves the folder elsewhere than the path says: the host tells how deep it
+    // lies, unless it is the drive's root, where no link can lead.
+    const auto depth = path.parent() == "." ? std::optional<size_t>(0) : depthBelowDrive(pathOfFd(entry.folder.get()));
+    if (!depth) return false;
+    return inheritedFromHeld({entry.folder.get(), 0, *depth, path.root.get()}, S_ISDIR(entry.st.st_mode),
+                             dacl, fromRecord, error);
+}
+
+// The list of the folder a new object at the path goes into, read from that folder opened
+// without a link on the way. False where the folder is not plainly there (a link on the way, or
+// not a folder): the caller reads by path then. A missing folder answers ERROR_PATH_NOT_FOUND.
+bool folderListFor(const DrivePath& path, DaclRecord& dacl, bool& fromRecord, DWORD& error) {
+    fromRecord = true;
+    const std::string parent = path.parent();
+    if (parent == ".") {
+        error = rootDacl(path.root.get(), dacl);
+        return true;
+    }
+    const Fd folder(openBelowWithoutLinks(DrivePath{path.root, parent}, O_PATH | O_DIRECTORY));
+    if (!folder) {
+        error = ERROR_PATH_NOT_FOUND;
+        return errno == ENOENT;
+    }
+    bool has = false;
+    int hostError = 0;
+    error = readRecordAt(folder.get(), ".", dacl, has, hostError);
+    if (hostError != 0) return false;
+    if (error != ERROR_SUCCESS || has) return true;
+    // The folder lies as deep as its path says; what it inherits comes through its "..".
+    const size_t depth = static_cast<size_t>(std::count(parent.begin(), parent.end(), '/'));
+    return inheritedFromHeld({folder.get(), 1, depth, path.root.get()}, true, dacl, fromRecord, error);
+}
+
 }  // namespace
 
 DWORD readDacl(std::u16string_view windowsPath, DaclRecord& dacl) {
-    const auto path = drivePath(fullWindowsPath(windowsPath));
-    if (!path) return ERROR_INVALID_NAME;
+    const auto entry = namedEntry(fullWindowsPath(windowsPath));
+    if (!entry) return ERROR_INVALID_NAME;
     bool fromRecord = false;
-    return readDaclOf(*path, dacl, fromRecord);
+    DWORD error = ERROR_SUCCESS;
+    if (readFound(*entry, dacl, fromRecord, error)) return error;
+    return readDaclOf(entry->path, dacl, fromRecord);
 }
 
 DWORD readDaclOfOpen(int fd, DaclRecord& dacl) {
     bool has = false;
-    if (const DWORD error = readRecord(fd, dacl, has); error != ERROR_SUCCESS || has) return error;
-    // Without a record of its own it reads as what it inherits where the kernel finds it now.
-    const std::u16string where = windowsPath(pathOfFd(fd));
+    // The handle's own descriptor answers by itself unless it is O_PATH (a link itself).
+    const DWORD error = readRecordWith(
+        [fd](void* to, size_t size) {
+            const ssize_t got = ::fgetxattr(fd, kAttribute, to, size);
+            return got < 0 && errno == EBADF ? ::getxattr(procPath(fd).c_str(), kAttribute, to, size) : got;
+        },
+        dacl, has);
+    if (error != ERROR_SUCCESS || has) return error;
+    // Without a record of its own it reads as what it inherits where the kernel finds it now: a
+    // folder through its own "..", a file through the folder its path names.
+    const std::string host = pathOfFd(fd);
+    const std::u16string where = windowsPath(host);
     if (where.size() < 3 || where[1] != u':') return ERROR_PATH_NOT_FOUND;
+    if (const auto depth = depthBelowDrive(host); depth && *depth > 0) {
+        bool fromRecord = false;
+        DWORD walked = ERROR_SUCCESS;
+        if (inheritedFromHeld({fd, 1, *depth - 1, -1}, true, dacl, fromRecord, walked)) return walked;
+    }
     return readDacl(where, dacl);
 }
 
@@ -403,13 +625,13 @@ DWORD newObjectList(std::u16string_view windowsPath, const std::optional<DaclRec
 DWORD newObjectList(const DrivePath& path, const std::optional<DaclRecord>& given, bool folder,
                     std::optional<DaclRecord>& out) {
     out.reset();
-    DrivePath parent = path;
-    parent.relative = path.parent();
     DaclRecord above;
     bool fromRecord = false;
+    DWORD error = ERROR_SUCCESS;
+    if (!folderListFor(path, above, fromRecord, error)) error = readDaclOf({path.root, path.parent()}, above, fromRecord);
     // A folder that is not there fails the creation itself; a list that cannot be read fails it
     // closed.
-    if (const DWORD error = readDaclOf(parent, above, fromRecord); error != ERROR_SUCCESS)
+    if (error != ERROR_SUCCESS)
         return error == ERROR_INVALID_SECURITY_DESCR || error == ERROR_ACCESS_DENIED ? error : ERROR_SUCCESS;
     // Below folders without a list of their own the object needs none either: it reads as what
     // it inherits (and no list is written for each of many files unpacked there).
@@ -500,28 +722,42 @@ void propagateBelow(int folder, const DaclRecord& list, int depth) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (!child || ::fstat(child.get(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
-        const bool isFolder = S_ISDIR(st.st_mode);
+        // The listing tells what most entries are; the host is asked only where it does not.
+        if (entry->d_type == DT_LNK) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        // Most entries have no record: one look by name tells. One that has is changed through a
+        // descriptor of its own, so that the record written is the one read.
         DaclRecord own;
         bool has = false;
-        if (readRecord(child.get(), own, has) != ERROR_SUCCESS) continue;
-        DaclRecord effective;
+        int hostError = 0;
+        if (readRecordAt(folder, name, own, has, hostError) != ERROR_SUCCESS) continue;
         if (has && !own.isProtected) {
-            std::erase_if(own.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
-            for (AceRecord& ace : inheritedEntries(list, isFolder)) own.entries.push_back(std::move(ace));
-            const std::string text = daclText(own);
-            ::setxattr(procPath(child.get()).c_str(), kAttribute, text.data(), text.size(), 0);
+            const Fd child(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (!child || ::fstat(child.get(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+            isFolder = S_ISDIR(st.st_mode);
+            if (readRecord(child.get(), own, has) != ERROR_SUCCESS) continue;
+            if (has && !own.isProtected) {
+                std::erase_if(own.entries, [](const AceRecord& ace) { return (ace.flags & INHERITED_ACE) != 0; });
+                for (AceRecord& ace : inheritedEntries(list, isFolder)) own.entries.push_back(std::move(ace));
+                const std::string text = daclText(own);
+                ::setxattr(procPath(child.get()).c_str(), kAttribute, text.data(), text.size(), 0);
+            }
         }
-        effective = has ? own : newObjectDacl(std::nullopt, list, isFolder);
         if (isFolder) {
             const Fd below(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (below) propagateBelow(below.get(), effective, depth + 1);
+            if (below) propagateBelow(below.get(), has ? own : newObjectDacl(std::nullopt, list, true), depth + 1);
         }
     }
     ::closedir(dir);
 }
+
+DWORD writeFailed() { return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ERROR_ACCESS_DENIED; }
 
 }  // namespace
 
@@ -542,9 +778,44 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl) {
     struct stat st {};
     if (const DWORD error = openObject(windowsPath, fd, st); error != ERROR_SUCCESS) return error;
     const std::string text = daclText(dacl);
-    if (::setxattr(procPath(fd.get()).c_str(), kAttribute, text.data(), text.size(), 0) != 0)
-        return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ERROR_ACCESS_DENIED;
+    if (::setxattr(procPath(fd.get()).c_str(), kAttribute, text.data(), text.size(), 0) != 0) return writeFailed();
     return ERROR_SUCCESS;
+}
+
+DWORD writeDaclOfOpen(int fd, const DaclRecord& dacl) {
+    const std::string text = daclText(dacl);
+    return ::fsetxattr(fd, kAttribute, text.data(), text.size(), 0) == 0 ? ERROR_SUCCESS : writeFailed();
+}
+
+DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl) {
+    return setAttributeAt(folder, name, daclText(dacl)) == 0 ? ERROR_SUCCESS : writeFailed();
+}
+
+DWORD replaceDacl(std::u16string_view windowsPath, const std::function<DaclRecord(const DaclRecord&)>& make) {
+    const auto entry = namedEntry(fullWindowsPath(windowsPath));
+    if (!entry) return ERROR_INVALID_NAME;
+    DaclRecord current;
+    bool fromRecord = false;
+    DWORD error = ERROR_SUCCESS;
+    if (readFound(*entry, current, fromRecord, error)) {
+        if (error != ERROR_SUCCESS) return error;
+        // Written and passed on where it was read, in the folder the lookup found.
+        const DaclRecord record = make(current);
+        const std::string name = entry->path.leaf();
+        if (writeDaclIn(entry->folder.get(), name, record) == ERROR_SUCCESS) {
+            if (S_ISDIR(entry->st.st_mode))
+                if (const Fd below{::openat(entry->folder.get(), name.c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)})
+                    propagateBelow(below.get(), record, 0);
+            return ERROR_SUCCESS;
+        }
+        if (const DWORD failed = writeDacl(windowsPath, record); failed != ERROR_SUCCESS) return failed;
+        return propagateInheritance(windowsPath);
+    }
+    // A link, or what the reads from the folder could not answer: by path.
+    if (const DWORD failed = readDaclOf(entry->path, current, fromRecord); failed != ERROR_SUCCESS) return failed;
+    if (const DWORD failed = writeDacl(windowsPath, make(current)); failed != ERROR_SUCCESS) return failed;
+    return propagateInheritance(windowsPath);
 }
 
 }  // namespace wsi

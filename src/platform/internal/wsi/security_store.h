@@ -5,6 +5,7 @@
 // fails closed (ERROR_INVALID_SECURITY_DESCR), never as "no list".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,16 @@ DWORD writeDacl(std::u16string_view windowsPath, const DaclRecord& dacl);
 // The list of the file or folder open at the host descriptor: its own record, else what it
 // inherits where it lies now.
 DWORD readDaclOfOpen(int fd, DaclRecord& dacl);
+// The record of a file or folder just made: the one open at the host descriptor (not O_PATH),
+// or the entry name (no link) of the folder open at folder.
+DWORD writeDaclOfOpen(int fd, const DaclRecord& dacl);
+DWORD writeDaclIn(int folder, const std::string& name, const DaclRecord& dacl);
 // After a folder's list changed: what the files and folders below it inherit is renewed, as
 // Windows does when a list is set by name.
 DWORD propagateInheritance(std::u16string_view windowsPath);
+// Sets the list of the file or folder at the path to what make answers from its current list,
+// and renews what is below it (propagateInheritance), the object looked up once.
+DWORD replaceDacl(std::u16string_view windowsPath, const std::function<DaclRecord(const DaclRecord&)>& make);
 
 // The access list a security descriptor carries (self-relative or absolute). None when it has
 // no list or a null one; false when it is malformed.
