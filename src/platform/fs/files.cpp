@@ -328,14 +328,37 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
+    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    const bool truncatesExisting = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
+    // An existing file is opened in the lookup itself: the path is resolved once, and the
+    // lookup's open is the handle's. Its sharing guard is taken before it (the same guard, a
+    // little earlier), so that no deletion or move of the name comes between the open and the
+    // sharing check; only an open that shares deletion, which those would not wait for anyway,
+    // takes the guard once the file is found. A file about to be made is looked for in its
+    // folder's index of names.
     wsi::PathLookup found;
+    std::optional<wsi::ShareGuard> guard;
+    const bool guarded = wsi::sharingMatters(desiredAccess | (truncatesExisting ? GENERIC_WRITE : 0), shareMode);
+    if (creationDisposition == CREATE_NEW) {
+        found.fresh = true;
+    } else {
+        found.openAs = wantsWrite || truncatesExisting ? O_RDWR : O_RDONLY;
+        if (guarded && (shareMode & FILE_SHARE_DELETE) == 0) guard.emplace();
+    }
     const auto path = resolve(fileName, found);
+    if (!found.opened) guard.reset();
+    else if (guarded && !guard) guard.emplace();
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
     // when a link takes the name's place after this look.
     const bool linkItself = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     struct stat st {};
     const bool exists = wsi::statBelow(*path, found, st, !linkItself);
+    if (found.opened && !found.entry) {
+        found.opened = false;
+        guard.reset();
+    }
     const bool isLink = exists && S_ISLNK(st.st_mode);
     const DWORD ownLinkAttributes = isLink ? linkAttributes(*path) : 0;
     const bool folderLike = (exists && S_ISDIR(st.st_mode)) || (ownLinkAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -343,8 +366,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
-    const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     int flags = O_CLOEXEC;
     switch (creationDisposition) {
         case CREATE_NEW:
@@ -366,7 +387,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(wsi::errorAt(ENOENT, *path, found));
         return INVALID_HANDLE_VALUE;
     }
-    const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    const bool truncates = exists && truncatesExisting;
     if (isLink && truncates) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -413,9 +434,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     {
         // An open that checks and holds nothing of the others' (a link itself, or one that only
         // looks at the file, sharing everything) cannot race with them.
-        std::optional<wsi::ShareGuard> guard;
-        if (!isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
-        if (folder) {
+        if (!found.opened && !isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
+        if (found.opened) {
+            fd = found.entry.release();
+        } else if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
         } else if (isLink) {
             fd = wsi::openBelow(*path, O_PATH | O_NOFOLLOW);
@@ -431,11 +453,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
         // A link itself holds no data, and no sharing locks; a folder's open refuses what it
         // does not share (its removal and renaming) as a file's does.
-        if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
+        // A file this open made (O_EXCL) inside the guard has no other open to check.
+        const bool created = (flags & O_EXCL) != 0;
+        if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode, created)) {
             ::close(fd);
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
         }
+        guard.reset();
     }
     if (truncates && ::ftruncate(fd, 0) != 0) {
         const DWORD code = wsi::errorFromErrno(errno);

@@ -479,7 +479,10 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
 // one and the rest as given. missing: the whole path as given, when it was just looked for (as
 // below, its last link not followed) and not found, so that the same look is not made again.
 // inFolder: set when the last name was looked for in its folder, open as a folder, and not found.
-void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nullptr, bool* inFolder = nullptr) {
+// indexFirst: the last name, in a folder found as given, is asked of the folder's index before
+// it is looked at as given; an answer of the index stands for that look.
+void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nullptr, bool* inFolder = nullptr,
+               bool indexFirst = false) {
     std::string relative;
     bool exists = true;
     size_t first = 0;
@@ -504,7 +507,10 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
         if (exists) {
             const bool last = i + 1 == p.parts.size();
             const bool lookedFor = last && missing != nullptr && exact == *missing;
-            if (!lookedFor && Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
+            // A long name's digest already ignores case: its look as given is the answer.
+            const bool askIndex = last && indexFirst && lastFolder && !isLongDiskName(name);
+            const auto asGiven = [&] { return Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW)); };
+            if (!lookedFor && !askIndex && asGiven()) {
                 relative = exact;
                 continue;
             }
@@ -522,6 +528,11 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
             if (folder) {
                 const std::u16string wanted = foldCase(part);
                 if (findFoldedEntry(folder.get(), wanted, found) == IndexAnswer::unknown) {
+                    // Without the index's answer, the name as given is looked at first after all.
+                    if (askIndex && asGiven()) {
+                        relative = exact;
+                        continue;
+                    }
                     found.clear();
                     if (DIR* dir = ::fdopendir(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
                         while (dirent* entry = ::readdir(dir)) {
@@ -552,7 +563,11 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
 }  // namespace
 
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found) {
+    const int openAs = found.openAs;
+    const bool fresh = found.fresh;
     found = PathLookup();
+    found.openAs = openAs;
+    found.fresh = fresh;
     Parsed p;
     auto out = openDrive(windowsPath, p);
     if (!out) return out;
@@ -563,7 +578,25 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& 
         findNames(*out, p);
         return out;
     }
-    found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    // A name about to be made is looked for in its folder's index, which answers without a
+    // look at the name as given (the index is the folder as it stands).
+    if (fresh && p.parts.size() >= 2) {
+        bool inFolder = false;
+        findNames(*out, p, nullptr, &inFolder, true);
+        found.missing = inFolder && out->relative == relative;
+        found.inFolder = found.missing;
+        return out;
+    }
+    if (openAs >= 0) {
+        // Opened as asked, the entry is found and open in one lookup. Only a name that is not
+        // there fails it as the look would; another failure (a link, a folder opened for
+        // writing, an open the host refuses) leaves the look to decide.
+        found.entry = Fd(openBelow(out->root.get(), relative, openAs | O_NOFOLLOW));
+        found.opened = static_cast<bool>(found.entry);
+        if (!found.entry && errno != ENOENT) found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    } else {
+        found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    }
     if (found.entry) {
         out->relative = std::move(relative);
         return out;

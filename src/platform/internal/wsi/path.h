@@ -78,10 +78,20 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
 // not look again: entry is the last name (O_PATH, a last link not followed) when the whole path
 // was found as given; missing says the path, as resolved, was looked for and is not there
 // (ENOENT), and inFolder that the folder that would hold it was found, a folder.
+//
+// Two choices of the caller's, set before the call, spare later lookups:
+// - openAs: the path as given is first opened with these flags (a last link not followed)
+//   rather than looked at; opened then says entry is that open, for the caller to keep. A path
+//   that cannot be opened so (a link, a folder asked for writing) is looked at as without it.
+// - fresh: the last name is about to be made, so its folder's index of names is asked first,
+//   and its answer stands for a look at the name as given.
 struct PathLookup {
     Fd entry;
     bool missing = false;
     bool inFolder = false;
+    int openAs = -1;
+    bool opened = false;
+    bool fresh = false;
 };
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found);
 
