@@ -1193,31 +1193,52 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         return INVALID_HANDLE_VALUE;
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
-    const auto path = wsi::drivePath(fullFolder);
-    const wsi::Fd folderOpen(path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1);
+    // The folder is opened for reading in its lookup.
+    wsi::PathLookup found;
+    found.openAs = O_RDONLY | O_DIRECTORY;
+    const auto path = wsi::drivePath(fullFolder, found);
+    const wsi::Fd folderOpen(!path ? -1 : found.opened ? found.entry.release() : wsi::openBelow(*path, O_RDONLY | O_DIRECTORY));
     const int folderFd = folderOpen.get();
-    struct stat folderStat {};
-    if (!folderOpen || ::fstat(folderFd, &folderStat) != 0) {
+    if (!folderOpen) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_shared<FindObject>();
-    std::vector<FoundEntry> entries;
+    const auto matches = [&pattern](const std::u16string& name, const std::u16string& shortName) {
+        if (hasWildcards(pattern)) return wsi::matchesWildcard(pattern, name);
+        return wsi::equalNoCase(pattern, name) || (!shortName.empty() && wsi::equalNoCase(pattern, shortName));
+    };
+    // The names first, as the listing gives them; only those the pattern matches are looked at.
+    std::vector<wsi::ListedName> listed;
+    bool longNames = false;
+    wsi::listFolderKinds(folderFd, [&](const char* name, unsigned char type) {
+        longNames = longNames || wsi::isLongDiskName(name);
+        listed.push_back(wsi::ListedName{name, {}, type == DT_LNK});
+    });
+    // Only a folder that holds a long name has spellings to read; the record of them is no entry.
+    const std::optional<wsi::FolderNames> names =
+        longNames ? std::optional<wsi::FolderNames>(std::in_place, folderFd) : std::nullopt;
+    for (wsi::ListedName& entry : listed) {
+        if (names) entry.name = names->windowsName(entry.disk);
+        else if (!wsi::isNameRecord(entry.disk)) entry.name = wsi::toUtf16(entry.disk);
+    }
     // Each entry's own kind, and what a link in it leads to inside the drive.
     const std::string below = path->isRoot() ? std::string() : path->relative + "/";
-    const wsi::FolderNames names(folderFd);
     const bool systemDrive = onSystemDrive(fullFolder);
-    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
-    wsi::listFolder(folderFd, [&](const char* name) {
+    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd, listed) : std::vector<std::pair<std::string, std::u16string>>();
+    auto search = std::make_shared<FindObject>();
+    std::vector<FoundEntry> entries;
+    for (const wsi::ListedName& listedEntry : listed) {
+        const char* name = listedEntry.disk.c_str();
         FoundEntry entry;
-        entry.name = names.windowsName(name);
-        if (!listable(entry.name, name)) return;
+        entry.name = listedEntry.name;
+        if (!listable(entry.name, name)) continue;
+        entry.shortName = wsi::shortNameOf(shortNames, listedEntry.disk);
+        if (!matches(entry.name, entry.shortName)) continue;
         struct stat own {};
-        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
         entry.kept = entry.link ? 0 : keptAttributes(folderFd, name);
-        entry.shortName = wsi::shortNameOf(shortNames, name);
         if (entry.link) {
             entry.tag = reparseTag(folderFd, name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + name, O_PATH));
@@ -1226,7 +1247,17 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
             if (!target && entry.tag == IO_REPARSE_TAG_MOUNT_POINT) entry.st.st_mode = S_IFDIR | 0777;
         }
         entries.push_back(std::move(entry));
-    });
+    }
+    // A folder below a root lists itself and the folder above it first, when the pattern takes them.
+    const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
+    const bool dots = !driveRoot && !path->isRoot();
+    const bool dot = dots && matches(u".", {});
+    const bool dotDot = dots && matches(u"..", {});
+    struct stat folderStat {};
+    if ((dot || dotDot) && ::fstat(folderFd, &folderStat) != 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
     std::function<void()> step;
     {
         ListingStep& s = listingStep();
@@ -1239,23 +1270,15 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     order.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(wsi::foldCase(entries[i].name), i);
     std::sort(order.begin(), order.end());
-    std::vector<FoundEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& [key, index] : order) sorted.push_back(std::move(entries[index]));
-    entries = std::move(sorted);
-    const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
-    if (!driveRoot && !path->isRoot()) {
-        FoundEntry dot{u".", folderStat, false, 0, 0, {}};
-        FoundEntry dotDot{u"..", folderStat, false, 0, 0, {}};
-        if (const wsi::Fd up(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); up) ::fstat(up.get(), &dotDot.st);
-        entries.insert(entries.begin(), {dot, dotDot});
+    if (dots) {
+        if (dot) search->entries.push_back(FoundEntry{u".", folderStat, false, 0, 0, {}});
+        if (dotDot) {
+            FoundEntry up{u"..", folderStat, false, 0, 0, {}};
+            if (const wsi::Fd above(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); above) ::fstat(above.get(), &up.st);
+            search->entries.push_back(std::move(up));
+        }
     }
-    for (auto& entry : entries) {
-        const bool matches = hasWildcards(pattern) ? wsi::matchesWildcard(pattern, entry.name)
-                                                   : wsi::equalNoCase(pattern, entry.name) ||
-                                                         (!entry.shortName.empty() && wsi::equalNoCase(pattern, entry.shortName));
-        if (matches) search->entries.push_back(std::move(entry));
-    }
+    for (const auto& [key, index] : order) search->entries.push_back(std::move(entries[index]));
     if (search->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

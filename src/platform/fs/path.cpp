@@ -310,7 +310,7 @@ bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool f
     return statBelow(path, st, followLast);
 }
 
-bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+bool listFolderKinds(int fd, const std::function<void(const char* name, unsigned char type)>& each) {
     alignas(struct dirent64) char buffer[32768];
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -321,9 +321,13 @@ bool listFolder(int fd, const std::function<void(const char* name)>& each) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-            each(entry->d_name);
+            each(entry->d_name, entry->d_type);
         }
     }
+}
+
+bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+    return listFolderKinds(fd, [&each](const char* name, unsigned char) { each(name); });
 }
 
 std::string pathOfFd(int fd) {

@@ -126,6 +126,9 @@ bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool f
 // host, without the checks and the descriptor of a DIR stream. False when the host failed the
 // listing (the names read until then were handed out).
 bool listFolder(int fd, const std::function<void(const char* name)>& each);
+// The same with each entry's kind as the listing gives it (DT_LNK for a link, DT_UNKNOWN when the
+// file system does not tell).
+bool listFolderKinds(int fd, const std::function<void(const char* name, unsigned char type)>& each);
 // The host path a descriptor was opened on (inside the machine by construction).
 std::string pathOfFd(int fd);
 // Changes the extended attributes of the entry a descriptor (O_PATH, no link) names: change

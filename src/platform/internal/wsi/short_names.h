@@ -14,6 +14,15 @@ bool isShortForm(std::u16string_view name);
 // none yet: each entry's name on the disk with its short name. Entries whose own name is an
 // 8.3 name, and links, are not among them.
 std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd);
+// An entry of a folder's listing: its name on the disk, its Windows name, whether it is a link.
+struct ListedName {
+    std::string disk;
+    std::u16string name;
+    bool link = false;
+};
+// The same from a listing of the folder just made (every entry, in any order), which serves
+// as long as each of its entries has its short name already.
+std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd, const std::vector<ListedName>& listed);
 // The short name of an entry among a folder's short names; empty when it has none.
 std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16string>>& shortNames, std::string_view disk);
 // An entry renamed, or moved to another folder, is given its short name anew, as NTFS does:
