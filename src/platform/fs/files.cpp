@@ -118,7 +118,9 @@ std::optional<wsi::DrivePath> resolve(LPCWSTR fileName, wsi::PathLookup& found) 
 }
 
 // The same with the folder that holds the path's last name open, and that name looked at.
-std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) { return resolveWith(fileName, wsi::namedEntry); }
+std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) {
+    return resolveWith(fileName, [](std::u16string_view name) { return wsi::namedEntry(name); });
+}
 
 // The Windows error of a name that was not found.
 BOOL failAt(const wsi::NamedEntry& entry) { return fail(wsi::errorAt(entry.error, entry.path)); }
@@ -859,15 +861,19 @@ bool sameFolder(int a, int b) {
            first.st_ino == second.st_ino;
 }
 
-// Flushes the entries of the folders (O_PATH descriptors) to the disk, each folder once: 0, or
-// the error.
-DWORD syncFolders(int from, int to) {
-    const bool once = sameFolder(from, to);
-    for (const int folder : {to, from}) {
-        const wsi::Fd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!synced) return wsi::errorFromErrno(errno);
-        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced.get())) return refused;
-        if (::fsync(synced.get()) != 0) return wsi::errorFromErrno(errno);
+// Flushes the entries of the folders that hold the two names to the disk, each folder once: 0,
+// or the error. A folder already open for reading is flushed through that open.
+DWORD syncFolders(const wsi::NamedEntry& from, const wsi::NamedEntry& to) {
+    const bool once = sameFolder(from.folderFd, to.folderFd);
+    for (const wsi::NamedEntry* entry : {&to, &from}) {
+        wsi::Fd own;
+        if (!entry->readable) {
+            own = wsi::Fd(::openat(entry->folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!own) return wsi::errorFromErrno(errno);
+        }
+        const int synced = own ? own.get() : entry->folderFd;
+        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced)) return refused;
+        if (::fsync(synced) != 0) return wsi::errorFromErrno(errno);
         if (once) break;
     }
     return 0;
@@ -878,72 +884,80 @@ DWORD syncFolders(int from, int to) {
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
     wsi::noteFileCall(wsi::PausedCall::move, newFileName);
-    const auto from = resolve(existingFileName);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    // Each name is found with the folder that holds it open (for reading when the move is
+    // written through, so that the same open flushes it); a name moved within its folder (every
+    // save's temporary name) finds the folder once.
+    const auto from = resolveWith(existingFileName, [writeThrough](std::u16string_view name) {
+        return wsi::namedEntry(name, nullptr, writeThrough);
+    });
     if (!from) return FALSE;
-    const auto to = resolve(newFileName);
-    if (!to) return FALSE;
-    const wsi::Fd fromFolder = wsi::openParent(*from);
-    // A name moved within its folder (every save's temporary name) finds the folder once.
-    const bool oneFolder = from->root.get() == to->root.get() && from->parent() == to->parent();
-    const wsi::Fd ownToFolder = oneFolder ? wsi::Fd() : wsi::openParent(*to);
-    const wsi::Fd& toFolder = oneFolder ? fromFolder : ownToFolder;
-    const std::string fromName = from->leaf();
-    const std::string toName = to->leaf();
-    struct stat source {};
-    if (!fromFolder || ::fstatat(fromFolder.get(), fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
-        return failAt(*from);
-    if (!toFolder) return failAt(*to);
-    if (from->isRoot() || to->isRoot()) return fail(ERROR_ACCESS_DENIED);
-    // A folder that is a process's current folder cannot be renamed.
-    if (S_ISDIR(source.st_mode) && heldByProcess(source, fromName)) return fail(ERROR_SHARING_VIOLATION);
+    const std::string fromName = from->path.leaf();
+    const struct stat& source = from->st;
+    // A folder that is a process's current folder cannot be renamed (looked at outside the guard).
+    const bool heldFolder = from->found && S_ISDIR(source.st_mode) && heldByProcess(source, fromName);
+    // The target is looked up inside the guard: what it finds there is what the move replaces.
     wsi::ShareGuard guard;
+    const auto to = resolveWith(newFileName, [&from, writeThrough](std::u16string_view name) {
+        return wsi::namedEntry(name, &*from, writeThrough);
+    });
+    if (!to) return FALSE;
+    const int fromFolder = from->folderFd;
+    const int toFolder = to->folderFd;
+    const std::string toName = to->path.leaf();
+    if (!from->found) return failAt(*from);
+    if (toFolder < 0) return failAt(*to);
+    if (from->path.isRoot() || to->path.isRoot()) return fail(ERROR_ACCESS_DENIED);
+    if (heldFolder) return fail(ERROR_SHARING_VIOLATION);
+    // The source stays open from its sharing check to after the move, which asks it what the
+    // move leaves on it.
+    wsi::Fd moved;
     if (S_ISREG(source.st_mode) || S_ISDIR(source.st_mode)) {
-        const wsi::Fd file(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (file) {
-            if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
+        moved = wsi::Fd(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (moved) {
+            if (const DWORD blocked = wsi::sharingRefuses(moved.get(), DELETE)) return fail(blocked);
         }
     }
-    struct stat target {};
-    const bool exists = ::fstatat(toFolder.get(), toName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+    const struct stat& target = to->st;
+    const bool exists = to->found;
     const bool sameEntry = exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
     if (exists && !sameEntry) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || (target.st_mode & S_IWUSR) == 0)
             return fail(ERROR_ACCESS_DENIED);
         if (S_ISREG(target.st_mode)) {
-            const wsi::Fd file(::openat(toFolder.get(), toName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            const wsi::Fd file(::openat(toFolder, toName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             if (file) {
                 if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
             }
             if (wsi::isRunningImage(target, toName)) return fail(ERROR_ACCESS_DENIED);
         }
     }
-    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
-        wsi::forgetShortName(toFolder.get(), toName, fromFolder.get(), fromName);
+    if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0) {
+        wsi::forgetShortName(toFolder, toName, fromFolder, fromName, moved.get());
         // Written through: the call returns once the folders' entries are on the disk.
-        if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
-        const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
+        if (!writeThrough) return TRUE;
+        const DWORD unsynced = syncFolders(*from, *to);
         return unsynced == 0 ? TRUE : fail(unsynced);
     }
-    if (errno != EXDEV) return failAt(*to);
+    if (errno != EXDEV) return failAt(to->path);
     if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
     // Across file systems: copy to a temporary name beside the target, then rename it.
     const std::string temp = toName + ".wsi-move." + std::to_string(::getpid());
-    const wsi::Fd in(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-    if (!in || !copyContents(in.get(), toFolder.get(), temp, source.st_mode, writeThrough)) {
+    const wsi::Fd in(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in || !copyContents(in.get(), toFolder, temp, source.st_mode, writeThrough)) {
         const int saved = errno;
-        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        ::unlinkat(toFolder, temp.c_str(), 0);
         return fail(wsi::errorFromErrno(saved));
     }
-    if (::renameat(toFolder.get(), temp.c_str(), toFolder.get(), toName.c_str()) != 0) {
+    if (::renameat(toFolder, temp.c_str(), toFolder, toName.c_str()) != 0) {
         const int saved = errno;
-        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        ::unlinkat(toFolder, temp.c_str(), 0);
         return fail(wsi::errorFromErrno(saved));
     }
-    ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
+    ::unlinkat(fromFolder, fromName.c_str(), 0);
     // Written through: the copy's name and the source's removal reach the disk too.
-    const DWORD unsynced = writeThrough ? syncFolders(fromFolder.get(), toFolder.get()) : 0;
+    const DWORD unsynced = writeThrough ? syncFolders(*from, *to) : 0;
     return unsynced == 0 ? TRUE : fail(unsynced);
 }
 

@@ -619,15 +619,31 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
     return drivePath(windowsPath, found);
 }
 
-std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) { return namedEntry(windowsPath, nullptr, false); }
+
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath, const NamedEntry* beside, bool readable) {
     Parsed p;
     auto path = openDrive(windowsPath, p);
     if (!path) return std::nullopt;
-    NamedEntry out{std::move(*path), Fd(), false, {}, 0};
-    // The folder of the path as it stands, and the name in it (a link not followed).
-    const auto lookAt = [&out] {
-        out.folder = openParent(out.path);
-        out.found = out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
+    NamedEntry out;
+    out.path = std::move(*path);
+    // The folder of the path as it stands, and the name in it (a link not followed). The
+    // folder of the entry beside is the same open when it is found by the same path.
+    const auto lookAt = [&out, beside, readable] {
+        const std::string parent = out.path.parent();
+        if (beside != nullptr && beside->folderFd >= 0 && beside->path.root.get() == out.path.root.get() &&
+            beside->path.parent() == parent) {
+            out.folder = Fd();
+            out.folderFd = beside->folderFd;
+            out.readable = beside->readable;
+        } else {
+            out.folder = Fd(readable ? openBelow(out.path.root.get(), parent, O_RDONLY | O_DIRECTORY) : -1);
+            out.readable = static_cast<bool>(out.folder);
+            // A folder the host does not let this process read is still found.
+            if (!out.folder && (!readable || (errno != ENOENT && errno != ENOTDIR))) out.folder = openParent(out.path);
+            out.folderFd = out.folder.get();
+        }
+        out.found = out.folderFd >= 0 && ::fstatat(out.folderFd, out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
         return out.found;
     };
     // A name whose folder and own name exist as given: the folder's lookup stands for the
@@ -639,7 +655,7 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
         asGiven = spelledAsGiven(p.parts);
         out.path.relative = asGiven;
         if (lookAt()) return out;
-        missing = out.folder && errno == ENOENT;
+        missing = out.folderFd >= 0 && errno == ENOENT;
     }
     findNames(out.path, p, missing ? &asGiven : nullptr);
     // Nothing found in another case: the look just made is the answer.

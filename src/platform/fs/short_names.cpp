@@ -227,7 +227,24 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
     return {};
 }
 
-void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk) {
+namespace {
+
+// Whether the file open at fd may keep a short name: false only when it keeps none at all.
+bool mayKeepShortName(int fd) {
+    char names[4096];
+    const ssize_t n = ::flistxattr(fd, names, sizeof names);
+    if (n < 0) return true;
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        if (std::string_view(names + at).substr(0, kKeyPrefix.size()) == kKeyPrefix) return true;
+    return false;
+}
+
+}  // namespace
+
+void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk, int movedFd) {
+    // A file that keeps no short name at all (one renamed before any listing gave it one, as a
+    // save's temporary file) has none to forget: asked through its open, it spares the folder's.
+    if (movedFd >= 0 && !mayKeepShortName(movedFd)) return;
     const std::string key = shortNameKey(formerFolderFd, formerDisk);
     if (key.empty()) return;
     // Removed at the entry's own name (a link there is not followed), in one call; only a

@@ -100,12 +100,18 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& 
 // exists; else error is the errno of the failed lookup. Empty as drivePath.
 struct NamedEntry {
     DrivePath path;
-    Fd folder;
+    Fd folder;          // the folder's own open; none when it is the one of the entry beside
+    int folderFd = -1;  // the folder that holds the name, its own open or the one beside
+    bool readable = false;  // folderFd is open for reading (a folder's flush needs that)
     bool found = false;
     struct stat st {};
     int error = 0;
 };
 std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath);
+// The same for a name whose folder may be the one of an entry already looked up (a file
+// renamed within its folder): that folder's open serves, and stays the beside entry's. The
+// folder is opened for reading when readable asks it and the host allows it.
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath, const NamedEntry* beside, bool readable);
 
 // openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
 int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
