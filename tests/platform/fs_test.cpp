@@ -490,20 +490,37 @@ TEST_F(Files, NamesInAnotherCaseFollowChangesMadeBehindTheCalls) {
          {{u"FILE0.DAT", "File0.dat"}, {u"file299.DAT", "File299.dat"}, {u"file300.dat", nullptr}}},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::u16string folder = u"C:\\Cases\\" + wsi::toUtf16(std::to_string(n++));
-        ASSERT_TRUE(wsi::makeFolders(folder));
-        const fs::path host = wsi::hostPath(folder);
-        for (const char* name : c.before) make(host / name);
-        const auto look = [&](const char16_t* name) { return wsi::hostPath(folder + u"\\" + name); };
-        // Each name looked at first, so that whatever is kept of the folder is from before the change.
-        for (const auto& [name, found] : c.expected) look(name);
-        c.change(host);
-        for (const auto& [name, found] : c.expected) {
-            EXPECT_EQ(look(name), (host / (found != nullptr ? found : wsi::toUtf8(name))).string()) << wsi::toUtf8(name);
-            const DWORD attributes = GetFileAttributesW((folder + u"\\" + name).c_str());
-            EXPECT_EQ(attributes != INVALID_FILE_ATTRIBUTES, found != nullptr) << wsi::toUtf8(name);
+    // Each case once as names are looked up, once as files are made under them (a new name is
+    // taken only where no entry has it in any case).
+    for (const bool making : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (making ? ", then made" : ", then looked up"));
+            const std::u16string folder = u"C:\\Cases\\" + wsi::toUtf16(std::to_string(n++));
+            ASSERT_TRUE(wsi::makeFolders(folder));
+            const fs::path host = wsi::hostPath(folder);
+            for (const char* name : c.before) make(host / name);
+            const auto look = [&](const char16_t* name) { return wsi::hostPath(folder + u"\\" + name); };
+            // Each name looked at first, so that whatever is kept of the folder is from before the change.
+            for (const auto& [name, found] : c.expected) look(name);
+            c.change(host);
+            for (const auto& [name, found] : c.expected) {
+                const std::u16string path = folder + u"\\" + name;
+                if (making) {
+                    const HANDLE made = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                    EXPECT_EQ(made == INVALID_HANDLE_VALUE, found != nullptr) << wsi::toUtf8(name);
+                    if (made == INVALID_HANDLE_VALUE) {
+                        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS)) << wsi::toUtf8(name);
+                    } else {
+                        CloseHandle(made);
+                        EXPECT_TRUE(DeleteFileW(path.c_str())) << wsi::toUtf8(name);
+                    }
+                    continue;
+                }
+                EXPECT_EQ(look(name), (host / (found != nullptr ? found : wsi::toUtf8(name))).string()) << wsi::toUtf8(name);
+                const DWORD attributes = GetFileAttributesW(path.c_str());
+                EXPECT_EQ(attributes != INVALID_FILE_ATTRIBUTES, found != nullptr) << wsi::toUtf8(name);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "wsi/base_api.h"
@@ -48,12 +49,27 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
     }
     // An open of CreateFileW's, which the run time makes it on Windows.
     wsi::noteFileCall(wsi::PausedCall::create, fileName);
+    const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
+    const bool createsOnly = (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0;
+    // As CreateFileW: an existing file is opened in the lookup itself, inside the sharing guard
+    // (taken a little earlier), and a file about to be made is looked for in its folder's index.
     wsi::PathLookup found;
+    std::optional<wsi::ShareGuard> guard;
+    if (createsOnly) {
+        found.fresh = true;
+    } else {
+        found.openAs = (accessMode == _O_RDONLY ? O_RDONLY : O_RDWR) | ((openFlag & _O_APPEND) != 0 ? O_APPEND : 0);
+        guard.emplace();
+    }
     const auto path = wsi::drivePath(fileName, found);
+    if (!found.opened) guard.reset();
     if (!path) return -1;
     struct stat st {};
     const bool exists = wsi::statBelow(*path, found, st);
-    const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
+    if (found.opened && !found.entry) {
+        found.opened = false;
+        guard.reset();
+    }
     if (exists && (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0) {
         errno = EEXIST;
         return -1;
@@ -82,15 +98,21 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
     if ((openFlag & _O_EXCL) != 0) flags |= O_EXCL;
     int fd = -1;
     {
-        wsi::ShareGuard guard;
-        fd = wsi::openBelow(*path, flags, 0666);
-        if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = wsi::openBelow(*path, (flags & ~O_RDWR) | O_WRONLY, 0666);
-        if (fd < 0) return -1;
-        if (wsi::shareOpen(fd, access | (truncates ? GENERIC_WRITE : 0), shareOf(shareFlag)) != 0) {
+        if (found.opened) {
+            fd = found.entry.release();  // the lookup's open, made as this one would be
+        } else {
+            guard.emplace();
+            fd = wsi::openBelow(*path, flags, 0666);
+            if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = wsi::openBelow(*path, (flags & ~O_RDWR) | O_WRONLY, 0666);
+            if (fd < 0) return -1;
+        }
+        // A file this open made (O_EXCL) inside the guard has no other open to check.
+        if (wsi::shareOpen(fd, access | (truncates ? GENERIC_WRITE : 0), shareOf(shareFlag), (flags & O_EXCL) != 0) != 0) {
             ::close(fd);
             errno = EACCES;
             return -1;
         }
+        guard.reset();
     }
     if (truncates && ::ftruncate(fd, 0) != 0) {
         const int saved = errno;

@@ -118,7 +118,9 @@ std::optional<wsi::DrivePath> resolve(LPCWSTR fileName, wsi::PathLookup& found) 
 }
 
 // The same with the folder that holds the path's last name open, and that name looked at.
-std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) { return resolveWith(fileName, wsi::namedEntry); }
+std::optional<wsi::NamedEntry> resolveEntry(LPCWSTR fileName) {
+    return resolveWith(fileName, [](std::u16string_view name) { return wsi::namedEntry(name); });
+}
 
 // The Windows error of a name that was not found.
 BOOL failAt(const wsi::NamedEntry& entry) { return fail(wsi::errorAt(entry.error, entry.path)); }
@@ -328,14 +330,37 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
+    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    const bool truncatesExisting = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
+    // An existing file is opened in the lookup itself: the path is resolved once, and the
+    // lookup's open is the handle's. Its sharing guard is taken before it (the same guard, a
+    // little earlier), so that no deletion or move of the name comes between the open and the
+    // sharing check; only an open that shares deletion, which those would not wait for anyway,
+    // takes the guard once the file is found. A file about to be made is looked for in its
+    // folder's index of names.
     wsi::PathLookup found;
+    std::optional<wsi::ShareGuard> guard;
+    const bool guarded = wsi::sharingMatters(desiredAccess | (truncatesExisting ? GENERIC_WRITE : 0), shareMode);
+    if (creationDisposition == CREATE_NEW) {
+        found.fresh = true;
+    } else {
+        found.openAs = wantsWrite || truncatesExisting ? O_RDWR : O_RDONLY;
+        if (guarded && (shareMode & FILE_SHARE_DELETE) == 0) guard.emplace();
+    }
     const auto path = resolve(fileName, found);
+    if (!found.opened) guard.reset();
+    else if (guarded && !guard) guard.emplace();
     if (!path) return INVALID_HANDLE_VALUE;
     // A last name that is a link is opened as the link itself when asked, never followed, also
     // when a link takes the name's place after this look.
     const bool linkItself = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     struct stat st {};
     const bool exists = wsi::statBelow(*path, found, st, !linkItself);
+    if (found.opened && !found.entry) {
+        found.opened = false;
+        guard.reset();
+    }
     const bool isLink = exists && S_ISLNK(st.st_mode);
     const DWORD ownLinkAttributes = isLink ? linkAttributes(*path) : 0;
     const bool folderLike = (exists && S_ISDIR(st.st_mode)) || (ownLinkAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -343,8 +368,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
-    const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     int flags = O_CLOEXEC;
     switch (creationDisposition) {
         case CREATE_NEW:
@@ -366,7 +389,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(wsi::errorAt(ENOENT, *path, found));
         return INVALID_HANDLE_VALUE;
     }
-    const bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    const bool truncates = exists && truncatesExisting;
     if (isLink && truncates) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -413,9 +436,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     {
         // An open that checks and holds nothing of the others' (a link itself, or one that only
         // looks at the file, sharing everything) cannot race with them.
-        std::optional<wsi::ShareGuard> guard;
-        if (!isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
-        if (folder) {
+        if (!found.opened && !isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
+        if (found.opened) {
+            fd = found.entry.release();
+        } else if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
         } else if (isLink) {
             fd = wsi::openBelow(*path, O_PATH | O_NOFOLLOW);
@@ -431,11 +455,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
         }
         // A link itself holds no data, and no sharing locks; a folder's open refuses what it
         // does not share (its removal and renaming) as a file's does.
-        if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode)) {
+        // A file this open made (O_EXCL) inside the guard has no other open to check.
+        const bool created = (flags & O_EXCL) != 0;
+        if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode, created)) {
             ::close(fd);
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
         }
+        guard.reset();
     }
     if (truncates && ::ftruncate(fd, 0) != 0) {
         const DWORD code = wsi::errorFromErrno(errno);
@@ -834,15 +861,19 @@ bool sameFolder(int a, int b) {
            first.st_ino == second.st_ino;
 }
 
-// Flushes the entries of the folders (O_PATH descriptors) to the disk, each folder once: 0, or
-// the error.
-DWORD syncFolders(int from, int to) {
-    const bool once = sameFolder(from, to);
-    for (const int folder : {to, from}) {
-        const wsi::Fd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!synced) return wsi::errorFromErrno(errno);
-        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced.get())) return refused;
-        if (::fsync(synced.get()) != 0) return wsi::errorFromErrno(errno);
+// Flushes the entries of the folders that hold the two names to the disk, each folder once: 0,
+// or the error. A folder already open for reading is flushed through that open.
+DWORD syncFolders(const wsi::NamedEntry& from, const wsi::NamedEntry& to) {
+    const bool once = sameFolder(from.folderFd, to.folderFd);
+    for (const wsi::NamedEntry* entry : {&to, &from}) {
+        wsi::Fd own;
+        if (!entry->readable) {
+            own = wsi::Fd(::openat(entry->folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!own) return wsi::errorFromErrno(errno);
+        }
+        const int synced = own ? own.get() : entry->folderFd;
+        if (const DWORD refused = wsi::refusedFileCall(wsi::FileCall::flush, synced)) return refused;
+        if (::fsync(synced) != 0) return wsi::errorFromErrno(errno);
         if (once) break;
     }
     return 0;
@@ -853,72 +884,80 @@ DWORD syncFolders(int from, int to) {
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
     wsi::noteFileCall(wsi::PausedCall::move, newFileName);
-    const auto from = resolve(existingFileName);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    // Each name is found with the folder that holds it open (for reading when the move is
+    // written through, so that the same open flushes it); a name moved within its folder (every
+    // save's temporary name) finds the folder once.
+    const auto from = resolveWith(existingFileName, [writeThrough](std::u16string_view name) {
+        return wsi::namedEntry(name, nullptr, writeThrough);
+    });
     if (!from) return FALSE;
-    const auto to = resolve(newFileName);
-    if (!to) return FALSE;
-    const wsi::Fd fromFolder = wsi::openParent(*from);
-    // A name moved within its folder (every save's temporary name) finds the folder once.
-    const bool oneFolder = from->root.get() == to->root.get() && from->parent() == to->parent();
-    const wsi::Fd ownToFolder = oneFolder ? wsi::Fd() : wsi::openParent(*to);
-    const wsi::Fd& toFolder = oneFolder ? fromFolder : ownToFolder;
-    const std::string fromName = from->leaf();
-    const std::string toName = to->leaf();
-    struct stat source {};
-    if (!fromFolder || ::fstatat(fromFolder.get(), fromName.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
-        return failAt(*from);
-    if (!toFolder) return failAt(*to);
-    if (from->isRoot() || to->isRoot()) return fail(ERROR_ACCESS_DENIED);
-    // A folder that is a process's current folder cannot be renamed.
-    if (S_ISDIR(source.st_mode) && heldByProcess(source, fromName)) return fail(ERROR_SHARING_VIOLATION);
+    const std::string fromName = from->path.leaf();
+    const struct stat& source = from->st;
+    // A folder that is a process's current folder cannot be renamed (looked at outside the guard).
+    const bool heldFolder = from->found && S_ISDIR(source.st_mode) && heldByProcess(source, fromName);
+    // The target is looked up inside the guard: what it finds there is what the move replaces.
     wsi::ShareGuard guard;
+    const auto to = resolveWith(newFileName, [&from, writeThrough](std::u16string_view name) {
+        return wsi::namedEntry(name, &*from, writeThrough);
+    });
+    if (!to) return FALSE;
+    const int fromFolder = from->folderFd;
+    const int toFolder = to->folderFd;
+    const std::string toName = to->path.leaf();
+    if (!from->found) return failAt(*from);
+    if (toFolder < 0) return failAt(*to);
+    if (from->path.isRoot() || to->path.isRoot()) return fail(ERROR_ACCESS_DENIED);
+    if (heldFolder) return fail(ERROR_SHARING_VIOLATION);
+    // The source stays open from its sharing check to after the move, which asks it what the
+    // move leaves on it.
+    wsi::Fd moved;
     if (S_ISREG(source.st_mode) || S_ISDIR(source.st_mode)) {
-        const wsi::Fd file(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (file) {
-            if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
+        moved = wsi::Fd(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (moved) {
+            if (const DWORD blocked = wsi::sharingRefuses(moved.get(), DELETE)) return fail(blocked);
         }
     }
-    struct stat target {};
-    const bool exists = ::fstatat(toFolder.get(), toName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+    const struct stat& target = to->st;
+    const bool exists = to->found;
     const bool sameEntry = exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
     if (exists && !sameEntry) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || (target.st_mode & S_IWUSR) == 0)
             return fail(ERROR_ACCESS_DENIED);
         if (S_ISREG(target.st_mode)) {
-            const wsi::Fd file(::openat(toFolder.get(), toName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            const wsi::Fd file(::openat(toFolder, toName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             if (file) {
                 if (const DWORD blocked = wsi::sharingRefuses(file.get(), DELETE)) return fail(blocked);
             }
             if (wsi::isRunningImage(target, toName)) return fail(ERROR_ACCESS_DENIED);
         }
     }
-    if (::renameat(fromFolder.get(), fromName.c_str(), toFolder.get(), toName.c_str()) == 0) {
-        wsi::forgetShortName(toFolder.get(), toName, fromFolder.get(), fromName);
+    if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0) {
+        wsi::forgetShortName(toFolder, toName, fromFolder, fromName, moved.get());
         // Written through: the call returns once the folders' entries are on the disk.
-        if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return TRUE;
-        const DWORD unsynced = syncFolders(fromFolder.get(), toFolder.get());
+        if (!writeThrough) return TRUE;
+        const DWORD unsynced = syncFolders(*from, *to);
         return unsynced == 0 ? TRUE : fail(unsynced);
     }
-    if (errno != EXDEV) return failAt(*to);
+    if (errno != EXDEV) return failAt(to->path);
     if ((flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(source.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
     // Across file systems: copy to a temporary name beside the target, then rename it.
     const std::string temp = toName + ".wsi-move." + std::to_string(::getpid());
-    const wsi::Fd in(::openat(fromFolder.get(), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-    if (!in || !copyContents(in.get(), toFolder.get(), temp, source.st_mode, writeThrough)) {
+    const wsi::Fd in(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in || !copyContents(in.get(), toFolder, temp, source.st_mode, writeThrough)) {
         const int saved = errno;
-        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        ::unlinkat(toFolder, temp.c_str(), 0);
         return fail(wsi::errorFromErrno(saved));
     }
-    if (::renameat(toFolder.get(), temp.c_str(), toFolder.get(), toName.c_str()) != 0) {
+    if (::renameat(toFolder, temp.c_str(), toFolder, toName.c_str()) != 0) {
         const int saved = errno;
-        ::unlinkat(toFolder.get(), temp.c_str(), 0);
+        ::unlinkat(toFolder, temp.c_str(), 0);
         return fail(wsi::errorFromErrno(saved));
     }
-    ::unlinkat(fromFolder.get(), fromName.c_str(), 0);
+    ::unlinkat(fromFolder, fromName.c_str(), 0);
     // Written through: the copy's name and the source's removal reach the disk too.
-    const DWORD unsynced = writeThrough ? syncFolders(fromFolder.get(), toFolder.get()) : 0;
+    const DWORD unsynced = writeThrough ? syncFolders(*from, *to) : 0;
     return unsynced == 0 ? TRUE : fail(unsynced);
 }
 
@@ -1168,31 +1207,52 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         return INVALID_HANDLE_VALUE;
     }
     const std::u16string fullFolder = wsi::fullWindowsPath(folder);
-    const auto path = wsi::drivePath(fullFolder);
-    const wsi::Fd folderOpen(path ? wsi::openBelow(*path, O_RDONLY | O_DIRECTORY) : -1);
+    // The folder is opened for reading in its lookup.
+    wsi::PathLookup found;
+    found.openAs = O_RDONLY | O_DIRECTORY;
+    const auto path = wsi::drivePath(fullFolder, found);
+    const wsi::Fd folderOpen(!path ? -1 : found.opened ? found.entry.release() : wsi::openBelow(*path, O_RDONLY | O_DIRECTORY));
     const int folderFd = folderOpen.get();
-    struct stat folderStat {};
-    if (!folderOpen || ::fstat(folderFd, &folderStat) != 0) {
+    if (!folderOpen) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_shared<FindObject>();
-    std::vector<FoundEntry> entries;
+    const auto matches = [&pattern](const std::u16string& name, const std::u16string& shortName) {
+        if (hasWildcards(pattern)) return wsi::matchesWildcard(pattern, name);
+        return wsi::equalNoCase(pattern, name) || (!shortName.empty() && wsi::equalNoCase(pattern, shortName));
+    };
+    // The names first, as the listing gives them; only those the pattern matches are looked at.
+    std::vector<wsi::ListedName> listed;
+    bool longNames = false;
+    wsi::listFolderKinds(folderFd, [&](const char* name, unsigned char type) {
+        longNames = longNames || wsi::isLongDiskName(name);
+        listed.push_back(wsi::ListedName{name, {}, type == DT_LNK});
+    });
+    // Only a folder that holds a long name has spellings to read; the record of them is no entry.
+    const std::optional<wsi::FolderNames> names =
+        longNames ? std::optional<wsi::FolderNames>(std::in_place, folderFd) : std::nullopt;
+    for (wsi::ListedName& entry : listed) {
+        if (names) entry.name = names->windowsName(entry.disk);
+        else if (!wsi::isNameRecord(entry.disk)) entry.name = wsi::toUtf16(entry.disk);
+    }
     // Each entry's own kind, and what a link in it leads to inside the drive.
     const std::string below = path->isRoot() ? std::string() : path->relative + "/";
-    const wsi::FolderNames names(folderFd);
     const bool systemDrive = onSystemDrive(fullFolder);
-    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd) : std::vector<std::pair<std::string, std::u16string>>();
-    wsi::listFolder(folderFd, [&](const char* name) {
+    const auto shortNames = systemDrive ? wsi::folderShortNames(folderFd, listed) : std::vector<std::pair<std::string, std::u16string>>();
+    auto search = std::make_shared<FindObject>();
+    std::vector<FoundEntry> entries;
+    for (const wsi::ListedName& listedEntry : listed) {
+        const char* name = listedEntry.disk.c_str();
         FoundEntry entry;
-        entry.name = names.windowsName(name);
-        if (!listable(entry.name, name)) return;
+        entry.name = listedEntry.name;
+        if (!listable(entry.name, name)) continue;
+        entry.shortName = wsi::shortNameOf(shortNames, listedEntry.disk);
+        if (!matches(entry.name, entry.shortName)) continue;
         struct stat own {};
-        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entry.link = S_ISLNK(own.st_mode);
         entry.st = own;
         entry.kept = entry.link ? 0 : keptAttributes(folderFd, name);
-        entry.shortName = wsi::shortNameOf(shortNames, name);
         if (entry.link) {
             entry.tag = reparseTag(folderFd, name);
             const wsi::Fd target(wsi::openBelow(path->root.get(), below + name, O_PATH));
@@ -1201,7 +1261,17 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
             if (!target && entry.tag == IO_REPARSE_TAG_MOUNT_POINT) entry.st.st_mode = S_IFDIR | 0777;
         }
         entries.push_back(std::move(entry));
-    });
+    }
+    // A folder below a root lists itself and the folder above it first, when the pattern takes them.
+    const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
+    const bool dots = !driveRoot && !path->isRoot();
+    const bool dot = dots && matches(u".", {});
+    const bool dotDot = dots && matches(u"..", {});
+    struct stat folderStat {};
+    if ((dot || dotDot) && ::fstat(folderFd, &folderStat) != 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
     std::function<void()> step;
     {
         ListingStep& s = listingStep();
@@ -1214,23 +1284,15 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     order.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(wsi::foldCase(entries[i].name), i);
     std::sort(order.begin(), order.end());
-    std::vector<FoundEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& [key, index] : order) sorted.push_back(std::move(entries[index]));
-    entries = std::move(sorted);
-    const bool driveRoot = fullFolder.size() == 3 && fullFolder[1] == u':';
-    if (!driveRoot && !path->isRoot()) {
-        FoundEntry dot{u".", folderStat, false, 0, 0, {}};
-        FoundEntry dotDot{u"..", folderStat, false, 0, 0, {}};
-        if (const wsi::Fd up(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); up) ::fstat(up.get(), &dotDot.st);
-        entries.insert(entries.begin(), {dot, dotDot});
+    if (dots) {
+        if (dot) search->entries.push_back(FoundEntry{u".", folderStat, false, 0, 0, {}});
+        if (dotDot) {
+            FoundEntry up{u"..", folderStat, false, 0, 0, {}};
+            if (const wsi::Fd above(wsi::openBelow(path->root.get(), path->parent(), O_PATH)); above) ::fstat(above.get(), &up.st);
+            search->entries.push_back(std::move(up));
+        }
     }
-    for (auto& entry : entries) {
-        const bool matches = hasWildcards(pattern) ? wsi::matchesWildcard(pattern, entry.name)
-                                                   : wsi::equalNoCase(pattern, entry.name) ||
-                                                         (!entry.shortName.empty() && wsi::equalNoCase(pattern, entry.shortName));
-        if (matches) search->entries.push_back(std::move(entry));
-    }
+    for (const auto& [key, index] : order) search->entries.push_back(std::move(entries[index]));
     if (search->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -4,12 +4,13 @@
 //
 // The folders are the host's, and other processes change them too, so an index must never
 // answer from before its call. Each indexed folder is watched (inotify) from before it is
-// listed: a change reaches the watch before the call that made it returns, and every name a
-// change touched is looked at again when the folder is next asked about, so the answer is the
-// folder as it stands at the time of the call. Only the touched names are looked at, not what
-// the events say of them: a rename that swaps two names reports them in an order that reads
-// as one of them gone. Where the host refuses a watch (its limits reached, or the folder not
-// readable), or the watch lost events, the caller lists the folder as it always did.
+// listed: a change reaches the watch before the call that made it returns, and the names a
+// change touched are brought up to date when the folder is next asked about, so the answer is
+// the folder as it stands at the time of the call. A name last created or moved in is there,
+// one last deleted is gone; one last moved away is looked at again, since a rename that swaps
+// two names reports the second of them moved away last although it is there. Where the host
+// refuses a watch (its limits reached, or the folder not readable), or the watch lost events,
+// the caller lists the folder as it always did.
 #include "wsi/name_index.h"
 
 #include <dirent.h>
@@ -21,10 +22,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "wsi/machine.h"
@@ -46,7 +47,9 @@ struct Folder {
     uint64_t used = 0;
     std::unordered_map<std::string, std::u16string> folded;                 // disk name -> folded
     std::unordered_map<std::u16string, std::vector<std::string>> entries;  // folded -> disk names
-    std::unordered_set<std::string> touched;  // changed since last looked at
+    // Names changed since the folder was last asked about, each with what its last event says.
+    enum class Touch { there, gone, unsure };
+    std::unordered_map<std::string, Touch> touched;
 
     void add(const std::string& disk) {
         if (folded.count(disk) != 0) return;
@@ -106,9 +109,13 @@ public:
             if (folders_.count(watch) == 0) return IndexAnswer::unknown;
         }
         Folder& folder = folders_[watch];
-        for (const std::string& name : folder.touched) {
+        for (const auto& [name, touch] : folder.touched) {
             struct stat entry {};
-            if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (touch == Folder::Touch::there) {
+                folder.add(name);
+            } else if (touch == Folder::Touch::gone) {
+                folder.remove(name);
+            } else if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
                 folder.add(name);
             } else if (errno == ENOENT) {
                 folder.remove(name);
@@ -154,8 +161,11 @@ private:
     // Reads every change reported so far into the folders' touched names.
     void drain() {
         alignas(struct inotify_event) char buffer[16384];
+        // Room for one more event of the longest name: a read that leaves it unused took every
+        // event there was (the host hands out as many as fit), so no second read is needed.
+        constexpr ssize_t kLongestEvent = sizeof(struct inotify_event) + NAME_MAX + 1;
         bool lost = false;
-        for (;;) {
+        for (bool more = true; more;) {
             const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) break;
@@ -163,6 +173,7 @@ private:
                 lost = true;
                 break;
             }
+            more = n + kLongestEvent > static_cast<ssize_t>(sizeof buffer);
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
                 const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
@@ -178,7 +189,10 @@ private:
                     continue;
                 }
                 if (event->len == 0 || event->name[0] == '\0') continue;
-                it->second.touched.insert(std::string(event->name));
+                it->second.touched[std::string(event->name)] =
+                    (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 ? Folder::Touch::there
+                    : (event->mask & IN_DELETE) != 0                ? Folder::Touch::gone
+                                                                    : Folder::Touch::unsure;
                 if (it->second.touched.size() > kTouchedKept) drop(event->wd);
             }
         }

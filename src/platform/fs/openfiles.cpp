@@ -100,8 +100,8 @@ bool sharingMatters(DWORD access, DWORD share) {
     return false;
 }
 
-DWORD shareOpen(int fd, DWORD access, DWORD share) {
-    if (const DWORD refused = conflict(fd, access, share, true)) return refused;
+DWORD shareOpen(int fd, DWORD access, DWORD share, bool created) {
+    if (const DWORD refused = created ? 0 : conflict(fd, access, share, true)) return refused;
     Bytes kept = 0;
     for (const Right& r : kRights) {
         if ((access & r.access) != 0) kept |= byteOf(r.does);

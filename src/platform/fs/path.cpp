@@ -310,7 +310,7 @@ bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool f
     return statBelow(path, st, followLast);
 }
 
-bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+bool listFolderKinds(int fd, const std::function<void(const char* name, unsigned char type)>& each) {
     alignas(struct dirent64) char buffer[32768];
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -321,9 +321,13 @@ bool listFolder(int fd, const std::function<void(const char* name)>& each) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-            each(entry->d_name);
+            each(entry->d_name, entry->d_type);
         }
     }
+}
+
+bool listFolder(int fd, const std::function<void(const char* name)>& each) {
+    return listFolderKinds(fd, [&each](const char* name, unsigned char) { each(name); });
 }
 
 std::string pathOfFd(int fd) {
@@ -479,7 +483,10 @@ std::optional<DrivePath> openDrive(std::u16string_view windowsPath, Parsed& p) {
 // one and the rest as given. missing: the whole path as given, when it was just looked for (as
 // below, its last link not followed) and not found, so that the same look is not made again.
 // inFolder: set when the last name was looked for in its folder, open as a folder, and not found.
-void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nullptr, bool* inFolder = nullptr) {
+// indexFirst: the last name, in a folder found as given, is asked of the folder's index before
+// it is looked at as given; an answer of the index stands for that look.
+void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nullptr, bool* inFolder = nullptr,
+               bool indexFirst = false) {
     std::string relative;
     bool exists = true;
     size_t first = 0;
@@ -504,7 +511,10 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
         if (exists) {
             const bool last = i + 1 == p.parts.size();
             const bool lookedFor = last && missing != nullptr && exact == *missing;
-            if (!lookedFor && Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW))) {
+            // A long name's digest already ignores case: its look as given is the answer.
+            const bool askIndex = last && indexFirst && lastFolder && !isLongDiskName(name);
+            const auto asGiven = [&] { return Fd(openBelow(out.root.get(), exact, O_PATH | O_NOFOLLOW)); };
+            if (!lookedFor && !askIndex && asGiven()) {
                 relative = exact;
                 continue;
             }
@@ -522,6 +532,11 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
             if (folder) {
                 const std::u16string wanted = foldCase(part);
                 if (findFoldedEntry(folder.get(), wanted, found) == IndexAnswer::unknown) {
+                    // Without the index's answer, the name as given is looked at first after all.
+                    if (askIndex && asGiven()) {
+                        relative = exact;
+                        continue;
+                    }
                     found.clear();
                     if (DIR* dir = ::fdopendir(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
                         while (dirent* entry = ::readdir(dir)) {
@@ -552,7 +567,11 @@ void findNames(DrivePath& out, const Parsed& p, const std::string* missing = nul
 }  // namespace
 
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found) {
+    const int openAs = found.openAs;
+    const bool fresh = found.fresh;
     found = PathLookup();
+    found.openAs = openAs;
+    found.fresh = fresh;
     Parsed p;
     auto out = openDrive(windowsPath, p);
     if (!out) return out;
@@ -563,7 +582,25 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& 
         findNames(*out, p);
         return out;
     }
-    found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    // A name about to be made is looked for in its folder's index, which answers without a
+    // look at the name as given (the index is the folder as it stands).
+    if (fresh && p.parts.size() >= 2) {
+        bool inFolder = false;
+        findNames(*out, p, nullptr, &inFolder, true);
+        found.missing = inFolder && out->relative == relative;
+        found.inFolder = found.missing;
+        return out;
+    }
+    if (openAs >= 0) {
+        // Opened as asked, the entry is found and open in one lookup. Only a name that is not
+        // there fails it as the look would; another failure (a link, a folder opened for
+        // writing, an open the host refuses) leaves the look to decide.
+        found.entry = Fd(openBelow(out->root.get(), relative, openAs | O_NOFOLLOW));
+        found.opened = static_cast<bool>(found.entry);
+        if (!found.entry && errno != ENOENT) found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    } else {
+        found.entry = Fd(openBelow(out->root.get(), relative, O_PATH | O_NOFOLLOW));
+    }
     if (found.entry) {
         out->relative = std::move(relative);
         return out;
@@ -582,15 +619,31 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath) {
     return drivePath(windowsPath, found);
 }
 
-std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) { return namedEntry(windowsPath, nullptr, false); }
+
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath, const NamedEntry* beside, bool readable) {
     Parsed p;
     auto path = openDrive(windowsPath, p);
     if (!path) return std::nullopt;
-    NamedEntry out{std::move(*path), Fd(), false, {}, 0};
-    // The folder of the path as it stands, and the name in it (a link not followed).
-    const auto lookAt = [&out] {
-        out.folder = openParent(out.path);
-        out.found = out.folder && ::fstatat(out.folder.get(), out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
+    NamedEntry out;
+    out.path = std::move(*path);
+    // The folder of the path as it stands, and the name in it (a link not followed). The
+    // folder of the entry beside is the same open when it is found by the same path.
+    const auto lookAt = [&out, beside, readable] {
+        const std::string parent = out.path.parent();
+        if (beside != nullptr && beside->folderFd >= 0 && beside->path.root.get() == out.path.root.get() &&
+            beside->path.parent() == parent) {
+            out.folder = Fd();
+            out.folderFd = beside->folderFd;
+            out.readable = beside->readable;
+        } else {
+            out.folder = Fd(readable ? openBelow(out.path.root.get(), parent, O_RDONLY | O_DIRECTORY) : -1);
+            out.readable = static_cast<bool>(out.folder);
+            // A folder the host does not let this process read is still found.
+            if (!out.folder && (!readable || (errno != ENOENT && errno != ENOTDIR))) out.folder = openParent(out.path);
+            out.folderFd = out.folder.get();
+        }
+        out.found = out.folderFd >= 0 && ::fstatat(out.folderFd, out.path.leaf().c_str(), &out.st, AT_SYMLINK_NOFOLLOW) == 0;
         return out.found;
     };
     // A name whose folder and own name exist as given: the folder's lookup stands for the
@@ -602,7 +655,7 @@ std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath) {
         asGiven = spelledAsGiven(p.parts);
         out.path.relative = asGiven;
         if (lookAt()) return out;
-        missing = out.folder && errno == ENOENT;
+        missing = out.folderFd >= 0 && errno == ENOENT;
     }
     findNames(out.path, p, missing ? &asGiven : nullptr);
     // Nothing found in another case: the look just made is the answer.

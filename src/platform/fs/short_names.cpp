@@ -34,10 +34,10 @@ namespace wsi {
 
 namespace {
 
+constexpr std::string_view kKeyPrefix = "user.wsi.short.";
+
 // The key of an entry's short name: the folder (device and index) and the name in it.
-std::string shortNameKey(int folderFd, const std::string& disk) {
-    struct stat folder {};
-    if (::fstat(folderFd, &folder) != 0) return {};
+std::string shortNameKey(const struct stat& folder, const std::string& disk) {
     uint64_t h = 14695981039346656037ull;
     const auto mix = [&h](const void* data, size_t size) {
         for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
@@ -47,9 +47,15 @@ std::string shortNameKey(int folderFd, const std::string& disk) {
     mix(&index, sizeof index);
     mix(disk.data(), disk.size());
     static constexpr char digits[] = "0123456789abcdef";
-    std::string key = "user.wsi.short.";
+    std::string key(kKeyPrefix);
     for (int shift = 60; shift >= 0; shift -= 4) key += digits[(h >> shift) & 15];
     return key;
+}
+
+std::string shortNameKey(int folderFd, const std::string& disk) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0) return {};
+    return shortNameKey(folder, disk);
 }
 
 bool allowedInShortName(char16_t c) {
@@ -72,10 +78,9 @@ std::string entryPath(int folderFd, const std::string& disk) {
     return "/proc/self/fd/" + std::to_string(folderFd) + "/" + disk;
 }
 
-std::u16string storedShortName(int folderFd, const std::string& disk) {
+std::u16string storedShortName(int folderFd, const struct stat& folder, const std::string& disk) {
     char text[64] = {};
-    const std::string key = shortNameKey(folderFd, disk);
-    if (key.empty()) return {};
+    const std::string key = shortNameKey(folder, disk);
     const ssize_t n = ::lgetxattr(entryPath(folderFd, disk).c_str(), key.c_str(), text, sizeof text - 1);
     return n > 0 ? toUtf16(std::string_view(text, static_cast<size_t>(n))) : std::u16string();
 }
@@ -121,55 +126,99 @@ bool isShortForm(std::u16string_view name) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd) {
+namespace {
+
+struct Entry {
+    std::string disk;
+    std::u16string name;
+    std::u16string shortName;  // kept with the entry; empty when it has none yet
+};
+
+// Puts the entries in NTFS's order, where names are given; a short name is unique in its folder,
+// so one kept by two entries (or an entry's own 8.3 name) stays with the first, and the second
+// goes without. True when every entry has one.
+bool settle(std::vector<Entry>& entries, std::set<std::u16string>& taken) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return foldCase(a.name) < foldCase(b.name); });
+    bool every = true;
+    for (auto& entry : entries) {
+        if (!entry.shortName.empty() && !taken.insert(foldCase(entry.shortName)).second) entry.shortName.clear();
+        every = every && !entry.shortName.empty();
+    }
+    return every;
+}
+
+std::vector<std::pair<std::string, std::u16string>> namesOf(const std::vector<Entry>& entries) {
     std::vector<std::pair<std::string, std::u16string>> out;
+    for (const auto& entry : entries)
+        if (!entry.shortName.empty()) out.emplace_back(entry.disk, entry.shortName);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd) {
     const Fd listing(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing) return out;
+    if (!listing) return {};
     // Names are given under the folder's lock, so that two processes give no name twice.
     while (::flock(listing.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
+    struct stat folder {};
+    if (::fstat(listing.get(), &folder) != 0) return {};
     const FolderNames names(listing.get());
-    struct Entry {
-        std::string disk;
-        std::u16string name;
-        std::u16string shortName;
-    };
     std::vector<Entry> entries;
     std::set<std::u16string> taken;
-    listFolder(listing.get(), [&](const char* disk) {
+    listFolderKinds(listing.get(), [&](const char* disk, unsigned char type) {
         const std::u16string name = names.windowsName(disk);
         if (!isWindowsName(name)) return;
         struct stat st {};
-        if (::fstatat(listing.get(), disk, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return;
+        if (type == DT_LNK ||
+            (type == DT_UNKNOWN && (::fstatat(listing.get(), disk, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))))
+            return;
         if (isShortForm(name)) {
             taken.insert(foldCase(name));
             return;
         }
-        entries.push_back(Entry{disk, name, storedShortName(listing.get(), disk)});
+        entries.push_back(Entry{disk, name, storedShortName(listing.get(), folder, disk)});
     });
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return foldCase(a.name) < foldCase(b.name); });
-    // A short name is unique in its folder: one kept by two entries stays with the first.
-    for (auto& entry : entries)
-        if (!entry.shortName.empty() && !taken.insert(foldCase(entry.shortName)).second) entry.shortName.clear();
+    settle(entries, taken);
     for (auto& entry : entries) {
-        if (entry.shortName.empty()) {
-            for (const auto& candidate : candidates(entry.name)) {
-                if (taken.count(candidate) != 0) continue;
-                const std::string text = toUtf8(candidate);
-                const std::string key = shortNameKey(listing.get(), entry.disk);
-                const Fd named(::openat(listing.get(), entry.disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-                if (!named || key.empty() || !changeExtendedAttributes(named.get(), [&](const std::string& at) {
-                        return ::setxattr(at.c_str(), key.c_str(), text.data(), text.size(), 0) == 0;
-                    }))
-                    break;
-                entry.shortName = candidate;
-                taken.insert(candidate);
+        if (!entry.shortName.empty()) continue;
+        for (const auto& candidate : candidates(entry.name)) {
+            if (taken.count(candidate) != 0) continue;
+            const std::string text = toUtf8(candidate);
+            const std::string key = shortNameKey(folder, entry.disk);
+            const Fd named(::openat(listing.get(), entry.disk.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!named || !changeExtendedAttributes(named.get(), [&](const std::string& at) {
+                    return ::setxattr(at.c_str(), key.c_str(), text.data(), text.size(), 0) == 0;
+                }))
                 break;
-            }
+            entry.shortName = candidate;
+            taken.insert(candidate);
+            break;
         }
-        if (!entry.shortName.empty()) out.emplace_back(entry.disk, entry.shortName);
     }
-    return out;
+    return namesOf(entries);
+}
+
+std::vector<std::pair<std::string, std::u16string>> folderShortNames(int folderFd, const std::vector<ListedName>& listed) {
+    // Where every entry has its name already, they are read as they are, without the lock that
+    // giving names takes; an entry without one sends the folder to the lock, listed anew there.
+    std::vector<Entry> entries;
+    std::set<std::u16string> taken;
+    struct stat folder {};
+    bool identified = false;
+    for (const ListedName& entry : listed) {
+        if (!isWindowsName(entry.name) || entry.link) continue;
+        if (isShortForm(entry.name)) {
+            taken.insert(foldCase(entry.name));
+            continue;
+        }
+        if (!identified && ::fstat(folderFd, &folder) != 0) return folderShortNames(folderFd);
+        identified = true;
+        entries.push_back(Entry{entry.disk, entry.name, storedShortName(folderFd, folder, entry.disk)});
+    }
+    if (!settle(entries, taken)) return folderShortNames(folderFd);
+    return namesOf(entries);
 }
 
 std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16string>>& shortNames, std::string_view disk) {
@@ -178,7 +227,24 @@ std::u16string shortNameOf(const std::vector<std::pair<std::string, std::u16stri
     return {};
 }
 
-void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk) {
+namespace {
+
+// Whether the file open at fd may keep a short name: false only when it keeps none at all.
+bool mayKeepShortName(int fd) {
+    char names[4096];
+    const ssize_t n = ::flistxattr(fd, names, sizeof names);
+    if (n < 0) return true;
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        if (std::string_view(names + at).substr(0, kKeyPrefix.size()) == kKeyPrefix) return true;
+    return false;
+}
+
+}  // namespace
+
+void forgetShortName(int folderFd, const std::string& disk, int formerFolderFd, const std::string& formerDisk, int movedFd) {
+    // A file that keeps no short name at all (one renamed before any listing gave it one, as a
+    // save's temporary file) has none to forget: asked through its open, it spares the folder's.
+    if (movedFd >= 0 && !mayKeepShortName(movedFd)) return;
     const std::string key = shortNameKey(formerFolderFd, formerDisk);
     if (key.empty()) return;
     // Removed at the entry's own name (a link there is not followed), in one call; only a

@@ -19,8 +19,10 @@ namespace wsi {
 
 // Takes the sharing locks of an open on its descriptor (which must be open for reading):
 // 0, or ERROR_SHARING_VIOLATION and no locks when an open of the same file, in this
-// process or another, conflicts with the access asked or refuses to share it.
-DWORD shareOpen(int fd, DWORD access, DWORD share);
+// process or another, conflicts with the access asked or refuses to share it. created: the
+// descriptor made the file (O_EXCL) inside the ShareGuard held now, so no other open of it can
+// hold anything yet and there is nothing to check.
+DWORD shareOpen(int fd, DWORD access, DWORD share, bool created = false);
 
 // Whether an open of the access and sharing has anything to check or hold: it does what another
 // open may refuse to share, or refuses to share something. One that has neither (no read, write

@@ -78,10 +78,20 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath);
 // not look again: entry is the last name (O_PATH, a last link not followed) when the whole path
 // was found as given; missing says the path, as resolved, was looked for and is not there
 // (ENOENT), and inFolder that the folder that would hold it was found, a folder.
+//
+// Two choices of the caller's, set before the call, spare later lookups:
+// - openAs: the path as given is first opened with these flags (a last link not followed)
+//   rather than looked at; opened then says entry is that open, for the caller to keep. A path
+//   that cannot be opened so (a link, a folder asked for writing) is looked at as without it.
+// - fresh: the last name is about to be made, so its folder's index of names is asked first,
+//   and its answer stands for a look at the name as given.
 struct PathLookup {
     Fd entry;
     bool missing = false;
     bool inFolder = false;
+    int openAs = -1;
+    bool opened = false;
+    bool fresh = false;
 };
 std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& found);
 
@@ -90,12 +100,18 @@ std::optional<DrivePath> drivePath(std::u16string_view windowsPath, PathLookup& 
 // exists; else error is the errno of the failed lookup. Empty as drivePath.
 struct NamedEntry {
     DrivePath path;
-    Fd folder;
+    Fd folder;          // the folder's own open; none when it is the one of the entry beside
+    int folderFd = -1;  // the folder that holds the name, its own open or the one beside
+    bool readable = false;  // folderFd is open for reading (a folder's flush needs that)
     bool found = false;
     struct stat st {};
     int error = 0;
 };
 std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath);
+// The same for a name whose folder may be the one of an entry already looked up (a file
+// renamed within its folder): that folder's open serves, and stays the beside entry's. The
+// folder is opened for reading when readable asks it and the host allows it.
+std::optional<NamedEntry> namedEntry(std::u16string_view windowsPath, const NamedEntry* beside, bool readable);
 
 // openat2 below a drive folder with RESOLVE_IN_ROOT. -1 with errno set.
 int openBelow(int root, const std::string& relative, int flags, mode_t mode = 0);
@@ -116,6 +132,9 @@ bool statBelow(const DrivePath& path, PathLookup& found, struct stat& st, bool f
 // host, without the checks and the descriptor of a DIR stream. False when the host failed the
 // listing (the names read until then were handed out).
 bool listFolder(int fd, const std::function<void(const char* name)>& each);
+// The same with each entry's kind as the listing gives it (DT_LNK for a link, DT_UNKNOWN when the
+// file system does not tell).
+bool listFolderKinds(int fd, const std::function<void(const char* name, unsigned char type)>& each);
 // The host path a descriptor was opened on (inside the machine by construction).
 std::string pathOfFd(int fd);
 // Changes the extended attributes of the entry a descriptor (O_PATH, no link) names: change
