@@ -38,17 +38,11 @@ int errnoFromError(DWORD code) {
     }
 }
 
-// Opens a host file with Windows rules: read-only files refuse writing, and the open holds
-// its sharing locks. Returns the descriptor, or -1 with errno set.
-int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
-    // The run time hands the name to the file functions, which take no plain path of MAX_PATH
-    // characters or more; Windows reports that as a missing file.
-    if (fileName == nullptr || *fileName == 0 || wsi::exceedsPathLimit(fileName, MAX_PATH)) {
-        errno = ENOENT;
-        return -1;
-    }
-    // An open of CreateFileW's, which the run time makes it on Windows.
-    wsi::noteFileCall(wsi::PausedCall::create, fileName);
+// As CreateFileW, a name found missing is made exclusively, and one made by another caller
+// meanwhile starts the open over; the last attempt makes it as a plain create does.
+constexpr int kCreateAttempts = 4;
+
+int openOnce(const WCHAR* fileName, int openFlag, int shareFlag, int permission, int attempt) {
     const int accessMode = openFlag & (_O_WRONLY | _O_RDWR);
     const bool createsOnly = (openFlag & _O_CREAT) != 0 && (openFlag & _O_EXCL) != 0;
     // As CreateFileW: an existing file is opened in the lookup itself, inside the sharing guard
@@ -95,7 +89,8 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
     int flags = O_CLOEXEC | (accessMode == _O_RDONLY ? O_RDONLY : O_RDWR);
     if ((openFlag & _O_APPEND) != 0) flags |= O_APPEND;
     if ((openFlag & _O_CREAT) != 0) flags |= O_CREAT;
-    if ((openFlag & _O_EXCL) != 0) flags |= O_EXCL;
+    if ((openFlag & _O_EXCL) != 0 || ((openFlag & _O_CREAT) != 0 && found.missing && attempt + 1 < kCreateAttempts))
+        flags |= O_EXCL;
     int fd = -1;
     {
         if (found.opened) {
@@ -104,6 +99,10 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
             guard.emplace();
             fd = wsi::openBelow(*path, flags, 0666);
             if (fd < 0 && errno == EACCES && accessMode == _O_WRONLY) fd = wsi::openBelow(*path, (flags & ~O_RDWR) | O_WRONLY, 0666);
+            if (fd < 0 && errno == EEXIST && (openFlag & _O_EXCL) == 0) {
+                guard.reset();
+                return openOnce(fileName, openFlag, shareFlag, permission, attempt + 1);
+            }
             if (fd < 0) return -1;
         }
         // A file this open made (O_EXCL) inside the guard has no other open to check.
@@ -122,6 +121,20 @@ int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permissio
     }
     if (!exists && (permission & _S_IWRITE) == 0) ::fchmod(fd, 0444);
     return fd;
+}
+
+// Opens a host file with Windows rules: read-only files refuse writing, and the open holds
+// its sharing locks. Returns the descriptor, or -1 with errno set.
+int openShared(const WCHAR* fileName, int openFlag, int shareFlag, int permission) {
+    // The run time hands the name to the file functions, which take no plain path of MAX_PATH
+    // characters or more; Windows reports that as a missing file.
+    if (fileName == nullptr || *fileName == 0 || wsi::exceedsPathLimit(fileName, MAX_PATH)) {
+        errno = ENOENT;
+        return -1;
+    }
+    // An open of CreateFileW's, which the run time makes it on Windows.
+    wsi::noteFileCall(wsi::PausedCall::create, fileName);
+    return openOnce(fileName, openFlag, shareFlag, permission, 0);
 }
 
 }  // namespace

@@ -321,15 +321,15 @@ HANDLE openVolume(char16_t letter, DWORD desiredAccess) {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
-                   DWORD flagsAndAttributes, HANDLE templateFile) {
-    (void)templateFile;
-    if (wsi::inFaultFilter())
-        if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes))
-            return handle;
-    if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
-    if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
+namespace {
+
+// A name found missing is made exclusively (O_EXCL), so that the open made it and has no other
+// open to check; one that another caller made meanwhile starts the call over, where it is found.
+// The last attempt makes the name as a plain create does.
+constexpr int kCreateAttempts = 4;
+
+HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                DWORD creationDisposition, DWORD flagsAndAttributes, int attempt) {
     const bool wantsWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
     const bool wantsRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     const bool truncatesExisting = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
@@ -377,9 +377,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             }
             flags |= O_CREAT | O_EXCL;
             break;
-        case CREATE_ALWAYS: flags |= O_CREAT; break;
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            // Only a name looked for and not there at all (no link there either) is made so.
+            if (!exists && found.missing && attempt + 1 < kCreateAttempts) flags |= O_EXCL;
+            break;
         case OPEN_EXISTING: break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
         case TRUNCATE_EXISTING: break;
         default:
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -448,6 +452,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             fd = wsi::openBelow(*path, flags | (wantsWrite || truncates ? O_RDWR : O_RDONLY), mode);
             if (fd < 0 && errno == EACCES && !wantsRead) fd = wsi::openBelow(*path, flags | O_WRONLY, mode);
         }
+        if (fd < 0 && errno == EEXIST && creationDisposition != CREATE_NEW) {
+            guard.reset();
+            return openFile(fileName, desiredAccess, shareMode, security, creationDisposition, flagsAndAttributes,
+                            attempt + 1);
+        }
         if (fd < 0) {
             const DWORD code = wsi::errorAt(errno, *path);
             SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
@@ -484,6 +493,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
     return handle;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile) {
+    (void)templateFile;
+    if (wsi::inFaultFilter())
+        if (HANDLE handle = wsi::faultCreateFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes))
+            return handle;
+    if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
+    if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
+    return openFile(fileName, desiredAccess, shareMode, security, creationDisposition, flagsAndAttributes, 0);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
