@@ -141,18 +141,23 @@ enum class Found { Held, Gone, Unreadable };
 // Gone: the file is no longer the object's, or was a dead process's and its name is cleared.
 Found lookAt(int fd, const std::string& file) {
     if (!lockByte(fd, kLookByte, F_WRLCK, true)) return Found::Unreadable;
-    // Waits out a last holder's removal, which ends with the name gone.
-    if (!lockByte(fd, kPresenceByte, F_RDLCK, true)) return Found::Unreadable;
+    Found found = Found::Unreadable;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return Found::Unreadable;
-    if (status.st_nlink == 0) return Found::Gone;
-    // Someone besides this look holds it when the shared lock cannot turn exclusive.
-    if (!lockByte(fd, kPresenceByte, F_WRLCK)) {
-        lockByte(fd, kLookByte, F_UNLCK);
-        return Found::Held;
+    // The shared lock waits out a last holder's removal, which ends with the name gone.
+    if (lockByte(fd, kPresenceByte, F_RDLCK, true) && ::fstat(fd, &status) == 0) {
+        // Someone besides this look holds it when the shared lock cannot turn exclusive.
+        if (status.st_nlink == 0) {
+            found = Found::Gone;
+        } else if (!lockByte(fd, kPresenceByte, F_WRLCK)) {
+            found = Found::Held;
+        } else {
+            ::unlink(file.c_str());
+            found = Found::Gone;
+        }
     }
-    ::unlink(file.c_str());
-    return Found::Gone;
+    // Given back here rather than by the close: a child forked meanwhile shares this open.
+    lockByte(fd, kLookByte, F_UNLCK);
+    return found;
 }
 
 // Makes the object's file (create: unless the name is taken) or joins the one under the name.
