@@ -365,10 +365,9 @@ void closeUnusedBeyondKept(std::vector<KeptMutexes::Kept>& kept) {
     }
 }
 
-// The mutex of the name kept open, now in use by the caller; null when none is.
-HANDLE useKeptMutex(const std::u16string& name) {
-    KeptMutexes& mutexes = keptMutexes();
-    std::lock_guard<std::mutex> guard(mutexes.lock);
+// The mutex of the name kept open (of a namespace not left), now in use by the caller; null when
+// none is. Taken with the lock held.
+HANDLE useKept(KeptMutexes& mutexes, const std::u16string& name) {
     for (KeptMutexes::Kept& entry : keptOf(mutexes))
         if (!entry.stale && entry.name == name) {
             ++entry.users;
@@ -378,19 +377,22 @@ HANDLE useKeptMutex(const std::u16string& name) {
     return nullptr;
 }
 
+HANDLE useKeptMutex(const std::u16string& name) {
+    KeptMutexes& mutexes = keptMutexes();
+    std::lock_guard<std::mutex> guard(mutexes.lock);
+    return useKept(mutexes, name);
+}
+
 // Keeps a mutex just made or opened, in use by the caller. Where another thread kept one of the
 // name meanwhile, that one is used and the caller's closed: every thread waits at one handle.
 HANDLE keepMutex(const std::u16string& name, HANDLE made) {
     KeptMutexes& mutexes = keptMutexes();
     std::lock_guard<std::mutex> guard(mutexes.lock);
+    if (HANDLE found = useKept(mutexes, name)) {
+        CloseHandle(made);
+        return found;
+    }
     auto& kept = keptOf(mutexes);
-    for (KeptMutexes::Kept& entry : kept)
-        if (!entry.stale && entry.name == name) {
-            ++entry.users;
-            entry.used = ++mutexes.clock;
-            CloseHandle(made);
-            return entry.handle;
-        }
     try {
         kept.push_back({name, made, 1, ++mutexes.clock, false});
     } catch (const std::bad_alloc&) {
