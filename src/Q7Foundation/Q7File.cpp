@@ -44,6 +44,10 @@ int64_t Q7File::tell() const {
     return _telli64(m_fd);
 }
 
+int64_t Q7File::length() const {
+    return _filelengthi64(m_fd);
+}
+
 bool Q7File::seek(int64_t offset, int32_t origin) {
     return _lseeki64(m_fd, offset, origin) != -1;
 }

@@ -28,6 +28,8 @@ public:
     bool isOpen() const { return m_fd != -1; }
 
     int64_t tell() const;
+    // The file's length, the position left as it is; -1 on an error.
+    int64_t length() const;
     bool seek(int64_t offset, int32_t origin);
     // The bytes transferred: 0 at the end of the file, -1 on an error.
     int32_t readBytes(void* buffer, uint32_t count);

@@ -40,11 +40,8 @@ void Q7FileStream::detach() {
 
 uint32_t Q7FileStream::size() const {
     if (m_file == nullptr) return 0;
-    const int64_t remembered = m_file->tell();
-    m_file->seek(0, Q7File::FromEnd);
-    const int64_t end = m_file->tell();
-    m_file->seek(remembered, Q7File::FromBeginning);
-    return static_cast<uint32_t>(end);
+    const int64_t length = m_file->length();
+    return length < 0 ? 0 : static_cast<uint32_t>(length);
 }
 
 uint32_t Q7FileStream::position() const {

@@ -399,8 +399,9 @@ bool Q7SetupFileBinaryImpl::openFile(const Q7String& path, bool checkVersion) {
         const auto refuse = [] {
             throw Q7Exception(u"Q7SetupFileBinaryImpl::openFile()", Q7SetupFile::ERROR_INVALID_FORMAT);
         };
-        const int64_t size = m_file.seek(0, Q7File::FromEnd) ? m_file.tell() : -1;
-        if (size < 0 || size > static_cast<int64_t>(UINT32_MAX) || !m_file.seek(0, Q7File::FromBeginning)) refuse();
+        // Just opened: read from its start.
+        const int64_t size = m_file.length();
+        if (size < 0 || size > static_cast<int64_t>(UINT32_MAX)) refuse();
         const auto length = static_cast<uint32_t>(size);
         const auto readInto = [&](uint8_t* buffer, uint32_t count) {
             for (uint32_t done = 0; done < count;) {

@@ -2,6 +2,7 @@
 #include "wsi/crt_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -190,6 +191,12 @@ int64_t _lseeki64(int fd, int64_t offset, int origin) {
 }
 
 int64_t _telli64(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
+
+int64_t _filelengthi64(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
 
 errno_t _chsize_s(int fd, int64_t size) {
     if (size < 0) return EINVAL;

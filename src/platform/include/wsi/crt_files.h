@@ -42,6 +42,8 @@ int _read(int fd, void* buffer, unsigned int count);
 int _write(int fd, const void* buffer, unsigned int count);
 int64_t _lseeki64(int fd, int64_t offset, int origin);
 int64_t _telli64(int fd);
+// The file's length in bytes, the position left as it is; -1 on an error.
+int64_t _filelengthi64(int fd);
 errno_t _chsize_s(int fd, int64_t size);
 int _close(int fd);
 int _commit(int fd);
