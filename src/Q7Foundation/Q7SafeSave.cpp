@@ -99,22 +99,32 @@ bool processRuns(uint32_t processId) {
     return running;
 }
 
-// The file's identity: its volume and index.
-bool identify(HANDLE handle, uint64_t& volume, uint64_t& index) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handle, &information)) return false;
-    volume = information.dwVolumeSerialNumber;
-    index = static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+// The file's identity: its volume and its 128-bit id (the 64-bit index alone does not tell
+// files apart on every file system).
+struct Identity {
+    uint64_t volume = UINT64_MAX;
+    uint64_t id[2] = {UINT64_MAX, UINT64_MAX};
+};
+
+bool identify(HANDLE handle, Identity& identity) {
+    FILE_ID_INFO information;
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &information, sizeof information)) return false;
+    identity.volume = information.VolumeSerialNumber;
+    for (int half = 0; half < 2; ++half) {
+        identity.id[half] = 0;
+        for (int i = 7; i >= 0; --i) identity.id[half] = identity.id[half] << 8 | information.FileId.Identifier[half * 8 + i];
+    }
     return true;
 }
 
 // Whether the name (itself, never what a link there leads to) reaches the file of the identity.
-bool nameIs(const std::u16string& path, uint64_t volume, uint64_t index) {
+bool nameIs(const std::u16string& path, const Identity& identity) {
     const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
-    uint64_t namedVolume = 0, namedIndex = 0;
-    const bool same = identify(named, namedVolume, namedIndex) && namedVolume == volume && namedIndex == index;
+    Identity found;
+    const bool same = identify(named, found) && found.volume == identity.volume && found.id[0] == identity.id[0] &&
+                      found.id[1] == identity.id[1];
     CloseHandle(named);
     return same;
 }
@@ -474,7 +484,7 @@ struct TurnPlace {
     bool ordinaryMayChange = true;
 };
 
-// The turn's name: the identity (volume and index) of the folder the target lies in, whatever
+// The turn's name: the identity (volume and id) of the folder the target lies in, whatever
 // spelling reaches it, and the target's last name as Windows compares names. It names a
 // kernel object, not a file: nothing in the folder can open, hold, plant or move it. The folder
 // stays open, not shared for deletion, for as long as the turn is held, so that it cannot be
@@ -500,8 +510,8 @@ bool findTurn(const Q7String& target, TurnPlace& place, uint32_t& error) {
         if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    uint64_t volume = 0, index = 0;
-    if (!identify(opened, volume, index)) {
+    Identity identity;
+    if (!identify(opened, identity)) {
         CloseHandle(opened);
         error = ERROR_PATH_NOT_FOUND;
         return false;
@@ -517,9 +527,10 @@ bool findTurn(const Q7String& target, TurnPlace& place, uint32_t& error) {
         }
     }
     place.leaf = u"MorvSaveTurn.";
-    appendHex(place.leaf, volume, 8);
+    appendHex(place.leaf, identity.volume, 16);
     place.leaf += u'.';
-    appendHex(place.leaf, index, 16);
+    appendHex(place.leaf, identity.id[1], 16);
+    appendHex(place.leaf, identity.id[0], 16);
     place.leaf += u'.';
     appendHex(place.leaf, hash, 16);
     return true;
@@ -727,7 +738,11 @@ bool Q7SafeSave::begin() {
         if (handle != INVALID_HANDLE_VALUE) {
             m_handle = handle;
             m_temporary = name;
-            if (!identify(handle, m_volume, m_index)) m_volume = m_index = UINT64_MAX;
+            Identity identity;
+            identify(handle, identity);
+            m_volume = identity.volume;
+            m_index[0] = identity.id[0];
+            m_index[1] = identity.id[1];
             return true;
         }
         error = errorOr(ERROR_CANTOPEN);
@@ -862,7 +877,11 @@ bool Q7SafeSave::commit(bool keepOnFailure) {
         // A move written through can fail at its flush when the name has already moved: the
         // target then holds the new content, which a failure would deny (and an append retried
         // on it would double).
-        if (!nameIs(apiPath(m_target), m_volume, m_index)) fail(error);
+        Identity temporary;
+        temporary.volume = m_volume;
+        temporary.id[0] = m_index[0];
+        temporary.id[1] = m_index[1];
+        if (!nameIs(apiPath(m_target), temporary)) fail(error);
     }
     if (m_error == 0 || (prepared && keepOnFailure)) {
         m_temporary = Q7String();

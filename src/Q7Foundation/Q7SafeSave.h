@@ -145,10 +145,10 @@ private:
     Q7SaveLock m_lock;
     bool m_lockTarget;
     Q7String m_temporary;
-    // The temporary file's identity (volume and index), by which a move is known to have taken
-    // place.
+    // The temporary file's identity (volume and 128-bit id), by which a move is known to have
+    // taken place; all ones while unknown.
     uint64_t m_volume = UINT64_MAX;
-    uint64_t m_index = UINT64_MAX;
+    uint64_t m_index[2] = {UINT64_MAX, UINT64_MAX};
     void* m_handle = nullptr;
     uint32_t m_error = 0;
     bool m_prepared = false;

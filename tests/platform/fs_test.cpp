@@ -775,6 +775,50 @@ TEST_F(Files, LinksOpenAsThemselvesAndHandlesBecomeDescriptors) {
 
 // A host name that Windows cannot have is never listed: joined to its folder it would name
 // another entry, or none.
+// The id read without the attributes names the same file as the full information does, whichever
+// way the handle was had: a file found by its name, one the open made, a folder, a second name.
+TEST_F(Files, TheFileIdNamesTheFileTheFullInformationNames) {
+    std::filesystem::create_hard_link(machine->hostPath(u"C:\\Logs\\a.txt"), machine->hostPath(u"C:\\Logs\\a2.txt"));
+    const struct {
+        const char16_t* path;
+        DWORD disposition;
+    } cases[] = {
+        {u"C:\\Logs\\a.txt", OPEN_EXISTING},
+        {u"c:\\LOGS\\A2.TXT", OPEN_EXISTING},
+        {u"C:\\Logs\\made.txt", CREATE_NEW},
+        {u"C:\\Logs", OPEN_EXISTING},
+    };
+    std::vector<std::vector<BYTE>> ids;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wsi::toUtf8(c.path));
+        HANDLE file = CreateFileW(c.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, c.disposition,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info;
+        ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+        FILE_ID_INFO id;
+        ASSERT_TRUE(GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id));
+        EXPECT_EQ(static_cast<DWORD>(id.VolumeSerialNumber), info.dwVolumeSerialNumber);
+        uint64_t low = 0, high = 0;
+        for (int i = 7; i >= 0; --i) {
+            low = low << 8 | id.FileId.Identifier[i];
+            high = high << 8 | id.FileId.Identifier[8 + i];
+        }
+        EXPECT_EQ(low, static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow);
+        EXPECT_EQ(high, 0u);
+        ids.emplace_back(id.FileId.Identifier, id.FileId.Identifier + 16);
+        // Another class, or a buffer too small, is refused.
+        EXPECT_FALSE(GetFileInformationByHandleEx(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(0), &id, sizeof id));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_FALSE(GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id - 1));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+        CloseHandle(file);
+    }
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[0], ids[2]);
+    EXPECT_NE(ids[2], ids[3]);
+}
+
 TEST_F(Files, NamesWindowsCannotHaveAreNotListed) {
     const std::string logs = machine->hostPath(u"C:\\Logs");
     for (const char* name : {"..\\..\\Data\\locked.db", "a\\b.txt", "colon:name.txt", "star*.txt", "quote\".txt",

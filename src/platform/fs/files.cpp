@@ -60,6 +60,18 @@ public:
     void setAccess(DWORD access) { access_ = access; }
     DWORD linkAttributes() const { return linkAttributes_; }
     bool isVolume() const { return volume_; }
+    // The device and inode of the descriptor when its open already looked at them: they never
+    // change for an open descriptor.
+    void setIdentity(dev_t device, ino_t inode) {
+        device_ = device;
+        inode_ = inode;
+        identified_ = true;
+    }
+    bool identity(dev_t& device, ino_t& inode) const {
+        device = device_;
+        inode = inode_;
+        return identified_;
+    }
 
     // The byte ranges LockFileEx gave this handle, each as it was asked: Windows unlocks only a
     // range that matches one exactly, and the host merges the ranges of one open.
@@ -78,6 +90,9 @@ private:
     DWORD linkAttributes_;
     DWORD access_ = 0;
     bool volume_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool identified_ = false;
 };
 
 BOOL fail(DWORD code) {
@@ -436,12 +451,15 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
     // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
     // truncation waits until the sharing check has passed.
     int fd = -1;
+    std::optional<std::pair<dev_t, ino_t>> openedIdentity;
     const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
     {
         // An open that checks and holds nothing of the others' (a link itself, or one that only
         // looks at the file, sharing everything) cannot race with them.
         if (!found.opened && !isLink && wsi::sharingMatters(checkedAccess, shareMode)) guard.emplace();
         if (found.opened) {
+            // The look (statBelow) was at this very descriptor.
+            openedIdentity.emplace(st.st_dev, st.st_ino);
             fd = found.entry.release();
         } else if (folder) {
             fd = wsi::openBelow(*path, O_RDONLY | O_DIRECTORY);
@@ -488,6 +506,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
     auto opened = std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes);
     opened->setAccess(desiredAccess);
+    if (openedIdentity) opened->setIdentity(openedIdentity->first, openedIdentity->second);
     HANDLE handle = wsi::insertHandle(std::move(opened));
     SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
@@ -669,6 +688,35 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     const uint64_t index = static_cast<uint64_t>(st.st_ino);
     information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
     information->nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFF);
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size) {
+    if (infoClass != FileIdInfo || information == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    if (size < sizeof(FILE_ID_INFO)) return fail(ERROR_BAD_LENGTH);
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (wsi::isFaultFile(file)) {
+        struct stat st {};
+        DWORD linkAttributes = 0;
+        if (!wsi::faultFileStat(file, st, linkAttributes)) return fail(wsi::errorFromErrno(errno));
+        device = st.st_dev;
+        inode = st.st_ino;
+    } else {
+        auto f = fileOf(file);
+        if (!f) return FALSE;
+        if (!f->identity(device, inode)) {
+            struct stat st {};
+            if (::fstat(f->fd(), &st) != 0) return fail(wsi::errorFromErrno(errno));
+            device = st.st_dev;
+            inode = st.st_ino;
+        }
+    }
+    auto* id = static_cast<FILE_ID_INFO*>(information);
+    std::memset(id, 0, sizeof(*id));
+    id->VolumeSerialNumber = static_cast<ULONGLONG>(device);
+    const uint64_t index = static_cast<uint64_t>(inode);
+    for (int i = 0; i < 8; ++i) id->FileId.Identifier[i] = static_cast<BYTE>(index >> (8 * i));
     return TRUE;
 }
 
@@ -1588,6 +1636,20 @@ BOOL unlockRange(HANDLE file, DWORD lowBytes, DWORD highBytes, LPOVERLAPPED over
 // (any range) the bytes at its position, or its own shared range keeps it from writing them.
 DWORD lockedAgainst(FileObject& f, uint64_t count, bool write) {
     if (count == 0) return 0;
+    bool ownRanges = false;
+    {
+        std::lock_guard<std::mutex> guard(f.ranges);
+        ownRanges = !f.locked.empty();
+    }
+    if (!ownRanges) {
+        // Most transfers meet no range at all: the host takes the probe from the position itself,
+        // which spares asking for it. A range met is looked at again below, exactly.
+        struct flock probe {};
+        probe.l_type = write ? F_WRLCK : F_RDLCK;
+        probe.l_whence = SEEK_CUR;
+        probe.l_len = static_cast<off_t>(count);
+        if (::fcntl(f.fd(), F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK) return 0;
+    }
     const off_t at = ::lseek(f.fd(), 0, SEEK_CUR);
     if (at < 0) return 0;
     const uint64_t start = static_cast<uint64_t>(at);

@@ -104,6 +104,17 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 // What an open file is: its attributes (those of a link for a link opened as itself), times,
 // size, how many names it has (1 for a folder) and the volume and index that identify it.
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+typedef enum _FILE_INFO_BY_HANDLE_CLASS { FileIdInfo = 18 } FILE_INFO_BY_HANDLE_CLASS;
+typedef struct _FILE_ID_128 {
+    BYTE Identifier[16];
+} FILE_ID_128;
+typedef struct _FILE_ID_INFO {
+    ULONGLONG VolumeSerialNumber;
+    FILE_ID_128 FileId;
+} FILE_ID_INFO;
+// Only FileIdInfo: the volume and the 128-bit id that tell an open file from every other, read
+// without looking at its attributes.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 // The full path of an open file or folder (opened with FILE_FLAG_BACKUP_SEMANTICS), every link
 // on the way resolved, as "\\?\C:\..."; only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS. The
