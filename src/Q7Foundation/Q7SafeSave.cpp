@@ -633,6 +633,7 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
     if (m_handle != nullptr) return true;
     m_error = 0;
     const DWORD start = GetTickCount();
+    const uint64_t taker = threadMark();
     TurnPlace place;
     if (!findTurn(m_target, place, m_error)) return false;
     TurnNames names;
@@ -657,9 +658,11 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
         CloseHandle(place.folder);
         return false;
     }
+    // The turn is the lock's before anything that may throw: the lock then gives it back.
     m_handle = first;
     m_second = second;
     m_folder = place.folder;
+    m_taker = taker;
     m_key = place.leaf;
     noteHeld(m_key);
     return true;
@@ -667,11 +670,14 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
 
 bool Q7SaveLock::release() {
     if (m_handle == nullptr) return true;
-    if (!ReleaseMutex(asHandle(m_handle))) {
-        // Only the thread that took the turn can give it back. Until it does, the turn stays
-        // taken, so that no second saver comes in beside the first: later savers fail after
-        // their wait.
-        m_error = errorOr(ERROR_NOT_OWNER);
+    // Only the thread that took the turn can give it back. Until it does, the turn stays
+    // taken, so that no second saver comes in beside the first: later savers fail after
+    // their wait. The mutex alone would not tell: it lets whichever thread owns it now give it
+    // back, so the lock of a thread that ended, gone on the thread that has had the turn since,
+    // would give that thread's turn away.
+    const bool taker = m_taker == threadMark();
+    if (!taker || !ReleaseMutex(asHandle(m_handle))) {
+        m_error = taker ? errorOr(ERROR_NOT_OWNER) : static_cast<uint32_t>(ERROR_NOT_OWNER);
         Q7ASSERT(m_error == 0, u"A save's turn is given back by the thread that took it.", u"Q7SaveLock::release");
         return false;
     }
