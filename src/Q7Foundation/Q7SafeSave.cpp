@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Q7Foundation/ProtectedDescriptor.h"
@@ -165,11 +166,66 @@ HeldTurns& heldTurns() {
     return *turns;
 }
 
+void putMutexBack(HANDLE handle);
+
+// The mutexes of turns whose lock went on another thread while the thread that took the turn
+// runs on: they stay open, with that thread, until it ends (the last handle of a mutex closed
+// would end the mutex, and the turn with it).
+struct LeftTurns {
+    std::mutex lock;
+    std::set<uint64_t> running;               // the marks of the threads that took a turn
+    std::multimap<uint64_t, HANDLE> mutexes;  // by the mark of the thread that holds the turn
+};
+
+LeftTurns& leftTurns() {
+    static LeftTurns* turns = new LeftTurns;
+    return *turns;
+}
+
 // This thread's mark, never given to another thread of the process (a thread's id may be).
+// When the thread ends, the mutexes left with it are put back.
 uint64_t threadMark() {
-    static std::atomic<uint64_t> next{1};
-    thread_local const uint64_t mark = next.fetch_add(1);
-    return mark;
+    struct Mark {
+        uint64_t value;
+        Mark() {
+            static std::atomic<uint64_t> next{1};
+            value = next.fetch_add(1);
+            LeftTurns& turns = leftTurns();
+            std::lock_guard<std::mutex> guard(turns.lock);
+            try {
+                turns.running.insert(value);
+            } catch (const std::bad_alloc&) {
+                // Not known to run: a lock of this thread gone on another puts its mutexes back.
+            }
+        }
+        ~Mark() {
+            std::vector<HANDLE> left;
+            {
+                LeftTurns& turns = leftTurns();
+                std::lock_guard<std::mutex> guard(turns.lock);
+                turns.running.erase(value);
+                const auto [first, last] = turns.mutexes.equal_range(value);
+                for (auto it = first; it != last; ++it) left.push_back(it->second);
+                turns.mutexes.erase(first, last);
+            }
+            for (const HANDLE mutex : left) putMutexBack(mutex);
+        }
+    };
+    thread_local const Mark mark;
+    return mark.value;
+}
+
+// Leaves the mutex with the thread of the mark while it runs; false when it has ended.
+bool leaveWithTaker(uint64_t taker, HANDLE mutex) {
+    LeftTurns& turns = leftTurns();
+    std::lock_guard<std::mutex> guard(turns.lock);
+    if (turns.running.count(taker) == 0) return false;
+    try {
+        turns.mutexes.emplace(taker, mutex);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 bool heldByThisThread(const std::u16string& key) {
@@ -621,11 +677,10 @@ Q7SaveLock::Q7SaveLock(const Q7String& target) : m_target(target) {}
 
 Q7SaveLock::~Q7SaveLock() {
     if (release()) return;
-    // Taken by a thread that did not give it back (reported): the handles go, so that neither
-    // they nor the folder stay held for the process's life; the turn itself stays taken until
-    // that thread gives it back or ends.
-    if (m_second != nullptr) putMutexBack(asHandle(m_second));
-    if (m_handle != nullptr) putMutexBack(asHandle(m_handle));
+    // Taken by a thread that did not give it back (reported): the turn stays taken until that
+    // thread ends, its mutexes left open with it till then; the folder goes.
+    for (void* mutex : {m_second, m_handle})
+        if (mutex != nullptr && !leaveWithTaker(m_taker, asHandle(mutex))) putMutexBack(asHandle(mutex));
     if (m_folder != nullptr) CloseHandle(asHandle(m_folder));
 }
 
@@ -644,6 +699,7 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
     if (m_handle != nullptr) return true;
     m_error = 0;
     const DWORD start = GetTickCount();
+    const uint64_t taker = threadMark();
     TurnPlace place;
     if (!findTurn(m_target, place, m_error)) return false;
     TurnNames names;
@@ -668,9 +724,11 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
         CloseHandle(place.folder);
         return false;
     }
+    // The turn is the lock's before anything that may throw: the lock then gives it back.
     m_handle = first;
     m_second = second;
     m_folder = place.folder;
+    m_taker = taker;
     m_key = place.leaf;
     noteHeld(m_key);
     return true;
@@ -678,11 +736,14 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
 
 bool Q7SaveLock::release() {
     if (m_handle == nullptr) return true;
-    if (!ReleaseMutex(asHandle(m_handle))) {
-        // Only the thread that took the turn can give it back. Until it does, the turn stays
-        // taken, so that no second saver comes in beside the first: later savers fail after
-        // their wait.
-        m_error = errorOr(ERROR_NOT_OWNER);
+    // Only the thread that took the turn can give it back. Until it does, the turn stays
+    // taken, so that no second saver comes in beside the first: later savers fail after
+    // their wait. The mutex alone would not tell: it lets whichever thread owns it now give it
+    // back, so the lock of a thread that ended, gone on the thread that has had the turn since,
+    // would give that thread's turn away.
+    const bool taker = m_taker == threadMark();
+    if (!taker || !ReleaseMutex(asHandle(m_handle))) {
+        m_error = taker ? errorOr(ERROR_NOT_OWNER) : static_cast<uint32_t>(ERROR_NOT_OWNER);
         Q7ASSERT(m_error == 0, u"A save's turn is given back by the thread that took it.", u"Q7SaveLock::release");
         return false;
     }

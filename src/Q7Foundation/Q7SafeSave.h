@@ -67,6 +67,7 @@ private:
     void* m_handle = nullptr;   // the first mutex, in the administrators' namespace or the machine's
     void* m_second = nullptr;   // the machine's too, where signed-in users may change the folder
     void* m_folder = nullptr;   // the folder, held open while the turn is
+    uint64_t m_taker = 0;       // the mark of the thread that took the turn
     uint32_t m_error = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -666,6 +667,40 @@ TEST(Q7SaveLockTest, AFailedReleaseIsReportedAndLetsNoSecondSaverIn) {
     EXPECT_EQ(error, static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
     EXPECT_EQ(machine->readFile(path.str()), "before");
     EXPECT_TRUE(lock.release());
+    EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
+    EXPECT_EQ(machine->readFile(path.str()), "new");
+}
+
+// A lock gone on another thread while the thread that took its turn runs on (reported) leaves
+// the turn taken, however many turns of other files come after, until that thread ends: then it
+// is had.
+TEST(Q7SaveLockTest, ALockGoneOnAnotherThreadLeavesItsTurnTakenUntilItsThreadEnds) {
+    const Q7String path(u"C:\\data\\settings.cfg");
+    const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
+    auto lock = std::make_unique<Q7SaveLock>(path);
+    std::promise<bool> had;
+    std::promise<void> end;
+    std::thread taker([&] {
+        had.set_value(lock->acquire());
+        end.get_future().wait();
+    });
+    ASSERT_TRUE(had.get_future().get());
+    const Q7AssertionHandler previousHandler = q7AssertionHandler;
+    q7AssertionHandler = recordAssertion;
+    reportedAssertions.clear();
+    lock.reset();
+    q7AssertionHandler = previousHandler;
+    EXPECT_EQ(reportedAssertions.size(), 1u);
+    uint32_t error = 0;
+    for (int i = 0; i < 20; ++i) {
+        const Q7String other(u"C:\\data\\other" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u".cfg");
+        EXPECT_TRUE(Q7SafeSave::saveFile(other, "other", 5, &error)) << error;
+    }
+    EXPECT_FALSE(Q7SafeSave::saveFile(path, "new", 3, &error));
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+    EXPECT_EQ(machine->readFile(path.str()), "before");
+    end.set_value();
+    taker.join();
     EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
     EXPECT_EQ(machine->readFile(path.str()), "new");
 }

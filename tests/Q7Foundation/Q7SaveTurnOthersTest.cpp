@@ -271,25 +271,38 @@ TEST(Q7SaveTurnOthersTest, AProgramThatMayNotChangeTheFolderStallsNoSave) {
 }
 
 // A thread that ended while it held a save's turn (ended from within, or by a watchdog) left it
-// abandoned: the process's other threads have it, as other processes do.
+// abandoned: the process's other threads have it, as other processes do. Its lock, gone later,
+// gives nothing back, also on a thread that has the turn meanwhile: that thread keeps it, and
+// another saver stays out until it gives it back.
 TEST(Q7SaveTurnOthersTest, ATurnWhoseThreadEndedIsHadByTheProcesssOtherThreads) {
     const Q7String path(u"C:\\data\\settings.cfg");
     const auto machine = wsi::testkit::MachineBuilder().clockScale(0.001).file(path.str(), "before").build();
-    auto left = std::make_unique<Q7SaveLock>(path);
-    bool had = false;
-    // The thread ends without giving the turn back; the lock outlives it.
-    std::thread([&] { had = left->acquire(0); }).join();
-    ASSERT_TRUE(had);
-    uint32_t error = 0;
-    EXPECT_TRUE(Q7SafeSave::saveFile(path, "new", 3, &error)) << error;
-    EXPECT_EQ(machine->readFile(path.str()), "new");
-    // Its own thread is gone: giving it back now is a misuse, reported, not a failure of the test.
-    static int reported = 0;
-    const Q7AssertionHandler previousHandler = q7AssertionHandler;
-    q7AssertionHandler = [](const Q7String&, const Q7String&, const Q7String&, const Q7String&, int32_t) { ++reported; };
-    left.reset();
-    q7AssertionHandler = previousHandler;
-    EXPECT_EQ(reported, 1);
+    for (const bool heldMeanwhile : {false, true}) {
+        SCOPED_TRACE(heldMeanwhile ? "lock gone while this thread holds the turn" : "lock gone after the save");
+        machine->writeFile(path.str(), "before");
+        auto left = std::make_unique<Q7SaveLock>(path);
+        bool had = false;
+        // The thread ends without giving the turn back; the lock outlives it.
+        std::thread([&] { had = left->acquire(0); }).join();
+        ASSERT_TRUE(had);
+        Q7SaveLock mine(path);
+        ASSERT_TRUE(mine.acquire(0)) << mine.lastError();
+        if (!heldMeanwhile) ASSERT_TRUE(mine.release());
+        // Its own thread is gone: giving it back now is a misuse, reported, not a failure of the test.
+        static int reported = 0;
+        reported = 0;
+        const Q7AssertionHandler previousHandler = q7AssertionHandler;
+        q7AssertionHandler = [](const Q7String&, const Q7String&, const Q7String&, const Q7String&, int32_t) { ++reported; };
+        left.reset();
+        q7AssertionHandler = previousHandler;
+        EXPECT_EQ(reported, 1);
+        uint32_t error = 0;
+        bool saved = false;
+        std::thread([&] { saved = Q7SafeSave::saveFile(path, "new", 3, &error); }).join();
+        EXPECT_EQ(saved, !heldMeanwhile) << error;
+        EXPECT_EQ(machine->readFile(path.str()), heldMeanwhile ? "before" : "new");
+        EXPECT_TRUE(mine.release());
+    }
 }
 
 }  // namespace
