@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -262,10 +263,12 @@ bool isSystemAdministratorsOrService(PSID sid) {
     if (sid == nullptr || !IsValidSid(sid)) return false;
     LPWSTR text = nullptr;
     if (!ConvertSidToStringSidW(sid, &text)) return false;
-    const std::u16string id(text);
+    // Compared where it lies: nothing between the conversion and its release may throw.
+    const std::u16string_view id(text);
+    const bool known = id == u"S-1-5-18" || id == u"S-1-5-32-544" || id == u"S-1-5-19" || id == u"S-1-5-20" ||
+                       id.substr(0, 9) == u"S-1-5-80-";
     LocalFree(text);
-    return id == u"S-1-5-18" || id == u"S-1-5-32-544" || id == u"S-1-5-19" || id == u"S-1-5-20" ||
-           id.compare(0, 9, u"S-1-5-80-") == 0;
+    return known;
 }
 
 // Whether a signed-in user's program, not elevated, may change the open folder: add or delete its
@@ -281,6 +284,8 @@ bool ordinaryProgramsMayChange(HANDLE folder) {
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                         &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return true;
+    // Freed however the look ends.
+    const std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, &LocalFree);
     bool may = dacl == nullptr || !isSystemAdministratorsOrService(owner);
     for (DWORD i = 0; !may && i < dacl->AceCount; ++i) {
         void* entry = nullptr;
@@ -296,7 +301,6 @@ bool ordinaryProgramsMayChange(HANDLE folder) {
             ((allowed->Mask & changes) != 0 && !isSystemAdministratorsOrService(const_cast<DWORD*>(&allowed->SidStart))))
             may = true;
     }
-    LocalFree(descriptor);
     return may;
 }
 
@@ -340,6 +344,9 @@ struct TurnSpace {
     std::mutex lock;
     HANDLE handle = nullptr;
     DWORD process = 0;  // whose handle it is: a copy of a process (forked) has none of its own
+    // Counts the namespace's opens: a thread that finds the alias gone leaves only the open it
+    // used, never one another thread has made since.
+    uint64_t opened = 0;
 };
 
 TurnSpace& turnSpace() {
@@ -347,12 +354,16 @@ TurnSpace& turnSpace() {
     return *space;
 }
 
-// 0 once this process has the namespace; ERROR_ACCESS_DENIED for a process outside the
-// administrators' boundary; another Windows error when it could not be had.
-DWORD joinTurnSpace() {
+// 0 once this process has the namespace, with the count of the open it has (joined);
+// ERROR_ACCESS_DENIED for a process outside the administrators' boundary; another Windows error
+// when it could not be had.
+DWORD joinTurnSpace(uint64_t& joined) {
     TurnSpace& space = turnSpace();
     std::lock_guard<std::mutex> guard(space.lock);
-    if (space.handle != nullptr && space.process == GetCurrentProcessId()) return ERROR_SUCCESS;
+    if (space.handle != nullptr && space.process == GetCurrentProcessId()) {
+        joined = space.opened;
+        return ERROR_SUCCESS;
+    }
     space.handle = nullptr;
     HANDLE boundary = CreateBoundaryDescriptorW(u"MorvSaveTurns", 0);
     if (boundary == nullptr) return errorOr(ERROR_ACCESS_DENIED);
@@ -361,8 +372,8 @@ DWORD joinTurnSpace() {
     if (!ConvertStringSidToSidW(u"S-1-5-32-544", &administrators) || !AddSIDToBoundaryDescriptor(&boundary, administrators)) {
         error = errorOr(ERROR_ACCESS_DENIED);
     } else {
-        std::vector<uint8_t> list = administratorsOnly();
-        SECURITY_ATTRIBUTES security = {sizeof security, list.data(), FALSE};
+        // Only read by the call.
+        SECURITY_ATTRIBUTES security = {sizeof security, const_cast<uint8_t*>(administratorsOnly().data()), FALSE};
         // Made by the first administrator's saver, opened by the others; one that went between
         // the two looks is made again.
         for (int attempt = 0; attempt < 4 && space.handle == nullptr; ++attempt) {
@@ -376,6 +387,7 @@ DWORD joinTurnSpace() {
         }
         if (space.handle != nullptr) {
             space.process = GetCurrentProcessId();
+            joined = ++space.opened;
             error = ERROR_SUCCESS;
         }
     }
@@ -487,20 +499,22 @@ void putMutexBack(HANDLE handle) {
 }
 
 // Forgets a namespace whose alias no longer answers, so the next turn opens it again, and with it
-// the mutexes kept of its names: a turn of the namespace opened again is another mutex.
-void leaveTurnSpace() {
+// the mutexes kept of its names: a turn of the namespace opened again is another mutex. Only the
+// open the caller used (joined) is left: one another thread has opened since stays.
+void leaveTurnSpace(uint64_t joined) {
     {
         TurnSpace& space = turnSpace();
         std::lock_guard<std::mutex> guard(space.lock);
+        if (space.opened != joined) return;
         if (space.handle != nullptr && space.process == GetCurrentProcessId()) ClosePrivateNamespace(space.handle, 0);
         space.handle = nullptr;
     }
     KeptMutexes& mutexes = keptMutexes();
     std::lock_guard<std::mutex> guard(mutexes.lock);
     auto& kept = keptOf(mutexes);
-    const std::u16string prefix = std::u16string(turnSpaceAlias) + u"\\";
+    const std::u16string_view alias(turnSpaceAlias);
     for (auto it = kept.begin(); it != kept.end();) {
-        if (it->name.compare(0, prefix.size(), prefix) != 0) {
+        if (it->name.size() <= alias.size() || it->name.compare(0, alias.size(), alias) != 0 || it->name[alias.size()] != u'\\') {
             ++it;
         } else if (it->users == 0) {
             CloseHandle(it->handle);
@@ -536,8 +550,20 @@ std::u16string comparedLeaf(const Q7String& target) {
 // open for the turn, and whether a signed-in user's program may change that folder.
 struct TurnPlace {
     std::u16string leaf;
-    HANDLE folder = INVALID_HANDLE_VALUE;
+    HANDLE folder = INVALID_HANDLE_VALUE;  // closed with the place unless taken
     bool ordinaryMayChange = true;
+
+    TurnPlace() = default;
+    TurnPlace(const TurnPlace&) = delete;
+    TurnPlace& operator=(const TurnPlace&) = delete;
+    ~TurnPlace() {
+        if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+    }
+    HANDLE takeFolder() {
+        const HANDLE taken = folder;
+        folder = INVALID_HANDLE_VALUE;
+        return taken;
+    }
 };
 
 // The turn's name: the identity (volume and id) of the folder the target lies in, whatever
@@ -566,14 +592,14 @@ bool findTurn(const Q7String& target, TurnPlace& place, uint32_t& error) {
         if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
         return false;
     }
+    // Held by the place from here: whatever fails or throws below, it is closed.
+    place.folder = opened;
     Identity identity;
     if (!identify(opened, identity)) {
-        CloseHandle(opened);
         error = ERROR_PATH_NOT_FOUND;
         return false;
     }
     place.ordinaryMayChange = !listed || ordinaryProgramsMayChange(opened);
-    place.folder = opened;
     // FNV-1a over the folded last name: two names that share a value only share a turn.
     uint64_t hash = 0xcbf29ce484222325ull;
     for (const char16_t c : comparedLeaf(target)) {
@@ -607,6 +633,7 @@ struct TurnNames {
     std::u16string first;
     const std::vector<uint8_t>* firstList = nullptr;
     std::u16string second;  // empty when the first alone is the turn
+    uint64_t spaceJoined = 0;  // the namespace's open the first is made in
 };
 
 // The turn's names. Every saver of the administrators takes its turn in their namespace, where
@@ -618,7 +645,7 @@ struct TurnNames {
 // Where only the system, the administrators and services may change it, nobody who can merely
 // read the folder and foresee the machine's name can stall or fail an administrator's save.
 bool turnNames(const TurnPlace& place, TurnNames& names, uint32_t& error) {
-    const DWORD joined = joinTurnSpace();
+    const DWORD joined = joinTurnSpace(names.spaceJoined);
     if (joined == ERROR_SUCCESS) {
         names.first = std::u16string(turnSpaceAlias) + u"\\" + place.leaf;
         names.firstList = &administratorsOnly();
@@ -637,18 +664,18 @@ bool turnNames(const TurnPlace& place, TurnNames& names, uint32_t& error) {
 }
 
 // Makes or opens one of a turn's mutexes and waits for it until the deadline; the handle, or
-// null with the error.
-HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, DWORD start, uint32_t waitMs,
-                 uint32_t& error) {
+// null with the error. spaceJoined: the namespace's open a name in it is made in.
+HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, uint64_t spaceJoined, DWORD start,
+                 uint32_t waitMs, uint32_t& error) {
     HANDLE mutex = useKeptMutex(name);
     if (mutex == nullptr) {
-        std::vector<uint8_t> descriptor = list;
-        SECURITY_ATTRIBUTES security = {sizeof security, descriptor.data(), FALSE};
+        // Only read by the call.
+        SECURITY_ATTRIBUTES security = {sizeof security, const_cast<uint8_t*>(list.data()), FALSE};
         mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
         // The namespace's alias is the process's own: where it no longer answers, it is opened again.
         if (mutex == nullptr && GetLastError() == ERROR_PATH_NOT_FOUND && &list == &administratorsOnly()) {
-            leaveTurnSpace();
-            if (const DWORD joined = joinTurnSpace(); joined == ERROR_SUCCESS)
+            leaveTurnSpace(spaceJoined);
+            if (const DWORD joined = joinTurnSpace(spaceJoined); joined == ERROR_SUCCESS)
                 mutex = CreateMutexExW(&security, name.c_str(), 0, turnRights);
             else
                 SetLastError(joined);
@@ -660,7 +687,13 @@ HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, D
         mutex = keepMutex(name, mutex);
     }
     const DWORD spent = GetTickCount() - start;
-    const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
+    DWORD waited = WAIT_FAILED;
+    try {
+        waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
+    } catch (...) {
+        putMutexBack(mutex);
+        throw;
+    }
     // An abandoned turn is had: its holder ended, and what its save left is the next save's to
     // mend (a leftover copy, a temporary file).
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
@@ -687,7 +720,7 @@ Q7SaveLock::~Q7SaveLock() {
 bool Q7SaveLock::nameOf(const Q7String& target, std::u16string& name, uint32_t& error) {
     TurnPlace place;
     if (!findTurn(target, place, error)) return false;
-    CloseHandle(place.folder);
+    CloseHandle(place.takeFolder());
     TurnNames names;
     if (!turnNames(place, names, error)) return false;
     // The name every saver of the folder meets at, elevated or not.
@@ -706,28 +739,30 @@ bool Q7SaveLock::acquire(uint32_t waitMs) {
     const bool named = turnNames(place, names, m_error);
     // A second saver of the file on the thread that holds its turn would be let in by the mutex.
     if (named && heldByThisThread(place.leaf)) m_error = ERROR_LOCK_VIOLATION;
-    if (!named || m_error != 0) {
-        CloseHandle(place.folder);
-        return false;
-    }
-    HANDLE first = takeMutex(names.first, *names.firstList, start, waitMs, m_error);
+    if (!named || m_error != 0) return false;
+    HANDLE first = takeMutex(names.first, *names.firstList, names.spaceJoined, start, waitMs, m_error);
     HANDLE second = nullptr;
     if (first != nullptr && !names.second.empty()) {
-        second = takeMutex(names.second, everySaver(), start, waitMs, m_error);
-        if (second == nullptr) {
+        const auto giveBack = [first] {
             ReleaseMutex(first);
             putMutexBack(first);
+        };
+        try {
+            second = takeMutex(names.second, everySaver(), 0, start, waitMs, m_error);
+        } catch (...) {
+            giveBack();
+            throw;
+        }
+        if (second == nullptr) {
+            giveBack();
             first = nullptr;
         }
     }
-    if (first == nullptr) {
-        CloseHandle(place.folder);
-        return false;
-    }
+    if (first == nullptr) return false;
     // The turn is the lock's before anything that may throw: the lock then gives it back.
     m_handle = first;
     m_second = second;
-    m_folder = place.folder;
+    m_folder = place.takeFolder();
     m_taker = taker;
     m_key = place.leaf;
     noteHeld(m_key);

@@ -287,7 +287,9 @@ TEST(Q7SaveTurnOthersTest, ATurnWhoseThreadEndedIsHadByTheProcesssOtherThreads) 
         ASSERT_TRUE(had);
         Q7SaveLock mine(path);
         ASSERT_TRUE(mine.acquire(0)) << mine.lastError();
-        if (!heldMeanwhile) ASSERT_TRUE(mine.release());
+        if (!heldMeanwhile) {
+            ASSERT_TRUE(mine.release());
+        }
         // Its own thread is gone: giving it back now is a misuse, reported, not a failure of the test.
         static int reported = 0;
         reported = 0;

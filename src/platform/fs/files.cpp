@@ -451,6 +451,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
     // The descriptor is readable whenever it can be, so that it can hold the sharing locks;
     // truncation waits until the sharing check has passed.
     int fd = -1;
+    wsi::Fd owner;
     std::optional<std::pair<dev_t, ino_t>> openedIdentity;
     const DWORD checkedAccess = desiredAccess | (truncates ? GENERIC_WRITE : 0);
     {
@@ -480,12 +481,15 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
             SetLastError(code == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : code);
             return INVALID_HANDLE_VALUE;
         }
+        // Closed with the open's sharing locks whenever the open ends without a handle, a
+        // refused allocation included.
+        owner = wsi::Fd(fd);
         // A link itself holds no data, and no sharing locks; a folder's open refuses what it
         // does not share (its removal and renaming) as a file's does.
         // A file this open made (O_EXCL) inside the guard has no other open to check.
         const bool created = (flags & O_EXCL) != 0;
         if (const DWORD refused = isLink ? 0 : wsi::shareOpen(fd, checkedAccess, shareMode, created)) {
-            ::close(fd);
+            owner = wsi::Fd();
             SetLastError(refused);
             return INVALID_HANDLE_VALUE;
         }
@@ -493,7 +497,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
     }
     if (truncates && ::ftruncate(fd, 0) != 0) {
         const DWORD code = wsi::errorFromErrno(errno);
-        ::close(fd);
+        owner = wsi::Fd();
         SetLastError(code);
         return INVALID_HANDLE_VALUE;
     }
@@ -505,6 +509,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURI
     wsi::Fd deleteIn;
     if ((flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) deleteIn = wsi::openParent(*path);
     auto opened = std::make_shared<FileObject>(fd, std::move(deleteIn), path->leaf(), ownLinkAttributes);
+    owner.release();  // the handle's now
     opened->setAccess(desiredAccess);
     if (openedIdentity) opened->setIdentity(openedIdentity->first, openedIdentity->second);
     HANDLE handle = wsi::insertHandle(std::move(opened));
@@ -525,7 +530,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
             return handle;
     if (fileName != nullptr) wsi::noteFileCall(wsi::PausedCall::create, fileName);
     if (const char16_t letter = volumeLetter(fileName)) return openVolume(letter, desiredAccess);
-    return openFile(fileName, desiredAccess, shareMode, security, creationDisposition, flagsAndAttributes, 0);
+    // Windows fails a call it has no memory for; it never throws.
+    try {
+        return openFile(fileName, desiredAccess, shareMode, security, creationDisposition, flagsAndAttributes, 0);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {

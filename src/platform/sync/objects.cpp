@@ -590,7 +590,9 @@ void abandonAll(MutexList& list, DWORD tid) {
     list.clear();
 }
 
-void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
+// Makes the thread's list, with room for more mutexes, before a wait may give it one: noting a
+// mutex had then needs no memory, so a refused allocation never leaves one owned unrecorded.
+void roomForOwned(DWORD more) {
     if (!ownedMutexes.list) {
         ownedMutexes.list = std::make_shared<MutexList>();
         // Threads made by CreateThread abandon theirs before their handle is signalled; this
@@ -602,6 +604,11 @@ void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
             wsi::notifyWaiters();
         });
     }
+    MutexList& list = *ownedMutexes.list;
+    list.reserve(list.size() + more);
+}
+
+void noteOwner(const std::shared_ptr<MutexObject>& mutex) {
     // Mutexes gone since are dropped here: a thread that takes a fresh mutex for every task
     // would otherwise keep a record of each for its whole life, and look through all of them.
     MutexList& list = *ownedMutexes.list;
@@ -718,6 +725,7 @@ HANDLE createOrOpenMutex(const SECURITY_ATTRIBUTES* attributes, LPCWSTR name, bo
     }
     // The initial ownership is asked only by the mutex's creator.
     if (initialOwner && !existed) {
+        roomForOwned(1);
         std::lock_guard<std::mutex> guard(wsi::waitLock());
         if (mutex->signaled(wsi::currentThreadId())) {
             mutex->consume(wsi::currentThreadId());
@@ -848,6 +856,13 @@ namespace {
 
 DWORD waitAndTrack(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                    wsi::MessageQueue* queue, DWORD wakeMask) {
+    // Windows fails a wait it has no memory for; it never throws.
+    try {
+        roomForOwned(count);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return WAIT_FAILED;
+    }
     const DWORD result = wsi::waitForObjects(count, handles, waitAll != FALSE, milliseconds, queue, wakeMask);
     // Remember the mutexes the wait gave to this thread.
     auto note = [&](DWORD index) {

@@ -2,29 +2,22 @@
 #include "AllocationGuard.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+
+#include "RefusedAllocations.h"
 
 namespace {
 
 std::atomic<bool> g_armed{false};
 std::atomic<std::size_t> g_limit{Morv::testing::kLargestGuardedAllocation};
 
-void* allocate(std::size_t size) {
-    if (g_armed.load(std::memory_order_relaxed) && size > g_limit.load(std::memory_order_relaxed))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+bool aboveTheLimit(std::size_t size) {
+    return g_armed.load(std::memory_order_relaxed) && size > g_limit.load(std::memory_order_relaxed);
 }
 
-}  // namespace
+// Set before any test runs: the guard only arms it.
+const bool ruleSet = (Morv::testing::refuseAllocations(&aboveTheLimit), true);
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+}  // namespace
 
 namespace Morv::testing {
 
