@@ -819,6 +819,23 @@ TEST_F(Files, TheFileIdNamesTheFileTheFullInformationNames) {
     EXPECT_NE(ids[2], ids[3]);
 }
 
+// Each machine's drives are volumes of their own, though the host keeps the machines on one
+// device: a folder of a later machine that reuses an earlier one's inode is not that folder.
+TEST(FileIdentity, TheDrivesOfTwoMachinesAreVolumesOfTheirOwn) {
+    ULONGLONG serials[2] = {};
+    for (ULONGLONG& serial : serials) {
+        const auto machine = MachineBuilder().folder(u"C:\\data").build();
+        const HANDLE folder = CreateFileW(u"C:\\data", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+        FILE_ID_INFO id;
+        EXPECT_TRUE(GetFileInformationByHandleEx(folder, FileIdInfo, &id, sizeof id));
+        serial = id.VolumeSerialNumber;
+        CloseHandle(folder);
+    }
+    EXPECT_NE(serials[0], serials[1]);
+}
+
 TEST_F(Files, NamesWindowsCannotHaveAreNotListed) {
     const std::string logs = machine->hostPath(u"C:\\Logs");
     for (const char* name : {"..\\..\\Data\\locked.db", "a\\b.txt", "colon:name.txt", "star*.txt", "quote\".txt",

@@ -100,6 +100,18 @@ BOOL fail(DWORD code) {
     return FALSE;
 }
 
+// A volume's serial number: the host device its files lie on, told apart for each machine, whose
+// drives are volumes of their own even where the host keeps two machines on one device (a file
+// of one machine never has the identity of another machine's file that reused its inode).
+uint64_t volumeSerial(dev_t device) {
+    uint64_t serial = 0xcbf29ce484222325ull;
+    for (const char c : wsi::machine().root().native()) {
+        serial ^= static_cast<uint8_t>(c);
+        serial *= 0x100000001b3ull;
+    }
+    return serial ^ static_cast<uint64_t>(device) * 0x9e3779b97f4a7c15ull;
+}
+
 DWORD lockedAgainst(FileObject& f, uint64_t count, bool write);
 
 BOOL failAt(const wsi::DrivePath& path) { return fail(wsi::errorAt(errno, path)); }
@@ -689,7 +701,7 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     information->ftCreationTime = fileTimeOf(st.st_ctim);
     information->ftLastAccessTime = fileTimeOf(st.st_atim);
     information->ftLastWriteTime = fileTimeOf(st.st_mtim);
-    information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(volumeSerial(st.st_dev));
     const bool folder = S_ISDIR(st.st_mode);
     const uint64_t size = folder || S_ISLNK(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -725,7 +737,7 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoCla
     }
     auto* id = static_cast<FILE_ID_INFO*>(information);
     std::memset(id, 0, sizeof(*id));
-    id->VolumeSerialNumber = static_cast<ULONGLONG>(device);
+    id->VolumeSerialNumber = volumeSerial(device);
     const uint64_t index = static_cast<uint64_t>(inode);
     for (int i = 0; i < 8; ++i) id->FileId.Identifier[i] = static_cast<BYTE>(index >> (8 * i));
     return TRUE;
