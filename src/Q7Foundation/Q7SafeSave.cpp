@@ -101,12 +101,8 @@ bool processRuns(uint32_t processId) {
     return running;
 }
 
-// The file's identity: its volume and its 128-bit id (the 64-bit index alone does not tell
-// files apart on every file system).
-struct Identity {
-    uint64_t volume = UINT64_MAX;
-    uint64_t id[2] = {UINT64_MAX, UINT64_MAX};
-};
+// The 128-bit id, since the 64-bit index alone does not tell files apart on every file system.
+using Identity = Q7SafeSave::FileIdentity;
 
 bool identify(HANDLE handle, Identity& identity) {
     FILE_ID_INFO information;
@@ -125,8 +121,7 @@ bool nameIs(const std::u16string& path, const Identity& identity) {
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
     Identity found;
-    const bool same = identify(named, found) && found.volume == identity.volume && found.id[0] == identity.id[0] &&
-                      found.id[1] == identity.id[1];
+    const bool same = identify(named, found) && found == identity;
     CloseHandle(named);
     return same;
 }
@@ -834,11 +829,7 @@ bool Q7SafeSave::begin() {
         if (handle != INVALID_HANDLE_VALUE) {
             m_handle = handle;
             m_temporary = name;
-            Identity identity;
-            identify(handle, identity);
-            m_volume = identity.volume;
-            m_index[0] = identity.id[0];
-            m_index[1] = identity.id[1];
+            if (!identify(handle, m_identity)) m_identity = Identity();
             return true;
         }
         error = errorOr(ERROR_CANTOPEN);
@@ -973,11 +964,7 @@ bool Q7SafeSave::commit(bool keepOnFailure) {
         // A move written through can fail at its flush when the name has already moved: the
         // target then holds the new content, which a failure would deny (and an append retried
         // on it would double).
-        Identity temporary;
-        temporary.volume = m_volume;
-        temporary.id[0] = m_index[0];
-        temporary.id[1] = m_index[1];
-        if (!nameIs(apiPath(m_target), temporary)) fail(error);
+        if (!nameIs(apiPath(m_target), m_identity)) fail(error);
     }
     if (m_error == 0 || (prepared && keepOnFailure)) {
         m_temporary = Q7String();

@@ -73,6 +73,16 @@ private:
 
 class Q7SafeSave {
 public:
+    // A file's identity on its volume, as an open of it tells it: the volume's serial number and
+    // the file's 128-bit id; all ones while unknown.
+    struct FileIdentity {
+        uint64_t volume = UINT64_MAX;
+        uint64_t id[2] = {UINT64_MAX, UINT64_MAX};
+        bool operator==(const FileIdentity& other) const {
+            return volume == other.volume && id[0] == other.id[0] && id[1] == other.id[1];
+        }
+    };
+
     // With lockTarget the save takes the target's save lock at begin and keeps it until it is
     // committed or given up; a writer of several files that holds a Q7SaveLock of its own for
     // all of them saves each without.
@@ -146,10 +156,8 @@ private:
     Q7SaveLock m_lock;
     bool m_lockTarget;
     Q7String m_temporary;
-    // The temporary file's identity (volume and 128-bit id), by which a move is known to have
-    // taken place; all ones while unknown.
-    uint64_t m_volume = UINT64_MAX;
-    uint64_t m_index[2] = {UINT64_MAX, UINT64_MAX};
+    // The temporary file's identity, by which a move is known to have taken place.
+    FileIdentity m_identity;
     void* m_handle = nullptr;
     uint32_t m_error = 0;
     bool m_prepared = false;
