@@ -682,13 +682,7 @@ HANDLE takeMutex(const std::u16string& name, const std::vector<uint8_t>& list, u
         mutex = keepMutex(name, mutex);
     }
     const DWORD spent = GetTickCount() - start;
-    DWORD waited = WAIT_FAILED;
-    try {
-        waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
-    } catch (...) {
-        putMutexBack(mutex);
-        throw;
-    }
+    const DWORD waited = WaitForSingleObject(mutex, spent >= waitMs ? 0 : waitMs - spent);
     // An abandoned turn is had: its holder ended, and what its save left is the next save's to
     // mend (a leftover copy, a temporary file).
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;

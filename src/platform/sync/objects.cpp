@@ -856,14 +856,16 @@ namespace {
 
 DWORD waitAndTrack(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                    wsi::MessageQueue* queue, DWORD wakeMask) {
-    // Windows fails a wait it has no memory for; it never throws.
+    // Windows fails a wait it has no memory for; it never throws. Both allocate before the wait
+    // gives anything to this thread.
+    DWORD result = WAIT_FAILED;
     try {
         roomForOwned(count);
+        result = wsi::waitForObjects(count, handles, waitAll != FALSE, milliseconds, queue, wakeMask);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return WAIT_FAILED;
     }
-    const DWORD result = wsi::waitForObjects(count, handles, waitAll != FALSE, milliseconds, queue, wakeMask);
     // Remember the mutexes the wait gave to this thread.
     auto note = [&](DWORD index) {
         if (auto m = wsi::lookupHandleAs<MutexObject>(handles[index])) noteOwner(m);
