@@ -84,9 +84,17 @@ struct MadeFile {
     std::string temporaryName;  // where the host cannot make a file without a name
 };
 
+// Closes an object's file, giving its presence lock back first: a child forked meanwhile shares
+// the open, and would otherwise keep the lock (an exclusive one held for a removal would keep
+// every later look at the name waiting) for as long as it runs.
+void closeObjectFile(int fd) {
+    lockByte(fd, kPresenceByte, F_UNLCK);
+    ::close(fd);
+}
+
 void dropMade(MadeFile& made) {
     if (!made.temporaryName.empty()) ::unlink(made.temporaryName.c_str());
-    if (made.fd >= 0) ::close(made.fd);
+    if (made.fd >= 0) closeObjectFile(made.fd);
     made = {};
 }
 
@@ -193,7 +201,7 @@ int joinObjectFile(const std::filesystem::path& folder, const std::string& file,
             dropMade(ours);
             return fd;
         }
-        ::close(fd);
+        closeObjectFile(fd);
         if (found == Found::Unreadable) break;
     }
     dropMade(ours);
@@ -208,7 +216,7 @@ void leaveObjectFile(int fd, const std::string& file, bool nameMayBeGone) {
         struct stat status {};
         if (!nameMayBeGone || (::fstat(fd, &status) == 0 && status.st_nlink > 0)) ::unlink(file.c_str());
     }
-    ::close(fd);
+    closeObjectFile(fd);
 }
 
 // A named mutex on the machine is an object file (see above) in objects/mutex or in its
